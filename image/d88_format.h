@@ -1,0 +1,33 @@
+// Byte layout of the D88 container: where each field sits, in one place.
+//
+//   file         = image, image, ...         (each image starts where the last one ends)
+//   image        = header (688 bytes), track data ...
+//   header       = name[16] ... media[0x1B] diskSize[0x1C, 4] trackTable[0x20, 164 x 4]
+//   track data   = record, record, ...        (at image start + track-table entry)
+//   record       = C H R N count[2] ... dataLength[0x0E, 2], then dataLength bytes
+#pragma once
+
+namespace d88 {
+
+constexpr int kMaxImages = 64;    ///< images indexed per file
+constexpr int kTrackCount = 164;  ///< track-table entries per image
+
+constexpr int kImageHeaderSize = 0x2B0;
+constexpr int kDiskNameOffset = 0x00;
+constexpr int kDiskNameSize = 16;
+constexpr int kMediaTypeOffset = 0x1B;
+constexpr int kDiskSizeOffset = 0x1C;
+constexpr int kTrackTableOffset = 0x20;
+constexpr int kTrackEntrySize = 4;
+
+constexpr int kSectorHeaderSize = 16;
+constexpr int kSectorCOffset = 0x00;
+constexpr int kSectorHOffset = 0x01;
+constexpr int kSectorROffset = 0x02;
+constexpr int kSectorNOffset = 0x03;
+constexpr int kRecordCountOffset = 0x04;
+constexpr int kDataLengthOffset = 0x0E;
+
+constexpr int kSectorIdSize = 4;  ///< C, H, R, N as written by readTrackIds
+
+}  // namespace d88

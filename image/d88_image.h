@@ -1,0 +1,82 @@
+// D88Image: reads the disk images of a D88 container file by sector ID.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+#include "d88_format.h"
+
+/// Owns one open image file, indexes the images it holds (at most 64) and keeps
+/// the header and track table of one current image. Every read checks the
+/// file's offsets and lengths before it uses them: any file, however damaged,
+/// gives a result of 0 or a short count, never a read outside the caller's
+/// buffer. Nothing is allocated and nothing is printed.
+class D88Image {
+ public:
+  D88Image();
+  ~D88Image();
+  D88Image(const D88Image&) = delete;
+  D88Image& operator=(const D88Image&) = delete;
+
+  /// Opens `path` for binary reading and indexes its images. Returns false, with
+  /// no file open, when the path cannot be opened or is not a seekable file (a
+  /// folder, a pipe). True otherwise, also for a file that holds no image.
+  /// A null `path` closes the reader and returns true.
+  bool open(const char* path);
+
+  /// Number of images found by the last `open`, 0 to 64.
+  std::int32_t imageCount() const { return imageCount_; }
+
+  /// Makes image `index` current, loading its header and track table. Returns
+  /// false, with no image current, when no file is open or `index` is out of range.
+  bool selectImage(std::int32_t index);
+
+  /// Sets the record numbers of the first and last sector of a track, which
+  /// `readSectors` uses to step from one track to the next.
+  void setSectorRange(std::int32_t first, std::int32_t last);
+
+  /// Name of the current image, at most 16 characters, always NUL-terminated;
+  /// empty when no image is current.
+  const char* diskName() const { return diskName_; }
+
+  /// Media-type byte of the current image (0 to 255); -1 when none is current.
+  std::int32_t mediaType() const { return mediaType_; }
+
+  /// Copies the data of the first sector with ID (c, h, r, n) in track index
+  /// `track` into `dest`, at most `capacity` bytes. Returns the number of bytes
+  /// copied: 0 when the track is unusable or the sector is absent, fewer than
+  /// the sector's data length when `capacity` or the end of the file cuts it.
+  std::int32_t readSector(std::int32_t track, std::int32_t c, std::int32_t h, std::int32_t r,
+                          std::int32_t n, std::uint8_t* dest, std::int32_t capacity);
+
+  /// Reads `length` bytes into `dest` from consecutive sectors of size code `n`,
+  /// starting at sector (c, h, r, n) of track `track` and stepping through the
+  /// sector range, then to the other side, then to the next cylinder. Returns
+  /// the bytes read in complete steps of one sector; below `length` when the
+  /// run broke off.
+  std::int32_t readSectors(std::int32_t track, std::int32_t c, std::int32_t h, std::int32_t r,
+                           std::int32_t n, std::uint8_t* dest, std::int32_t length);
+
+  /// Writes the ID (C, H, R, N) of each sector record of track `track`, in
+  /// track order, to `dest`, 4 bytes each, as many as fit in `capacity`.
+  /// Returns the number of bytes written; 0 for an unusable track.
+  std::int32_t readTrackIds(std::int32_t track, std::uint8_t* dest, std::int32_t capacity);
+
+ private:
+  void indexImages();
+  void clearCurrentImage();
+  bool seekTo(std::int64_t offset);
+  bool seekToTrack(std::int32_t track);
+  bool readExact(void* dest, std::size_t size);
+
+  std::FILE* file_;
+  std::int32_t imageCount_;
+  std::int32_t firstSector_;
+  std::int32_t lastSector_;
+  std::int32_t imageOffsets_[d88::kMaxImages];
+  std::uint32_t diskSize_;
+  std::int32_t baseOffset_;
+  std::uint32_t trackTable_[d88::kTrackCount];
+  std::int32_t mediaType_;
+  char diskName_[d88::kDiskNameSize + 1];
+};

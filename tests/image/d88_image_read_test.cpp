@@ -1,0 +1,278 @@
+// Sector reads by ID, runs across sectors, sides and tracks, and track ID lists.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "d88_image.h"
+#include "reader_file.h"
+
+namespace {
+
+using fixture::Bytes;
+using fixture::Image;
+using fixture::Record;
+using fixture::ReaderFile;
+using fixture::Track;
+
+Bytes filled(std::size_t size, std::uint8_t value) { return Bytes(size, value); }
+
+using fixture::record;
+
+// A reader with one image, made current.
+struct OneImage : ReaderFile {
+  explicit OneImage(const Image& image) : ReaderFile(fixture::build({image})) {
+    selected = reader.selectImage(0);
+  }
+  explicit OneImage(const Bytes& bytes) : ReaderFile(bytes) { selected = reader.selectImage(0); }
+  bool selected = false;
+};
+
+struct SectorCase {
+  const char* what;
+  std::vector<Record> records;
+  int track = 5;  // where the records are stored
+  std::uint32_t tableEntry = 0;  // raw entry for track 5 when non-zero
+  int askTrack = 5;
+  int c = 2, h = 1, r = 3, n = 2;
+  int capacity = 4096;
+  int expected;
+  std::uint8_t firstByte = 0;  // expected first data byte when something is read
+
+  friend void PrintTo(const SectorCase& c, std::ostream* os) { *os << c.what; }
+};
+
+class ReadSector : public testing::TestWithParam<SectorCase> {};
+
+TEST_P(ReadSector, FindsTheFirstRecordWithTheWholeId) {
+  const SectorCase& param = GetParam();
+  Image image;
+  image.tracks[param.track].records = param.records;
+  if (param.tableEntry != 0) image.tableOverrides[param.track] = param.tableEntry;
+  OneImage file(image);
+  ASSERT_TRUE(file.selected);
+
+  std::vector<std::uint8_t> dest(4096 + 16, 0xCC);
+  const int got = file.reader.readSector(param.askTrack, param.c, param.h, param.r, param.n,
+                                         dest.data(), param.capacity);
+  EXPECT_EQ(got, param.expected);
+  if (got > 0) {
+    EXPECT_EQ(dest[0], param.firstByte);
+  }
+  // Nothing beyond the count, let alone the capacity, is touched.
+  const std::size_t untouched = static_cast<std::size_t>(std::max(got, 0));
+  for (std::size_t k = untouched; k < dest.size(); ++k) ASSERT_EQ(dest[k], 0xCC) << k;
+}
+
+std::vector<SectorCase> sectorCases() {
+  const Record target = record(2, 1, 3, 2, filled(512, 0x55));
+  const Record other = record(2, 1, 4, 2, filled(512, 0x66));
+  auto withCount = [](Record r, std::uint16_t count) {
+    r.recordCount = count;
+    return r;
+  };
+  auto withLength = [](Record r, std::uint16_t length) {
+    r.dataLength = length;
+    return r;
+  };
+  return {
+      {"found after another record", {other, target}, 5, 0, 5, 2, 1, 3, 2, 4096, 512, 0x55},
+      {"first of two equal IDs wins",
+       {target, record(2, 1, 3, 2, filled(512, 0x77))}, 5, 0, 5, 2, 1, 3, 2, 4096, 512, 0x55},
+      {"N differs: not found", {target}, 5, 0, 5, 2, 1, 3, 3, 4096, 0},
+      {"C differs: not found", {target}, 5, 0, 5, 3, 1, 3, 2, 4096, 0},
+      {"record count 0 ends the walk", {withCount(target, 0)}, 5, 0, 5, 2, 1, 3, 2, 4096, 0},
+      {"record count 1 hides the second record",
+       {withCount(other, 1), target}, 5, 0, 5, 2, 1, 3, 2, 4096, 0},
+      {"capacity cuts the copy", {target}, 5, 0, 5, 2, 1, 3, 2, 100, 100, 0x55},
+      {"capacity 0 copies nothing", {target}, 5, 0, 5, 2, 1, 3, 2, 0, 0},
+      {"negative capacity copies nothing", {target}, 5, 0, 5, 2, 1, 3, 2, -5, 0},
+      {"data length shorter than nominal", {record(2, 1, 3, 2, filled(256, 0x44))},
+       5, 0, 5, 2, 1, 3, 2, 4096, 256, 0x44},
+      {"data length longer than nominal", {record(2, 1, 3, 2, filled(1024, 0x45))},
+       5, 0, 5, 2, 1, 3, 2, 4096, 1024, 0x45},
+      {"data length alone decides where the next record starts",
+       {record(2, 1, 4, 0, filled(1024, 0x66)), target}, 5, 0, 5, 2, 1, 3, 2, 4096, 512, 0x55},
+      {"data length field shorter than the data",
+       {withLength(record(2, 1, 3, 2, filled(512, 0x56)), 10)}, 5, 0, 5, 2, 1, 3, 2, 4096, 10, 0x56},
+      {"absent track", {target}, 5, 0, 6, 2, 1, 3, 2, 4096, 0},
+      {"track -1", {target}, 5, 0, -1, 2, 1, 3, 2, 4096, 0},
+      {"track 164", {target}, 5, 0, 164, 2, 1, 3, 2, 4096, 0},
+      {"table entry beyond the disk size", {target}, 5, 0x7FFFFFF0u, 5, 2, 1, 3, 2, 4096, 0},
+      {"ID values above 255 never match", {target}, 5, 0, 5, 2 + 256, 1, 3, 2, 4096, 0},
+      {"track 163 is readable", {target}, 163, 0, 163, 2, 1, 3, 2, 4096, 512, 0x55},
+  };
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ReadSector, testing::ValuesIn(sectorCases()),
+                         [](const testing::TestParamInfo<SectorCase>& info) {
+                           return "case" + std::to_string(info.index);
+                         });
+
+TEST(ReadSectorAtEndOfFile, CountsOnlyBytesThatCameFromTheFile) {
+  Image image;
+  image.tracks[0].records = {record(0, 0, 1, 2, filled(512, 0x10)),
+                             record(0, 0, 2, 2, filled(512, 0x20))};
+  const Bytes whole = fixture::build({image});
+  std::uint8_t dest[512];
+  struct {
+    std::size_t cut;  // bytes dropped from the end of the file
+    int expected;
+  } cases[] = {{0, 512}, {1, 511}, {500, 12}, {512, 0}, {520, 0}, {528, 0}};
+  for (const auto& c : cases) {
+    Bytes bytes(whole.begin(), whole.end() - static_cast<std::ptrdiff_t>(c.cut));
+    OneImage file(bytes);
+    ASSERT_TRUE(file.selected);
+    EXPECT_EQ(file.reader.readSector(0, 0, 0, 2, 2, dest, 512), c.expected) << c.cut;
+  }
+}
+
+TEST(ReadSectors, WalksTheSectorRangeThenTheOtherSideThenTheNextCylinder) {
+  // Cylinders 0 and 1, both sides, sectors 1 to 9; data byte = track * 16 + r.
+  Image image;
+  for (int track = 0; track < 4; ++track) {
+    for (int r = 1; r <= 9; ++r) {
+      image.tracks[track].records.push_back(
+          record(static_cast<std::uint8_t>(track / 2), static_cast<std::uint8_t>(track % 2),
+                 static_cast<std::uint8_t>(r), 2,
+                 filled(512, static_cast<std::uint8_t>(track * 16 + r))));
+    }
+  }
+  OneImage file(image);
+  ASSERT_TRUE(file.selected);
+  D88Image& reader = file.reader;
+  reader.setSectorRange(1, 9);
+
+  std::vector<std::uint8_t> dest(10 * 512, 0);
+  // The directory read: sectors 8 and 9 of track 0, then 1 to 5 of track 1.
+  ASSERT_EQ(reader.readSectors(0, 0, 0, 8, 2, dest.data(), 3584), 3584);
+  const int directory[] = {0x08, 0x09, 0x11, 0x12, 0x13, 0x14, 0x15};
+  for (int k = 0; k < 7; ++k) EXPECT_EQ(dest[static_cast<std::size_t>(k) * 512], directory[k]);
+
+  // From sector 9 of side 1 into cylinder 1, side 0; 700 bytes is 512 + 188.
+  std::fill(dest.begin(), dest.end(), 0);
+  ASSERT_EQ(reader.readSectors(1, 0, 1, 9, 2, dest.data(), 700), 700);
+  EXPECT_EQ(dest[0], 0x19);
+  EXPECT_EQ(dest[511], 0x19);
+  EXPECT_EQ(dest[512], 0x21);
+  EXPECT_EQ(dest[699], 0x21);
+  EXPECT_EQ(dest[700], 0);
+
+  EXPECT_EQ(reader.readSectors(0, 0, 0, 1, 2, dest.data(), 0), 0);
+  EXPECT_EQ(reader.readSectors(0, 0, 0, 1, 2, dest.data(), -1), 0);
+  // Past the last track written, the run breaks off after the whole steps it made.
+  EXPECT_EQ(reader.readSectors(3, 1, 1, 8, 2, dest.data(), 4 * 512), 2 * 512);
+
+  // The range decides where a track ends: with 1 to 3, sector 3 is followed by track 1.
+  reader.setSectorRange(1, 3);
+  ASSERT_EQ(reader.readSectors(0, 0, 0, 3, 2, dest.data(), 1024), 1024);
+  EXPECT_EQ(dest[512], 0x11);
+}
+
+TEST(ReadSectors, BreaksOffAtAMissingOrShortSector) {
+  Image image;
+  image.tracks[0].records = {record(0, 0, 1, 2, filled(512, 1)), record(0, 0, 3, 2, filled(512, 3)),
+                             record(0, 0, 4, 2, filled(100, 4))};
+  OneImage file(image);
+  ASSERT_TRUE(file.selected);
+  file.reader.setSectorRange(1, 9);
+  std::uint8_t dest[2048];
+  EXPECT_EQ(file.reader.readSectors(0, 0, 0, 1, 2, dest, 1024), 512);  // sector 2 missing
+  EXPECT_EQ(file.reader.readSectors(0, 0, 0, 3, 2, dest, 1024), 512);  // sector 4 short
+  EXPECT_EQ(file.reader.readSectors(0, 0, 0, 3, 2, dest, 612), 612);   // 100 bytes suffice
+  EXPECT_EQ(file.reader.readSectors(0, 0, 0, 2, 2, dest, 1024), 0);
+}
+
+TEST(ReadSectors, SizeCodesOutsideTheUsualRangeHaveAPlainResult) {
+  Image image;
+  image.tracks[0].records = {record(0, 0, 1, 0, filled(128, 1)), record(0, 0, 2, 0, filled(128, 2)),
+                             record(0, 0, 1, 24, filled(300, 3)),
+                             record(0, 0, 1, 255, filled(200, 4))};
+  OneImage file(image);
+  ASSERT_TRUE(file.selected);
+  file.reader.setSectorRange(1, 2);
+  std::uint8_t dest[512];
+  EXPECT_EQ(file.reader.readSectors(0, 0, 0, 1, 0, dest, 256), 256);  // two 128-byte steps
+  // Nominal lengths beyond 32 bits: one step covers the whole request.
+  EXPECT_EQ(file.reader.readSectors(0, 0, 0, 1, 24, dest, 300), 300);
+  EXPECT_EQ(file.reader.readSectors(0, 0, 0, 1, 24, dest, 301), 0);
+  EXPECT_EQ(file.reader.readSectors(0, 0, 0, 1, 255, dest, 200), 200);
+  for (int n : {-1, -2147483647 - 1, 256, 2147483647}) {
+    EXPECT_EQ(file.reader.readSectors(0, 0, 0, 1, n, dest, 128), 0) << n;
+  }
+}
+
+TEST(ReadTrackIds, ListsEveryRecordInTrackOrderUpToTheCapacity) {
+  Image image;
+  image.tracks[2].records = {record(1, 0, 3, 2, filled(512, 0)), record(1, 0, 1, 1, filled(256, 0)),
+                             record(9, 9, 9, 9, filled(10, 0))};
+  OneImage file(image);
+  ASSERT_TRUE(file.selected);
+  std::uint8_t ids[32];
+  std::memset(ids, 0xCC, sizeof ids);
+  ASSERT_EQ(file.reader.readTrackIds(2, ids, 32), 12);
+  const std::uint8_t expected[] = {1, 0, 3, 2, 1, 0, 1, 1, 9, 9, 9, 9};
+  EXPECT_EQ(std::memcmp(ids, expected, sizeof expected), 0);
+  EXPECT_EQ(ids[12], 0xCC);
+
+  std::memset(ids, 0xCC, sizeof ids);
+  EXPECT_EQ(file.reader.readTrackIds(2, ids, 8), 8);
+  EXPECT_EQ(ids[8], 0xCC);
+  EXPECT_EQ(file.reader.readTrackIds(2, ids, 6), 4);  // only whole IDs fit
+  EXPECT_EQ(ids[4], 1);
+  EXPECT_EQ(ids[5], 0);  // from the earlier call: nothing past the capacity written
+  EXPECT_EQ(file.reader.readTrackIds(2, ids, 0), 0);
+  EXPECT_EQ(file.reader.readTrackIds(2, ids, -4), 0);
+  EXPECT_EQ(file.reader.readTrackIds(3, ids, 32), 0);
+  EXPECT_EQ(file.reader.readTrackIds(164, ids, 32), 0);
+}
+
+TEST(ReadTrackIds, RecordCountZeroWalksOnUntilTheFileEnds) {
+  Image image;
+  Record a = record(0, 0, 1, 2, filled(20, 0));
+  a.recordCount = 0;
+  Record b = a;
+  b.r = 2;
+  image.tracks[0].records = {a, b};
+  Bytes bytes = fixture::build({image});
+  bytes.resize(bytes.size() + 10, 0xEE);  // a torn header at the end is not listed
+  OneImage file(bytes);
+  ASSERT_TRUE(file.selected);
+  std::uint8_t ids[64];
+  EXPECT_EQ(file.reader.readTrackIds(0, ids, 64), 8);
+  EXPECT_EQ(ids[6], 2);
+}
+
+// Every prefix of a small image, every operation: plain results, no access
+// outside the buffers (the sanitizer build checks the accesses).
+TEST(DamagedFiles, EveryTruncationGivesAPlainResult) {
+  Image image;
+  image.tracks[0].records = {record(0, 0, 1, 2, filled(512, 1)), record(0, 0, 2, 2, filled(512, 2))};
+  image.tracks[1].records = {record(0, 1, 1, 2, filled(512, 3))};
+  const Bytes whole = fixture::build({image, image});
+  for (std::size_t size = 0; size <= whole.size(); size += 7) {
+    ReaderFile file(Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(size)));
+    ASSERT_TRUE(file.opened);
+    D88Image& reader = file.reader;
+    reader.setSectorRange(1, 2);
+    for (int index = 0; index < reader.imageCount(); ++index) {
+      reader.selectImage(index);
+      std::uint8_t dest[1024];
+      std::uint8_t ids[16];
+      const int one = reader.readSector(0, 0, 0, 2, 2, dest, 512);
+      const int run = reader.readSectors(0, 0, 0, 1, 2, dest, 1024);
+      const int listed = reader.readTrackIds(0, ids, 16);
+      ASSERT_TRUE(one >= 0 && one <= 512) << size;
+      ASSERT_TRUE(run == 0 || run == 512 || run == 1024) << size;
+      ASSERT_TRUE(listed >= 0 && listed <= 8 && listed % 4 == 0) << size;
+      if (size == whole.size()) {
+        EXPECT_EQ(one, 512);
+        EXPECT_EQ(run, 1024);
+        EXPECT_EQ(listed, 8);
+      }
+    }
+  }
+}
+
+}  // namespace

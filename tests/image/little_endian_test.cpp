@@ -1,0 +1,16 @@
+#include "little_endian.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(LittleEndian, DecodesLowByteFirst) {
+  const std::uint8_t bytes[] = {0x34, 0x12, 0xFE, 0xFF, 0x00, 0x80};
+  EXPECT_EQ(d88::read16le(bytes), 0x1234u);
+  EXPECT_EQ(d88::read16le(bytes + 2), 0xFFFEu);
+  EXPECT_EQ(d88::read16le(bytes + 4), 0x8000u);
+  EXPECT_EQ(d88::read32le(bytes), 0xFFFE1234u);
+  EXPECT_EQ(d88::read32le(bytes + 2), 0x8000FFFEu);
+}
+
+}  // namespace

@@ -1,0 +1,86 @@
+#include "run_tool.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <tuple>
+
+namespace fixture {
+namespace {
+
+void closeIfOpen(int& fd) {
+  if (fd >= 0) close(fd);
+  fd = -1;
+}
+
+}  // namespace
+
+std::string toolPath() {
+  const char* path = std::getenv("D88UNPACK_EXE");
+  return path != nullptr && *path != '\0' ? path : D88UNPACK_DEFAULT_EXE;
+}
+
+RunResult runTool(const std::vector<std::string>& args, const std::filesystem::path& cwd,
+                  const std::string& input) {
+  std::vector<std::string> command;
+  if (const char* runner = std::getenv("D88UNPACK_RUNNER"); runner != nullptr && *runner != '\0') {
+    command.emplace_back(runner);
+  }
+  command.push_back(toolPath());
+  command.insert(command.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& word : command) argv.push_back(word.data());
+  argv.push_back(nullptr);
+
+  int in[2], out[2], err[2];
+  if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) return {};
+  signal(SIGPIPE, SIG_IGN);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(in[0], 0);
+    dup2(out[1], 1);
+    dup2(err[1], 2);
+    for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
+    if (chdir(cwd.c_str()) != 0) _exit(126);
+    execvp(argv[0], argv.data());
+    _exit(127);
+  }
+  close(in[0]);
+  close(out[1]);
+  close(err[1]);
+
+  RunResult result;
+  int toChild = in[1], fromOut = out[0], fromErr = err[0];
+  std::size_t written = 0;
+  if (input.empty()) closeIfOpen(toChild);
+  while (toChild >= 0 || fromOut >= 0 || fromErr >= 0) {
+    pollfd fds[3] = {{toChild, POLLOUT, 0}, {fromOut, POLLIN, 0}, {fromErr, POLLIN, 0}};
+    if (poll(fds, 3, -1) < 0) break;
+    if (fds[0].revents != 0) {
+      const ssize_t n = write(toChild, input.data() + written, input.size() - written);
+      if (n <= 0 || (written += static_cast<std::size_t>(n)) == input.size()) closeIfOpen(toChild);
+    }
+    char buffer[65536];
+    for (auto [index, fd, text] : {std::tuple{1, &fromOut, &result.out},
+                                   std::tuple{2, &fromErr, &result.err}}) {
+      if (fds[index].revents == 0) continue;
+      const ssize_t n = read(*fd, buffer, sizeof buffer);
+      if (n <= 0) {
+        closeIfOpen(*fd);
+      } else {
+        text->append(buffer, static_cast<std::size_t>(n));
+      }
+    }
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result;
+}
+
+}  // namespace fixture

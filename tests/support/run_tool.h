@@ -1,0 +1,25 @@
+// Runs the real d88unpack executable, the way a user or a script does.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace fixture {
+
+struct RunResult {
+  int status = -1;  ///< exit status; -1 when the process did not exit normally
+  std::string out;  ///< everything written to standard output
+  std::string err;  ///< everything written to standard error
+};
+
+/// The executable under test: $D88UNPACK_EXE, else the one this build made.
+std::string toolPath();
+
+/// Runs the tool with `args` (the program name excluded) in folder `cwd`,
+/// feeding `input` to its standard input through a pipe. A command named in
+/// $D88UNPACK_RUNNER (such as wine) is put in front of the executable.
+RunResult runTool(const std::vector<std::string>& args, const std::filesystem::path& cwd,
+                  const std::string& input = "");
+
+}  // namespace fixture

@@ -1,0 +1,53 @@
+#include "output_name.h"
+
+#include <cstring>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "formatted_disk.h"
+
+namespace {
+
+std::string nameOf(const std::string& base, const std::string& ext) {
+  const fixture::Bytes raw = fixture::entryBytes({base, ext});
+  char name[kOutputNameSize];
+  std::memset(name, 'x', sizeof name);
+  buildOutputName(raw.data(), name);
+  return name;
+}
+
+TEST(OutputName, FollowsTheDirectoryRules) {
+  const struct {
+    std::string base, ext, expected;
+  } cases[] = {
+      {"README", "TXT", "README.TXT"},
+      {"GAME", "", "GAME"},
+      {"A", "B", "A.B"},
+      {"ABCDEFGH", "IJK", "ABCDEFGH.IJK"},           // the longest name, 12 characters
+      {"AB CD", "E F", "AB.E"},                      // each part ends at its first space
+      {" ABC", "TXT", ".TXT"},                       // a leading space leaves an empty base
+      {"ABC", " TX", "ABC"},                         // no dot when the extension starts blank
+      {std::string("AB\0CD", 5), "TXT", "AB"},       // a 0 byte ends the whole name
+      {"ABC", std::string("T\0X", 3), "ABC.T"},
+      {"\xE5OLD", "TXT", "\xE5OLD.TXT"},             // bytes are copied unchanged
+      {"\x83\x74\x83\x40", "\x82\xA0", "\x83\x74\x83\x40.\x82\xA0"},
+      {"lower", "txt", "lower.txt"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(nameOf(c.base, c.ext), c.expected) << c.expected;
+}
+
+TEST(OutputName, NamesAFileInTheFolderOnlyWhenSafe) {
+  const struct {
+    const char* name;
+    bool safe;
+  } cases[] = {
+      {"README.TXT", true}, {"A", true},       {".TXT", true},     {"..A", true},
+      {"A.", true},         {"\xE5", true},    {"", false},        {".", false},
+      {"..", false},        {"A/B", false},    {"/", false},       {"A\\B", false},
+      {"C:", false},        {"A:B.TXT", false}, {"..\\X", false},  {"../X", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(namesFileInFolder(c.name), c.safe) << c.name;
+}
+
+}  // namespace

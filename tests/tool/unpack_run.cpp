@@ -1,0 +1,30 @@
+#include "unpack_run.h"
+
+namespace fixture {
+
+std::map<std::string, Bytes> filesIn(const std::filesystem::path& folder) {
+  std::map<std::string, Bytes> files;
+  for (const auto& item : std::filesystem::recursive_directory_iterator(folder)) {
+    if (item.is_regular_file()) {
+      files[std::filesystem::relative(item.path(), folder).string()] = readFile(item.path());
+    }
+  }
+  return files;
+}
+
+UnpackRun::UnpackRun(const Bytes& image, bool runNow) : imageBytes(image) {
+  writeFile(imagePath, image);
+  std::filesystem::create_directory(out);
+  if (runNow) result = again();
+}
+
+RunResult UnpackRun::again() { return runTool({imagePath.string()}, out); }
+
+bool UnpackRun::nothingOutside() const {
+  for (const auto& item : std::filesystem::directory_iterator(dir.path())) {
+    if (item.path() != imagePath && item.path() != out) return false;
+  }
+  return true;
+}
+
+}  // namespace fixture

@@ -1,0 +1,39 @@
+// One end-to-end run of the real executable: the image in a scratch folder,
+// the tool started in an empty folder beside it.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "d88_builder.h"
+#include "run_tool.h"
+#include "scratch.h"
+
+namespace fixture {
+
+/// Every regular file below `folder` (names relative to it) with its bytes.
+std::map<std::string, Bytes> filesIn(const std::filesystem::path& folder);
+
+struct UnpackRun {
+  /// Writes `image` to <scratch>/image.d88 and, unless `runNow` is false, runs
+  /// the tool on it in the empty folder <scratch>/out.
+  explicit UnpackRun(const Bytes& image, bool runNow = true);
+
+  /// Runs the tool again on the same image in the same folder.
+  RunResult again();
+
+  /// The files the tool left in the output folder.
+  std::map<std::string, Bytes> outputs() const { return filesIn(out); }
+
+  /// True when the scratch folder holds nothing but the image and the output folder.
+  bool nothingOutside() const;
+
+  ScratchDir dir;
+  std::filesystem::path imagePath = dir / "image.d88";
+  std::filesystem::path out = dir / "out";
+  Bytes imageBytes;
+  RunResult result;
+};
+
+}  // namespace fixture

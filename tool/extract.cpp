@@ -1,0 +1,105 @@
+#include "extract.h"
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "disk_image.h"
+#include "little_endian.h"
+#include "messages.h"
+#include "output_name.h"
+
+namespace {
+
+// The disk layout d88unpack understands: two sides, 9 sectors of 512 bytes per
+// track, the root directory in 7 sectors from sector 8 of track 0.
+constexpr std::int32_t kSectorsPerTrack = 9;
+constexpr std::int32_t kSizeCode = 2;
+constexpr std::int32_t kDirectoryRecord = 8;
+constexpr std::int32_t kDirectorySize = 3584;
+
+constexpr int kEntrySize = 32;
+constexpr int kStartByteOffset = 0x16;
+constexpr int kStartWordOffset = 0x17;
+constexpr int kFileSizeOffset = 0x1C;
+
+// Static buffers: nothing is allocated per image or per file. The directory
+// buffer has room for twice the directory, so the scan always meets a zero entry.
+constexpr int kDirectoryBufferSize = 2 * kDirectorySize;
+constexpr std::int32_t kTransferBufferSize = 0xB4000;
+std::uint8_t directoryBuffer[kDirectoryBufferSize];
+std::uint8_t transferBuffer[kTransferBufferSize];
+char outputName[kOutputNameSize];
+
+// True when `name` is the image file itself, by path, hard link or symbolic link.
+bool isImageFile(const char* imagePath, const char* name) {
+  std::error_code error;
+  return std::filesystem::equivalent(imagePath, name, error);
+}
+
+// Opens `name` for writing, creating or truncating it, unless it is the image.
+std::FILE* openOutput(const char* imagePath, const char* name) {
+#ifndef _WIN32
+  // A file created here and now cannot be the image: only existing ones are checked.
+  if (std::FILE* created = std::fopen(name, "wbx")) return created;
+#endif
+  if (isImageFile(imagePath, name)) return nullptr;
+  return std::fopen(name, "wb");
+}
+
+bool writeOutput(const char* imagePath, const char* name, const std::uint8_t* data,
+                 std::size_t size) {
+  std::FILE* out = openOutput(imagePath, name);
+  if (out == nullptr) return false;
+  const bool written = std::fwrite(data, 1, size, out) == size;
+  // A buffered write may fail only when it is flushed at close.
+  return std::fclose(out) == 0 && written;
+}
+
+}  // namespace
+
+Extraction extractFile(const char* imagePath, const char* name, std::int32_t track,
+                       std::int32_t c, std::int32_t h, std::int32_t r, std::int32_t n,
+                       std::int32_t skip, std::int32_t size) {
+  if (skip < 0 || size < 0 || size > kTransferBufferSize - skip) return Extraction::notRead;
+  const std::int32_t length = skip + size;
+  // Whatever the image does not deliver is written as zero, never as an earlier file.
+  std::memset(transferBuffer, 0, static_cast<std::size_t>(length));
+  if (diskImage.readSectors(track, c, h, r, n, transferBuffer, length) == 0) {
+    return Extraction::notRead;
+  }
+  if (!namesFileInFolder(name)) return Extraction::notInFolder;
+  return writeOutput(imagePath, name, transferBuffer + skip, static_cast<std::size_t>(size))
+             ? Extraction::written
+             : Extraction::writeFailed;
+}
+
+bool listAndExtract(const char* imagePath) {
+  diskImage.setSectorRange(1, kSectorsPerTrack);
+  // A short read leaves zeros, so the scan ends there instead of in an earlier image's entries.
+  std::memset(directoryBuffer, 0, kDirectorySize);
+  diskImage.readSectors(0, 0, 0, kDirectoryRecord, kSizeCode, directoryBuffer, kDirectorySize);
+
+  bool allWritten = true;
+  for (int offset = 0; offset < kDirectoryBufferSize; offset += kEntrySize) {
+    const std::uint8_t* entry = directoryBuffer + offset;
+    if (entry[0] == 0) break;
+    buildOutputName(entry, outputName);
+    // The start sector is the sum of the two fields, not a 24-bit number.
+    const std::int32_t start = entry[kStartByteOffset] + d88::read16le(entry + kStartWordOffset);
+    const std::int32_t track = start / kSectorsPerTrack;
+    const std::int32_t record = start % kSectorsPerTrack + 1;
+    const std::int32_t size = d88::read16le(entry + kFileSizeOffset);
+    std::printf("%-12s  TRACK:%02x SECTOR:%02x SIZE:%04x\n", outputName,
+                static_cast<unsigned>(track), static_cast<unsigned>(record),
+                static_cast<unsigned>(size));
+    const Extraction result = extractFile(imagePath, outputName, track, track / 2, track % 2,
+                                          record, kSizeCode, 0, size);
+    if (result == Extraction::writeFailed) {
+      reportWriteFailure(outputName);
+      allWritten = false;
+    }
+  }
+  return allWritten;
+}

@@ -1,0 +1,25 @@
+// d88unpack: lists the root directory of every disk image in a D88 file and
+// extracts each entry's file into the current folder.
+#include "disk_image.h"
+#include "extract.h"
+#include "messages.h"
+
+D88Image diskImage;
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    reportUsage(argc > 0 && argv[0] != nullptr ? argv[0] : "d88unpack");
+    return 1;
+  }
+  if (!diskImage.open(argv[1])) {
+    reportOpenFailure();
+    return 1;
+  }
+  bool allWritten = true;
+  const int count = diskImage.imageCount();
+  for (int index = 0; index < count; ++index) {
+    diskImage.selectImage(index);
+    allWritten = listAndExtract(argv[1]) && allWritten;
+  }
+  return allWritten ? 0 : 1;
+}
