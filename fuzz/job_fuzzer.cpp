@@ -1,0 +1,91 @@
+// Fuzzes the whole job: the input is an image file, listed and extracted in a
+// private scratch folder. After each input the harness checks that nothing
+// appeared outside the output folder, that only plain files appeared in it, and
+// that the image is unchanged; then it empties the folder.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "disk_image.h"
+#include "extract.h"
+#include "fuzz_input.h"
+
+D88Image diskImage;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path root;       // holds only `work`
+fs::path work;       // holds only the image and `out`
+fs::path imagePath;
+fs::path out;        // the current folder of the job
+
+[[noreturn]] void fail(const std::string& what) {
+  std::fprintf(stderr, "job fuzzer: %s\n", what.c_str());
+  std::abort();
+}
+
+void expectOnly(const fs::path& folder, const std::vector<fs::path>& allowed) {
+  for (const auto& item : fs::directory_iterator(folder)) {
+    bool known = false;
+    for (const fs::path& path : allowed) known = known || item.path() == path;
+    if (!known) fail("unexpected " + item.path().string());
+  }
+}
+
+std::vector<std::uint8_t> readBack(const fs::path& path) {
+  std::vector<std::uint8_t> bytes;
+  if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
+    std::uint8_t buffer[65536];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) {
+      bytes.insert(bytes.end(), buffer, buffer + n);
+    }
+    std::fclose(file);
+  }
+  return bytes;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  std::string pattern = (fs::temp_directory_path() / "d88-job-fuzz-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) fail("cannot make a scratch folder");
+  root = pattern;
+  work = root / "work";
+  imagePath = work / "image.d88";
+  out = work / "out";
+  fs::create_directories(out);
+  if (chdir(out.c_str()) != 0) fail("cannot enter " + out.string());
+  if (std::freopen("/dev/null", "w", stdout) == nullptr) fail("cannot silence the listing");
+  std::atexit([] {
+    std::error_code ignored;
+    fs::remove_all(root, ignored);
+  });
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  fuzz::writeInput(imagePath, data, size);
+  if (!diskImage.open(imagePath.c_str())) fail("a regular file did not open");
+  for (std::int32_t index = 0; index < diskImage.imageCount(); ++index) {
+    diskImage.selectImage(index);
+    listAndExtract(imagePath.c_str());
+  }
+  diskImage.open(nullptr);
+
+  expectOnly(root, {work});
+  expectOnly(work, {imagePath, out});
+  if (readBack(imagePath) != std::vector<std::uint8_t>(data, data + size)) fail("image changed");
+  for (const auto& item : fs::directory_iterator(out)) {
+    if (!item.is_regular_file() || item.is_symlink()) fail("not a plain file: " + item.path().string());
+    fs::remove(item.path());
+  }
+  return 0;
+}
