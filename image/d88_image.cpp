@@ -33,27 +33,29 @@ D88Image::D88Image()
       baseOffset_(0),
       trackTable_{},
       mediaType_(-1),
-      diskName_{} {}
+      diskName_{},
+      streamBuffer_{} {}
 
 D88Image::~D88Image() {
   if (file_ != nullptr) std::fclose(file_);
 }
 
 bool D88Image::open(const char* path) {
-  if (path == nullptr) {
-    if (file_ != nullptr) std::fclose(file_);
-    file_ = nullptr;
-    imageCount_ = 0;
-    mediaType_ = -1;
-    return true;
-  }
+  // Whatever was open before is closed first: a second open never leaks a file,
+  // and the new stream can take over the buffer.
+  if (file_ != nullptr) std::fclose(file_);
+  file_ = nullptr;
+  imageCount_ = 0;
+  mediaType_ = -1;
+  if (path == nullptr) return true;
+
   std::FILE* file = std::fopen(path, "rb");
   if (file == nullptr) return false;
+  std::setvbuf(file, streamBuffer_, _IOFBF, sizeof streamBuffer_);  // before any read
   if (!isSeekableFile(file)) {
     std::fclose(file);
     return false;
   }
-  if (file_ != nullptr) std::fclose(file_);  // a second open must not leak the first file
   file_ = file;
   indexImages();
   return true;

@@ -79,4 +79,7 @@ class D88Image {
   std::uint32_t trackTable_[d88::kTrackCount];
   std::int32_t mediaType_;
   char diskName_[d88::kDiskNameSize + 1];
+  // The image stream's buffer: a whole track and more per read, owned by this
+  // reader so that nothing is allocated and two readers never share it.
+  char streamBuffer_[d88::kStreamBufferSize];
 };

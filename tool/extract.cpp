@@ -52,6 +52,8 @@ bool writeOutput(const char* imagePath, const char* name, const std::uint8_t* da
                  std::size_t size) {
   std::FILE* out = openOutput(imagePath, name);
   if (out == nullptr) return false;
+  // Unbuffered, the one fwrite is one write: no buffer to allocate, no flush at close.
+  std::setvbuf(out, nullptr, _IONBF, 0);
   const bool written = std::fwrite(data, 1, size, out) == size;
   // A buffered write may fail only when it is flushed at close.
   return std::fclose(out) == 0 && written;

@@ -1,0 +1,301 @@
+// Benchmark: d88unpack against tar -xf and against the machine's floor on the
+// same 7168 files. Prints figures and ratios; never fails on them.
+//
+// Usage: d88unpack_benchmark [--rounds N] [--dir FOLDER]
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "workload.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::uint32_t kSeed = 20261222;
+constexpr double kMiB = 1024.0 * 1024.0;
+
+struct Sample {
+  double wall = 0;     // seconds
+  double cpu = 0;      // user + system seconds
+  int status = -1;
+};
+
+// Runs `argv` in folder `cwd`, its standard output discarded, and measures it
+// from start to exit. posix_spawn starts the child without copying this
+// process's memory, so the child's peak resident memory is its own.
+Sample run(const std::vector<std::string>& argv, const fs::path& cwd) {
+  std::vector<char*> args;
+  for (const std::string& word : argv) args.push_back(const_cast<char*>(word.c_str()));
+  args.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  Sample sample;
+  const auto start = std::chrono::steady_clock::now();
+  pid_t pid = 0;
+  if (posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ) != 0) return sample;
+  posix_spawn_file_actions_destroy(&actions);
+  int status = 0;
+  rusage usage{};
+  wait4(pid, &status, 0, &usage);
+  sample.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  sample.cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+               static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+  sample.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return sample;
+}
+
+void freshFolder(const fs::path& folder) {
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+}
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t n = values.size();
+  return n == 0 ? 0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+struct Contender {
+  std::string name;
+  std::vector<std::string> argv;
+  std::vector<Sample> fresh, again;
+  double medianWall(const std::vector<Sample>& s) const {
+    std::vector<double> v;
+    for (const Sample& x : s) v.push_back(x.wall);
+    return median(v);
+  }
+  double medianCpu(const std::vector<Sample>& s) const {
+    std::vector<double> v;
+    for (const Sample& x : s) v.push_back(x.cpu);
+    return median(v);
+  }
+};
+
+void writeBytes(const fs::path& path, const std::uint8_t* data, std::size_t size) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+}
+
+// Writes the expected output files into `folder` and the floor's layout file.
+void writeExpected(const bench::Workload& workload, const fs::path& folder, const fs::path& layout,
+                   const fs::path& names) {
+  freshFolder(folder);
+  std::ofstream layoutOut(layout, std::ios::binary | std::ios::trunc);
+  std::ofstream namesOut(names, std::ios::trunc);
+  for (const bench::OutputFile& file : workload.files) {
+    fixture::Bytes bytes;
+    for (const bench::Piece& piece : file.pieces) {
+      const auto* at = workload.image.data() + piece.offset;
+      bytes.insert(bytes.end(), at, at + piece.length);
+    }
+    writeBytes(folder / file.name, bytes.data(), bytes.size());
+    namesOut << file.name << '\n';
+    layoutOut.write(file.name.c_str(), static_cast<std::streamsize>(file.name.size() + 1));
+    const auto count = static_cast<std::uint32_t>(file.pieces.size());
+    layoutOut.write(reinterpret_cast<const char*>(&count), 4);
+    for (const bench::Piece& piece : file.pieces) {
+      const auto offset = static_cast<std::uint64_t>(piece.offset);
+      const auto length = static_cast<std::uint32_t>(piece.length);
+      layoutOut.write(reinterpret_cast<const char*>(&offset), 8);
+      layoutOut.write(reinterpret_cast<const char*>(&length), 4);
+    }
+  }
+}
+
+bool sameFiles(const fs::path& expected, const fs::path& actual, std::size_t count) {
+  std::size_t seen = 0;
+  for (const auto& item : fs::directory_iterator(actual)) {
+    ++seen;
+    if (fixture::readFile(item.path()) != fixture::readFile(expected / item.path().filename())) {
+      std::printf("output check: %s differs\n", item.path().filename().c_str());
+      return false;
+    }
+  }
+  if (seen != count) std::printf("output check: %zu files instead of %zu\n", seen, count);
+  return seen == count;
+}
+
+// Peak resident memory of `argv` run in `cwd` (emptied first when `fresh`),
+// measured by a small launcher so that this process's memory does not count.
+long peakRssKb(const std::vector<std::string>& argv, const fs::path& cwd, const fs::path& report,
+               bool fresh) {
+  if (fresh) freshFolder(cwd);
+  std::vector<std::string> measured = {BENCH_PEAK_RSS_EXE};
+  measured.insert(measured.end(), argv.begin(), argv.end());
+  const std::string command = [&] {
+    std::string text;
+    for (const std::string& word : measured) text += "'" + word + "' ";
+    return "cd '" + cwd.string() + "' && " + text + ">/dev/null 2>'" + report.string() + "'";
+  }();
+  if (std::system(command.c_str()) != 0) return -1;
+  std::ifstream in(report);
+  long kb = -1;
+  in >> kb;
+  return kb;
+}
+
+// System calls counted by strace -c -f, by name.
+std::map<std::string, long> countSyscalls(const std::vector<std::string>& argv, const fs::path& cwd,
+                                          const fs::path& report) {
+  std::vector<std::string> traced = {"strace", "-c", "-f", "-o", report.string()};
+  traced.insert(traced.end(), argv.begin(), argv.end());
+  std::map<std::string, long> counts;
+  if (run(traced, cwd).status != 0) return counts;
+  std::ifstream in(report);
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream words(line);
+    std::vector<std::string> tokens;
+    for (std::string word; words >> word;) tokens.push_back(word);
+    if (tokens.size() < 5 || tokens.back() == "total" || tokens.back() == "syscall") continue;
+    if (tokens[0].find_first_not_of("0123456789.") != std::string::npos) continue;
+    counts[tokens.back()] = std::atol(tokens[3].c_str());
+  }
+  return counts;
+}
+
+void reportSyscalls(const char* what, const std::map<std::string, long>& counts, double files,
+                    double imageMiB) {
+  if (counts.empty()) {
+    std::printf("| %s | strace not available | | |\n", what);
+    return;
+  }
+  long total = 0;
+  for (const auto& [name, count] : counts) total += count;
+  const long reads = counts.count("read") ? counts.at("read") : 0;
+  const long seeks = counts.count("lseek") ? counts.at("lseek") : 0;
+  std::string others;
+  for (const auto& [name, count] : counts) {
+    if (count >= files / 2) others += name + " " + std::to_string(count) + ", ";
+  }
+  std::printf("| %s | %.2f | %.1f reads, %.1f seeks | %s|\n", what,
+              static_cast<double>(total - reads - seeks) / files,
+              static_cast<double>(reads) / imageMiB, static_cast<double>(seeks) / imageMiB,
+              others.c_str());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int rounds = 5;
+  fs::path dir = BENCH_DEFAULT_DIR;
+  for (int k = 1; k < argc; ++k) {
+    if (std::strcmp(argv[k], "--rounds") == 0 && k + 1 < argc) {
+      rounds = std::max(1, std::atoi(argv[++k]));
+    } else if (std::strcmp(argv[k], "--dir") == 0 && k + 1 < argc) {
+      dir = argv[++k];
+    } else {
+      std::fprintf(stderr, "Usage: %s [--rounds N] [--dir FOLDER]\n", argv[0]);
+      return 2;
+    }
+  }
+  dir = fs::absolute(dir);
+  fs::create_directories(dir);
+
+  std::printf("building the workload (seed %u) in %s\n", kSeed, dir.c_str());
+  const bench::Workload workload = bench::makeWorkload(64, kSeed);
+  const fs::path image = dir / "workload.d88";
+  writeBytes(image, workload.image.data(), workload.image.size());
+  for (int count : {1, 8}) {
+    writeBytes(dir / ("workload-" + std::to_string(count) + ".d88"), workload.image.data(),
+               workload.imageEnds[static_cast<std::size_t>(count - 1)]);
+  }
+  const fs::path expected = dir / "expected";
+  writeExpected(workload, expected, dir / "layout.bin", dir / "names.txt");
+  const fs::path tarFile = dir / "workload.tar";
+  const std::string makeTar = "tar -cf '" + tarFile.string() + "' -C '" + expected.string() +
+                              "' -T '" + (dir / "names.txt").string() + "'";
+  if (std::system(makeTar.c_str()) != 0) {
+    std::fprintf(stderr, "cannot make the tar archive\n");
+    return 1;
+  }
+  const double files = static_cast<double>(workload.files.size());
+  std::size_t dataBytes = 0;
+  for (const auto& file : workload.files) {
+    for (const auto& piece : file.pieces) dataBytes += piece.length;
+  }
+  std::printf("workload: %zu images, %zu files, %.1f MiB of file data, image %.1f MiB\n",
+              workload.imageEnds.size(), workload.files.size(), dataBytes / kMiB,
+              workload.image.size() / kMiB);
+
+  const fs::path out = dir / "out";
+  freshFolder(out);
+  run({D88UNPACK_EXE, image.string()}, out);
+  if (!sameFiles(expected, out, workload.files.size())) return 1;
+  std::printf("output check: d88unpack wrote every file byte for byte\n\n");
+
+  std::vector<Contender> contenders = {
+      {"d88unpack", {D88UNPACK_EXE, image.string()}, {}, {}},
+      {"tar -xf", {"tar", "-xf", tarFile.string()}, {}, {}},
+      {"floor (mmap + writev)", {BENCH_FLOOR_EXE, image.string(), (dir / "layout.bin").string()}, {}, {}},
+  };
+  std::map<int, std::vector<double>> perImages;  // images -> wall times of d88unpack
+  for (int round = 0; round < rounds; ++round) {
+    for (std::size_t k = 0; k < contenders.size(); ++k) {
+      Contender& c = contenders[(k + static_cast<std::size_t>(round)) % contenders.size()];
+      freshFolder(out);
+      c.fresh.push_back(run(c.argv, out));
+      c.again.push_back(run(c.argv, out));
+    }
+    for (int count : {1, 8}) {
+      freshFolder(out);
+      perImages[count].push_back(
+          run({D88UNPACK_EXE, (dir / ("workload-" + std::to_string(count) + ".d88")).string()}, out).wall);
+    }
+  }
+  for (const Sample& s : contenders[0].fresh) perImages[64].push_back(s.wall);
+
+  const Contender& tool = contenders[0];
+  const Contender& tar = contenders[1];
+  const Contender& floor = contenders[2];
+  std::printf("%d rounds, medians; each fresh run into an empty folder, each second run into the "
+              "same folder again (every file overwritten)\n\n", rounds);
+  std::printf("| contender | wall, fresh | CPU, fresh | wall, overwrite | CPU, overwrite |\n");
+  std::printf("|---|---|---|---|---|\n");
+  for (const Contender& c : contenders) {
+    std::printf("| %s | %.1f ms | %.1f ms | %.1f ms | %.1f ms |\n", c.name.c_str(),
+                1e3 * c.medianWall(c.fresh), 1e3 * c.medianCpu(c.fresh), 1e3 * c.medianWall(c.again),
+                1e3 * c.medianCpu(c.again));
+  }
+  std::printf("\n| ratio (median wall) | fresh | overwrite |\n|---|---|---|\n");
+  std::printf("| d88unpack / floor | %.2f | %.2f |\n", tool.medianWall(tool.fresh) / floor.medianWall(floor.fresh),
+              tool.medianWall(tool.again) / floor.medianWall(floor.again));
+  std::printf("| d88unpack / tar | %.2f | %.2f |\n", tool.medianWall(tool.fresh) / tar.medianWall(tar.fresh),
+              tool.medianWall(tool.again) / tar.medianWall(tar.again));
+
+  std::printf("\npeak resident memory of d88unpack: fresh %.2f MiB, overwrite %.2f MiB\n",
+              peakRssKb(tool.argv, out, dir / "rss.txt", true) / 1024.0,
+              peakRssKb(tool.argv, out, dir / "rss.txt", false) / 1024.0);
+
+  std::printf("\n| images | files | median wall | per file |\n|---|---|---|---|\n");
+  for (int count : {1, 8, 64}) {
+    const double wall = median(perImages[count]);
+    std::printf("| %d | %d | %.2f ms | %.2f us |\n", count, count * 112, 1e3 * wall,
+                1e6 * wall / (count * 112));
+  }
+
+  std::printf("\n| d88unpack under strace -c -f | system calls per file besides reading the image | "
+              "image reads and seeks per MiB | calls made about once per file or more |\n|---|---|---|---|\n");
+  const double imageMiB = workload.image.size() / kMiB;
+  freshFolder(out);
+  reportSyscalls("fresh", countSyscalls(tool.argv, out, dir / "strace-fresh.txt"), files, imageMiB);
+  reportSyscalls("overwrite", countSyscalls(tool.argv, out, dir / "strace-again.txt"), files, imageMiB);
+  fs::remove_all(out);
+  return 0;
+}

@@ -1,0 +1,62 @@
+// The floor of the job on this machine: maps the workload file and writes each
+// output file with one open, one gathered write and one close, its sector
+// positions taken from a layout file that the benchmark wrote beforehand.
+//
+// Usage: bench_floor WORKLOAD.d88 LAYOUT   (run in the folder that gets the files)
+// Layout: per file, its NUL-terminated name, a 32-bit piece count, then per
+// piece a 64-bit offset and a 32-bit length, all in host byte order.
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <sys/uio.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "Usage: %s WORKLOAD.d88 LAYOUT\n", argv[0]);
+    return 1;
+  }
+  const int image = open(argv[1], O_RDONLY);
+  const int layoutFd = open(argv[2], O_RDONLY);
+  struct stat imageStat, layoutStat;
+  if (image < 0 || layoutFd < 0 || fstat(image, &imageStat) != 0 || fstat(layoutFd, &layoutStat) != 0) {
+    std::perror("bench_floor");
+    return 1;
+  }
+  const auto* base = static_cast<const std::uint8_t*>(
+      mmap(nullptr, static_cast<std::size_t>(imageStat.st_size), PROT_READ, MAP_PRIVATE, image, 0));
+  std::vector<std::uint8_t> layout(static_cast<std::size_t>(layoutStat.st_size));
+  if (base == MAP_FAILED ||
+      read(layoutFd, layout.data(), layout.size()) != static_cast<ssize_t>(layout.size())) {
+    std::perror("bench_floor");
+    return 1;
+  }
+  std::vector<iovec> pieces;
+  for (std::size_t at = 0; at < layout.size();) {
+    const char* name = reinterpret_cast<const char*>(&layout[at]);
+    at += std::strlen(name) + 1;
+    std::uint32_t count;
+    std::memcpy(&count, &layout[at], 4);
+    at += 4;
+    pieces.resize(count);
+    for (iovec& piece : pieces) {
+      std::uint64_t offset;
+      std::uint32_t length;
+      std::memcpy(&offset, &layout[at], 8);
+      std::memcpy(&length, &layout[at + 8], 4);
+      at += 12;
+      piece = {const_cast<std::uint8_t*>(base + offset), length};
+    }
+    const int out = open(name, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (out < 0 || writev(out, pieces.data(), static_cast<int>(count)) < 0 || close(out) != 0) {
+      std::perror(name);
+      return 1;
+    }
+  }
+  return 0;
+}

@@ -1,0 +1,71 @@
+#include "workload.h"
+
+#include <cstdio>
+#include <map>
+#include <random>
+#include <tuple>
+
+#include "formatted_disk.h"
+
+namespace bench {
+namespace {
+
+constexpr int kCylinders = 80;
+constexpr int kEntries = 112;
+constexpr int kDataSectors = kCylinders * 2 * fixture::kSectorsPerTrack - fixture::kFirstDataSector;
+
+}  // namespace
+
+Workload makeWorkload(int images, std::uint32_t seed) {
+  std::mt19937 random(seed);
+  std::vector<fixture::Image> disks;
+  std::vector<std::vector<std::tuple<std::string, int, int>>> layout;  // name, start, size
+  for (int disk = 0; disk < images; ++disk) {
+    // Split the data sectors among the files: at least one each, at most 128
+    // (65535 bytes), in random proportions that use up the disk.
+    std::vector<int> sectors(kEntries, 1);
+    for (int left = kDataSectors - kEntries; left > 0;) {
+      int& pick = sectors[random() % kEntries];
+      if (pick < 128) {
+        ++pick;
+        --left;
+      }
+    }
+    fixture::FormattedDisk formatted(kCylinders);
+    layout.emplace_back();
+    for (int entry = 0; entry < kEntries; ++entry) {
+      const int tail = static_cast<int>(random() % 512);
+      const int size = std::min(65535, sectors[entry] * 512 - tail);
+      char base[9];
+      std::snprintf(base, sizeof base, "D%02dF%03d", disk, entry);
+      const int start = formatted.addFile(
+          base, "BIN", fixture::pattern(static_cast<std::size_t>(size), random()));
+      layout.back().emplace_back(std::string(base) + ".BIN", start, size);
+    }
+    disks.push_back(formatted.image("BENCH"));
+  }
+
+  Workload workload;
+  std::vector<fixture::Placement> placements;
+  workload.image = fixture::build(disks, &placements);
+  std::map<std::tuple<int, int, int>, std::size_t> where;  // image, track, r -> data offset
+  for (const fixture::Placement& p : placements) where[{p.image, p.track, p.r}] = p.offset;
+  std::size_t end = 0;
+  for (const fixture::Image& disk : disks) {
+    end += fixture::build({disk}).size();
+    workload.imageEnds.push_back(end);
+  }
+  for (int disk = 0; disk < images; ++disk) {
+    for (const auto& [name, start, size] : layout[static_cast<std::size_t>(disk)]) {
+      OutputFile file{name, {}};
+      for (int done = 0, s = start; done < size; done += 512, ++s) {
+        const std::size_t length = static_cast<std::size_t>(std::min(512, size - done));
+        file.pieces.push_back({where.at({disk, s / 9, s % 9 + 1}), length});
+      }
+      workload.files.push_back(std::move(file));
+    }
+  }
+  return workload;
+}
+
+}  // namespace bench
