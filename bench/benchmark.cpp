@@ -18,6 +18,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "workload.h"
@@ -208,7 +209,8 @@ int main(int argc, char** argv) {
   dir = fs::absolute(dir);
   fs::create_directories(dir);
 
-  std::printf("building the workload (seed %u) in %s\n", kSeed, dir.c_str());
+  std::printf("building the workload (seed %u) in %s; %u hardware threads\n", kSeed, dir.c_str(),
+              std::thread::hardware_concurrency());
   const bench::Workload workload = bench::makeWorkload(64, kSeed);
   const fs::path image = dir / "workload.d88";
   writeBytes(image, workload.image.data(), workload.image.size());

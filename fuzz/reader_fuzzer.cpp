@@ -1,15 +1,31 @@
 // Fuzzes the reader: the input is an image file. Every image is selected, every
-// track's IDs listed, every listed sector read, and one run read whose start,
-// length and sector range come from the input's last bytes.
+// track's IDs listed and every listed sector read, forwards and backwards, and
+// runs are read whose start, length and sector range come from the input's last
+// bytes. Each result, and each byte delivered, must equal the plain model's.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "d88_image.h"
 #include "fuzz_input.h"
+#include "reference_reader.h"
+
+namespace {
+
+void check(bool ok, const char* what) {
+  if (!ok) {
+    std::fprintf(stderr, "reader fuzzer: %s differs from the model\n", what);
+    std::abort();
+  }
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const std::string path = (std::filesystem::temp_directory_path() /
@@ -21,31 +37,51 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::writeInput(path, data, size);
 
   D88Image reader;
-  if (!reader.open(path.c_str())) std::abort();  // a regular file always opens
+  check(reader.open(path.c_str()), "open");
+  fuzz::ReferenceReader model(std::vector<std::uint8_t>(data, data + size));
+  check(reader.imageCount() == model.imageCount(), "imageCount");
+
   auto tail = [&](std::size_t index) { return fuzz::tailByte(data, size, index); };
-  reader.setSectorRange(tail(0) % 12, tail(1) % 12);
+  const std::int32_t first = tail(0) % 12, last = tail(1) % 12;
+  reader.setSectorRange(first, last);
+  model.setSectorRange(first, last);
   const std::int32_t runTrack = tail(2) % 166 - 1;
   const std::int32_t runLength = (tail(3) | tail(4) << 8) * 4 - 4096;
   const std::int32_t runN = tail(5) % 10 == 9 ? 200 : tail(5) % 10;
 
   // Exact-size heap buffers, so that the sanitizer sees a write one byte too far.
-  std::vector<std::uint8_t> ids(4 * 40);
-  std::vector<std::uint8_t> sector(1500);
-  std::vector<std::uint8_t> run(runLength > 0 ? static_cast<std::size_t>(runLength) : 1);
+  constexpr std::int32_t kIds = 4 * 40, kSector = 1500;
+  std::vector<std::uint8_t> ids(kIds), modelIds(kIds);
+  std::vector<std::uint8_t> sector(kSector), modelSector(kSector);
+  const std::size_t runSize = runLength > 0 ? static_cast<std::size_t>(runLength) : 1;
+  std::vector<std::uint8_t> run(runSize), modelRun(runSize);
+
   for (std::int32_t index = 0; index <= reader.imageCount(); ++index) {
-    reader.selectImage(index);
+    check(reader.selectImage(index) == model.selectImage(index), "selectImage");
     for (std::int32_t track = -1; track <= 164; ++track) {
-      const std::int32_t listed = reader.readTrackIds(track, ids.data(), 4 * 40);
-      if (listed < 0 || listed > 4 * 40 || listed % 4 != 0) std::abort();
-      for (std::int32_t k = 0; k < listed; k += 4) {
-        const std::int32_t got = reader.readSector(track, ids[k], ids[k + 1], ids[k + 2],
-                                                   ids[k + 3], sector.data(), 1500);
-        if (got < 0 || got > 1500) std::abort();
+      const std::int32_t listed = reader.readTrackIds(track, ids.data(), kIds);
+      check(listed == model.readTrackIds(track, modelIds.data(), kIds), "readTrackIds");
+      check(std::equal(ids.begin(), ids.begin() + listed, modelIds.begin()), "track IDs");
+      // Forwards, then backwards: the order must not change any result.
+      for (std::int32_t pass = 0; pass < 2; ++pass) {
+        for (std::int32_t j = 0; j < listed; j += 4) {
+          const std::int32_t k = pass == 0 ? j : listed - 4 - j;
+          const std::int32_t capacity = (ids[k + 2] * 37 + j) % kSector;
+          const std::int32_t got = reader.readSector(track, ids[k], ids[k + 1], ids[k + 2],
+                                                     ids[k + 3], sector.data(), capacity);
+          const std::int32_t expected = model.readSector(track, ids[k], ids[k + 1], ids[k + 2],
+                                                         ids[k + 3], modelSector.data(), capacity);
+          check(got == expected, "readSector");
+          check(std::equal(sector.begin(), sector.begin() + got, modelSector.begin()), "sector data");
+        }
       }
     }
     const std::int32_t got = reader.readSectors(runTrack, tail(6), tail(7) % 2, tail(8), runN,
                                                 run.data(), runLength);
-    if (got < 0 || got > (runLength > 0 ? runLength : 0)) std::abort();
+    check(got == model.readSectors(runTrack, tail(6), tail(7) % 2, tail(8), runN, modelRun.data(),
+                                   runLength),
+          "readSectors");
+    check(std::equal(run.begin(), run.begin() + got, modelRun.begin()), "run data");
   }
   return 0;
 }

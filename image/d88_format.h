@@ -30,6 +30,6 @@ constexpr int kDataLengthOffset = 0x0E;
 
 constexpr int kSectorIdSize = 4;  ///< C, H, R, N as written by readTrackIds
 
-constexpr int kStreamBufferSize = 64 * 1024;  ///< bytes the reader buffers per read of the file
+constexpr int kStreamBufferSize = 128 * 1024;  ///< bytes the reader buffers per read of the file
 
 }  // namespace d88

@@ -13,6 +13,9 @@ namespace {
 // outside the data model, and positions past this bound are never sought.
 constexpr std::int64_t kMaxOffset = INT32_MAX;
 
+// Forward steps up to this length are read over instead of sought.
+constexpr std::int64_t kSkipByReading = 1024;
+
 // True when `file` can be read and positioned: a folder fails the probe read,
 // a pipe or terminal fails the seeks.
 bool isSeekableFile(std::FILE* file) {
@@ -34,7 +37,12 @@ D88Image::D88Image()
       trackTable_{},
       mediaType_(-1),
       diskName_{},
-      streamBuffer_{} {}
+      streamBuffer_{},
+      position_(-1),
+      walkTrack_(-1),
+      walkCount_(0),
+      walkNext_(0),
+      walked_{} {}
 
 D88Image::~D88Image() {
   if (file_ != nullptr) std::fclose(file_);
@@ -57,6 +65,8 @@ bool D88Image::open(const char* path) {
     return false;
   }
   file_ = file;
+  position_ = -1;
+  forgetWalk();
   indexImages();
   return true;
 }
@@ -67,7 +77,7 @@ void D88Image::indexImages() {
   imageCount_ = 0;
   while (imageCount_ < d88::kMaxImages) {
     imageOffsets_[imageCount_] = static_cast<std::int32_t>(offset);
-    if (!seekTo(offset) || !readExact(header, sizeof header)) return;
+    if (readAt(offset, header, sizeof header) != sizeof header) return;
     offset += read32le(header + d88::kDiskSizeOffset);
     ++imageCount_;
     if (offset > kMaxOffset) return;  // the next header lies beyond 32-bit offsets
@@ -75,6 +85,7 @@ void D88Image::indexImages() {
 }
 
 void D88Image::clearCurrentImage() {
+  forgetWalk();
   baseOffset_ = -1;
   mediaType_ = -1;
   diskSize_ = 0;
@@ -87,7 +98,7 @@ bool D88Image::selectImage(std::int32_t index) {
   if (index < 0 || index >= imageCount_) return false;
 
   std::uint8_t header[d88::kImageHeaderSize];
-  if (!seekTo(imageOffsets_[index]) || !readExact(header, sizeof header)) {
+  if (readAt(imageOffsets_[index], header, sizeof header) != sizeof header) {
     return false;  // the file shrank since it was indexed
   }
   baseOffset_ = imageOffsets_[index];
@@ -111,41 +122,97 @@ void D88Image::setSectorRange(std::int32_t first, std::int32_t last) {
 }
 
 bool D88Image::seekTo(std::int64_t offset) {
-  return offset >= 0 && offset <= kMaxOffset &&
-         std::fseek(file_, static_cast<long>(offset), SEEK_SET) == 0;
+  if (offset == position_) return true;  // already there: no call, no system call
+  if (position_ >= 0 && offset > position_ && offset - position_ <= kSkipByReading &&
+      offset <= kMaxOffset) {
+    // A short step forward is read over: the bytes are mostly in the stream's
+    // buffer already, where a seek would cost a system call every time.
+    std::uint8_t skipped[kSkipByReading];
+    const auto gap = static_cast<std::size_t>(offset - position_);
+    if (std::fread(skipped, 1, gap, file_) == gap) {
+      position_ = offset;
+      return true;
+    }
+    // The file ends inside the gap: seek as usual, so the outcome is a seek's.
+  }
+  if (offset < 0 || offset > kMaxOffset ||
+      std::fseek(file_, static_cast<long>(offset), SEEK_SET) != 0) {
+    position_ = -1;
+    return false;
+  }
+  position_ = offset;
+  return true;
 }
 
-bool D88Image::readExact(void* dest, std::size_t size) {
-  return std::fread(dest, 1, size, file_) == size;
+std::size_t D88Image::readAt(std::int64_t offset, void* dest, std::size_t size) {
+  if (!seekTo(offset)) return 0;
+  const std::size_t got = std::fread(dest, 1, size, file_);
+  // After a short read the stream's position is not trusted again until a seek.
+  position_ = got == size ? offset + static_cast<std::int64_t>(size) : -1;
+  return got;
 }
 
-bool D88Image::seekToTrack(std::int32_t track) {
+bool D88Image::trackStart(std::int32_t track, std::int64_t* start) const {
   if (file_ == nullptr || track < 0 || track >= d88::kTrackCount) return false;
   const std::uint32_t entry = trackTable_[track];
   if (entry == 0 || entry > diskSize_) return false;
-  return seekTo(std::int64_t{baseOffset_} + entry);
+  *start = std::int64_t{baseOffset_} + entry;
+  return true;
+}
+
+void D88Image::forgetWalk() {
+  walkTrack_ = -1;
+  walkCount_ = 0;
 }
 
 std::int32_t D88Image::readSector(std::int32_t track, std::int32_t c, std::int32_t h,
                                   std::int32_t r, std::int32_t n, std::uint8_t* dest,
                                   std::int32_t capacity) {
-  if (!seekToTrack(track)) return 0;
-  std::uint8_t header[d88::kSectorHeaderSize];
+  std::int64_t start = 0;
+  if (!trackStart(track, &start)) return 0;
+  if (walkTrack_ != track) {
+    walkTrack_ = track;
+    walkCount_ = 0;
+    walkNext_ = start;
+  }
+  const auto matches = [&](const WalkedRecord& record) {
+    return record.c == c && record.h == h && record.r == r && record.n == n;
+  };
+  const auto readData = [&](const WalkedRecord& record) -> std::int32_t {
+    const std::size_t wanted = capacity <= 0              ? 0
+                               : capacity < record.length ? static_cast<std::size_t>(capacity)
+                                                          : record.length;
+    // Only bytes that really came from the file are counted.
+    return static_cast<std::int32_t>(readAt(record.dataOffset, dest, wanted));
+  };
+
+  // The walk from the track's first record, over the records already seen in
+  // this track first, then on through the file. Its outcome is that of walking
+  // the headers from the start each time; only the repeated reads are saved.
+  std::int64_t next = walkNext_;
   for (std::int32_t i = 0;; ++i) {
-    if (!readExact(header, sizeof header)) return 0;
-    const std::int32_t recordCount = read16le(header + d88::kRecordCountOffset);
-    const std::uint16_t dataLength = read16le(header + d88::kDataLengthOffset);
-    if (recordCount == 0) return 0;
-    if (header[d88::kSectorCOffset] == c && header[d88::kSectorHOffset] == h &&
-        header[d88::kSectorROffset] == r && header[d88::kSectorNOffset] == n) {
-      const std::size_t wanted = capacity <= 0 ? 0 : capacity < dataLength
-                                                         ? static_cast<std::size_t>(capacity)
-                                                         : dataLength;
-      // Only bytes that really came from the file are counted.
-      return static_cast<std::int32_t>(std::fread(dest, 1, wanted, file_));
+    WalkedRecord record;
+    if (i < walkCount_) {
+      record = walked_[i];
+    } else {
+      std::uint8_t header[d88::kSectorHeaderSize];
+      if (readAt(next, header, sizeof header) != sizeof header) return 0;
+      record.c = header[d88::kSectorCOffset];
+      record.h = header[d88::kSectorHOffset];
+      record.r = header[d88::kSectorROffset];
+      record.n = header[d88::kSectorNOffset];
+      record.count = read16le(header + d88::kRecordCountOffset);
+      record.length = read16le(header + d88::kDataLengthOffset);
+      record.dataOffset = next + d88::kSectorHeaderSize;
+      next = record.dataOffset + record.length;
+      if (i == walkCount_ && walkCount_ < kWalkCapacity) {
+        walked_[walkCount_++] = record;
+        walkNext_ = next;
+      }
     }
-    if (std::fseek(file_, dataLength, SEEK_CUR) != 0) return 0;
-    if (i == recordCount - 1) return 0;
+    if (record.count == 0) return 0;
+    if (matches(record)) return readData(record);
+    if (i == record.count - 1) return 0;
   }
 }
 
@@ -182,16 +249,17 @@ std::int32_t D88Image::readSectors(std::int32_t track, std::int32_t c, std::int3
 
 std::int32_t D88Image::readTrackIds(std::int32_t track, std::uint8_t* dest,
                                     std::int32_t capacity) {
-  if (!seekToTrack(track)) return 0;
+  std::int64_t next = 0;
+  if (!trackStart(track, &next)) return 0;
   std::uint8_t header[d88::kSectorHeaderSize];
   std::int32_t total = 0;
   // Only whole IDs are written, so a capacity that is no multiple of 4 still
   // bounds every write.
   for (std::int32_t i = 0; capacity - total >= d88::kSectorIdSize; ++i) {
-    if (!readExact(header, sizeof header)) break;
+    if (readAt(next, header, sizeof header) != sizeof header) break;
     for (int k = 0; k < d88::kSectorIdSize; ++k) dest[total + k] = header[k];
     total += d88::kSectorIdSize;
-    if (std::fseek(file_, read16le(header + d88::kDataLengthOffset), SEEK_CUR) != 0) break;
+    next += d88::kSectorHeaderSize + read16le(header + d88::kDataLengthOffset);
     if (i == read16le(header + d88::kRecordCountOffset) - 1) break;
   }
   return total;

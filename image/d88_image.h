@@ -63,11 +63,22 @@ class D88Image {
   std::int32_t readTrackIds(std::int32_t track, std::uint8_t* dest, std::int32_t capacity);
 
  private:
+  // One sector record of the track walked last: its ID, record count, data
+  // length and where its data starts in the file.
+  struct WalkedRecord {
+    std::uint8_t c, h, r, n;
+    std::uint16_t count;
+    std::uint16_t length;
+    std::int64_t dataOffset;
+  };
+  static constexpr std::int32_t kWalkCapacity = 64;
+
   void indexImages();
   void clearCurrentImage();
+  void forgetWalk();
+  bool trackStart(std::int32_t track, std::int64_t* start) const;
   bool seekTo(std::int64_t offset);
-  bool seekToTrack(std::int32_t track);
-  bool readExact(void* dest, std::size_t size);
+  std::size_t readAt(std::int64_t offset, void* dest, std::size_t size);
 
   std::FILE* file_;
   std::int32_t imageCount_;
@@ -82,4 +93,14 @@ class D88Image {
   // The image stream's buffer: a whole track and more per read, owned by this
   // reader so that nothing is allocated and two readers never share it.
   char streamBuffer_[d88::kStreamBufferSize];
+  // Where the stream is, when known (-1 otherwise), so that a read that follows
+  // on from the last one needs no seek.
+  std::int64_t position_;
+  // The records of track `walkTrack_` met so far, in track order, and the file
+  // offset of the next header: reading the next sector of a track goes on from
+  // there instead of walking the track's headers again.
+  std::int32_t walkTrack_;
+  std::int32_t walkCount_;
+  std::int64_t walkNext_;
+  WalkedRecord walked_[kWalkCapacity];
 };

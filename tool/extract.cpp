@@ -32,25 +32,25 @@ std::uint8_t directoryBuffer[kDirectoryBufferSize];
 std::uint8_t transferBuffer[kTransferBufferSize];
 char outputName[kOutputNameSize];
 
-// True when `name` is the image file itself, by path, hard link or symbolic link.
-bool isImageFile(const char* imagePath, const char* name) {
-  std::error_code error;
-  return std::filesystem::equivalent(imagePath, name, error);
-}
-
 // Opens `name` for writing, creating or truncating it, unless it is the image.
-std::FILE* openOutput(const char* imagePath, const char* name) {
+// A file created here and now cannot be the image, nor can an existing file of
+// another size; only one of the image's size gets the full identity check
+// (path, hard link or symbolic link).
+std::FILE* openOutput(const ImageFile& image, const char* name) {
 #ifndef _WIN32
-  // A file created here and now cannot be the image: only existing ones are checked.
   if (std::FILE* created = std::fopen(name, "wbx")) return created;
 #endif
-  if (isImageFile(imagePath, name)) return nullptr;
+  std::error_code error;
+  const std::uintmax_t existing = std::filesystem::file_size(name, error);
+  if (error || existing == image.size || image.size == kUnknownSize) {
+    if (std::filesystem::equivalent(image.path, name, error)) return nullptr;
+  }
   return std::fopen(name, "wb");
 }
 
-bool writeOutput(const char* imagePath, const char* name, const std::uint8_t* data,
+bool writeOutput(const ImageFile& image, const char* name, const std::uint8_t* data,
                  std::size_t size) {
-  std::FILE* out = openOutput(imagePath, name);
+  std::FILE* out = openOutput(image, name);
   if (out == nullptr) return false;
   // Unbuffered, the one fwrite is one write: no buffer to allocate, no flush at close.
   std::setvbuf(out, nullptr, _IONBF, 0);
@@ -61,23 +61,29 @@ bool writeOutput(const char* imagePath, const char* name, const std::uint8_t* da
 
 }  // namespace
 
-Extraction extractFile(const char* imagePath, const char* name, std::int32_t track,
+ImageFile imageFile(const char* path) {
+  std::error_code error;
+  const std::uintmax_t size = std::filesystem::file_size(path, error);
+  return {path, error ? kUnknownSize : size};
+}
+
+Extraction extractFile(const ImageFile& image, const char* name, std::int32_t track,
                        std::int32_t c, std::int32_t h, std::int32_t r, std::int32_t n,
                        std::int32_t skip, std::int32_t size) {
   if (skip < 0 || size < 0 || size > kTransferBufferSize - skip) return Extraction::notRead;
   const std::int32_t length = skip + size;
-  // Whatever the image does not deliver is written as zero, never as an earlier file.
-  std::memset(transferBuffer, 0, static_cast<std::size_t>(length));
-  if (diskImage.readSectors(track, c, h, r, n, transferBuffer, length) == 0) {
-    return Extraction::notRead;
-  }
+  const std::int32_t total = diskImage.readSectors(track, c, h, r, n, transferBuffer, length);
+  if (total == 0) return Extraction::notRead;
+  // Whatever the image did not deliver is written as zero, never as an earlier file.
+  std::memset(transferBuffer + total, 0, static_cast<std::size_t>(length - total));
   if (!namesFileInFolder(name)) return Extraction::notInFolder;
-  return writeOutput(imagePath, name, transferBuffer + skip, static_cast<std::size_t>(size))
+  return writeOutput(image, name, transferBuffer + skip, static_cast<std::size_t>(size))
              ? Extraction::written
              : Extraction::writeFailed;
 }
 
 bool listAndExtract(const char* imagePath) {
+  const ImageFile image = imageFile(imagePath);
   diskImage.setSectorRange(1, kSectorsPerTrack);
   // A short read leaves zeros, so the scan ends there instead of in an earlier image's entries.
   std::memset(directoryBuffer, 0, kDirectorySize);
@@ -96,7 +102,7 @@ bool listAndExtract(const char* imagePath) {
     std::printf("%-12s  TRACK:%02x SECTOR:%02x SIZE:%04x\n", outputName,
                 static_cast<unsigned>(track), static_cast<unsigned>(record),
                 static_cast<unsigned>(size));
-    const Extraction result = extractFile(imagePath, outputName, track, track / 2, track % 2,
+    const Extraction result = extractFile(image, outputName, track, track / 2, track % 2,
                                           record, kSizeCode, 0, size);
     if (result == Extraction::writeFailed) {
       reportWriteFailure(outputName);

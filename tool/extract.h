@@ -11,11 +11,21 @@ enum class Extraction {
   writeFailed,  ///< the file could not be created, written or closed, or is the image
 };
 
+/// The image file being read, as the guard against writing over it knows it.
+struct ImageFile {
+  const char* path;
+  std::uintmax_t size;  ///< kUnknownSize when it could not be read
+};
+constexpr std::uintmax_t kUnknownSize = UINTMAX_MAX;
+
+/// The image file at `path`, with its size as it is now.
+ImageFile imageFile(const char* path);
+
 /// Reads `skip` + `size` bytes from sector (c, h, r, n) of track `track` on,
 /// and writes `size` of them, from `skip` on, to the file `name` in the current
 /// folder. Bytes the image did not deliver are written as zero. Never writes to
-/// the file at `imagePath`, under whatever name it is reached.
-Extraction extractFile(const char* imagePath, const char* name, std::int32_t track,
+/// the file `image`, under whatever name it is reached.
+Extraction extractFile(const ImageFile& image, const char* name, std::int32_t track,
                        std::int32_t c, std::int32_t h, std::int32_t r, std::int32_t n,
                        std::int32_t skip, std::int32_t size);
 

@@ -128,6 +128,35 @@ TEST(ReadSectorAtEndOfFile, CountsOnlyBytesThatCameFromTheFile) {
   }
 }
 
+// The reader remembers the records of the track it walked last; no order of
+// reads may change a result, also past the records it can remember.
+TEST(ReadSector, ResultsDoNotDependOnTheOrderOfReads) {
+  Image image;
+  for (int r = 1; r <= 100; ++r) {
+    image.tracks[0].records.push_back(record(0, 0, static_cast<std::uint8_t>(r), 2,
+                                             filled(100 + r, static_cast<std::uint8_t>(r))));
+  }
+  image.tracks[0].records.push_back(record(0, 0, 50, 2, filled(10, 0xFF)));  // a later duplicate
+  image.tracks[1].records.push_back(record(0, 1, 1, 2, filled(512, 0xEE)));
+  OneImage file(image);
+  ASSERT_TRUE(file.selected);
+  std::vector<int> order;
+  for (int r = 1; r <= 100; ++r) order.push_back(r);
+  for (int r = 100; r >= 1; --r) order.push_back(r);
+  for (int k = 0; k < 100; ++k) order.push_back((k * 37) % 100 + 1);
+  std::uint8_t dest[512];
+  for (std::size_t k = 0; k < order.size(); ++k) {
+    const int r = order[k];
+    ASSERT_EQ(file.reader.readSector(0, 0, 0, r, 2, dest, 512), 100 + r) << r;
+    ASSERT_EQ(dest[0], r);
+    ASSERT_EQ(dest[99 + r], r);
+    if (k % 10 == 0) {  // another track in between
+      ASSERT_EQ(file.reader.readSector(1, 0, 1, 1, 2, dest, 512), 512);
+    }
+  }
+  EXPECT_EQ(file.reader.readSector(0, 0, 0, 101, 2, dest, 512), 0);
+}
+
 TEST(ReadSectors, WalksTheSectorRangeThenTheOtherSideThenTheNextCylinder) {
   // Cylinders 0 and 1, both sides, sectors 1 to 9; data byte = track * 16 + r.
   Image image;

@@ -1,0 +1,132 @@
+// A plain model of the reader over the bytes of an image file, written for
+// clarity instead of speed: every read walks the file's bytes from the track's
+// first header. The reader fuzzer checks D88Image against it call by call.
+#pragma once
+
+#include <cstdint>
+#include <climits>
+#include <cstring>
+#include <vector>
+
+namespace fuzz {
+
+class ReferenceReader {
+ public:
+  explicit ReferenceReader(std::vector<std::uint8_t> bytes) : bytes_(std::move(bytes)) {
+    std::int64_t offset = 0;
+    while (count_ < 64) {
+      offsets_[count_] = offset;
+      if (!has(offset, 0x2B0)) return;
+      offset += u32(offset + 0x1C);
+      ++count_;
+      if (offset > INT32_MAX) return;
+    }
+  }
+
+  std::int32_t imageCount() const { return count_; }
+  void setSectorRange(std::int32_t first, std::int32_t last) { first_ = first, last_ = last; }
+
+  bool selectImage(std::int32_t index) {
+    base_ = -1;
+    diskSize_ = 0;
+    if (index < 0 || index >= count_) return false;
+    base_ = offsets_[index];
+    diskSize_ = u32(base_ + 0x1C);
+    return true;
+  }
+
+  std::int32_t readSector(std::int32_t track, std::int32_t c, std::int32_t h, std::int32_t r,
+                          std::int32_t n, std::uint8_t* dest, std::int32_t capacity) const {
+    std::int64_t pos = 0;
+    if (!trackStart(track, &pos)) return 0;
+    for (std::int32_t i = 0;; ++i) {
+      if (!has(pos, 16)) return 0;
+      const std::int32_t count = u16(pos + 4);
+      const std::int32_t length = u16(pos + 14);
+      if (count == 0) return 0;
+      const std::uint8_t* id = &bytes_[static_cast<std::size_t>(pos)];
+      if (id[0] == c && id[1] == h && id[2] == r && id[3] == n) {
+        const std::int64_t data = pos + 16;
+        if (data > INT32_MAX) return 0;
+        std::int64_t wanted = capacity <= 0 ? 0 : capacity < length ? capacity : length;
+        const std::int64_t available = static_cast<std::int64_t>(bytes_.size()) - data;
+        if (wanted > available) wanted = available > 0 ? available : 0;
+        std::memcpy(dest, bytes_.data() + data, static_cast<std::size_t>(wanted));
+        return static_cast<std::int32_t>(wanted);
+      }
+      pos += 16 + length;
+      if (i == count - 1) return 0;
+    }
+  }
+
+  std::int32_t readSectors(std::int32_t track, std::int32_t c, std::int32_t h, std::int32_t r,
+                           std::int32_t n, std::uint8_t* dest, std::int32_t length) const {
+    if (n < 0 || n > 255) return 0;
+    const std::int64_t nominal = n <= 23 ? std::int64_t{128} << n : std::int64_t{1} << 31;
+    std::int32_t total = 0;
+    while (total < length) {
+      const std::int64_t left = std::int64_t{length} - total;
+      const auto step = static_cast<std::int32_t>(nominal < left ? nominal : left);
+      if (readSector(track, c, h, r, n, dest + total, step) < step) return total;
+      total += step;
+      if (r == last_) {
+        ++track;
+        if (h == 0) {
+          h = 1;
+        } else {
+          h = 0;
+          ++c;
+        }
+        r = first_;
+      } else {
+        ++r;
+      }
+    }
+    return total;
+  }
+
+  std::int32_t readTrackIds(std::int32_t track, std::uint8_t* dest, std::int32_t capacity) const {
+    std::int64_t pos = 0;
+    if (!trackStart(track, &pos)) return 0;
+    std::int32_t total = 0;
+    for (std::int32_t i = 0; capacity - total >= 4; ++i) {
+      if (!has(pos, 16)) break;
+      std::memcpy(dest + total, &bytes_[static_cast<std::size_t>(pos)], 4);
+      total += 4;
+      const std::int32_t count = u16(pos + 4);
+      pos += 16 + u16(pos + 14);
+      if (i == count - 1) break;
+    }
+    return total;
+  }
+
+ private:
+  // True when `size` bytes at `pos` are in the file and `pos` is reachable
+  // with a 32-bit seek.
+  bool has(std::int64_t pos, std::int64_t size) const {
+    return pos >= 0 && pos <= INT32_MAX && pos + size <= static_cast<std::int64_t>(bytes_.size());
+  }
+  std::uint32_t u16(std::int64_t pos) const {
+    const auto p = static_cast<std::size_t>(pos);
+    return bytes_[p] | bytes_[p + 1] << 8;
+  }
+  std::uint32_t u32(std::int64_t pos) const {
+    return u16(pos) | u16(pos + 2) << 16;
+  }
+  bool trackStart(std::int32_t track, std::int64_t* pos) const {
+    if (base_ < 0 || track < 0 || track >= 164) return false;
+    const std::uint32_t entry = u32(base_ + 0x20 + 4 * track);
+    if (entry == 0 || entry > diskSize_) return false;
+    *pos = base_ + entry;
+    return true;
+  }
+
+  std::vector<std::uint8_t> bytes_;
+  std::int64_t offsets_[64] = {};
+  std::int32_t count_ = 0;
+  std::int64_t base_ = -1;
+  std::uint32_t diskSize_ = 0;
+  std::int32_t first_ = 1, last_ = 16;
+};
+
+}  // namespace fuzz
