@@ -1,5 +1,9 @@
 #include "extract.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -32,6 +36,18 @@ std::uint8_t directoryBuffer[kDirectoryBufferSize];
 std::uint8_t transferBuffer[kTransferBufferSize];
 char outputName[kOutputNameSize];
 
+// The file-system path of a narrow name, read as the C library reads it in
+// fopen: in the system's code page on Windows, unchanged elsewhere.
+#ifdef _WIN32
+std::filesystem::path nativePath(const char* name) {
+  static wchar_t wide[32768];
+  if (MultiByteToWideChar(CP_ACP, 0, name, -1, wide, 32768) == 0) wide[0] = L'\0';
+  return std::filesystem::path(wide);
+}
+#else
+const char* nativePath(const char* name) { return name; }
+#endif
+
 // Opens `name` for writing, creating or truncating it, unless it is the image.
 // A file created here and now cannot be the image, nor can an existing file of
 // another size; only one of the image's size gets the full identity check
@@ -41,9 +57,11 @@ std::FILE* openOutput(const ImageFile& image, const char* name) {
   if (std::FILE* created = std::fopen(name, "wbx")) return created;
 #endif
   std::error_code error;
-  const std::uintmax_t existing = std::filesystem::file_size(name, error);
+  const std::uintmax_t existing = std::filesystem::file_size(nativePath(name), error);
   if (error || existing == image.size || image.size == kUnknownSize) {
-    if (std::filesystem::equivalent(image.path, name, error)) return nullptr;
+    if (std::filesystem::equivalent(nativePath(image.path), nativePath(name), error)) {
+      return nullptr;
+    }
   }
   return std::fopen(name, "wb");
 }
@@ -63,7 +81,7 @@ bool writeOutput(const ImageFile& image, const char* name, const std::uint8_t* d
 
 ImageFile imageFile(const char* path) {
   std::error_code error;
-  const std::uintmax_t size = std::filesystem::file_size(path, error);
+  const std::uintmax_t size = std::filesystem::file_size(nativePath(path), error);
   return {path, error ? kUnknownSize : size};
 }
 
@@ -76,7 +94,7 @@ Extraction extractFile(const ImageFile& image, const char* name, std::int32_t tr
   if (total == 0) return Extraction::notRead;
   // Whatever the image did not deliver is written as zero, never as an earlier file.
   std::memset(transferBuffer + total, 0, static_cast<std::size_t>(length - total));
-  if (!namesFileInFolder(name)) return Extraction::notInFolder;
+  if (!namesFileHere(name)) return Extraction::notInFolder;
   return writeOutput(image, name, transferBuffer + skip, static_cast<std::size_t>(size))
              ? Extraction::written
              : Extraction::writeFailed;

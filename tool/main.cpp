@@ -1,5 +1,12 @@
 // d88unpack: lists the root directory of every disk image in a D88 file and
 // extracts each entry's file into the current folder.
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+
+#include <cstdio>
+#endif
+
 #include "disk_image.h"
 #include "extract.h"
 #include "messages.h"
@@ -7,6 +14,11 @@
 D88Image diskImage;
 
 int main(int argc, char** argv) {
+#ifdef _WIN32
+  // The listing and the messages are the same bytes on every system: no "\r" added.
+  _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stderr), _O_BINARY);
+#endif
   if (argc != 2) {
     reportUsage(argc > 0 && argv[0] != nullptr ? argv[0] : "d88unpack");
     return 1;

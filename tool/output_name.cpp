@@ -1,5 +1,6 @@
 #include "output_name.h"
 
+#include <cctype>
 #include <cstring>
 
 namespace {
@@ -7,6 +8,11 @@ namespace {
 constexpr int kBaseNameSize = 8;
 constexpr int kExtensionOffset = 8;
 constexpr int kExtensionSize = 3;
+
+// Names Windows takes as devices, not files, in every folder.
+constexpr const char* kWindowsDevices[] = {
+    "CON",  "PRN",  "AUX",  "NUL",  "COM1", "COM2", "COM3", "COM4", "COM5", "COM6", "COM7",
+    "COM8", "COM9", "LPT1", "LPT2", "LPT3", "LPT4", "LPT5", "LPT6", "LPT7", "LPT8", "LPT9"};
 
 // Appends the bytes of `field` up to its first space; returns the new length.
 int appendField(const std::uint8_t* field, int size, char* name, int length) {
@@ -30,4 +36,30 @@ bool namesFileInFolder(const char* name) {
     return false;
   }
   return std::strpbrk(name, "/\\:") == nullptr;
+}
+
+bool isRefusedByWindows(const char* name) {
+  const std::size_t length = std::strlen(name);
+  if (length > 0 && (name[length - 1] == '.' || name[length - 1] == ' ')) return true;
+  for (const char* p = name; *p != '\0'; ++p) {
+    const auto byte = static_cast<unsigned char>(*p);
+    if (byte < 0x20 || std::strchr("<>\"|?*", byte) != nullptr) return true;
+  }
+  // A device name is matched on the part before the first dot, in any case.
+  const std::size_t stem = std::strcspn(name, ".");
+  for (const char* device : kWindowsDevices) {
+    if (std::strlen(device) != stem) continue;
+    std::size_t k = 0;
+    while (k < stem && std::toupper(static_cast<unsigned char>(name[k])) == device[k]) ++k;
+    if (k == stem) return true;
+  }
+  return false;
+}
+
+bool namesFileHere(const char* name) {
+#ifdef _WIN32
+  return namesFileInFolder(name) && !isRefusedByWindows(name);
+#else
+  return namesFileInFolder(name);
+#endif
 }

@@ -25,6 +25,18 @@ std::string toolPath() {
   return path != nullptr && *path != '\0' ? path : D88UNPACK_DEFAULT_EXE;
 }
 
+bool toolIsWindows() {
+  const std::string path = toolPath();
+  return path.size() >= 4 && path.compare(path.size() - 4, 4, ".exe") == 0;
+}
+
+bool hasHighBytes(const std::string& name) {
+  for (char byte : name) {
+    if (static_cast<unsigned char>(byte) >= 0x80) return true;
+  }
+  return false;
+}
+
 RunResult runTool(const std::vector<std::string>& args, const std::filesystem::path& cwd,
                   const std::string& input) {
   std::vector<std::string> command;
@@ -58,9 +70,19 @@ RunResult runTool(const std::vector<std::string>& args, const std::filesystem::p
   int toChild = in[1], fromOut = out[0], fromErr = err[0];
   std::size_t written = 0;
   if (input.empty()) closeIfOpen(toChild);
-  while (toChild >= 0 || fromOut >= 0 || fromErr >= 0) {
+  // Reads until both outputs end, or, once the tool has exited, until they hold
+  // nothing more: a helper the tool's runner left behind may keep them open.
+  int status = 0;
+  bool exited = false;
+  while (fromOut >= 0 || fromErr >= 0) {
     pollfd fds[3] = {{toChild, POLLOUT, 0}, {fromOut, POLLIN, 0}, {fromErr, POLLIN, 0}};
-    if (poll(fds, 3, -1) < 0) break;
+    const int ready = poll(fds, 3, exited ? 0 : 50);
+    if (ready < 0) break;
+    if (ready == 0) {
+      if (exited) break;
+      exited = waitpid(pid, &status, WNOHANG) == pid;
+      continue;
+    }
     if (fds[0].revents != 0) {
       const ssize_t n = write(toChild, input.data() + written, input.size() - written);
       if (n <= 0 || (written += static_cast<std::size_t>(n)) == input.size()) closeIfOpen(toChild);
@@ -77,8 +99,8 @@ RunResult runTool(const std::vector<std::string>& args, const std::filesystem::p
       }
     }
   }
-  int status = 0;
-  waitpid(pid, &status, 0);
+  for (int* fd : {&toChild, &fromOut, &fromErr}) closeIfOpen(*fd);
+  if (!exited) waitpid(pid, &status, 0);
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return result;
 }

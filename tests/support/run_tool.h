@@ -16,6 +16,13 @@ struct RunResult {
 /// The executable under test: $D88UNPACK_EXE, else the one this build made.
 std::string toolPath();
 
+/// True when the executable under test is a Windows one (run through a runner).
+bool toolIsWindows();
+
+/// True when `name` holds a byte of 0x80 or above: a Windows program takes
+/// such names in its code page, so the file's name on this side differs.
+bool hasHighBytes(const std::string& name);
+
 /// Runs the tool with `args` (the program name excluded) in folder `cwd`,
 /// feeding `input` to its standard input through a pipe. A command named in
 /// $D88UNPACK_RUNNER (such as wine) is put in front of the executable.

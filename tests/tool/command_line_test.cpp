@@ -56,6 +56,7 @@ TEST(CommandLine, WhatCannotBeOpenedAsAnImageFailsWithTheMessage) {
       {"pipe", "/dev/stdin", std::string(4096, '\0')},
   };
   for (const auto& c : cases) {
+    if (c.input.size() > 0 && fixture::toolIsWindows()) continue;  // no /dev/stdin there
     const fixture::RunResult result = runTool({c.path}, dir.path(), c.input);
     EXPECT_EQ(result.status, 1) << c.what;
     EXPECT_EQ(result.out, "") << c.what;

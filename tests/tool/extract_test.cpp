@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -97,12 +98,22 @@ TEST(Extraction, NamesAreBuiltFromTheEntryBytes) {
   UnpackRun run(fixture::build({disk.image()}));
   EXPECT_EQ(run.result.status, 0);
   EXPECT_EQ(run.result.out, expected);
-  const auto files = run.outputs();
+  auto files = run.outputs();
   EXPECT_EQ(files.size(), std::size(cases));
+  std::multiset<Bytes> renamed;  // contents of names a Windows build takes in its code page
   for (std::size_t k = 0; k < std::size(cases); ++k) {
+    const Bytes expectedBytes = fileBytes(disk, starts[k], 100 + k);
+    if (fixture::toolIsWindows() && fixture::hasHighBytes(cases[k].name)) {
+      renamed.insert(expectedBytes);
+      continue;
+    }
     ASSERT_EQ(files.count(cases[k].name), 1u) << cases[k].name;
-    EXPECT_EQ(files.at(cases[k].name), fileBytes(disk, starts[k], 100 + k));
+    EXPECT_EQ(files.at(cases[k].name), expectedBytes);
+    files.erase(cases[k].name);
   }
+  std::multiset<Bytes> rest;
+  for (const auto& [name, bytes] : files) rest.insert(bytes);
+  EXPECT_EQ(rest, renamed);
   expectImageIntact(run);
 }
 
@@ -263,6 +274,31 @@ TEST(Extraction, NeverWritesOverTheImageItself) {
     EXPECT_EQ(fixture::readFile(dir / "image.d88"), image) << way;
     EXPECT_EQ(fixture::readFile(cwd / "OTHER"), Bytes(10, 0x02)) << way;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Windows takes these names as devices in every folder: there they are listed
+// and not extracted; elsewhere they are ordinary names.
+TEST(Extraction, WindowsDeviceNamesAreOrdinaryNamesElsewhere) {
+  const char* devices[][2] = {{"NUL", "TXT"}, {"CON", ""},    {"com1", ""},   {"LPT9", "BAS"},
+                              {"Aux", "DAT"}, {"PRN", "X"},   {"COM9", "C"},  {"lpt1", ""}};
+  FormattedDisk disk(2);
+  for (const auto& device : devices) disk.addFile(device[0], device[1], Bytes(20, 0x31));
+  disk.addFile("CONSOLE", "TXT", Bytes(20, 0x32));
+  UnpackRun run(fixture::build({disk.image()}));
+  EXPECT_EQ(run.result.status, 0);
+  EXPECT_EQ(run.result.err, "");
+  EXPECT_EQ(std::count(run.result.out.begin(), run.result.out.end(), '\n'), 9);
+  const auto files = run.outputs();
+  EXPECT_EQ(files.at("CONSOLE.TXT"), Bytes(20, 0x32));
+  EXPECT_EQ(files.size(), fixture::toolIsWindows() ? 1u : 9u);
+  if (!fixture::toolIsWindows()) {
+    EXPECT_EQ(files.at("NUL.TXT"), Bytes(20, 0x31));
+  }
+  expectImageIntact(run);
 }
 
 }  // namespace

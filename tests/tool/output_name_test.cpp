@@ -50,4 +50,28 @@ TEST(OutputName, NamesAFileInTheFolderOnlyWhenSafe) {
   for (const auto& c : cases) EXPECT_EQ(namesFileInFolder(c.name), c.safe) << c.name;
 }
 
+TEST(OutputName, WindowsRefusesDevicesTrailingDotsAndSpacesAndSomeCharacters) {
+  const struct {
+    const char* name;
+    bool refused;
+  } cases[] = {
+      {"CON", true},       {"con", true},        {"Nul.txt", true},   {"PRN.X.Y", true},
+      {"AUX", true},       {"COM1", true},       {"com9.bas", true},  {"LPT1", true},
+      {"lpt9.", true},     {"A.", true},         {"A ", true},        {"A\x01", true},
+      {"\x1F", true},      {"A<B", true},        {"A>B", true},       {"A\"B", true},
+      {"A|B", true},       {"A?", true},         {"*.*", true},       {"CONSOLE", false},
+      {"COM", false},      {"COM0", false},      {"COM10", false},    {"LPT", false},
+      {"NULL.TXT", false}, {"XCON", false},      {"CO.N", false},     {"README.TXT", false},
+      {".TXT", false},     {"\xE5OLD.TXT", false}, {"\x83\x74", false}, {"A.B", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(isRefusedByWindows(c.name), c.refused) << c.name;
+#ifdef _WIN32
+  EXPECT_FALSE(namesFileHere("NUL.TXT"));
+#else
+  EXPECT_TRUE(namesFileHere("NUL.TXT"));  // an ordinary name here
+  EXPECT_TRUE(namesFileHere("A."));
+#endif
+  EXPECT_FALSE(namesFileHere("A/B"));
+}
+
 }  // namespace
