@@ -18,10 +18,11 @@ class D88Image {
   D88Image(const D88Image&) = delete;
   D88Image& operator=(const D88Image&) = delete;
 
-  /// Opens `path` for binary reading and indexes its images. Returns false, with
-  /// no file open, when the path cannot be opened or is not a seekable file (a
-  /// folder, a pipe). True otherwise, also for a file that holds no image.
-  /// A null `path` closes the reader and returns true.
+  /// Opens `path` for binary reading and indexes its images, closing any file
+  /// open before. Returns false, with no file open, when the path cannot be
+  /// opened or is not a seekable file (a folder, a pipe). True otherwise, also
+  /// for a file that holds no image. A null `path` closes the reader and
+  /// returns true.
   bool open(const char* path);
 
   /// Number of images found by the last `open`, 0 to 64.
