@@ -10,7 +10,9 @@
 /// the header and track table of one current image. Every read checks the
 /// file's offsets and lengths before it uses them: any file, however damaged,
 /// gives a result of 0 or a short count, never a read outside the caller's
-/// buffer. Nothing is allocated and nothing is printed.
+/// buffer. Nothing is allocated and nothing is printed. The stream buffer
+/// (128 KiB) lives inside the object: give a reader static storage or room on
+/// a large stack.
 class D88Image {
  public:
   D88Image();
