@@ -73,7 +73,7 @@ bool writeOutput(const ImageFile& image, const char* name, const std::uint8_t* d
   // Unbuffered, the one fwrite is one write: no buffer to allocate, no flush at close.
   std::setvbuf(out, nullptr, _IONBF, 0);
   const bool written = std::fwrite(data, 1, size, out) == size;
-  // A buffered write may fail only when it is flushed at close.
+  // The close is checked too: some file systems report a failed write only then.
   return std::fclose(out) == 0 && written;
 }
 
