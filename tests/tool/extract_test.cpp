@@ -24,10 +24,7 @@ const std::string kWriteFailure =
     "\x82\xF1\n";
 
 std::string line(const std::string& name, int track, int sector, int size) {
-  char text[80];
-  std::snprintf(text, sizeof text, "%-12s  TRACK:%02x SECTOR:%02x SIZE:%04x\n", name.c_str(),
-                track, sector, size);
-  return text;
+  return fixture::listingLine(name, track, sector, size);
 }
 
 Bytes concat(const Bytes& a, const Bytes& b) {

@@ -87,10 +87,7 @@ TEST(HostileNames, NothingOutsideTheFolderAndExactlyTheListedNames) {
       const int start = disk.addFile(name.base, name.ext, Bytes(10, 0x5A));
       if (name.base[0] == '\0') break;
       const std::string listed = listedName(name);
-      char line[80];
-      std::snprintf(line, sizeof line, "%-12s  TRACK:%02x SECTOR:%02x SIZE:%04x\n", listed.c_str(),
-                    start / 9, start % 9 + 1, 10);
-      expectedListing += line;
+      expectedListing += fixture::listingLine(listed, start / 9, start % 9 + 1, 10);
       if (writable(listed)) expectedFiles.insert(listed);
     }
     images.push_back(disk.image());

@@ -1,6 +1,15 @@
 #include "unpack_run.h"
 
+#include <cstdio>
+
 namespace fixture {
+
+std::string listingLine(const std::string& name, int track, int sector, int size) {
+  char text[80];
+  std::snprintf(text, sizeof text, "%-12s  TRACK:%02x SECTOR:%02x SIZE:%04x\n", name.c_str(),
+                track, sector, size);
+  return text;
+}
 
 std::map<std::string, Bytes> filesIn(const std::filesystem::path& folder) {
   std::map<std::string, Bytes> files;

@@ -15,6 +15,9 @@ namespace fixture {
 /// Every regular file below `folder` (names relative to it) with its bytes.
 std::map<std::string, Bytes> filesIn(const std::filesystem::path& folder);
 
+/// The listing line the tool prints for an entry, restated from its format.
+std::string listingLine(const std::string& name, int track, int sector, int size);
+
 struct UnpackRun {
   /// Writes `image` to <scratch>/image.d88 and, unless `runNow` is false, runs
   /// the tool on it in the empty folder <scratch>/out.
