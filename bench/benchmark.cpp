@@ -1,7 +1,10 @@
 // Benchmark: d88unpack against tar -xf and against the machine's floor on the
 // same 7168 files. Prints figures and ratios; never fails on them.
 //
-// Usage: d88unpack_benchmark [--rounds N] [--dir FOLDER]
+// Usage: d88unpack_benchmark [--rounds N] [--dir FOLDER] [--baseline EXE]
+//
+// --baseline adds another build of d88unpack (an earlier commit's, say) as a
+// contender, measured in the same rounds, so that a change shows as a ratio.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -196,13 +199,16 @@ void reportSyscalls(const char* what, const std::map<std::string, long>& counts,
 int main(int argc, char** argv) {
   int rounds = 5;
   fs::path dir = BENCH_DEFAULT_DIR;
+  std::string baseline;
   for (int k = 1; k < argc; ++k) {
     if (std::strcmp(argv[k], "--rounds") == 0 && k + 1 < argc) {
       rounds = std::max(1, std::atoi(argv[++k]));
     } else if (std::strcmp(argv[k], "--dir") == 0 && k + 1 < argc) {
       dir = argv[++k];
+    } else if (std::strcmp(argv[k], "--baseline") == 0 && k + 1 < argc) {
+      baseline = fs::absolute(argv[++k]).string();
     } else {
-      std::fprintf(stderr, "Usage: %s [--rounds N] [--dir FOLDER]\n", argv[0]);
+      std::fprintf(stderr, "Usage: %s [--rounds N] [--dir FOLDER] [--baseline EXE]\n", argv[0]);
       return 2;
     }
   }
@@ -247,6 +253,7 @@ int main(int argc, char** argv) {
       {"tar -xf", {"tar", "-xf", tarFile.string()}, {}, {}},
       {"floor (mmap + writev)", {BENCH_FLOOR_EXE, image.string(), (dir / "layout.bin").string()}, {}, {}},
   };
+  if (!baseline.empty()) contenders.push_back({"d88unpack (baseline)", {baseline, image.string()}, {}, {}});
   std::map<int, std::vector<double>> perImages;  // images -> wall times of d88unpack
   for (int round = 0; round < rounds; ++round) {
     for (std::size_t k = 0; k < contenders.size(); ++k) {
@@ -280,6 +287,12 @@ int main(int argc, char** argv) {
               tool.medianWall(tool.again) / floor.medianWall(floor.again));
   std::printf("| d88unpack / tar | %.2f | %.2f |\n", tool.medianWall(tool.fresh) / tar.medianWall(tar.fresh),
               tool.medianWall(tool.again) / tar.medianWall(tar.again));
+  if (!baseline.empty()) {
+    const Contender& base = contenders[3];
+    std::printf("| d88unpack / baseline | %.2f | %.2f |\n",
+                tool.medianWall(tool.fresh) / base.medianWall(base.fresh),
+                tool.medianWall(tool.again) / base.medianWall(base.again));
+  }
 
   std::printf("\npeak resident memory of d88unpack: fresh %.2f MiB, overwrite %.2f MiB\n",
               peakRssKb(tool.argv, out, dir / "rss.txt", true) / 1024.0,

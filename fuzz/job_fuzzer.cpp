@@ -1,13 +1,16 @@
 // Fuzzes the whole job: the input is an image file, listed and extracted in a
 // private scratch folder. After each input the harness checks that nothing
-// appeared outside the output folder, that only plain files appeared in it, and
-// that the image is unchanged; then it empties the folder.
+// appeared outside the output folder, that only plain files appeared in it,
+// that each holds exactly the bytes the plain model of the reader delivers for
+// its entry (zeros where it delivers none), and that the image is unchanged;
+// then it empties the folder.
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -15,6 +18,9 @@
 #include "disk_image.h"
 #include "extract.h"
 #include "fuzz_input.h"
+#include "little_endian.h"
+#include "output_name.h"
+#include "reference_reader.h"
 
 D88Image diskImage;
 
@@ -52,6 +58,36 @@ std::vector<std::uint8_t> readBack(const fs::path& path) {
   return bytes;
 }
 
+using Files = std::map<std::string, std::vector<std::uint8_t>>;
+
+// The files the job should leave, by name, worked out with the plain model of
+// the reader: for every entry that delivers a first sector and names a file,
+// its listed size of bytes, zero where the model delivered nothing; the last
+// entry of a name wins.
+Files expectedFiles(const std::uint8_t* data, std::size_t size) {
+  fuzz::ReferenceReader model(std::vector<std::uint8_t>(data, data + size));
+  model.setSectorRange(1, 9);
+  Files files;
+  for (std::int32_t index = 0; index < model.imageCount(); ++index) {
+    model.selectImage(index);
+    std::uint8_t directory[3584 + 32] = {};
+    model.readSectors(0, 0, 0, 8, 2, directory, 3584);
+    for (int offset = 0; directory[offset] != 0; offset += 32) {
+      const std::uint8_t* entry = directory + offset;
+      char name[kOutputNameSize];
+      buildOutputName(entry, name);
+      const std::int32_t start = entry[0x16] + d88::read16le(entry + 0x17);
+      const std::int32_t track = start / 9;
+      std::vector<std::uint8_t> bytes(d88::read16le(entry + 0x1C), 0);
+      const std::int32_t total =
+          model.readSectors(track, track / 2, track % 2, start % 9 + 1, 2, bytes.data(),
+                            static_cast<std::int32_t>(bytes.size()));
+      if (total > 0 && namesFileHere(name)) files[name] = bytes;
+    }
+  }
+  return files;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -83,9 +119,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   expectOnly(root, {work});
   expectOnly(work, {imagePath, out});
   if (readBack(imagePath) != std::vector<std::uint8_t>(data, data + size)) fail("image changed");
+  Files expected = expectedFiles(data, size);
   for (const auto& item : fs::directory_iterator(out)) {
     if (!item.is_regular_file() || item.is_symlink()) fail("not a plain file: " + item.path().string());
+    const std::string name = item.path().filename().string();
+    const auto wanted = expected.find(name);
+    if (wanted == expected.end()) fail("unexpected file " + name);
+    if (readBack(item.path()) != wanted->second) fail("wrong bytes in " + name);
+    expected.erase(wanted);
     fs::remove(item.path());
   }
+  if (!expected.empty()) fail("missing file " + expected.begin()->first);
   return 0;
 }

@@ -47,6 +47,12 @@ int main(int argc, char** argv) {
   damaged.tableOverrides[3] = 0xFFFFFFF0u;
   seed("damaged-tracks", fixture::build({damaged, damaged}));
 
+  fixture::FormattedDisk shortSector(2);
+  shortSector.addFile("BEFORE", "BIN", fixture::pattern(4096, 8));
+  const int start = shortSector.addFile("SHORT", "BIN", fixture::pattern(1536, 9));
+  shortSector.sector(start + 1).resize(100);
+  seed("short-sector", fixture::build({shortSector.image()}));
+
   fixture::Image zeroSize = fixture::FormattedDisk(1).image("ZERO");
   zeroSize.diskSize = 0;
   seed("disk-size-zero", fixture::build({zeroSize}));

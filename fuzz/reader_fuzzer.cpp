@@ -1,7 +1,7 @@
 // Fuzzes the reader: the input is an image file. Every image is selected, every
 // track's IDs listed and every listed sector read, forwards and backwards, and
 // runs are read whose start, length and sector range come from the input's last
-// bytes. Each result, and each byte delivered, must equal the plain model's.
+// bytes. Each result, and every byte of each buffer, must equal the plain model's.
 #include <unistd.h>
 
 #include <algorithm>
@@ -72,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           const std::int32_t expected = model.readSector(track, ids[k], ids[k + 1], ids[k + 2],
                                                          ids[k + 3], modelSector.data(), capacity);
           check(got == expected, "readSector");
-          check(std::equal(sector.begin(), sector.begin() + got, modelSector.begin()), "sector data");
+          check(sector == modelSector, "sector data");
         }
       }
     }
@@ -81,7 +81,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(got == model.readSectors(runTrack, tail(6), tail(7) % 2, tail(8), runN, modelRun.data(),
                                    runLength),
           "readSectors");
-    check(std::equal(run.begin(), run.begin() + got, modelRun.begin()), "run data");
+    // The whole buffer: a run that breaks off in a short sector still leaves
+    // that sector's bytes after the counted total, and callers keep them.
+    check(run == modelRun, "run data");
   }
   return 0;
 }

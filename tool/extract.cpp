@@ -90,10 +90,12 @@ Extraction extractFile(const ImageFile& image, const char* name, std::int32_t tr
                        std::int32_t skip, std::int32_t size) {
   if (skip < 0 || size < 0 || size > kTransferBufferSize - skip) return Extraction::notRead;
   const std::int32_t length = skip + size;
+  // Cleared first, so that every byte the image delivers is kept, a short last
+  // sector's included, and every byte it does not deliver is zero, never an
+  // earlier file's.
+  std::memset(transferBuffer, 0, static_cast<std::size_t>(length));
   const std::int32_t total = diskImage.readSectors(track, c, h, r, n, transferBuffer, length);
   if (total == 0) return Extraction::notRead;
-  // Whatever the image did not deliver is written as zero, never as an earlier file.
-  std::memset(transferBuffer + total, 0, static_cast<std::size_t>(length - total));
   if (!namesFileHere(name)) return Extraction::notInFolder;
   return writeOutput(image, name, transferBuffer + skip, static_cast<std::size_t>(size))
              ? Extraction::written

@@ -3,9 +3,9 @@
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
+#endif
 
 #include <cstdio>
-#endif
 
 #include "disk_image.h"
 #include "extract.h"
@@ -32,6 +32,11 @@ int main(int argc, char** argv) {
   for (int index = 0; index < count; ++index) {
     diskImage.selectImage(index);
     allWritten = listAndExtract(argv[1]) && allWritten;
+  }
+  // A listing that could not be written is a failure too (a full disk, a closed pipe).
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    reportWriteFailure("standard output");
+    allWritten = false;
   }
   return allWritten ? 0 : 1;
 }

@@ -37,8 +37,10 @@ bool hasHighBytes(const std::string& name) {
   return false;
 }
 
-RunResult runTool(const std::vector<std::string>& args, const std::filesystem::path& cwd,
-                  const std::string& input) {
+namespace {
+
+RunResult runWith(const std::vector<std::string>& args, const std::filesystem::path& cwd,
+                  const std::string& input, const std::string& stdoutPath) {
   std::vector<std::string> command;
   if (const char* runner = std::getenv("D88UNPACK_RUNNER"); runner != nullptr && *runner != '\0') {
     command.emplace_back(runner);
@@ -58,6 +60,11 @@ RunResult runTool(const std::vector<std::string>& args, const std::filesystem::p
     dup2(out[1], 1);
     dup2(err[1], 2);
     for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
+    if (!stdoutPath.empty()) {
+      const int file = open(stdoutPath.c_str(), O_WRONLY);
+      if (file < 0 || dup2(file, 1) < 0) _exit(125);
+      close(file);
+    }
     if (chdir(cwd.c_str()) != 0) _exit(126);
     execvp(argv[0], argv.data());
     _exit(127);
@@ -103,6 +110,18 @@ RunResult runTool(const std::vector<std::string>& args, const std::filesystem::p
   if (!exited) waitpid(pid, &status, 0);
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return result;
+}
+
+}  // namespace
+
+RunResult runTool(const std::vector<std::string>& args, const std::filesystem::path& cwd,
+                  const std::string& input) {
+  return runWith(args, cwd, input, "");
+}
+
+RunResult runToolInto(const std::string& stdoutPath, const std::vector<std::string>& args,
+                      const std::filesystem::path& cwd) {
+  return runWith(args, cwd, "", stdoutPath);
 }
 
 }  // namespace fixture

@@ -29,4 +29,9 @@ bool hasHighBytes(const std::string& name);
 RunResult runTool(const std::vector<std::string>& args, const std::filesystem::path& cwd,
                   const std::string& input = "");
 
+/// As runTool, with the tool's standard output sent to the file `stdoutPath`
+/// (such as /dev/full) instead of a pipe; `out` of the result stays empty.
+RunResult runToolInto(const std::string& stdoutPath, const std::vector<std::string>& args,
+                      const std::filesystem::path& cwd);
+
 }  // namespace fixture

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -222,6 +223,75 @@ TEST(Extraction, BytesTheImageCannotDeliverAreWrittenAsZero) {
   expected.resize(1024, 0x00);
   EXPECT_EQ(run.outputs().at("PART"), expected);
   EXPECT_EQ(run.outputs().at("FULL"), Bytes(1024, 0xAA));
+}
+
+// A sector record may hold fewer data bytes than its 512: what it holds is part
+// of the file, the rest of the listed size is zero. A larger file of other bytes
+// goes just before each case, so a byte left over from it would show.
+TEST(Extraction, ShortSectorsKeepEveryByteTheyHold) {
+  enum Where { first, middle, last, afterCrossings };
+  struct Case {
+    Where where;
+    int shortLength;
+  };
+  std::vector<Case> cases;
+  for (Where where : {first, middle, last, afterCrossings}) {
+    for (int length : {0, 1, 100, 511}) cases.push_back({where, length});
+  }
+  FormattedDisk disk(40);
+  int next = fixture::kFirstDataSector;
+  std::map<std::string, Bytes> expected;
+  for (std::size_t k = 0; k < cases.size(); ++k) {
+    const Case& c = cases[k];
+    const std::string stale = "S" + std::to_string(k);
+    const std::string name = "F" + std::to_string(k);
+    const Bytes staleBytes = fixture::pattern(8192, 1000 + static_cast<std::uint32_t>(k));
+    disk.setEntry(static_cast<int>(2 * k), {stale, "", 0, static_cast<std::uint16_t>(next), 8192});
+    for (int s = 0; s < 16; ++s) {
+      disk.sector(next + s).assign(staleBytes.begin() + s * 512, staleBytes.begin() + (s + 1) * 512);
+    }
+    expected[stale] = staleBytes;
+    next += 16;
+    // After crossings: from sector 8 of side 0 over side 1 into the next cylinder.
+    if (c.where == afterCrossings) next += (25 - next % 18) % 18;
+    const int sectors = c.where == afterCrossings ? 13 : 3;
+    const int shortAt = c.where == first ? 0 : c.where == middle ? 1 : sectors - 1;
+    Bytes file;
+    for (int s = 0; s < sectors; ++s) {
+      Bytes& data = disk.sector(next + s);
+      data = fixture::pattern(512, 2000 + static_cast<std::uint32_t>(k * 16 + s));
+      if (s == shortAt) data.resize(static_cast<std::size_t>(c.shortLength));
+      if (s <= shortAt) file.insert(file.end(), data.begin(), data.end());
+    }
+    const auto size = static_cast<std::uint16_t>(sectors * 512);
+    file.resize(size, 0x00);
+    disk.setEntry(static_cast<int>(2 * k + 1), {name, "", 0, static_cast<std::uint16_t>(next), size});
+    if (shortAt > 0) expected[name] = file;  // a short first sector delivers nothing
+    next += sectors;
+  }
+  UnpackRun run(fixture::build({disk.image()}));
+  EXPECT_EQ(run.result.status, 0);
+  EXPECT_EQ(run.result.err, "");
+  EXPECT_EQ(run.outputs(), expected);
+  expectImageIntact(run);
+}
+
+// A listing that cannot be written is a failure, reported on standard error;
+// the files are still written.
+TEST(Extraction, ListingThatCannotBeWrittenFailsTheRun) {
+  if (fixture::toolIsWindows()) GTEST_SKIP() << "no /dev/full for a Windows program";
+  FormattedDisk disk(2);
+  disk.addFile("A", "TXT", Bytes(700, 0x01));
+  disk.addFile("B", "TXT", Bytes(10, 0x02));
+  UnpackRun run(fixture::build({disk.image()}), /*runNow=*/false);
+  const fixture::RunResult result =
+      fixture::runToolInto("/dev/full", {run.imagePath.string()}, run.out);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "standard output: " + kWriteFailure);
+  const auto files = run.outputs();
+  EXPECT_EQ(files.at("A.TXT"), Bytes(700, 0x01));
+  EXPECT_EQ(files.at("B.TXT"), Bytes(10, 0x02));
+  expectImageIntact(run);
 }
 
 TEST(Extraction, FilesThatCannotBeWrittenAreReportedAndTheRunGoesOn) {
