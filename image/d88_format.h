@@ -2,7 +2,7 @@
 //
 //   file         = image, image, ...         (each image starts where the last one ends)
 //   image        = header (688 bytes), track data ...
-//   header       = name[16] ... media[0x1B] diskSize[0x1C, 4] trackTable[0x20, 164 x 4]
+//   header       = name[16] ... protect[0x1A] media[0x1B] diskSize[0x1C, 4] trackTable[0x20, 164 x 4]
 //   track data   = record, record, ...        (at image start + track-table entry)
 //   record       = C H R N count[2] ... dataLength[0x0E, 2], then dataLength bytes
 #pragma once
@@ -15,10 +15,12 @@ constexpr int kTrackCount = 164;  ///< track-table entries per image
 constexpr int kImageHeaderSize = 0x2B0;
 constexpr int kDiskNameOffset = 0x00;
 constexpr int kDiskNameSize = 16;
+constexpr int kWriteProtectOffset = 0x1A;
 constexpr int kMediaTypeOffset = 0x1B;
 constexpr int kDiskSizeOffset = 0x1C;
 constexpr int kTrackTableOffset = 0x20;
 constexpr int kTrackEntrySize = 4;
+constexpr int kWriteProtected = 0x10;  ///< protect byte of a write-protected disk
 
 constexpr int kSectorHeaderSize = 16;
 constexpr int kSectorCOffset = 0x00;

@@ -39,6 +39,7 @@ D88Image::D88Image()
       diskName_{},
       streamBuffer_{},
       position_(-1),
+      writeProtected_(false),
       walkTrack_(-1),
       walkCount_(0),
       walkNext_(0),
@@ -58,6 +59,15 @@ bool D88Image::open(const char* path) {
   if (path == nullptr) return true;
 
   std::FILE* file = std::fopen(path, "rb");
+  if (file == nullptr) return false;
+  return adopt(file);
+}
+
+bool D88Image::adopt(std::FILE* file) {
+  if (file_ != nullptr && file_ != file) std::fclose(file_);
+  file_ = nullptr;
+  imageCount_ = 0;
+  mediaType_ = -1;
   if (file == nullptr) return false;
   std::setvbuf(file, streamBuffer_, _IOFBF, sizeof streamBuffer_);  // before any read
   if (!isSeekableFile(file)) {
@@ -88,6 +98,7 @@ void D88Image::clearCurrentImage() {
   forgetWalk();
   baseOffset_ = -1;
   mediaType_ = -1;
+  writeProtected_ = false;
   diskSize_ = 0;
   diskName_[0] = '\0';
 }
@@ -106,6 +117,7 @@ bool D88Image::selectImage(std::int32_t index) {
     trackTable_[k] = read32le(header + d88::kTrackTableOffset + k * d88::kTrackEntrySize);
   }
   mediaType_ = header[d88::kMediaTypeOffset];
+  writeProtected_ = header[d88::kWriteProtectOffset] == d88::kWriteProtected;
   diskSize_ = read32le(header + d88::kDiskSizeOffset);
   int length = 0;
   while (length < d88::kDiskNameSize && header[d88::kDiskNameOffset + length] != 0) {

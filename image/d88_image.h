@@ -27,6 +27,13 @@ class D88Image {
   /// returns true.
   bool open(const char* path);
 
+  /// Takes over `stream`, an open binary stream on which nothing has been read
+  /// or written through stdio yet (such as a temporary file filled through its
+  /// descriptor), and indexes its images, closing any file open before. The
+  /// reader closes the stream. Returns false, with no file open and the stream
+  /// closed, when it cannot be positioned; true otherwise.
+  bool adopt(std::FILE* stream);
+
   /// Number of images found by the last `open`, 0 to 64.
   std::int32_t imageCount() const { return imageCount_; }
 
@@ -44,6 +51,16 @@ class D88Image {
 
   /// Media-type byte of the current image (0 to 255); -1 when none is current.
   std::int32_t mediaType() const { return mediaType_; }
+
+  /// True when the current image's header marks the disk write-protected
+  /// (byte 0x1A is 0x10); false when it does not or none is current.
+  bool writeProtected() const { return writeProtected_; }
+
+  /// Byte offset of the current image in the file; -1 after a failed selection.
+  std::int32_t imageOffset() const { return baseOffset_; }
+
+  /// Disk size of the current image as its header states it; 0 when none is current.
+  std::uint32_t diskSize() const { return diskSize_; }
 
   /// Copies the data of the first sector with ID (c, h, r, n) in track index
   /// `track` into `dest`, at most `capacity` bytes. Returns the number of bytes
@@ -99,6 +116,7 @@ class D88Image {
   // Where the stream is, when known (-1 otherwise), so that a read that follows
   // on from the last one needs no seek.
   std::int64_t position_;
+  bool writeProtected_;
   // The records of track `walkTrack_` met so far, in track order, and the file
   // offset of the next header: reading the next sector of a track goes on from
   // there instead of walking the track's headers again.

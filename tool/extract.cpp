@@ -1,17 +1,14 @@
 #include "extract.h"
 
-#ifdef _WIN32
-#include <windows.h>
-#endif
-
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
 
 #include "disk_image.h"
+#include "file_system.h"
 #include "little_endian.h"
 #include "messages.h"
+#include "name_pattern.h"
 #include "output_name.h"
 
 namespace {
@@ -36,58 +33,75 @@ std::uint8_t directoryBuffer[kDirectoryBufferSize];
 std::uint8_t transferBuffer[kTransferBufferSize];
 char outputName[kOutputNameSize];
 
-// The file-system path of a narrow name, read as the C library reads it in
-// fopen: in the system's code page on Windows, unchanged elsewhere.
-#ifdef _WIN32
-std::filesystem::path nativePath(const char* name) {
-  static wchar_t wide[32768];
-  if (MultiByteToWideChar(CP_ACP, 0, name, -1, wide, 32768) == 0) wide[0] = L'\0';
-  return std::filesystem::path(wide);
-}
-#else
-const char* nativePath(const char* name) { return name; }
-#endif
+// The path of the file `name` in `folder`, in a buffer of its own.
+char outputPath[kFolderPathSize + kOutputNameSize];
 
-// Opens `name` for writing, creating or truncating it, unless it is the image.
+const char* pathIn(const OutputFolder& folder, const char* name) {
+  if (folder.path[0] == '\0') return name;
+  std::snprintf(outputPath, sizeof outputPath, "%s%s", folder.path, name);
+  return outputPath;
+}
+
+// Opens `path` for writing, creating or truncating it, unless it is the image.
 // A file created here and now cannot be the image, nor can an existing file of
 // another size; only one of the image's size gets the full identity check
-// (path, hard link or symbolic link).
-std::FILE* openOutput(const ImageFile& image, const char* name) {
-#ifndef _WIN32
-  if (std::FILE* created = std::fopen(name, "wbx")) return created;
-#endif
-  std::error_code error;
-  const std::uintmax_t existing = std::filesystem::file_size(nativePath(name), error);
-  if (error || existing == image.size || image.size == kUnknownSize) {
-    if (std::filesystem::equivalent(nativePath(image.path), nativePath(name), error)) {
-      return nullptr;
-    }
+// (path, hard link or symbolic link). With -n an existing file is kept.
+std::FILE* openOutput(const Extractor& run, const char* path, Extraction* refused) {
+  bool exists = false;
+  if (std::FILE* created = createNewFile(path, &exists)) return created;
+  if (run.noClobber && exists) {
+    *refused = Extraction::kept;
+    return nullptr;
   }
-  return std::fopen(name, "wb");
+  *refused = Extraction::writeFailed;
+  std::uintmax_t existing = 0;
+  const bool sized = fileSize(path, &existing);
+  const ImageFile& image = run.image;
+  if (image.path != nullptr && (!sized || existing == image.size || image.size == kUnknownSize) &&
+      isSameFile(image.path, path)) {
+    return nullptr;
+  }
+  return replaceFile(path);
 }
 
-bool writeOutput(const ImageFile& image, const char* name, const std::uint8_t* data,
-                 std::size_t size) {
-  std::FILE* out = openOutput(image, name);
-  if (out == nullptr) return false;
+Extraction writeOutput(const Extractor& run, const char* path, const std::uint8_t* data,
+                       std::size_t size) {
+  Extraction refused = Extraction::writeFailed;
+  std::FILE* out = openOutput(run, path, &refused);
+  if (out == nullptr) return refused;
   // Unbuffered, the one fwrite is one write: no buffer to allocate, no flush at close.
   std::setvbuf(out, nullptr, _IONBF, 0);
   const bool written = std::fwrite(data, 1, size, out) == size;
   // The close is checked too: some file systems report a failed write only then.
-  return std::fclose(out) == 0 && written;
+  return std::fclose(out) == 0 && written ? Extraction::written : Extraction::writeFailed;
 }
 
 }  // namespace
 
 ImageFile imageFile(const char* path) {
-  std::error_code error;
-  const std::uintmax_t size = std::filesystem::file_size(nativePath(path), error);
-  return {path, error ? kUnknownSize : size};
+  std::uintmax_t size = 0;
+  if (path == nullptr) return {nullptr, kUnknownSize};
+  return {path, fileSize(path, &size) ? size : kUnknownSize};
 }
 
-Extraction extractFile(const ImageFile& image, const char* name, std::int32_t track,
-                       std::int32_t c, std::int32_t h, std::int32_t r, std::int32_t n,
-                       std::int32_t skip, std::int32_t size) {
+bool selectsName(NameSelection* names, const char* name) {
+  if (names == nullptr || names->count == 0) return true;
+  bool selected = false;
+  for (int k = 0; k < names->count; ++k) {
+    if (!matchesPattern(names->patterns[k], name, false)) continue;
+    selected = true;
+    if (k >= names->matched) {
+      std::rotate(names->patterns + names->matched, names->patterns + k, names->patterns + k + 1);
+      ++names->matched;
+    }
+  }
+  return selected;
+}
+
+Extraction extractFile(const Extractor& run, const OutputFolder& folder, const char* name,
+                       std::int32_t track, std::int32_t c, std::int32_t h, std::int32_t r,
+                       std::int32_t n, std::int32_t skip, std::int32_t size) {
+  if (run.sink == Sink::nowhere) return Extraction::listed;
   if (skip < 0 || size < 0 || size > kTransferBufferSize - skip) return Extraction::notRead;
   const std::int32_t length = skip + size;
   // Cleared first, so that every byte the image delivers is kept, a short last
@@ -96,14 +110,22 @@ Extraction extractFile(const ImageFile& image, const char* name, std::int32_t tr
   std::memset(transferBuffer, 0, static_cast<std::size_t>(length));
   const std::int32_t total = diskImage.readSectors(track, c, h, r, n, transferBuffer, length);
   if (total == 0) return Extraction::notRead;
+  const std::uint8_t* data = transferBuffer + skip;
+  const auto bytes = static_cast<std::size_t>(size);
+  if (run.sink == Sink::standardOutput) {
+    // The same names on every system: no file is made, yet none that the rule
+    // of the folder refuses is written anywhere.
+    if (!namesFileInFolder(name)) return Extraction::notInFolder;
+    // A failure shows in the stream's error flag, checked once at the end.
+    std::fwrite(data, 1, bytes, stdout);
+    return Extraction::written;
+  }
   if (!namesFileHere(name)) return Extraction::notInFolder;
-  return writeOutput(image, name, transferBuffer + skip, static_cast<std::size_t>(size))
-             ? Extraction::written
-             : Extraction::writeFailed;
+  if (!folder.usable) return Extraction::writeFailed;  // reported once, for the folder
+  return writeOutput(run, pathIn(folder, name), data, bytes);
 }
 
-bool listAndExtract(const char* imagePath) {
-  const ImageFile image = imageFile(imagePath);
+bool listAndExtract(const Extractor& run, const OutputFolder& folder) {
   diskImage.setSectorRange(1, kSectorsPerTrack);
   // A short read leaves zeros, so the scan ends there instead of in an earlier image's entries.
   std::memset(directoryBuffer, 0, kDirectorySize);
@@ -114,18 +136,21 @@ bool listAndExtract(const char* imagePath) {
     const std::uint8_t* entry = directoryBuffer + offset;
     if (entry[0] == 0) break;
     buildOutputName(entry, outputName);
+    if (!selectsName(run.names, outputName)) continue;
     // The start sector is the sum of the two fields, not a 24-bit number.
     const std::int32_t start = entry[kStartByteOffset] + d88::read16le(entry + kStartWordOffset);
     const std::int32_t track = start / kSectorsPerTrack;
     const std::int32_t record = start % kSectorsPerTrack + 1;
     const std::int32_t size = d88::read16le(entry + kFileSizeOffset);
-    std::printf("%-12s  TRACK:%02x SECTOR:%02x SIZE:%04x\n", outputName,
-                static_cast<unsigned>(track), static_cast<unsigned>(record),
-                static_cast<unsigned>(size));
-    const Extraction result = extractFile(image, outputName, track, track / 2, track % 2,
+    if (run.sink != Sink::standardOutput) {
+      std::printf("%-12s  TRACK:%02x SECTOR:%02x SIZE:%04x\n", outputName,
+                  static_cast<unsigned>(track), static_cast<unsigned>(record),
+                  static_cast<unsigned>(size));
+    }
+    const Extraction result = extractFile(run, folder, outputName, track, track / 2, track % 2,
                                           record, kSizeCode, 0, size);
     if (result == Extraction::writeFailed) {
-      reportWriteFailure(outputName);
+      if (folder.usable) reportWriteFailure(pathIn(folder, outputName));
       allWritten = false;
     }
   }

@@ -30,3 +30,8 @@ void reportWriteFailure(const char* name) {
   std::fputs(": ", stderr);
   std::fwrite(kWriteFailure, 1, sizeof kWriteFailure, stderr);
 }
+
+void reportNotFound(const char* pattern) {
+  std::fflush(stdout);
+  std::fprintf(stderr, "%s: not found\n", pattern);
+}

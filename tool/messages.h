@@ -12,3 +12,7 @@ void reportOpenFailure();
 /// "ファイルを書き込めません" in Shift-JIS and a newline. Standard output is
 /// flushed first so that the message follows its listing line in a combined log.
 void reportWriteFailure(const char* name);
+
+/// A NAME operand that matched no entry: "NAME: not found" and a newline.
+/// Standard output is flushed first.
+void reportNotFound(const char* pattern);

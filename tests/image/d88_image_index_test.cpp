@@ -80,6 +80,7 @@ TEST(Selection, LoadsNameMediaTypeAndTracksOfEachImage) {
   Image first;
   first.name = "EXACTLY16CHARSXY";  // no terminator in the header
   first.mediaType = 0x20;
+  first.writeProtect = 0x10;
   first.tracks[3].records.push_back(fixture::record(0, 1, 2, 2, Bytes(512, 0x11)));
   Image second;
   second.name = "SHORT";
@@ -96,12 +97,17 @@ TEST(Selection, LoadsNameMediaTypeAndTracksOfEachImage) {
   ASSERT_TRUE(reader.selectImage(0));
   EXPECT_STREQ(reader.diskName(), "EXACTLY16CHARSXY");
   EXPECT_EQ(reader.mediaType(), 0x20);
+  EXPECT_TRUE(reader.writeProtected());
+  EXPECT_EQ(reader.imageOffset(), 0);
+  EXPECT_EQ(reader.diskSize(), bytes.size() / 2);
   ASSERT_EQ(reader.readSector(3, 0, 1, 2, 2, data, 512), 512);
   EXPECT_EQ(data[0], 0x11);
 
   ASSERT_TRUE(reader.selectImage(1));
   EXPECT_STREQ(reader.diskName(), "SHORT");
   EXPECT_EQ(reader.mediaType(), 0);
+  EXPECT_FALSE(reader.writeProtected());
+  EXPECT_EQ(reader.imageOffset(), static_cast<std::int32_t>(bytes.size() / 2));
   ASSERT_EQ(reader.readSector(3, 0, 1, 2, 2, data, 512), 512);
   EXPECT_EQ(data[0], 0x22);
 }
@@ -110,6 +116,7 @@ TEST(Selection, FailedSelectionClearsTheCurrentImage) {
   Image image;
   image.name = "DISK";
   image.mediaType = 0x10;
+  image.writeProtect = 0x10;
   image.tracks[0].records.push_back(fixture::record(0, 0, 1, 2, Bytes(512, 0x33)));
   ReaderFile file(fixture::build({image}));
   D88Image& reader = file.reader;
@@ -120,6 +127,9 @@ TEST(Selection, FailedSelectionClearsTheCurrentImage) {
     ASSERT_TRUE(reader.selectImage(0));
     EXPECT_FALSE(reader.selectImage(bad)) << bad;
     EXPECT_EQ(reader.mediaType(), -1);
+    EXPECT_FALSE(reader.writeProtected());
+    EXPECT_EQ(reader.imageOffset(), -1);
+    EXPECT_EQ(reader.diskSize(), 0u);
     EXPECT_STREQ(reader.diskName(), "");
     EXPECT_EQ(reader.readSector(0, 0, 0, 1, 2, data, 512), 0);
     EXPECT_EQ(reader.readSectors(0, 0, 0, 1, 2, data, 512), 0);
@@ -168,6 +178,35 @@ TEST(Reader, RefusesWhatIsNotASeekableFile) {
   close(ends[1]);
   EXPECT_EQ(reader.imageCount(), 0);
   EXPECT_FALSE(reader.selectImage(0));
+}
+
+// A stream handed over instead of a path: a temporary file filled through its
+// descriptor reads like the same bytes in a file; a pipe is refused and closed.
+TEST(Reader, AdoptsAnOpenStream) {
+  Image image;
+  image.name = "ADOPTED";
+  image.tracks[0].records.push_back(fixture::record(0, 0, 1, 2, Bytes(512, 0x5A)));
+  const Bytes bytes = fixture::build({image, image});
+  std::FILE* temp = std::tmpfile();
+  ASSERT_NE(temp, nullptr);
+  ASSERT_EQ(write(fileno(temp), bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+
+  static D88Image reader;
+  ASSERT_TRUE(reader.adopt(temp));
+  EXPECT_EQ(reader.imageCount(), 2);
+  ASSERT_TRUE(reader.selectImage(1));
+  EXPECT_STREQ(reader.diskName(), "ADOPTED");
+  std::uint8_t data[512];
+  EXPECT_EQ(reader.readSector(0, 0, 0, 1, 2, data, 512), 512);
+  EXPECT_EQ(data[511], 0x5A);
+
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  close(ends[1]);
+  EXPECT_FALSE(reader.adopt(fdopen(ends[0], "rb")));
+  EXPECT_EQ(reader.imageCount(), 0);
+  EXPECT_FALSE(reader.selectImage(0));
+  EXPECT_FALSE(reader.adopt(nullptr));
 }
 
 }  // namespace

@@ -41,6 +41,7 @@ Bytes build(const std::vector<Image>& images, std::vector<Placement>* placements
     for (std::size_t k = 0; k < image.name.size() && k < 16; ++k) {
       out[start + k] = static_cast<std::uint8_t>(image.name[k]);
     }
+    out[start + 0x1A] = image.writeProtect;
     out[start + 0x1B] = image.mediaType;
     for (const auto& [trackIndex, track] : image.tracks) {
       put32(out, start + kTrackTableOffset + 4 * static_cast<std::size_t>(trackIndex),

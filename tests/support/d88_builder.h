@@ -32,6 +32,7 @@ struct Track {
 /// One disk image. Tracks not in `tracks` are absent (table entry 0).
 struct Image {
   std::string name;  ///< written at 0x00, at most 16 bytes, NUL-padded
+  std::uint8_t writeProtect = 0;  ///< byte 0x1A: 0x10 for a write-protected disk
   std::uint8_t mediaType = 0;
   std::map<int, Track> tracks;                   ///< by track index 0 to 163
   std::map<int, std::uint32_t> tableOverrides;   ///< raw track-table entries

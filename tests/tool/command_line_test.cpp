@@ -27,14 +27,9 @@ void expectUsage(const fixture::RunResult& result) {
   EXPECT_NE(result.err.find("d88unpack"), std::string::npos) << result.err;
 }
 
-TEST(CommandLine, WrongArgumentCountPrintsUsage) {
+TEST(CommandLine, NoArgumentPrintsUsage) {
   fixture::ScratchDir dir;
-  const std::string image = (dir / "a.d88").string();
-  fixture::writeFile(image, fixture::build({fixture::Image{}}));
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{}, {image, image}, {image, "extra", "more"}}) {
-    expectUsage(runTool(args, dir.path()));
-  }
+  expectUsage(runTool({}, dir.path()));
 }
 
 TEST(CommandLine, UsageNamesTheProgramAsInvoked) {

@@ -1,0 +1,180 @@
+#include "options.h"
+
+#include <getopt.h>
+
+#include <cstdio>
+#include <cstring>
+
+#ifndef D88UNPACK_VERSION
+#define D88UNPACK_VERSION "unknown"
+#endif
+
+namespace {
+
+// The options, their help lines beside them so that the two cannot drift.
+constexpr const char kShortOptions[] = ":lC:sd:nOvhV";
+const option kLongOptions[] = {
+    {"list", no_argument, nullptr, 'l'},        {"directory", required_argument, nullptr, 'C'},
+    {"per-disk", no_argument, nullptr, 's'},    {"disk", required_argument, nullptr, 'd'},
+    {"no-clobber", no_argument, nullptr, 'n'},  {"to-stdout", no_argument, nullptr, 'O'},
+    {"verbose", no_argument, nullptr, 'v'},     {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, 'V'},     {nullptr, 0, nullptr, 0}};
+
+constexpr const char kHelp[] =
+    "Usage: d88unpack [OPTION]... FILE [NAME]...\n"
+    "List the root directory of every disk image in the D88 file FILE and write\n"
+    "each entry's data to a file of its name. FILE - reads the image from\n"
+    "standard input. NAMEs are shell patterns (*, ?, [...]) that select entries\n"
+    "by name; ASCII letters match in either case.\n"
+    "\n"
+    "  -l, --list            list only: nothing is written, nothing created\n"
+    "  -C, --directory=DIR   write the files into DIR, created if missing\n"
+    "  -s, --per-disk        write each image's files into a folder of its own,\n"
+    "                        named by its number: 01, 02, ...\n"
+    "  -d, --disk=LIST       only these images, numbered from 1: 3, 1,4, 2-5, 7-\n"
+    "  -n, --no-clobber      never overwrite an existing file\n"
+    "  -O, --to-stdout       write the files' bytes to standard output, no listing\n"
+    "  -v, --verbose         a line describing each image before its entries\n"
+    "  -h, --help            show this help and exit\n"
+    "  -V, --version         show the version and exit\n"
+    "\n"
+    "Examples:\n"
+    "  d88unpack -l games.d88              list every disk's files\n"
+    "  d88unpack -s -C out games.d88       out/01/..., out/02/...\n"
+    "  d88unpack -d 2 games.d88 '*.bas'    the BASIC files of disk 2\n"
+    "  d88unpack -O games.d88 readme.txt   print one file\n"
+    "  unzip -p games.zip games.d88 | d88unpack -l -\n"
+    "\n"
+    "Exit status: 0 when every selected file was written, 1 otherwise.\n";
+
+void wrongCommandLine(const char* problem, const char* what) {
+  std::fprintf(stderr, "d88unpack: %s%s\nTry 'd88unpack --help'.\n", problem, what);
+}
+
+// The long option that `word` (--name or --name=value) names, when it is the
+// one getopt_long reported in optopt.
+const option* reportedLongOption(const char* word) {
+  if (std::strncmp(word, "--", 2) != 0 || optopt == 0) return nullptr;
+  const std::size_t length = std::strcspn(word + 2, "=");
+  for (const option* o = kLongOptions; o->name != nullptr; ++o) {
+    if (std::strncmp(o->name, word + 2, length) == 0 && o->val == optopt) return o;
+  }
+  return nullptr;
+}
+
+// Reports the option getopt_long has just refused (`c` is ':' for a missing
+// value, '?' otherwise), named as the user wrote it: a long one whole, a short
+// one by its letter, since it may sit inside a bundle. The problem is told the
+// same way whatever the C library's getopt_long returns for it.
+void reportRefusedOption(int c, const char* word) {
+  const option* known = reportedLongOption(word);
+  if (std::strncmp(word, "--", 2) == 0 && (optopt == 0 || known != nullptr)) {
+    const bool valueGiven = std::strchr(word, '=') != nullptr;
+    if (known != nullptr && known->has_arg == no_argument && valueGiven) {
+      wrongCommandLine("option takes no value: ", word);
+    } else {
+      wrongCommandLine(known != nullptr ? "option needs a value: " : "unknown option: ", word);
+    }
+    return;
+  }
+  const char shortName[] = {'-', static_cast<char>(optopt), '\0'};
+  wrongCommandLine(c == ':' ? "option needs a value: " : "unknown option: ", shortName);
+}
+
+// Reads a decimal number from 1 up at `*text`, moving past it. Numbers above
+// the largest disk number are kept as one above it: they select nothing.
+bool parseDiskNumber(const char** text, int* number) {
+  const char* p = *text;
+  if (*p < '0' || *p > '9') return false;
+  int value = 0;
+  for (; *p >= '0' && *p <= '9'; ++p) {
+    value = value * 10 + (*p - '0');
+    if (value > kMaxDiskNumber) value = kMaxDiskNumber + 1;
+  }
+  if (value == 0) return false;
+  *text = p;
+  *number = value;
+  return true;
+}
+
+}  // namespace
+
+bool parseDiskList(const char* list, std::uint64_t* disks) {
+  std::uint64_t selected = 0;
+  const char* p = list;
+  for (;;) {
+    int first = 0;
+    if (!parseDiskNumber(&p, &first)) return false;
+    int last = first;
+    if (*p == '-') {
+      ++p;
+      last = kMaxDiskNumber;
+      if (*p != ',' && *p != '\0' && !parseDiskNumber(&p, &last)) return false;
+      if (last < first && last <= kMaxDiskNumber) return false;
+    }
+    for (int number = first; number <= last && number <= kMaxDiskNumber; ++number) {
+      selected |= std::uint64_t{1} << (number - 1);
+    }
+    if (*p == '\0') break;
+    if (*p++ != ',') return false;
+  }
+  *disks = selected;
+  return true;
+}
+
+Command parseCommandLine(int argc, char** argv, Options* options) {
+  if (argc < 2) return Command::usage;
+  *options = Options{};
+  bool listOnly = false, toStdout = false, disksGiven = false;
+  std::uint64_t disks = 0;
+  opterr = 0;  // the messages are ours, the same on every system
+  optind = 0;  // a full reset, so that the parser can run again
+  for (int c; (c = getopt_long(argc, argv, kShortOptions, kLongOptions, nullptr)) != -1;) {
+    switch (c) {
+      case 'l': listOnly = true; break;
+      case 'C': options->directory = optarg; break;
+      case 's': options->perDisk = true; break;
+      case 'd': {
+        std::uint64_t more = 0;
+        if (!parseDiskList(optarg, &more)) {
+          wrongCommandLine("malformed disk list: ", optarg);
+          return Command::error;
+        }
+        disks |= more;
+        disksGiven = true;
+        break;
+      }
+      case 'n': options->noClobber = true; break;
+      case 'O': toStdout = true; break;
+      case 'v': options->verbose = true; break;
+      case 'h': return Command::help;
+      case 'V': return Command::version;
+      default:
+        reportRefusedOption(c, argv[optind - 1]);
+        return Command::error;
+    }
+  }
+  if (listOnly && toStdout) {
+    wrongCommandLine("-l and -O cannot be used together", "");
+    return Command::error;
+  }
+  if (optind >= argc) {
+    wrongCommandLine("no image file given", "");
+    return Command::error;
+  }
+  if (options->directory != nullptr &&
+      (options->directory[0] == '\0' || std::strlen(options->directory) > kMaxDirectoryLength)) {
+    wrongCommandLine("unusable destination folder: ", options->directory);
+    return Command::error;
+  }
+  options->sink = listOnly ? Sink::nowhere : toStdout ? Sink::standardOutput : Sink::files;
+  if (disksGiven) options->disks = disks;
+  options->imagePath = argv[optind];
+  options->names = argv + optind + 1;
+  options->nameCount = argc - optind - 1;
+  return Command::run;
+}
+
+void printHelp() { std::fputs(kHelp, stdout); }
+
+void printVersion() { std::fputs("d88unpack " D88UNPACK_VERSION "\n", stdout); }

@@ -1,0 +1,57 @@
+// The command line of d88unpack, parsed once into one plain structure.
+#pragma once
+
+#include <cstdint>
+
+/// Where the bytes of the selected files go.
+enum class Sink {
+  files,           ///< a file per entry, in the destination folder
+  standardOutput,  ///< one after another on standard output (-O)
+  nowhere,         ///< not read at all: the listing only (-l)
+};
+
+/// Images are numbered from 1 in file order; a file holds at most 64.
+constexpr int kMaxDiskNumber = 64;
+
+/// Room for the destination folder's name, so that every path built below it
+/// fits a fixed buffer.
+constexpr int kMaxDirectoryLength = 3072;
+
+/// What the command line asked for.
+struct Options {
+  const char* imagePath = nullptr;  ///< the image file; "-" for standard input
+  char** names = nullptr;           ///< the NAME operands, patterns of entries to select
+  int nameCount = 0;
+  Sink sink = Sink::files;
+  const char* directory = nullptr;  ///< -C: the destination; null for the current folder
+  bool perDisk = false;             ///< -s: a folder per image, 01, 02, ...
+  std::uint64_t disks = ~std::uint64_t{0};  ///< -d: bit k set when image k + 1 is selected
+  bool noClobber = false;           ///< -n: never overwrite an existing file
+  bool verbose = false;             ///< -v: a line describing each image
+};
+
+/// What main does after parsing.
+enum class Command {
+  run,      ///< run with the options
+  usage,    ///< no argument at all: the usage line, status 1
+  help,     ///< -h: the help text on standard output, status 0
+  version,  ///< -V: name and version on standard output, status 0
+  error,    ///< a wrong command line, already reported on standard error: status 1
+};
+
+/// Parses `argv` in the GNU conventions (options before or after operands, `--`
+/// ends them, short options bundled, `--opt=value` or `--opt value`) into
+/// `options`. Reports a wrong command line on standard error itself, with a
+/// pointer to --help. Reorders `argv` as getopt_long does.
+Command parseCommandLine(int argc, char** argv, Options* options);
+
+/// Parses a -d list: numbers from 1, `3`, `1,4`, `2-5`, `7-`, into a set of
+/// images (bit k for image k + 1; numbers above 64 select nothing). Returns
+/// false for a malformed list.
+bool parseDiskList(const char* list, std::uint64_t* disks);
+
+/// The help text: usage and every option, in English.
+void printHelp();
+
+/// "d88unpack" and the version.
+void printVersion();
