@@ -254,6 +254,12 @@ int main(int argc, char** argv) {
       {"floor (mmap + writev)", {BENCH_FLOOR_EXE, image.string(), (dir / "layout.bin").string()}, {}, {}},
   };
   if (!baseline.empty()) contenders.push_back({"d88unpack (baseline)", {baseline, image.string()}, {}, {}});
+  // Options of d88unpack measured beside the default run, into a fresh folder each time.
+  struct Variant {
+    std::vector<std::string> options;
+    std::vector<double> walls;
+  };
+  std::vector<Variant> variants = {{{"-l"}, {}}};
   std::map<int, std::vector<double>> perImages;  // images -> wall times of d88unpack
   for (int round = 0; round < rounds; ++round) {
     for (std::size_t k = 0; k < contenders.size(); ++k) {
@@ -261,6 +267,13 @@ int main(int argc, char** argv) {
       freshFolder(out);
       c.fresh.push_back(run(c.argv, out));
       c.again.push_back(run(c.argv, out));
+    }
+    for (Variant& variant : variants) {
+      std::vector<std::string> argv = {D88UNPACK_EXE};
+      argv.insert(argv.end(), variant.options.begin(), variant.options.end());
+      argv.push_back(image.string());
+      freshFolder(out);
+      variant.walls.push_back(run(argv, out).wall);
     }
     for (int count : {1, 8}) {
       freshFolder(out);
@@ -292,6 +305,15 @@ int main(int argc, char** argv) {
     std::printf("| d88unpack / baseline | %.2f | %.2f |\n",
                 tool.medianWall(tool.fresh) / base.medianWall(base.fresh),
                 tool.medianWall(tool.again) / base.medianWall(base.again));
+  }
+
+  std::printf("\n| d88unpack with | median wall, fresh | against the default run |\n|---|---|---|\n");
+  for (const Variant& variant : variants) {
+    std::string options;
+    for (const std::string& option : variant.options) options += option + " ";
+    const double wall = median(variant.walls);
+    std::printf("| %s| %.1f ms | %.2f |\n", options.c_str(), 1e3 * wall,
+                wall / tool.medianWall(tool.fresh));
   }
 
   std::printf("\npeak resident memory of d88unpack: fresh %.2f MiB, overwrite %.2f MiB\n",
