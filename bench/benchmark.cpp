@@ -259,7 +259,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> options;
     std::vector<double> walls;
   };
-  std::vector<Variant> variants = {{{"-l"}, {}}};
+  std::vector<Variant> variants = {{{"-l"}, {}}, {{"-u"}, {}}, {{"--json"}, {}}, {{"-u", "--json"}, {}}};
   std::map<int, std::vector<double>> perImages;  // images -> wall times of d88unpack
   for (int round = 0; round < rounds; ++round) {
     for (std::size_t k = 0; k < contenders.size(); ++k) {

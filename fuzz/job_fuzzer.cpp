@@ -110,12 +110,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::writeInput(imagePath, data, size);
   if (!diskImage.open(imagePath.c_str())) fail("a regular file did not open");
-  const Extractor run{Sink::files, false, imageFile(imagePath.c_str()), nullptr};
+  const Extractor run{Sink::files, false, imageFile(imagePath.c_str()), nullptr, false, false};
   static OutputFolder currentFolder{};
   currentFolder.usable = true;
   for (std::int32_t index = 0; index < diskImage.imageCount(); ++index) {
     diskImage.selectImage(index);
-    listAndExtract(run, currentFolder);
+    listAndExtract(run, currentFolder, index + 1);
   }
   diskImage.open(nullptr);
 

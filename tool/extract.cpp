@@ -8,8 +8,10 @@
 #include "file_system.h"
 #include "little_endian.h"
 #include "messages.h"
+#include "listing.h"
 #include "name_pattern.h"
 #include "output_name.h"
+#include "shift_jis.h"
 
 namespace {
 
@@ -21,6 +23,7 @@ constexpr std::int32_t kDirectoryRecord = 8;
 constexpr std::int32_t kDirectorySize = 3584;
 
 constexpr int kEntrySize = 32;
+constexpr int kAttributesOffset = 0x0B;
 constexpr int kStartByteOffset = 0x16;
 constexpr int kStartWordOffset = 0x17;
 constexpr int kFileSizeOffset = 0x1C;
@@ -32,9 +35,10 @@ constexpr std::int32_t kTransferBufferSize = 0xB4000;
 std::uint8_t directoryBuffer[kDirectoryBufferSize];
 std::uint8_t transferBuffer[kTransferBufferSize];
 char outputName[kOutputNameSize];
+char decodedName[decodedSize(kOutputNameSize - 1)];  // the name in UTF-8, with -u
 
 // The path of the file `name` in `folder`, in a buffer of its own.
-char outputPath[kFolderPathSize + kOutputNameSize];
+char outputPath[kFolderPathSize + decodedSize(kOutputNameSize - 1)];
 
 const char* pathIn(const OutputFolder& folder, const char* name) {
   if (folder.path[0] == '\0') return name;
@@ -48,20 +52,20 @@ const char* pathIn(const OutputFolder& folder, const char* name) {
 // (path, hard link or symbolic link). With -n an existing file is kept.
 std::FILE* openOutput(const Extractor& run, const char* path, Extraction* refused) {
   bool exists = false;
-  if (std::FILE* created = createNewFile(path, &exists)) return created;
+  if (std::FILE* created = createNewFile(path, run.utf8, &exists)) return created;
   if (run.noClobber && exists) {
     *refused = Extraction::kept;
     return nullptr;
   }
   *refused = Extraction::writeFailed;
   std::uintmax_t existing = 0;
-  const bool sized = fileSize(path, &existing);
+  const bool sized = fileSize(path, run.utf8, &existing);
   const ImageFile& image = run.image;
   if (image.path != nullptr && (!sized || existing == image.size || image.size == kUnknownSize) &&
-      isSameFile(image.path, path)) {
+      isSameFile(image.path, path, run.utf8)) {
     return nullptr;
   }
-  return replaceFile(path);
+  return replaceFile(path, run.utf8);
 }
 
 Extraction writeOutput(const Extractor& run, const char* path, const std::uint8_t* data,
@@ -81,14 +85,17 @@ Extraction writeOutput(const Extractor& run, const char* path, const std::uint8_
 ImageFile imageFile(const char* path) {
   std::uintmax_t size = 0;
   if (path == nullptr) return {nullptr, kUnknownSize};
-  return {path, fileSize(path, &size) ? size : kUnknownSize};
+  return {path, fileSize(path, false, &size) ? size : kUnknownSize};
 }
 
-bool selectsName(NameSelection* names, const char* name) {
+bool selectsName(NameSelection* names, const char* name, bool utf8) {
   if (names == nullptr || names->count == 0) return true;
   bool selected = false;
   for (int k = 0; k < names->count; ++k) {
-    if (!matchesPattern(names->patterns[k], name, false)) continue;
+    static char pattern[4 * kFolderPathSize];
+    const char* text =
+        utf8 ? commandLineUtf8(names->patterns[k], pattern, sizeof pattern) : names->patterns[k];
+    if (!matchesPattern(text, name, utf8)) continue;
     selected = true;
     if (k >= names->matched) {
       std::rotate(names->patterns + names->matched, names->patterns + k, names->patterns + k + 1);
@@ -125,32 +132,42 @@ Extraction extractFile(const Extractor& run, const OutputFolder& folder, const c
   return writeOutput(run, pathIn(folder, name), data, bytes);
 }
 
-bool listAndExtract(const Extractor& run, const OutputFolder& folder) {
+bool listAndExtract(const Extractor& run, const OutputFolder& folder, int disk) {
   diskImage.setSectorRange(1, kSectorsPerTrack);
   // A short read leaves zeros, so the scan ends there instead of in an earlier image's entries.
   std::memset(directoryBuffer, 0, kDirectorySize);
   diskImage.readSectors(0, 0, 0, kDirectoryRecord, kSizeCode, directoryBuffer, kDirectorySize);
+  const MessageEncoding encoding = run.utf8 ? MessageEncoding::utf8 : MessageEncoding::shiftJis;
+  const bool listing = run.sink != Sink::standardOutput;
 
   bool allWritten = true;
   for (int offset = 0; offset < kDirectoryBufferSize; offset += kEntrySize) {
     const std::uint8_t* entry = directoryBuffer + offset;
     if (entry[0] == 0) break;
     buildOutputName(entry, outputName);
-    if (!selectsName(run.names, outputName)) continue;
+    // With -u the name is decoded, and every later rule looks at the decoded name.
+    const char* name = outputName;
+    int columns = 0;
+    if (run.utf8) {
+      columns = decodeShiftJis(outputName, decodedName, sizeof decodedName).columns;
+      name = decodedName;
+    } else {
+      columns = static_cast<int>(std::strlen(outputName));
+    }
+    if (!selectsName(run.names, name, run.utf8)) continue;
     // The start sector is the sum of the two fields, not a 24-bit number.
     const std::int32_t start = entry[kStartByteOffset] + d88::read16le(entry + kStartWordOffset);
     const std::int32_t track = start / kSectorsPerTrack;
     const std::int32_t record = start % kSectorsPerTrack + 1;
     const std::int32_t size = d88::read16le(entry + kFileSizeOffset);
-    if (run.sink != Sink::standardOutput) {
-      std::printf("%-12s  TRACK:%02x SECTOR:%02x SIZE:%04x\n", outputName,
-                  static_cast<unsigned>(track), static_cast<unsigned>(record),
-                  static_cast<unsigned>(size));
-    }
-    const Extraction result = extractFile(run, folder, outputName, track, track / 2, track % 2,
-                                          record, kSizeCode, 0, size);
+    const ListedEntry listed{disk,  offset / kEntrySize + 1, name,   columns, entry,
+                             entry[kAttributesOffset],       track,  record,  size};
+    if (listing && !run.json) printEntryLine(listed);
+    const Extraction result =
+        extractFile(run, folder, name, track, track / 2, track % 2, record, kSizeCode, 0, size);
+    if (listing && run.json) printEntryJson(listed, result, run.utf8);
     if (result == Extraction::writeFailed) {
-      if (folder.usable) reportWriteFailure(pathIn(folder, outputName));
+      if (folder.usable) reportWriteFailure(pathIn(folder, name), encoding);
       allWritten = false;
     }
   }

@@ -48,10 +48,13 @@ struct Extractor {
   bool noClobber;
   ImageFile image;
   NameSelection* names;  ///< no pattern: every entry is selected
+  bool utf8;             ///< -u: names decoded into UTF-8, paths and patterns in UTF-8
+  bool json;             ///< --json: JSON lines instead of the listing
 };
 
 /// True when `name` is selected: there are no patterns, or one matches it.
-bool selectsName(NameSelection* names, const char* name);
+/// With `utf8` the patterns and `name` are taken as UTF-8.
+bool selectsName(NameSelection* names, const char* name, bool utf8);
 
 /// Reads `skip` + `size` bytes from sector (c, h, r, n) of track `track` on,
 /// and sends `size` of them, from `skip` on, where `run` sends files: the file
@@ -62,7 +65,8 @@ Extraction extractFile(const Extractor& run, const OutputFolder& folder, const c
                        std::int32_t track, std::int32_t c, std::int32_t h, std::int32_t r,
                        std::int32_t n, std::int32_t skip, std::int32_t size);
 
-/// Prints one line per selected root-directory entry of the current image
-/// (none with -O) and extracts each entry's file into `folder`. Reports each
-/// file that could not be written; returns false when there was any.
-bool listAndExtract(const Extractor& run, const OutputFolder& folder);
+/// Prints one line per selected root-directory entry of the current image,
+/// image number `disk` (none with -O), and extracts each entry's file into
+/// `folder`. Reports each file that could not be written; returns false when
+/// there was any.
+bool listAndExtract(const Extractor& run, const OutputFolder& folder, int disk);

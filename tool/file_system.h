@@ -1,6 +1,7 @@
 // The few file-system operations the tool makes, the same on every system.
-// Paths are narrow byte strings, passed unchanged on POSIX systems and taken
-// in the system's code page on Windows.
+// Paths are narrow byte strings, passed unchanged on POSIX systems. On Windows
+// they are taken in the system's code page, or as UTF-8 where `utf8` is set,
+// and reach the system through its wide-character interface.
 #pragma once
 
 #include <cstdint>
@@ -9,18 +10,30 @@
 /// Creates the file `path` for binary writing, failing when anything of that
 /// name exists. Null on failure; `*exists` then tells whether it was because
 /// the name is taken.
-std::FILE* createNewFile(const char* path, bool* exists);
+std::FILE* createNewFile(const char* path, bool utf8, bool* exists);
 
 /// Opens `path` for binary writing, creating it or truncating what is there.
-std::FILE* replaceFile(const char* path);
+std::FILE* replaceFile(const char* path, bool utf8);
 
-/// True when `a` and `b` name the same file (the same path, a hard link or a
-/// symbolic link); false also when either cannot be looked up.
-bool isSameFile(const char* a, const char* b);
+/// True when the file `image` (a path in the system's own encoding) and the
+/// file `path` are the same file: the same path, a hard link or a symbolic
+/// link. False also when either cannot be looked up.
+bool isSameFile(const char* image, const char* path, bool utf8);
 
 /// The size of the file `path`; false when it cannot be looked up.
-bool fileSize(const char* path, std::uintmax_t* size);
+bool fileSize(const char* path, bool utf8, std::uintmax_t* size);
 
 /// Creates the folder `path` and any missing parents. True when `path` is a
 /// folder afterwards.
-bool makeFolders(const char* path);
+bool makeFolders(const char* path, bool utf8);
+
+/// Keeps the argument vector as main received it, so that commandLineUtf8 can
+/// find each argument's place in the command line after getopt_long has
+/// reordered `argv`. Does nothing but on Windows.
+void rememberCommandLine(int argc, char** argv);
+
+/// The argument `text` of the command line in UTF-8. On Windows it is taken
+/// from the wide command line, where no character was lost to the code page,
+/// and converted into `buffer` (`text` itself when that fails or does not
+/// fit); elsewhere it is `text`, which a UTF-8 system already gives.
+const char* commandLineUtf8(const char* text, char* buffer, int capacity);

@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "disk_image.h"
+#include "file_system.h"
 #include "messages.h"
 #include "options.h"
 #include "run.h"
@@ -22,6 +23,7 @@ int main(int argc, char** argv) {
   _setmode(_fileno(stderr), _O_BINARY);
   _setmode(_fileno(stdin), _O_BINARY);
 #endif
+  rememberCommandLine(argc, argv);
   Options options;
   switch (parseCommandLine(argc, argv, &options)) {
     case Command::usage:

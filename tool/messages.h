@@ -1,17 +1,21 @@
 // The messages d88unpack writes to standard error, byte for byte.
 #pragma once
 
+/// The encoding of the two Japanese messages: Shift-JIS by default, UTF-8
+/// with -u.
+enum class MessageEncoding { shiftJis, utf8 };
+
 /// "Usage: <program> [d88file]" and a newline.
 void reportUsage(const char* programName);
 
-/// The image file cannot be opened: "ファイルをオープンできません" in Shift-JIS
-/// and a newline. Names no file.
-void reportOpenFailure();
+/// The image file cannot be opened: "ファイルをオープンできません" and a
+/// newline. Names no file.
+void reportOpenFailure(MessageEncoding encoding);
 
 /// The output file `name` cannot be written: the name, ": ", then
-/// "ファイルを書き込めません" in Shift-JIS and a newline. Standard output is
-/// flushed first so that the message follows its listing line in a combined log.
-void reportWriteFailure(const char* name);
+/// "ファイルを書き込めません" and a newline. Standard output is flushed first
+/// so that the message follows its listing line in a combined log.
+void reportWriteFailure(const char* name, MessageEncoding encoding);
 
 /// A NAME operand that matched no entry: "NAME: not found" and a newline.
 /// Standard output is flushed first.

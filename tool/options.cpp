@@ -12,12 +12,14 @@
 namespace {
 
 // The options, their help lines beside them so that the two cannot drift.
-constexpr const char kShortOptions[] = ":lC:sd:nOvhV";
+constexpr const char kShortOptions[] = ":lC:sd:nOvuhV";
+constexpr int kJsonOption = 0x100;  // long only
 const option kLongOptions[] = {
     {"list", no_argument, nullptr, 'l'},        {"directory", required_argument, nullptr, 'C'},
     {"per-disk", no_argument, nullptr, 's'},    {"disk", required_argument, nullptr, 'd'},
     {"no-clobber", no_argument, nullptr, 'n'},  {"to-stdout", no_argument, nullptr, 'O'},
-    {"verbose", no_argument, nullptr, 'v'},     {"help", no_argument, nullptr, 'h'},
+    {"verbose", no_argument, nullptr, 'v'},     {"utf-8", no_argument, nullptr, 'u'},
+    {"json", no_argument, nullptr, kJsonOption}, {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},     {nullptr, 0, nullptr, 0}};
 
 constexpr const char kHelp[] =
@@ -35,6 +37,8 @@ constexpr const char kHelp[] =
     "  -n, --no-clobber      never overwrite an existing file\n"
     "  -O, --to-stdout       write the files' bytes to standard output, no listing\n"
     "  -v, --verbose         a line describing each image before its entries\n"
+    "  -u, --utf-8           names from Shift-JIS into UTF-8: listing, files, NAMEs\n"
+    "      --json            one JSON object per line for each image and entry\n"
     "  -h, --help            show this help and exit\n"
     "  -V, --version         show the version and exit\n"
     "\n"
@@ -43,6 +47,8 @@ constexpr const char kHelp[] =
     "  d88unpack -s -C out games.d88       out/01/..., out/02/...\n"
     "  d88unpack -d 2 games.d88 '*.bas'    the BASIC files of disk 2\n"
     "  d88unpack -O games.d88 readme.txt   print one file\n"
+    "  d88unpack -u -l games.d88           Japanese names readable on a UTF-8 terminal\n"
+    "  d88unpack --json -l games.d88 | jq -r .name\n"
     "  unzip -p games.zip games.d88 | d88unpack -l -\n"
     "\n"
     "Exit status: 0 when every selected file was written, 1 otherwise.\n";
@@ -147,6 +153,8 @@ Command parseCommandLine(int argc, char** argv, Options* options) {
       case 'n': options->noClobber = true; break;
       case 'O': toStdout = true; break;
       case 'v': options->verbose = true; break;
+      case 'u': options->utf8 = true; break;
+      case kJsonOption: options->json = true; break;
       case 'h': return Command::help;
       case 'V': return Command::version;
       default:

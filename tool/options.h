@@ -28,6 +28,8 @@ struct Options {
   std::uint64_t disks = ~std::uint64_t{0};  ///< -d: bit k set when image k + 1 is selected
   bool noClobber = false;           ///< -n: never overwrite an existing file
   bool verbose = false;             ///< -v: a line describing each image
+  bool utf8 = false;                ///< -u: names decoded from Shift-JIS into UTF-8
+  bool json = false;                ///< --json: JSON Lines instead of the listing
 };
 
 /// What main does after parsing.

@@ -1,0 +1,38 @@
+// JSON strings of the --json listing: one table of texts and their quoting.
+#include "json.h"
+
+#include <cstring>
+#include <string>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(Json, QuotesAnyBytesAsValidJson) {
+  const struct {
+    std::string text;
+    bool utf8;
+    std::string quoted;
+  } cases[] = {
+      {"README.TXT", false, "\"README.TXT\""},
+      {"", false, "\"\""},
+      {"A\"B", false, "\"A\\\"B\""},
+      {"A\\B", false, "\"A\\\\B\""},
+      {"\x01\x1F\n\t", false, "\"\\u0001\\u001f\\u000a\\u0009\""},
+      {"\x7F/", false, "\"\x7F/\""},
+      {"\x83t\xFF", false, "\"\\u0083t\\u00ff\""},
+      {"\xE3\x83\x95", true, "\"\xE3\x83\x95\""},  // UTF-8 kept
+      {"\xE3\x83\x95\"\x02", true, "\"\xE3\x83\x95\\\"\\u0002\""},
+  };
+  for (const auto& c : cases) {
+    char out[jsonSize(16)];
+    const int length = quoteJson(c.text.c_str(), c.utf8, out);
+    EXPECT_EQ(std::string(out), c.quoted) << c.text;
+    EXPECT_EQ(length, static_cast<int>(c.quoted.size()));
+  }
+  // The worst case fills jsonSize exactly.
+  char out[jsonSize(4)];
+  EXPECT_EQ(quoteJson("\x01\x02\x03\x04", false, out) + 1, jsonSize(4));
+}
+
+}  // namespace

@@ -1,0 +1,13 @@
+// The JSON strings of the --json listing.
+#pragma once
+
+/// Room for `bytes` bytes escaped, with the quotes and a NUL: at most six
+/// characters a byte (\u00XX).
+constexpr int jsonSize(int bytes) { return 6 * bytes + 3; }
+
+/// Writes `text` into `out` as a JSON string, quotes included, always
+/// NUL-terminated; returns its length. Quotes, backslashes and control bytes
+/// are escaped. With `utf8`, `text` is taken as UTF-8 and kept; otherwise
+/// each byte of 0x80 and above is written as \u00XX, so that any bytes give
+/// valid JSON in ASCII. `out` needs jsonSize(strlen(text)) bytes.
+int quoteJson(const char* text, bool utf8, char* out);

@@ -1,0 +1,47 @@
+// What d88unpack prints on standard output about images and entries: the
+// fixed-width listing, the -v line and the --json lines.
+#pragma once
+
+#include <cstdint>
+
+#include "extract.h"
+
+/// One entry as the listing shows it.
+struct ListedEntry {
+  int disk;                      ///< the image's number in the file, from 1
+  int entry;                     ///< the entry's number in directory order, from 1
+  const char* name;              ///< as shown: the bytes, or decoded with -u
+  int columns;                   ///< display columns of `name`
+  const std::uint8_t* nameBytes; ///< the entry's 11 name bytes as stored
+  int attributes;
+  std::int32_t track, sector, size;
+};
+
+/// The current image, as -v and --json describe it.
+struct ListedDisk {
+  int disk;
+  std::int32_t offset;
+  std::uint32_t size;
+  std::int32_t media;
+  bool writeProtected;
+  const char* name;  ///< as shown: the bytes, or decoded with -u
+};
+
+/// "NAME  TRACK:tt SECTOR:ss SIZE:zzzz": the name padded to 12 display columns.
+void printEntryLine(const ListedEntry& entry);
+
+/// "DISK:nn OFFSET:oooooooo SIZE:zzzzzzzz MEDIA:m PROTECTED:yes|no NAME:name".
+void printDiskLine(const ListedDisk& disk);
+
+/// {"disk": N, "offset": ..., "name": ..., "media": ..., "mediaByte": ...,
+///  "writeProtected": ..., "size": ...}, one line. Strings are UTF-8 with
+/// `utf8`, else their bytes of 0x80 and above as \u00XX.
+void printDiskJson(const ListedDisk& disk, bool utf8);
+
+/// {"disk": N, "entry": J, "name": ..., "nameBytes": "<22 hex digits>",
+///  "attributes": ..., "track": ..., "sector": ..., "size": ..., "result": ...}.
+void printEntryJson(const ListedEntry& entry, Extraction result, bool utf8);
+
+/// The name of `result` in --json: written, notRead, unsafeName, kept,
+/// writeFailed, listed.
+const char* resultName(Extraction result);

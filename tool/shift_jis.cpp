@@ -1,0 +1,84 @@
+#include "shift_jis.h"
+
+#include <cstdint>
+
+#include "cp932_table.h"
+
+namespace {
+
+constexpr std::uint32_t kHalfWidthFirst = 0xA1;  // JIS X 0201 katakana, U+FF61 on
+constexpr std::uint32_t kHalfWidthLast = 0xDF;
+constexpr std::uint32_t kHalfWidthBase = 0xFF61;
+
+// The row of lead byte `lead` in the table, or -1 when it leads no character.
+int leadRow(std::uint32_t lead) {
+  if (lead >= 0x81 && lead <= 0x9F) return static_cast<int>(lead - 0x81);
+  if (lead >= 0xE0 && lead <= 0xFC) return static_cast<int>(lead - 0xE0 + 31);
+  return -1;
+}
+
+// The code point of the pair at `p`, or 0 when it is no character.
+std::uint32_t doubleByte(const unsigned char* p) {
+  const int row = leadRow(p[0]);
+  const int column = p[1] - kCp932FirstTrail;
+  if (row < 0 || column < 0 || column >= kCp932TrailCount) return 0;
+  return kCp932DoubleByte[row][column];
+}
+
+// Writes the UTF-8 sequence of `value` (below U+10000) to `out`; its length.
+int putUtf8(std::uint32_t value, char* out) {
+  if (value < 0x80) {
+    out[0] = static_cast<char>(value);
+    return 1;
+  }
+  if (value < 0x800) {
+    out[0] = static_cast<char>(0xC0 | value >> 6);
+    out[1] = static_cast<char>(0x80 | (value & 0x3F));
+    return 2;
+  }
+  out[0] = static_cast<char>(0xE0 | value >> 12);
+  out[1] = static_cast<char>(0x80 | (value >> 6 & 0x3F));
+  out[2] = static_cast<char>(0x80 | (value & 0x3F));
+  return 3;
+}
+
+int putEscaped(std::uint32_t byte, char* out) {
+  constexpr char kHex[] = "0123456789ABCDEF";
+  out[0] = '%';
+  out[1] = kHex[byte >> 4];
+  out[2] = kHex[byte & 0xF];
+  return 3;
+}
+
+}  // namespace
+
+DecodedName decodeShiftJis(const char* name, char* out, int capacity) {
+  const auto* p = reinterpret_cast<const unsigned char*>(name);
+  DecodedName decoded{0, 0};
+  while (*p != 0) {
+    char piece[3];
+    int length = 0, columns = 0, consumed = 1;
+    const std::uint32_t byte = *p;
+    if (byte < 0x80 && byte != '%') {
+      length = putUtf8(byte, piece);
+      columns = 1;
+    } else if (byte >= kHalfWidthFirst && byte <= kHalfWidthLast) {
+      length = putUtf8(kHalfWidthBase + byte - kHalfWidthFirst, piece);
+      columns = 1;
+    } else if (const std::uint32_t value = leadRow(byte) >= 0 ? doubleByte(p) : 0; value != 0) {
+      length = putUtf8(value, piece);
+      columns = 2;
+      consumed = 2;
+    } else {
+      length = putEscaped(byte, piece);  // never dropped, never guessed at
+      columns = 3;
+    }
+    if (decoded.length + length >= capacity) break;
+    for (int k = 0; k < length; ++k) out[decoded.length + k] = piece[k];
+    decoded.length += length;
+    decoded.columns += columns;
+    p += consumed;
+  }
+  if (capacity > 0) out[decoded.length] = '\0';
+  return decoded;
+}
