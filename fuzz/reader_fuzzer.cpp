@@ -72,6 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           const std::int32_t expected = model.readSector(track, ids[k], ids[k + 1], ids[k + 2],
                                                          ids[k + 3], modelSector.data(), capacity);
           check(got == expected, "readSector");
+          check(reader.copiedByLastRead() == model.copiedByLastRead(), "copiedByLastRead");
           check(sector == modelSector, "sector data");
         }
       }
@@ -81,6 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(got == model.readSectors(runTrack, tail(6), tail(7) % 2, tail(8), runN, modelRun.data(),
                                    runLength),
           "readSectors");
+    check(reader.copiedByLastRead() == model.copiedByLastRead(), "copiedByLastRead of a run");
     // The whole buffer: a run that breaks off in a short sector still leaves
     // that sector's bytes after the counted total, and callers keep them.
     check(run == modelRun, "run data");

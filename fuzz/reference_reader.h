@@ -35,32 +35,16 @@ class ReferenceReader {
     return true;
   }
 
+  std::int32_t copiedByLastRead() const { return copied_; }
+
   std::int32_t readSector(std::int32_t track, std::int32_t c, std::int32_t h, std::int32_t r,
-                          std::int32_t n, std::uint8_t* dest, std::int32_t capacity) const {
-    std::int64_t pos = 0;
-    if (!trackStart(track, &pos)) return 0;
-    for (std::int32_t i = 0;; ++i) {
-      if (!has(pos, 16)) return 0;
-      const std::int32_t count = u16(pos + 4);
-      const std::int32_t length = u16(pos + 14);
-      if (count == 0) return 0;
-      const std::uint8_t* id = &bytes_[static_cast<std::size_t>(pos)];
-      if (id[0] == c && id[1] == h && id[2] == r && id[3] == n) {
-        const std::int64_t data = pos + 16;
-        if (data > INT32_MAX) return 0;
-        std::int64_t wanted = capacity <= 0 ? 0 : capacity < length ? capacity : length;
-        const std::int64_t available = static_cast<std::int64_t>(bytes_.size()) - data;
-        if (wanted > available) wanted = available > 0 ? available : 0;
-        std::memcpy(dest, bytes_.data() + data, static_cast<std::size_t>(wanted));
-        return static_cast<std::int32_t>(wanted);
-      }
-      pos += 16 + length;
-      if (i == count - 1) return 0;
-    }
+                          std::int32_t n, std::uint8_t* dest, std::int32_t capacity) {
+    copied_ = find(track, c, h, r, n, dest, capacity);
+    return copied_;
   }
 
   std::int32_t readSectors(std::int32_t track, std::int32_t c, std::int32_t h, std::int32_t r,
-                           std::int32_t n, std::uint8_t* dest, std::int32_t length) const {
+                           std::int32_t n, std::uint8_t* dest, std::int32_t length) {
     if (n < 0 || n > 255) return 0;
     const std::int64_t nominal = n <= 23 ? std::int64_t{128} << n : std::int64_t{1} << 31;
     std::int32_t total = 0;
@@ -101,6 +85,31 @@ class ReferenceReader {
   }
 
  private:
+  // The sector's data, found by walking the track's headers from the first.
+  std::int32_t find(std::int32_t track, std::int32_t c, std::int32_t h, std::int32_t r,
+                    std::int32_t n, std::uint8_t* dest, std::int32_t capacity) const {
+    std::int64_t pos = 0;
+    if (!trackStart(track, &pos)) return 0;
+    for (std::int32_t i = 0;; ++i) {
+      if (!has(pos, 16)) return 0;
+      const std::int32_t count = u16(pos + 4);
+      const std::int32_t length = u16(pos + 14);
+      if (count == 0) return 0;
+      const std::uint8_t* id = &bytes_[static_cast<std::size_t>(pos)];
+      if (id[0] == c && id[1] == h && id[2] == r && id[3] == n) {
+        const std::int64_t data = pos + 16;
+        if (data > INT32_MAX) return 0;
+        std::int64_t wanted = capacity <= 0 ? 0 : capacity < length ? capacity : length;
+        const std::int64_t available = static_cast<std::int64_t>(bytes_.size()) - data;
+        if (wanted > available) wanted = available > 0 ? available : 0;
+        std::memcpy(dest, bytes_.data() + data, static_cast<std::size_t>(wanted));
+        return static_cast<std::int32_t>(wanted);
+      }
+      pos += 16 + length;
+      if (i == count - 1) return 0;
+    }
+  }
+
   // True when `size` bytes at `pos` are in the file and `pos` is reachable
   // with a 32-bit seek.
   bool has(std::int64_t pos, std::int64_t size) const {
@@ -127,6 +136,7 @@ class ReferenceReader {
   std::int64_t base_ = -1;
   std::uint32_t diskSize_ = 0;
   std::int32_t first_ = 1, last_ = 16;
+  std::int32_t copied_ = 0;
 };
 
 }  // namespace fuzz

@@ -40,6 +40,7 @@ D88Image::D88Image()
       streamBuffer_{},
       position_(-1),
       writeProtected_(false),
+      copiedByLastRead_(0),
       walkTrack_(-1),
       walkCount_(0),
       walkNext_(0),
@@ -180,6 +181,13 @@ void D88Image::forgetWalk() {
 std::int32_t D88Image::readSector(std::int32_t track, std::int32_t c, std::int32_t h,
                                   std::int32_t r, std::int32_t n, std::uint8_t* dest,
                                   std::int32_t capacity) {
+  copiedByLastRead_ = findAndRead(track, c, h, r, n, dest, capacity);
+  return copiedByLastRead_;
+}
+
+std::int32_t D88Image::findAndRead(std::int32_t track, std::int32_t c, std::int32_t h,
+                                   std::int32_t r, std::int32_t n, std::uint8_t* dest,
+                                   std::int32_t capacity) {
   std::int64_t start = 0;
   if (!trackStart(track, &start)) return 0;
   if (walkTrack_ != track) {

@@ -77,6 +77,11 @@ class D88Image {
   std::int32_t readSectors(std::int32_t track, std::int32_t c, std::int32_t h, std::int32_t r,
                            std::int32_t n, std::uint8_t* dest, std::int32_t length);
 
+  /// Bytes that the last readSector call copied into its destination, also
+  /// when it was the step at which readSectors broke off: a run that ends in a
+  /// short sector leaves that many of its bytes after the counted total.
+  std::int32_t copiedByLastRead() const { return copiedByLastRead_; }
+
   /// Writes the ID (C, H, R, N) of each sector record of track `track`, in
   /// track order, to `dest`, 4 bytes each, as many as fit in `capacity`.
   /// Returns the number of bytes written; 0 for an unusable track.
@@ -94,6 +99,8 @@ class D88Image {
   static constexpr std::int32_t kWalkCapacity = 64;
 
   void indexImages();
+  std::int32_t findAndRead(std::int32_t track, std::int32_t c, std::int32_t h, std::int32_t r,
+                           std::int32_t n, std::uint8_t* dest, std::int32_t capacity);
   void clearCurrentImage();
   void forgetWalk();
   bool trackStart(std::int32_t track, std::int64_t* start) const;
@@ -117,6 +124,7 @@ class D88Image {
   // on from the last one needs no seek.
   std::int64_t position_;
   bool writeProtected_;
+  std::int32_t copiedByLastRead_;
   // The records of track `walkTrack_` met so far, in track order, and the file
   // offset of the next header: reading the next sector of a track goes on from
   // there instead of walking the track's headers again.

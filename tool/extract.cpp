@@ -111,12 +111,13 @@ Extraction extractFile(const Extractor& run, const OutputFolder& folder, const c
   if (run.sink == Sink::nowhere) return Extraction::listed;
   if (skip < 0 || size < 0 || size > kTransferBufferSize - skip) return Extraction::notRead;
   const std::int32_t length = skip + size;
-  // Cleared first, so that every byte the image delivers is kept, a short last
-  // sector's included, and every byte it does not deliver is zero, never an
-  // earlier file's.
-  std::memset(transferBuffer, 0, static_cast<std::size_t>(length));
   const std::int32_t total = diskImage.readSectors(track, c, h, r, n, transferBuffer, length);
   if (total == 0) return Extraction::notRead;
+  // Every byte the image delivered is kept, those of a short sector where the
+  // run broke off included; every byte it did not deliver is zero, never an
+  // earlier file's.
+  const std::int32_t delivered = total < length ? total + diskImage.copiedByLastRead() : total;
+  std::memset(transferBuffer + delivered, 0, static_cast<std::size_t>(length - delivered));
   const std::uint8_t* data = transferBuffer + skip;
   const auto bytes = static_cast<std::size_t>(size);
   if (run.sink == Sink::standardOutput) {

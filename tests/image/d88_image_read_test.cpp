@@ -208,9 +208,18 @@ TEST(ReadSectors, BreaksOffAtAMissingOrShortSector) {
   file.reader.setSectorRange(1, 9);
   std::uint8_t dest[2048];
   EXPECT_EQ(file.reader.readSectors(0, 0, 0, 1, 2, dest, 1024), 512);  // sector 2 missing
+  EXPECT_EQ(file.reader.copiedByLastRead(), 0);
   EXPECT_EQ(file.reader.readSectors(0, 0, 0, 3, 2, dest, 1024), 512);  // sector 4 short
+  // The short sector's bytes are there after the total, and their count is known.
+  EXPECT_EQ(file.reader.copiedByLastRead(), 100);
+  EXPECT_EQ(dest[512], 4);
+  EXPECT_EQ(dest[611], 4);
   EXPECT_EQ(file.reader.readSectors(0, 0, 0, 3, 2, dest, 612), 612);   // 100 bytes suffice
+  EXPECT_EQ(file.reader.copiedByLastRead(), 100);
+  EXPECT_EQ(file.reader.readSectors(0, 0, 0, 3, 2, dest, 600), 600);
+  EXPECT_EQ(file.reader.copiedByLastRead(), 88);
   EXPECT_EQ(file.reader.readSectors(0, 0, 0, 2, 2, dest, 1024), 0);
+  EXPECT_EQ(file.reader.copiedByLastRead(), 0);
 }
 
 TEST(ReadSectors, SizeCodesOutsideTheUsualRangeHaveAPlainResult) {
