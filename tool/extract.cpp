@@ -10,6 +10,7 @@
 #include "messages.h"
 #include "listing.h"
 #include "name_pattern.h"
+#include "output_file.h"
 #include "output_name.h"
 #include "shift_jis.h"
 
@@ -36,49 +37,6 @@ std::uint8_t directoryBuffer[kDirectoryBufferSize];
 std::uint8_t transferBuffer[kTransferBufferSize];
 char outputName[kOutputNameSize];
 char decodedName[decodedSize(kOutputNameSize - 1)];  // the name in UTF-8, with -u
-
-// The path of the file `name` in `folder`, in a buffer of its own.
-char outputPath[kFolderPathSize + decodedSize(kOutputNameSize - 1)];
-
-const char* pathIn(const OutputFolder& folder, const char* name) {
-  if (folder.path[0] == '\0') return name;
-  std::snprintf(outputPath, sizeof outputPath, "%s%s", folder.path, name);
-  return outputPath;
-}
-
-// Opens `path` for writing, creating or truncating it, unless it is the image.
-// A file created here and now cannot be the image, nor can an existing file of
-// another size; only one of the image's size gets the full identity check
-// (path, hard link or symbolic link). With -n an existing file is kept.
-std::FILE* openOutput(const Extractor& run, const char* path, Extraction* refused) {
-  bool exists = false;
-  if (std::FILE* created = createNewFile(path, run.utf8, &exists)) return created;
-  if (run.noClobber && exists) {
-    *refused = Extraction::kept;
-    return nullptr;
-  }
-  *refused = Extraction::writeFailed;
-  std::uintmax_t existing = 0;
-  const bool sized = fileSize(path, run.utf8, &existing);
-  const ImageFile& image = run.image;
-  if (image.path != nullptr && (!sized || existing == image.size || image.size == kUnknownSize) &&
-      isSameFile(image.path, path, run.utf8)) {
-    return nullptr;
-  }
-  return replaceFile(path, run.utf8);
-}
-
-Extraction writeOutput(const Extractor& run, const char* path, const std::uint8_t* data,
-                       std::size_t size) {
-  Extraction refused = Extraction::writeFailed;
-  std::FILE* out = openOutput(run, path, &refused);
-  if (out == nullptr) return refused;
-  // Unbuffered, the one fwrite is one write: no buffer to allocate, no flush at close.
-  std::setvbuf(out, nullptr, _IONBF, 0);
-  const bool written = std::fwrite(data, 1, size, out) == size;
-  // The close is checked too: some file systems report a failed write only then.
-  return std::fclose(out) == 0 && written ? Extraction::written : Extraction::writeFailed;
-}
 
 }  // namespace
 
@@ -120,17 +78,19 @@ Extraction extractFile(const Extractor& run, const OutputFolder& folder, const c
   std::memset(transferBuffer + delivered, 0, static_cast<std::size_t>(length - delivered));
   const std::uint8_t* data = transferBuffer + skip;
   const auto bytes = static_cast<std::size_t>(size);
-  if (run.sink == Sink::standardOutput) {
-    // The same names on every system: no file is made, yet none that the rule
-    // of the folder refuses is written anywhere.
-    if (!namesFileInFolder(name)) return Extraction::notInFolder;
-    // A failure shows in the stream's error flag, checked once at the end.
-    std::fwrite(data, 1, bytes, stdout);
-    return Extraction::written;
+  // On standard output the same names on every system: no file is made, yet
+  // none that the rule of the folder refuses is written anywhere.
+  if (!(run.sink == Sink::standardOutput ? namesFileInFolder(name) : namesFileHere(name))) {
+    return Extraction::notInFolder;
   }
-  if (!namesFileHere(name)) return Extraction::notInFolder;
-  if (!folder.usable) return Extraction::writeFailed;  // reported once, for the folder
-  return writeOutput(run, pathIn(folder, name), data, bytes);
+  if (run.sink == Sink::files && !folder.usable) {
+    return Extraction::writeFailed;  // reported once, for the folder
+  }
+  OutputFile out;
+  const Extraction opened = beginOutput(run, pathIn(folder, name), &out);
+  if (opened != Extraction::written) return opened;
+  writeOutput(&out, data, bytes);
+  return endOutput(run, &out);
 }
 
 bool listAndExtract(const Extractor& run, const OutputFolder& folder, int disk) {
@@ -161,8 +121,12 @@ bool listAndExtract(const Extractor& run, const OutputFolder& folder, int disk) 
     const std::int32_t track = start / kSectorsPerTrack;
     const std::int32_t record = start % kSectorsPerTrack + 1;
     const std::int32_t size = d88::read16le(entry + kFileSizeOffset);
-    const ListedEntry listed{disk,  offset / kEntrySize + 1, name,   columns, entry,
-                             entry[kAttributesOffset],       track,  record,  size};
+    const ListedEntry listed{disk,   offset / kEntrySize + 1,
+                             name,   columns,
+                             entry,  entry[kAttributesOffset],
+                             track,  record,
+                             static_cast<std::uint32_t>(size), false,
+                             false};
     if (listing && !run.json) printEntryLine(listed);
     const Extraction result =
         extractFile(run, folder, name, track, track / 2, track % 2, record, kSizeCode, 0, size);

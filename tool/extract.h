@@ -28,6 +28,10 @@ ImageFile imageFile(const char* path);
 /// The folder that receives an image's files: a path prefix ("" for the
 /// current folder, else ending in a slash), and whether it could be made.
 constexpr int kFolderPathSize = kMaxDirectoryLength + 8;
+/// Room for the path of an entry below that folder: a FAT volume's folders
+/// nest at most kMaxFolderDepth deep, each name decoded with -u.
+constexpr int kMaxFolderDepth = 32;
+constexpr int kMaxEntryPathSize = (kMaxFolderDepth + 1) * (3 * 12 + 1) + 1;
 struct OutputFolder {
   char path[kFolderPathSize];
   bool usable;

@@ -4,8 +4,11 @@
 #include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>
+#include <sys/utime.h>
 #include <windows.h>
 #include <shellapi.h>
+#else
+#include <utime.h>
 #endif
 
 #include <cerrno>
@@ -77,6 +80,17 @@ bool makeFolders(const char* path, bool utf8) {
   std::error_code error;
   std::filesystem::create_directories(nativePath(path, utf8), error);
   return std::filesystem::is_directory(nativePath(path, utf8), error);
+}
+
+bool setModificationTime(const char* path, bool utf8, std::time_t when) {
+#ifdef _WIN32
+  _utimbuf times{when, when};
+  return _wutime(widePath(path, utf8), &times) == 0;
+#else
+  (void)utf8;
+  const utimbuf times{when, when};
+  return utime(path, &times) == 0;
+#endif
 }
 
 #ifdef _WIN32

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <ctime>
 
 /// Creates the file `path` for binary writing, failing when anything of that
 /// name exists. Null on failure; `*exists` then tells whether it was because
@@ -26,6 +27,10 @@ bool fileSize(const char* path, bool utf8, std::uintmax_t* size);
 /// Creates the folder `path` and any missing parents. True when `path` is a
 /// folder afterwards.
 bool makeFolders(const char* path, bool utf8);
+
+/// Sets the modification (and access) time of the file `path` to `when`;
+/// false when it cannot.
+bool setModificationTime(const char* path, bool utf8, std::time_t when);
 
 /// Keeps the argument vector as main received it, so that commandLineUtf8 can
 /// find each argument's place in the command line after getopt_long has

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "json.h"
+#include "extract.h"
 #include "shift_jis.h"
 
 namespace {
@@ -23,8 +24,8 @@ const char* mediaName(std::int32_t media, char (&hex)[8]) {
   }
 }
 
-// Room for a quoted disk name: 16 bytes, decoded with -u.
-char quotedName[jsonSize(decodedSize(16))];
+// Room for a quoted disk name (16 bytes) or entry path, decoded with -u.
+char quotedName[jsonSize(kMaxEntryPathSize)];
 
 }  // namespace
 
@@ -38,9 +39,10 @@ void printEntryLine(const ListedEntry& entry) {
 
 void printDiskLine(const ListedDisk& disk) {
   char hex[8];
-  std::printf("DISK:%02d OFFSET:%08x SIZE:%08x MEDIA:%s PROTECTED:%s NAME:%s\n", disk.disk,
-              static_cast<unsigned>(disk.offset), static_cast<unsigned>(disk.size),
-              mediaName(disk.media, hex), disk.writeProtected ? "yes" : "no", disk.name);
+  std::printf("DISK:%02d OFFSET:%08x SIZE:%08x MEDIA:%s PROTECTED:%s LAYOUT:%s NAME:%s\n",
+              disk.disk, static_cast<unsigned>(disk.offset), static_cast<unsigned>(disk.size),
+              mediaName(disk.media, hex), disk.writeProtected ? "yes" : "no", disk.layout,
+              disk.name);
 }
 
 void printDiskJson(const ListedDisk& disk, bool utf8) {
@@ -48,10 +50,10 @@ void printDiskJson(const ListedDisk& disk, bool utf8) {
   quoteJson(disk.name, utf8, quotedName);
   std::printf(
       "{\"disk\": %d, \"offset\": %ld, \"name\": %s, \"media\": \"%s\", \"mediaByte\": %d, "
-      "\"writeProtected\": %s, \"size\": %lu}\n",
+      "\"writeProtected\": %s, \"size\": %lu, \"layout\": \"%s\"}\n",
       disk.disk, static_cast<long>(disk.offset), quotedName, mediaName(disk.media, hex),
       static_cast<int>(disk.media), disk.writeProtected ? "true" : "false",
-      static_cast<unsigned long>(disk.size));
+      static_cast<unsigned long>(disk.size), disk.layout);
 }
 
 void printEntryJson(const ListedEntry& entry, Extraction result, bool utf8) {
@@ -62,13 +64,14 @@ void printEntryJson(const ListedEntry& entry, Extraction result, bool utf8) {
     bytes[2 * k + 1] = kHex[entry.nameBytes[k] & 0xF];
   }
   bytes[22] = '\0';
-  char name[jsonSize(decodedSize(12))];
-  quoteJson(entry.name, utf8, name);
+  quoteJson(entry.name, utf8, quotedName);
   std::printf(
       "{\"disk\": %d, \"entry\": %d, \"name\": %s, \"nameBytes\": \"%s\", \"attributes\": %d, "
-      "\"track\": %d, \"sector\": %d, \"size\": %d, \"result\": \"%s\"}\n",
-      entry.disk, entry.entry, name, bytes, entry.attributes, static_cast<int>(entry.track),
-      static_cast<int>(entry.sector), static_cast<int>(entry.size), resultName(result));
+      "\"track\": %d, \"sector\": %d, \"size\": %lu, \"type\": \"%s\", \"damaged\": %s, "
+      "\"result\": \"%s\"}\n",
+      entry.disk, entry.entry, quotedName, bytes, entry.attributes, static_cast<int>(entry.track),
+      static_cast<int>(entry.sector), static_cast<unsigned long>(entry.size),
+      entry.folder ? "folder" : "file", entry.damaged ? "true" : "false", resultName(result));
 }
 
 const char* resultName(Extraction result) {

@@ -14,7 +14,10 @@ struct ListedEntry {
   int columns;                   ///< display columns of `name`
   const std::uint8_t* nameBytes; ///< the entry's 11 name bytes as stored
   int attributes;
-  std::int32_t track, sector, size;
+  std::int32_t track, sector;
+  std::uint32_t size;
+  bool folder;   ///< a folder of a FAT volume, listed with a trailing slash
+  bool damaged;  ///< its chain broke off: the file holds zeros past that point
 };
 
 /// The current image, as -v and --json describe it.
@@ -25,21 +28,23 @@ struct ListedDisk {
   std::int32_t media;
   bool writeProtected;
   const char* name;  ///< as shown: the bytes, or decoded with -u
+  const char* layout;  ///< "flat" or "fat"
 };
 
 /// "NAME  TRACK:tt SECTOR:ss SIZE:zzzz": the name padded to 12 display columns.
 void printEntryLine(const ListedEntry& entry);
 
-/// "DISK:nn OFFSET:oooooooo SIZE:zzzzzzzz MEDIA:m PROTECTED:yes|no NAME:name".
+/// "DISK:nn OFFSET:oooooooo SIZE:zzzzzzzz MEDIA:m PROTECTED:yes|no LAYOUT:l NAME:name".
 void printDiskLine(const ListedDisk& disk);
 
 /// {"disk": N, "offset": ..., "name": ..., "media": ..., "mediaByte": ...,
-///  "writeProtected": ..., "size": ...}, one line. Strings are UTF-8 with
+///  "writeProtected": ..., "size": ..., "layout": ...}, one line. Strings are UTF-8 with
 /// `utf8`, else their bytes of 0x80 and above as \u00XX.
 void printDiskJson(const ListedDisk& disk, bool utf8);
 
 /// {"disk": N, "entry": J, "name": ..., "nameBytes": "<22 hex digits>",
-///  "attributes": ..., "track": ..., "sector": ..., "size": ..., "result": ...}.
+///  "attributes": ..., "track": ..., "sector": ..., "size": ..., "type": "file" |
+///  "folder", "damaged": ..., "result": ...}.
 void printEntryJson(const ListedEntry& entry, Extraction result, bool utf8);
 
 /// The name of `result` in --json: written, notRead, unsafeName, kept,

@@ -54,3 +54,13 @@ void reportNotFound(const char* pattern) {
   std::fflush(stdout);
   std::fprintf(stderr, "%s: not found\n", pattern);
 }
+
+void reportDamaged(const char* path) {
+  std::fflush(stdout);
+  std::fprintf(stderr, "%s: damaged\n", path);
+}
+
+void reportNoFatVolume(int disk) {
+  std::fflush(stdout);
+  std::fprintf(stderr, "disk %d: no FAT volume\n", disk);
+}

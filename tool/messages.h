@@ -20,3 +20,11 @@ void reportWriteFailure(const char* name, MessageEncoding encoding);
 /// A NAME operand that matched no entry: "NAME: not found" and a newline.
 /// Standard output is flushed first.
 void reportNotFound(const char* pattern);
+
+/// A file of a FAT volume whose chain broke off, or a folder that could not be
+/// walked: "PATH: damaged" and a newline. Standard output is flushed first.
+void reportDamaged(const char* path);
+
+/// Under --layout=fat, an image that holds no FAT volume: "disk N: no FAT
+/// volume" and a newline. Standard output is flushed first.
+void reportNoFatVolume(int disk);

@@ -12,14 +12,15 @@
 namespace {
 
 // The options, their help lines beside them so that the two cannot drift.
-constexpr const char kShortOptions[] = ":lC:sd:nOvuhV";
+constexpr const char kShortOptions[] = ":lC:sd:nOvuF:hV";
 constexpr int kJsonOption = 0x100;  // long only
 const option kLongOptions[] = {
     {"list", no_argument, nullptr, 'l'},        {"directory", required_argument, nullptr, 'C'},
     {"per-disk", no_argument, nullptr, 's'},    {"disk", required_argument, nullptr, 'd'},
     {"no-clobber", no_argument, nullptr, 'n'},  {"to-stdout", no_argument, nullptr, 'O'},
     {"verbose", no_argument, nullptr, 'v'},     {"utf-8", no_argument, nullptr, 'u'},
-    {"json", no_argument, nullptr, kJsonOption}, {"help", no_argument, nullptr, 'h'},
+    {"json", no_argument, nullptr, kJsonOption}, {"layout", required_argument, nullptr, 'F'},
+    {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},     {nullptr, 0, nullptr, 0}};
 
 constexpr const char kHelp[] =
@@ -39,6 +40,8 @@ constexpr const char kHelp[] =
     "  -v, --verbose         a line describing each image before its entries\n"
     "  -u, --utf-8           names from Shift-JIS into UTF-8: listing, files, NAMEs\n"
     "      --json            one JSON object per line for each image and entry\n"
+    "  -F, --layout=LAYOUT   flat (the default), fat (FAT12 volumes: MS-DOS,\n"
+    "                        MSX-DOS, PC-98), or auto (fat where a boot record is)\n"
     "  -h, --help            show this help and exit\n"
     "  -V, --version         show the version and exit\n"
     "\n"
@@ -49,6 +52,7 @@ constexpr const char kHelp[] =
     "  d88unpack -O games.d88 readme.txt   print one file\n"
     "  d88unpack -u -l games.d88           Japanese names readable on a UTF-8 terminal\n"
     "  d88unpack --json -l games.d88 | jq -r .name\n"
+    "  d88unpack -F auto -s -C out dos-disks.d88\n"
     "  unzip -p games.zip games.d88 | d88unpack -l -\n"
     "\n"
     "Exit status: 0 when every selected file was written, 1 otherwise.\n";
@@ -155,6 +159,18 @@ Command parseCommandLine(int argc, char** argv, Options* options) {
       case 'v': options->verbose = true; break;
       case 'u': options->utf8 = true; break;
       case kJsonOption: options->json = true; break;
+      case 'F':
+        if (std::strcmp(optarg, "flat") == 0) {
+          options->layout = Layout::flat;
+        } else if (std::strcmp(optarg, "fat") == 0) {
+          options->layout = Layout::fat;
+        } else if (std::strcmp(optarg, "auto") == 0) {
+          options->layout = Layout::automatic;
+        } else {
+          wrongCommandLine("unknown layout: ", optarg);
+          return Command::error;
+        }
+        break;
       case 'h': return Command::help;
       case 'V': return Command::version;
       default:

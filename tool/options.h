@@ -10,6 +10,13 @@ enum class Sink {
   nowhere,         ///< not read at all: the listing only (-l)
 };
 
+/// How an image's files are found.
+enum class Layout {
+  flat,       ///< one flat directory of contiguous files (two sides, 9 x 512)
+  fat,        ///< a FAT12 volume
+  automatic,  ///< FAT when the first sector holds a valid boot record, else flat
+};
+
 /// Images are numbered from 1 in file order; a file holds at most 64.
 constexpr int kMaxDiskNumber = 64;
 
@@ -30,6 +37,7 @@ struct Options {
   bool verbose = false;             ///< -v: a line describing each image
   bool utf8 = false;                ///< -u: names decoded from Shift-JIS into UTF-8
   bool json = false;                ///< --json: JSON Lines instead of the listing
+  Layout layout = Layout::flat;     ///< -F
 };
 
 /// What main does after parsing.

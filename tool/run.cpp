@@ -5,6 +5,7 @@
 
 #include "disk_image.h"
 #include "extract.h"
+#include "fat_walk.h"
 #include "file_system.h"
 #include "image_input.h"
 #include "listing.h"
@@ -14,6 +15,7 @@
 namespace {
 
 OutputFolder folder;
+FatVolume volume;
 char directoryUtf8[4 * kMaxDirectoryLength];  // -C DIR in UTF-8, with -u on Windows
 char diskName[decodedSize(16)];
 
@@ -45,7 +47,7 @@ bool prepareFolder(const Options& options, const char* directory, int disk) {
 }
 
 // -v and --json: the current image, numbered from 1, before its entries.
-void describeDisk(const Options& options, int number) {
+void describeDisk(const Options& options, int number, bool fat) {
   const char* name = diskImage.diskName();
   if (options.utf8) {
     decodeShiftJis(name, diskName, sizeof diskName);
@@ -56,7 +58,8 @@ void describeDisk(const Options& options, int number) {
                         diskImage.diskSize(),
                         diskImage.mediaType(),
                         diskImage.writeProtected(),
-                        name};
+                        name,
+                        fat ? "fat" : options.layout == Layout::fat ? "none" : "flat"};
   if (options.json) {
     printDiskJson(disk, options.utf8);
   } else if (options.verbose) {
@@ -92,8 +95,17 @@ int runImageFile(Options& options) {
     if ((options.disks >> index & 1) == 0) continue;
     diskImage.selectImage(index);
     if (options.perDisk) allWritten = prepareFolder(options, directory, index + 1) && allWritten;
-    if (options.sink != Sink::standardOutput) describeDisk(options, index + 1);
-    allWritten = listAndExtract(run, folder, index + 1) && allWritten;
+    const bool fat = options.layout != Layout::flat &&
+                     mountFatVolume(diskImage, options.layout == Layout::automatic, &volume);
+    if (options.sink != Sink::standardOutput) describeDisk(options, index + 1, fat);
+    if (fat) {
+      allWritten = listAndExtractFat(run, folder, index + 1, volume) && allWritten;
+    } else if (options.layout == Layout::fat) {
+      reportNoFatVolume(index + 1);
+      allWritten = false;
+    } else {
+      allWritten = listAndExtract(run, folder, index + 1) && allWritten;
+    }
   }
   for (int k = names.matched; k < names.count; ++k) {
     static char pattern[4 * kFolderPathSize];

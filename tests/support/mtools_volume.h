@@ -1,0 +1,52 @@
+// Real FAT volumes, made and read back by Debian's mtools, as the reference
+// that d88unpack's FAT reading is checked against. Only mtools' commands are
+// run; nothing of it is built in.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "d88_builder.h"
+#include "raw_disk.h"
+
+namespace fixture {
+
+/// True when mformat, mmd, mcopy, mdel and mdir can be run.
+bool haveMtools();
+
+/// A raw image formatted by mformat with a geometry, filled by mmd and mcopy.
+class MtoolsVolume {
+ public:
+  /// Formats a new raw image at `raw` (replacing it) with `geometry`.
+  MtoolsVolume(std::filesystem::path raw, const Geometry& geometry);
+
+  /// True while every command so far succeeded.
+  bool ok() const { return ok_; }
+
+  /// Makes the folder `path` ("GAMES/SUB"): mmd.
+  void makeFolder(const std::string& path);
+  /// Writes `data` as the file `path`: mcopy.
+  void write(const std::string& path, const Bytes& data);
+  /// Deletes the file `path`: mdel.
+  void remove(const std::string& path);
+
+  /// Copies every file and folder out into `folder`, keeping modification
+  /// times: mcopy -s -m.
+  bool copyOut(const std::filesystem::path& folder) const;
+  /// Every folder (with a trailing slash) and file, by path: mdir -/ -b.
+  std::vector<std::string> tree() const;
+
+  /// The raw image's bytes, and the D88 image of them.
+  Bytes bytes() const;
+  Image image(const std::string& name = "") const;
+
+ private:
+  bool run(const std::string& command);
+
+  std::filesystem::path raw_;
+  Geometry geometry_;
+  bool ok_ = true;
+};
+
+}  // namespace fixture

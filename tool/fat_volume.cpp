@@ -1,0 +1,208 @@
+#include "fat_volume.h"
+
+#include <cstring>
+
+#include "d88_format.h"
+#include "d88_image.h"
+#include "little_endian.h"
+
+namespace {
+
+// The boot record's fields (the BIOS parameter block), by offset.
+constexpr int kJumpOffset = 0x00;
+constexpr int kBytesPerSectorOffset = 0x0B;
+constexpr int kSectorsPerClusterOffset = 0x0D;
+constexpr int kReservedSectorsOffset = 0x0E;
+constexpr int kFatCountOffset = 0x10;
+constexpr int kRootEntriesOffset = 0x11;
+constexpr int kTotalSectorsOffset = 0x13;
+constexpr int kMediaOffset = 0x15;
+constexpr int kSectorsPerFatOffset = 0x16;
+constexpr int kSectorsPerTrackOffset = 0x18;
+constexpr int kHeadsOffset = 0x1A;
+constexpr int kLargeTotalSectorsOffset = 0x20;
+
+constexpr int kEntrySize = 32;
+constexpr int kTracks = d88::kTrackCount;
+
+// The layout of a volume as its boot record or its media byte gives it.
+struct Parameters {
+  std::int32_t bytesPerSector, sectorsPerCluster, reservedSectors, fatCount, rootEntries;
+  std::int32_t totalSectors, media, sectorsPerFat, sectorsPerTrack, heads;
+};
+
+// The standard geometries of disks without a boot record, by media byte: the
+// PC and PC-98 formats of DOS 1 and 2, and MSX-DOS's. Where one byte names
+// several, the sector size and count of the first track tell them apart.
+constexpr Parameters kStandard[] = {
+    {512, 2, 1, 2, 112, 640, 0xFF, 1, 8, 2},    // 320 KiB, 8 sectors, two sides
+    {512, 1, 1, 2, 64, 320, 0xFE, 1, 8, 1},     // 160 KiB, 8 sectors, one side
+    {1024, 1, 1, 2, 192, 1232, 0xFE, 2, 8, 2},  // 1.2 MiB PC-98, 77 cylinders of 8 x 1024
+    {512, 2, 1, 2, 112, 720, 0xFD, 2, 9, 2},    // 360 KiB, 9 sectors, two sides
+    {512, 1, 1, 2, 64, 360, 0xFC, 2, 9, 1},     // 180 KiB, 9 sectors, one side
+    {512, 2, 1, 2, 112, 1280, 0xFB, 2, 8, 2},   // MSX 640 KiB, 80 cylinders of 8, two sides
+    {512, 2, 1, 2, 112, 640, 0xFA, 1, 8, 1},    // MSX 320 KiB, 80 cylinders of 8, one side
+    {512, 2, 1, 2, 112, 1440, 0xF9, 3, 9, 2},   // 720 KiB, 80 cylinders of 9
+    {512, 1, 1, 2, 224, 2400, 0xF9, 7, 15, 2},  // 1.2 MiB, 80 cylinders of 15
+    {512, 2, 1, 2, 112, 720, 0xF8, 2, 9, 1},    // MSX 360 KiB, 80 cylinders of 9, one side
+};
+
+bool isPowerOfTwo(std::int32_t value) { return value > 0 && (value & (value - 1)) == 0; }
+
+// The first record of track 0: its size code, and how many records the track holds.
+bool firstTrack(D88Image& reader, std::int32_t* sizeCode, std::int32_t* records) {
+  std::uint8_t ids[d88::kSectorIdSize * 64];
+  const std::int32_t listed = reader.readTrackIds(0, ids, sizeof ids);
+  if (listed == 0) return false;
+  *sizeCode = ids[3];
+  *records = listed / d88::kSectorIdSize;
+  return true;
+}
+
+// True when any track at an odd index is present: then a one-sided disk keeps
+// cylinder C at track index C, else at 2 × C.
+bool hasOddTracks(D88Image& reader) {
+  std::uint8_t id[d88::kSectorIdSize];
+  for (std::int32_t track = 1; track < kTracks; track += 2) {
+    if (reader.readTrackIds(track, id, sizeof id) > 0) return true;
+  }
+  return false;
+}
+
+// Checks `p` and lays out `volume` from it. `sizeCode` is that of the first
+// record of track 0.
+bool layOut(D88Image& reader, const Parameters& p, std::int32_t sizeCode, FatVolume* volume) {
+  if (sizeCode < 0 || sizeCode > 3 || p.bytesPerSector != (128 << sizeCode)) return false;
+  if (!isPowerOfTwo(p.sectorsPerCluster) || p.sectorsPerCluster > 128) return false;
+  if (p.reservedSectors < 1 || p.fatCount < 1 || p.fatCount > 2) return false;
+  if (p.rootEntries < 1 || p.rootEntries > kMaxRootEntries ||
+      p.rootEntries * kEntrySize % p.bytesPerSector != 0) {
+    return false;
+  }
+  if (p.media < 0xF0 || p.sectorsPerFat < 1) return false;
+  if (p.sectorsPerTrack < 1 || p.sectorsPerTrack > 255 || p.heads < 1 || p.heads > 2) return false;
+
+  volume->bytesPerSector = p.bytesPerSector;
+  volume->sizeCode = sizeCode;
+  volume->sectorsPerCluster = p.sectorsPerCluster;
+  volume->sectorsPerTrack = p.sectorsPerTrack;
+  volume->heads = p.heads;
+  volume->sideAtTrackC = p.heads == 1 && hasOddTracks(reader);
+  volume->media = p.media;
+  volume->fatStart = p.reservedSectors;
+  volume->rootStart = p.reservedSectors + p.fatCount * p.sectorsPerFat;
+  volume->rootSectors = p.rootEntries * kEntrySize / p.bytesPerSector;
+  volume->dataStart = volume->rootStart + volume->rootSectors;
+  volume->totalSectors = p.totalSectors;
+  if (p.totalSectors <= volume->dataStart) return false;
+  // The geometry fits the image: every track lies within the track table.
+  const std::int64_t tracks =
+      (std::int64_t{p.totalSectors} + p.sectorsPerTrack - 1) / p.sectorsPerTrack;
+  const std::int64_t lastIndex = p.heads == 2 || volume->sideAtTrackC ? tracks - 1 : 2 * (tracks - 1);
+  if (lastIndex >= kTracks) return false;
+  volume->clusterCount = (p.totalSectors - volume->dataStart) / p.sectorsPerCluster;
+  if (volume->clusterCount < 1 || volume->clusterCount > kMaxClusters) return false;
+  // The FAT holds an entry for every cluster.
+  const std::int32_t fatBytes = ((volume->clusterCount + 2) * 3 + 1) / 2;
+  if (fatBytes > p.sectorsPerFat * p.bytesPerSector) return false;
+
+  // Its first byte is the media byte; a sector that cannot be read is zeros.
+  std::memset(volume->fat, 0, sizeof volume->fat);
+  const std::int32_t sectors = (fatBytes + p.bytesPerSector - 1) / p.bytesPerSector;
+  for (std::int32_t k = 0; k < sectors; ++k) {
+    readVolumeSector(reader, *volume, volume->fatStart + k, volume->fat + k * p.bytesPerSector);
+  }
+  return volume->fat[0] == p.media;
+}
+
+// The boot record of `sector`, when it is a valid one.
+bool readBootRecord(const std::uint8_t* sector, Parameters* p) {
+  const bool jump = (sector[kJumpOffset] == 0xEB && sector[kJumpOffset + 2] == 0x90) ||
+                    sector[kJumpOffset] == 0xE9;
+  if (!jump) return false;
+  p->bytesPerSector = d88::read16le(sector + kBytesPerSectorOffset);
+  p->sectorsPerCluster = sector[kSectorsPerClusterOffset];
+  p->reservedSectors = d88::read16le(sector + kReservedSectorsOffset);
+  p->fatCount = sector[kFatCountOffset];
+  p->rootEntries = d88::read16le(sector + kRootEntriesOffset);
+  p->totalSectors = d88::read16le(sector + kTotalSectorsOffset);
+  if (p->totalSectors == 0) {
+    const std::uint32_t large = d88::read32le(sector + kLargeTotalSectorsOffset);
+    p->totalSectors = large > 0x7FFFFFFF ? 0 : static_cast<std::int32_t>(large);
+  }
+  p->media = sector[kMediaOffset];
+  p->sectorsPerFat = d88::read16le(sector + kSectorsPerFatOffset);
+  p->sectorsPerTrack = d88::read16le(sector + kSectorsPerTrackOffset);
+  p->heads = d88::read16le(sector + kHeadsOffset);
+  return p->bytesPerSector == 128 || p->bytesPerSector == 256 || p->bytesPerSector == 512 ||
+         p->bytesPerSector == 1024;
+}
+
+}  // namespace
+
+bool mountFatVolume(D88Image& reader, bool bootRecordOnly, FatVolume* volume) {
+  volume->source = FatSource::none;
+  std::int32_t sizeCode = 0, records = 0;
+  if (!firstTrack(reader, &sizeCode, &records) || sizeCode > 3) return false;
+  // Sector 0 is (0, 0, 1, N) on track 0.
+  std::uint8_t sector[kMaxSectorSize] = {};
+  const std::int32_t size = 128 << sizeCode;
+  if (reader.readSector(0, 0, 0, 1, sizeCode, sector, size) < size) return false;
+
+  Parameters p{};
+  if (readBootRecord(sector, &p) && layOut(reader, p, sizeCode, volume)) {
+    volume->source = FatSource::bootRecord;
+    return true;
+  }
+  if (bootRecordOnly) return false;
+  // No boot record: the FAT starts at sector 1, with the media byte.
+  if (reader.readSector(0, 0, 0, 2, sizeCode, sector, size) < size || sector[0] < 0xF8 ||
+      sector[1] != 0xFF || sector[2] != 0xFF) {
+    return false;
+  }
+  const Parameters* chosen = nullptr;
+  for (const Parameters& standard : kStandard) {
+    if (standard.media != sector[0] || standard.bytesPerSector != size) continue;
+    if (chosen == nullptr || standard.sectorsPerTrack == records) chosen = &standard;
+  }
+  if (chosen == nullptr || !layOut(reader, *chosen, sizeCode, volume)) return false;
+  volume->source = FatSource::mediaByte;
+  return true;
+}
+
+void locateSector(const FatVolume& volume, std::int32_t sector, std::int32_t* track,
+                  std::int32_t* record) {
+  const std::int32_t logicalTrack = sector / volume.sectorsPerTrack;
+  *record = sector % volume.sectorsPerTrack + 1;
+  const std::int32_t cylinder = logicalTrack / volume.heads;
+  if (volume.heads == 2) {
+    *track = logicalTrack;  // cylinder C, side H at 2 × C + H
+  } else {
+    *track = volume.sideAtTrackC ? cylinder : 2 * cylinder;
+  }
+}
+
+std::int32_t readVolumeSector(D88Image& reader, const FatVolume& volume, std::int32_t sector,
+                              std::uint8_t* dest) {
+  if (sector < 0 || sector >= volume.totalSectors) return 0;
+  std::int32_t track = 0, record = 0;
+  locateSector(volume, sector, &track, &record);
+  const std::int32_t logicalTrack = sector / volume.sectorsPerTrack;
+  return reader.readSector(track, logicalTrack / volume.heads, logicalTrack % volume.heads, record,
+                           volume.sizeCode, dest, volume.bytesPerSector);
+}
+
+std::uint32_t fatEntry(const FatVolume& volume, std::uint32_t cluster) {
+  const std::uint32_t offset = cluster * 3 / 2;
+  if (offset + 1 >= static_cast<std::uint32_t>(kMaxFatBytes)) return 0;
+  const std::uint32_t pair = d88::read16le(volume.fat + offset);
+  return cluster % 2 == 0 ? pair & 0xFFF : pair >> 4;
+}
+
+std::int32_t clusterSector(const FatVolume& volume, std::uint32_t cluster) {
+  return volume.dataStart + static_cast<std::int32_t>(cluster - 2) * volume.sectorsPerCluster;
+}
+
+bool isDataCluster(const FatVolume& volume, std::uint32_t cluster) {
+  return cluster >= 2 && cluster <= static_cast<std::uint32_t>(volume.clusterCount) + 1;
+}

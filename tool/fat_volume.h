@@ -1,0 +1,72 @@
+// A FAT12 volume on the current image of a D88Image: its boot record, its
+// geometry, its first FAT, and its logical sectors read by sector ID.
+#pragma once
+
+#include <cstdint>
+
+class D88Image;
+
+/// The largest FAT12 volume: 4084 clusters, and 12 bits an entry for them and
+/// the two reserved entries, in whole sectors of up to 1024 bytes.
+constexpr std::int32_t kMaxClusters = 4084;
+constexpr std::int32_t kMaxFatBytes = 6144;
+/// The largest sector d88unpack reads in a FAT volume.
+constexpr std::int32_t kMaxSectorSize = 1024;
+/// A root directory larger than this is taken as no boot record: no floppy
+/// disk format comes near it, and the walk keeps one sector of it at a time.
+constexpr std::int32_t kMaxRootEntries = 4096;
+
+/// How a FAT volume was recognised.
+enum class FatSource {
+  none,        ///< no FAT volume
+  bootRecord,  ///< a valid boot record in the first sector
+  mediaByte,   ///< no boot record; the standard geometry of the FAT's media byte
+};
+
+/// A mounted FAT12 volume. Sector numbers are logical, from 0.
+struct FatVolume {
+  FatSource source;
+  std::int32_t bytesPerSector;
+  std::int32_t sizeCode;           ///< N of every sector ID: bytesPerSector = 128 << N
+  std::int32_t sectorsPerCluster;
+  std::int32_t sectorsPerTrack;
+  std::int32_t heads;              ///< 1 or 2
+  bool sideAtTrackC;               ///< one side, cylinder C at track index C (else 2 × C)
+  std::int32_t media;
+  std::int32_t fatStart;           ///< first sector of the first FAT
+  std::int32_t rootStart;          ///< first sector of the root directory
+  std::int32_t rootSectors;
+  std::int32_t dataStart;          ///< first sector of cluster 2
+  std::int32_t totalSectors;
+  std::int32_t clusterCount;       ///< clusters 2 to clusterCount + 1 hold data
+  std::uint8_t fat[kMaxFatBytes];  ///< the first FAT, zero where it could not be read
+};
+
+/// Mounts the volume of `reader`'s current image into `volume`: from a valid
+/// boot record, or, unless `bootRecordOnly`, from the standard geometry of a
+/// media byte of 0xF8 to 0xFF at the start of the FAT. Returns false, with
+/// `volume->source` none, when the image holds no FAT12 volume.
+bool mountFatVolume(D88Image& reader, bool bootRecordOnly, FatVolume* volume);
+
+/// Reads logical sector `sector` into `dest` (bytesPerSector bytes of room).
+/// Returns the bytes read: fewer than bytesPerSector when the sector is
+/// missing or short.
+std::int32_t readVolumeSector(D88Image& reader, const FatVolume& volume, std::int32_t sector,
+                              std::uint8_t* dest);
+
+/// Where logical sector `sector` lies: its track index in the image and its
+/// record number.
+void locateSector(const FatVolume& volume, std::int32_t sector, std::int32_t* track,
+                  std::int32_t* record);
+
+/// The FAT entry of `cluster` (2 to clusterCount + 1), 12 bits.
+std::uint32_t fatEntry(const FatVolume& volume, std::uint32_t cluster);
+
+/// The first logical sector of `cluster`.
+std::int32_t clusterSector(const FatVolume& volume, std::uint32_t cluster);
+
+/// True when `cluster` is one that holds data on this volume.
+bool isDataCluster(const FatVolume& volume, std::uint32_t cluster);
+
+/// True when the FAT entry `next` ends a chain (0xFF8 and above).
+constexpr bool endsChain(std::uint32_t next) { return next >= 0xFF8; }

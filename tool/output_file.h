@@ -1,0 +1,32 @@
+// One output file being written, wherever the run sends its bytes: a file in
+// the destination folder or standard output.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+#include "extract.h"
+
+/// A file being written: opened by beginOutput, fed by writeOutput, ended by
+/// endOutput.
+struct OutputFile {
+  std::FILE* stream;  ///< the file, or stdout for -O
+  bool failed;        ///< a write failed
+};
+
+/// Opens the file at `path` (ignored for standard output), creating or
+/// truncating it, unless it is the image or, with -n, exists. Returns
+/// Extraction::written when `out` is ready, else kept or writeFailed.
+Extraction beginOutput(const Extractor& run, const char* path, OutputFile* out);
+
+/// Appends `size` bytes. The file is unbuffered: each call is one write.
+void writeOutput(OutputFile* out, const std::uint8_t* data, std::size_t size);
+
+/// Closes the file; written when every byte reached it, else writeFailed.
+/// For standard output a failure shows in its error flag, checked at the end.
+Extraction endOutput(const Extractor& run, OutputFile* out);
+
+/// The path of `name` inside `folder`, in a buffer of its own that the next
+/// call reuses.
+const char* pathIn(const OutputFolder& folder, const char* name);
