@@ -84,6 +84,91 @@ std::time_t modified(const fs::path& path) {
   return stat(path.c_str(), &info) == 0 ? info.st_mtime : -1;
 }
 
+
+// The layout of a raw FAT12 image, read from its boot record, for patching it.
+struct RawVolume {
+  explicit RawVolume(Bytes bytes) : raw(std::move(bytes)) {
+    bytesPerSector = raw[0x0B] | raw[0x0C] << 8;
+    sectorsPerCluster = raw[0x0D];
+    const int reserved = raw[0x0E] | raw[0x0F] << 8;
+    fats = raw[0x10];
+    sectorsPerFat = raw[0x16] | raw[0x17] << 8;
+    const int rootEntries = raw[0x11] | raw[0x12] << 8;
+    fatOffset = static_cast<std::size_t>(reserved * bytesPerSector);
+    dataOffset = fatOffset + static_cast<std::size_t>(fats * sectorsPerFat * bytesPerSector + rootEntries * 32);
+  }
+  // The offset of the directory entry named `name` (11 bytes as stored).
+  std::size_t entry(const std::string& name) const {
+    for (std::size_t at = fatOffset; at + 32 <= raw.size(); at += 32) {
+      if (std::memcmp(raw.data() + at, name.data(), 11) == 0) return at;
+    }
+    ADD_FAILURE() << "no entry " << name;
+    return 0;
+  }
+  int firstCluster(const std::string& name) const {
+    const std::size_t at = entry(name);
+    return raw[at + 0x1A] | raw[at + 0x1B] << 8;
+  }
+  void setFirstCluster(const std::string& name, int cluster) {
+    const std::size_t at = entry(name);
+    raw[at + 0x1A] = static_cast<std::uint8_t>(cluster);
+    raw[at + 0x1B] = static_cast<std::uint8_t>(cluster >> 8);
+  }
+  int fatEntry(int cluster) const {
+    const std::size_t at = fatOffset + static_cast<std::size_t>(cluster * 3 / 2);
+    const int pair = raw[at] | raw[at + 1] << 8;
+    return cluster % 2 == 0 ? pair & 0xFFF : pair >> 4;
+  }
+  void setFatEntry(int cluster, int value) {  // in every copy of the FAT
+    for (int copy = 0; copy < fats; ++copy) {
+      const std::size_t at = fatOffset + static_cast<std::size_t>(copy * sectorsPerFat * bytesPerSector +
+                                                                  cluster * 3 / 2);
+      int pair = raw[at] | raw[at + 1] << 8;
+      pair = cluster % 2 == 0 ? (pair & 0xF000) | value : (pair & 0x000F) | value << 4;
+      raw[at] = static_cast<std::uint8_t>(pair);
+      raw[at + 1] = static_cast<std::uint8_t>(pair >> 8);
+    }
+  }
+  Bytes cluster(int number) const {
+    const std::size_t size = static_cast<std::size_t>(sectorsPerCluster * bytesPerSector);
+    const auto at = raw.begin() + static_cast<std::ptrdiff_t>(dataOffset + (number - 2) * size);
+    return Bytes(at, at + static_cast<std::ptrdiff_t>(size));
+  }
+
+  Bytes raw;
+  int bytesPerSector, sectorsPerCluster, fats, sectorsPerFat;
+  std::size_t fatOffset, dataOffset;
+};
+
+// One volume of 720 KiB with a file of five clusters and folders, for patching.
+struct SmallVolume {
+  /// With `fullFolder`, GAMES/SUB holds enough files to fill more than its first cluster.
+  explicit SmallVolume(bool fullFolder = false) : volume(dir / "small.raw", kKinds[1].geometry) {
+    volume.makeFolder("GAMES");
+    volume.makeFolder("GAMES/SUB");
+    volume.makeFolder("GAMES/SUB/BACK");
+    volume.write("A.BIN", fileA);
+    volume.write("B.BIN", fixture::pattern(5000, 8));
+    volume.write("GAMES/SUB/IN.TXT", fixture::pattern(10, 9));
+    for (int k = 0; fullFolder && k < 40; ++k) {
+      volume.write("GAMES/SUB/M" + std::to_string(k), Bytes(1, static_cast<std::uint8_t>(k)));
+    }
+  }
+  RunResult run(const RawVolume& patched, std::vector<std::string> options = {"-F", "fat"},
+                const std::vector<std::string>& names = {}) {
+    fs::remove_all(dir / "out");
+    fs::create_directory(dir / "out");
+    fixture::writeFile(dir / "small.d88",
+                       fixture::build({fixture::imageFromRaw(patched.raw, kKinds[1].geometry)}));
+    options.push_back((dir / "small.d88").string());
+    options.insert(options.end(), names.begin(), names.end());
+    return fixture::runTool(options, dir / "out");
+  }
+  ScratchDir dir;
+  Bytes fileA = fixture::pattern(5000, 7);
+  MtoolsVolume volume;
+};
+
 class FatRun : public testing::Test {
  protected:
   void SetUp() override {
@@ -130,6 +215,207 @@ TEST_F(FatRun, EveryGeometryMatchesWhatMtoolsReadsBack) {
     }
     EXPECT_EQ(fixture::readFile(dir / "fat.d88"), bytes);
   }
+}
+
+// A chain that breaks off ends its file there: what it delivered is kept, the
+// rest of the size is zeros, and the file is reported as damaged.
+TEST_F(FatRun, BrokenChainsEndTheirFile) {
+  SmallVolume small;
+  ASSERT_TRUE(small.volume.ok());
+  const RawVolume pristine(small.volume.bytes());
+  const int first = pristine.firstCluster("A       BIN");
+  const int second = pristine.fatEntry(first);
+  const struct {
+    const char* what;
+    int value;  // the FAT entry of the file's second cluster
+  } cases[] = {{"loop back to the first cluster", first}, {"loop onto itself", second},
+               {"free cluster", 0x000},                    {"reserved cluster", 0xFF0},
+               {"bad cluster", 0xFF7},                     {"out of range", 0xFEF},
+               {"end of chain before the size", 0xFFF}};
+  Bytes expected = pristine.cluster(first);
+  const Bytes secondBytes = pristine.cluster(second);
+  expected.insert(expected.end(), secondBytes.begin(), secondBytes.end());
+  expected.resize(small.fileA.size(), 0);
+  for (const auto& c : cases) {
+    RawVolume patched = pristine;
+    patched.setFatEntry(second, c.value);
+    const RunResult result = small.run(patched);
+    EXPECT_EQ(result.status, 1) << c.what;
+    EXPECT_EQ(result.err, "A.BIN: damaged\n") << c.what;
+    EXPECT_EQ(fixture::readFile(small.dir / "out" / "A.BIN"), expected) << c.what;
+    EXPECT_EQ(fixture::readFile(small.dir / "out" / "B.BIN"), fixture::pattern(5000, 8)) << c.what;
+  }
+  // A file whose first cluster is none is all zeros.
+  RawVolume patched = pristine;
+  patched.setFirstCluster("A       BIN", 0);
+  const RunResult result = small.run(patched);
+  EXPECT_EQ(result.err, "A.BIN: damaged\n");
+  EXPECT_EQ(fixture::readFile(small.dir / "out" / "A.BIN"), Bytes(5000, 0));
+}
+
+TEST_F(FatRun, SharedClustersAndLoopingFolders) {
+  SmallVolume small;
+  ASSERT_TRUE(small.volume.ok());
+  const RawVolume pristine(small.volume.bytes());
+  {  // two files that share their clusters are both written
+    RawVolume patched = pristine;
+    patched.setFirstCluster("B       BIN", pristine.firstCluster("A       BIN"));
+    const RunResult result = small.run(patched);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(fixture::readFile(small.dir / "out" / "A.BIN"), small.fileA);
+    EXPECT_EQ(fixture::readFile(small.dir / "out" / "B.BIN"), small.fileA);
+  }
+  {  // a folder that holds its ancestor is not entered again
+    RawVolume patched = pristine;
+    patched.setFirstCluster("BACK       ", pristine.firstCluster("GAMES      "));
+    const RunResult result = small.run(patched);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "GAMES/SUB/BACK/: damaged\n");
+    EXPECT_EQ(treeOf(small.dir / "out"),
+              (std::vector<std::string>{"A.BIN", "B.BIN", "GAMES/", "GAMES/SUB/",
+                                        "GAMES/SUB/IN.TXT"}));
+  }
+}
+
+TEST_F(FatRun, AFolderWhoseChainLoopsEndsThere) {
+  SmallVolume small(/*fullFolder=*/true);
+  ASSERT_TRUE(small.volume.ok());
+  RawVolume patched(small.volume.bytes());
+  const int sub = patched.firstCluster("SUB        ");
+  patched.setFatEntry(sub, sub);  // its first cluster, 32 entries, then itself again
+  const RunResult result = small.run(patched);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "GAMES/SUB/: damaged\n");
+  EXPECT_EQ(fixture::readFile(small.dir / "out" / "GAMES" / "SUB" / "IN.TXT"), fixture::pattern(10, 9));
+  // Its first 32 entries: ".", "..", BACK, IN.TXT and the first 28 files.
+  EXPECT_EQ(fixture::filesIn(small.dir / "out" / "GAMES" / "SUB").size(), 29u);
+}
+
+TEST_F(FatRun, FoldersNestAtMost32Deep) {
+  ScratchDir dir;
+  MtoolsVolume volume(dir / "deep.raw", kKinds[1].geometry);
+  std::string path;
+  for (int depth = 1; depth <= 34; ++depth) {
+    path += (depth > 1 ? "/" : "") + std::string("D");
+    volume.makeFolder(path);
+  }
+  volume.write(path + "/END.TXT", Bytes(3, 0x33));
+  ASSERT_TRUE(volume.ok());
+  fixture::writeFile(dir / "deep.d88", fixture::build({volume.image()}));
+  fs::create_directory(dir / "out");
+  const RunResult result = fixture::runTool({"-F", "fat", "-l", (dir / "deep.d88").string()}, dir / "out");
+  EXPECT_EQ(result.status, 1);
+  std::string folder32;
+  for (int depth = 1; depth <= 33; ++depth) folder32 += "D/";
+  // Folders 1 to 32 are walked; the 33rd is listed and not entered.
+  EXPECT_EQ(result.err, folder32 + ": damaged\n");
+  EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), 33);
+}
+
+TEST_F(FatRun, LayoutsImageByImage) {
+  ScratchDir dir;
+  MtoolsVolume volume(dir / "v.raw", kKinds[1].geometry);
+  volume.write("DOS.TXT", fixture::pattern(700, 1));
+  ASSERT_TRUE(volume.ok());
+  fixture::FormattedDisk flat(2);
+  flat.addFile("FLAT", "TXT", fixture::pattern(300, 2));
+  // The same volume without a boot record: its FAT's media byte gives the geometry.
+  RawVolume bare(volume.bytes());
+  bare.raw[0] = bare.raw[1] = bare.raw[2] = 0;
+  const Bytes bytes = fixture::build({flat.image(), volume.image(), fixture::imageFromRaw(bare.raw, kKinds[1].geometry)});
+  fixture::writeFile(dir / "mixed.d88", bytes);
+  fs::create_directory(dir / "out");
+  const auto layoutsOf = [](const std::string& out) {
+    std::string layouts;
+    for (std::size_t at = 0; (at = out.find("LAYOUT:", at)) != std::string::npos; at += 7) {
+      layouts += out.substr(at + 7, out.find(' ', at) - at - 7) + " ";
+    }
+    return layouts;
+  };
+  const RunResult fat = fixture::runTool({"-F", "fat", "-v", "-s", (dir / "mixed.d88").string()}, dir / "out");
+  EXPECT_EQ(fat.status, 1);
+  EXPECT_EQ(fat.err, "disk 1: no FAT volume\n");
+  EXPECT_EQ(layoutsOf(fat.out), "none fat fat ");
+  EXPECT_EQ(fixture::filesIn(dir / "out"),
+            (std::map<std::string, Bytes>{{"02/DOS.TXT", fixture::pattern(700, 1)},
+                                          {"03/DOS.TXT", fixture::pattern(700, 1)}}));
+  fs::remove_all(dir / "out");
+  fs::create_directory(dir / "out");
+  const RunResult automatic =
+      fixture::runTool({"--layout", "auto", "-v", "-l", (dir / "mixed.d88").string()}, dir / "out");
+  EXPECT_EQ(layoutsOf(automatic.out), "flat fat flat ");
+  EXPECT_NE(automatic.out.find(fixture::listingLine("FLAT.TXT", 1, 6, 300)), std::string::npos);
+  EXPECT_NE(automatic.out.find(fixture::listingLine("DOS.TXT", 1, 6, 700).substr(0, 14)), std::string::npos);
+  const RunResult wrong = fixture::runTool({"-F", "fit", (dir / "mixed.d88").string()}, dir / "out");
+  EXPECT_EQ(wrong.status, 1);
+  EXPECT_EQ(wrong.err, "d88unpack: unknown layout: fit\nTry 'd88unpack --help'.\n");
+  EXPECT_EQ(fixture::readFile(dir / "mixed.d88"), bytes);
+}
+
+TEST_F(FatRun, OptionsWorkOnFat) {
+  SmallVolume small;
+  ASSERT_TRUE(small.volume.ok());
+  const RawVolume raw(small.volume.bytes());
+  {  // -l lists folders with a slash and writes nothing
+    const RunResult result = small.run(raw, {"-F", "fat", "-l"});
+    EXPECT_EQ(result.status, 0);
+    std::vector<std::string> names;
+    for (std::size_t at = 0, end; (end = result.out.find('\n', at)) != std::string::npos; at = end + 1) {
+      names.push_back(result.out.substr(at, result.out.find(' ', at) - at));
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"GAMES/", "GAMES/SUB/", "GAMES/SUB/BACK/",
+                                               "GAMES/SUB/IN.TXT", "A.BIN", "B.BIN"}));
+    EXPECT_TRUE(fs::is_empty(small.dir / "out"));
+  }
+  {  // NAMEs match the path; the folders of what they select are made
+    const RunResult result = small.run(raw, {"-F", "fat"}, {"games/*.txt"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(treeOf(small.dir / "out"),
+              (std::vector<std::string>{"GAMES/", "GAMES/SUB/", "GAMES/SUB/IN.TXT"}));
+  }
+  {  // -O writes the selected files' bytes; -C with -s and -n
+    const RunResult result = small.run(raw, {"-F", "fat", "-O"}, {"?.BIN"});
+    EXPECT_EQ(result.status, 0);
+    Bytes both = small.fileA;
+    const Bytes b = fixture::pattern(5000, 8);
+    both.insert(both.end(), b.begin(), b.end());
+    EXPECT_TRUE(result.out == std::string(both.begin(), both.end()));
+    fs::create_directories(small.dir / "out" / "d" / "01");
+    fixture::writeFile(small.dir / "out" / "d" / "01" / "A.BIN", Bytes(1, 1));
+    const RunResult kept = fixture::runTool(
+        {"-F", "fat", "-n", "-s", "-C", "d", (small.dir / "small.d88").string()}, small.dir / "out");
+    EXPECT_EQ(kept.status, 0);
+    EXPECT_EQ(fixture::readFile(small.dir / "out" / "d" / "01" / "A.BIN"), Bytes(1, 1));
+    EXPECT_EQ(fixture::readFile(small.dir / "out" / "d" / "01" / "GAMES" / "SUB" / "IN.TXT"),
+              fixture::pattern(10, 9));
+  }
+}
+
+// Shift-JIS names on a FAT volume: as stored by default, decoded with -u; a
+// first byte 0x05 stands for the lead byte 0xE5.
+TEST_F(FatRun, JapaneseNames) {
+  SmallVolume small;
+  small.volume.write("GAMES/JP1.TXT", fixture::pattern(20, 1));
+  small.volume.write("JP2.DAT", fixture::pattern(30, 2));
+  ASSERT_TRUE(small.volume.ok());
+  RawVolume raw(small.volume.bytes());
+  const std::string kana = "\xB9\xDE\xB0\xD1    TXT";  // ｹﾞｰﾑ.TXT
+  const std::string e5 = "\x05\x44\x8A\xBF    DAT";    // 薀漢.DAT, first byte 0xE5 stored as 0x05
+  std::memcpy(raw.raw.data() + raw.entry("JP1     TXT"), kana.data(), 11);
+  std::memcpy(raw.raw.data() + raw.entry("JP2     DAT"), e5.data(), 11);
+  const RunResult plain = small.run(raw);
+  EXPECT_EQ(plain.status, 0);
+  if (!fixture::toolIsWindows()) {  // which takes such bytes in its code page
+    EXPECT_EQ(fixture::readFile(small.dir / "out" / "GAMES" / "\xB9\xDE\xB0\xD1.TXT"),
+              fixture::pattern(20, 1));
+    EXPECT_EQ(fixture::readFile(small.dir / "out" / "\xE5\x44\x8A\xBF.DAT"), fixture::pattern(30, 2));
+  }
+  const RunResult decoded = small.run(raw, {"-F", "fat", "-u"});
+  EXPECT_EQ(decoded.status, 0);
+  EXPECT_NE(decoded.out.find("GAMES/ｹﾞｰﾑ.TXT  TRACK"), std::string::npos);
+  EXPECT_NE(decoded.out.find("薀漢.DAT      TRACK"), std::string::npos);
+  EXPECT_EQ(fixture::readFile(small.dir / "out" / "GAMES" / "ｹﾞｰﾑ.TXT"), fixture::pattern(20, 1));
+  EXPECT_EQ(fixture::readFile(small.dir / "out" / "薀漢.DAT"), fixture::pattern(30, 2));
 }
 
 }  // namespace

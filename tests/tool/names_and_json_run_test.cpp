@@ -173,7 +173,8 @@ TEST(JsonRun, FieldsAndResults) {
   fs::create_directory(run.out / "BLOCK");
   const std::string size = std::to_string(run.imageBytes.size());
   const std::string disk1 = "{\"disk\": 1, \"offset\": 0, \"name\": \"GAME\", \"media\": \"2DD\", "
-                            "\"mediaByte\": 16, \"writeProtected\": true, \"size\": " + size + "}\n";
+                            "\"mediaByte\": 16, \"writeProtected\": true, \"size\": " + size +
+                            ", \"layout\": \"flat\"}\n";
   const auto entry = [](int j, const std::string& base, const std::string& ext, int sector,
                         int length, const std::string& result) {
     const Bytes raw = fixture::entryBytes({base, ext, 0, 0, 0});
@@ -186,7 +187,8 @@ TEST(JsonRun, FieldsAndResults) {
     return "{\"disk\": 1, \"entry\": " + std::to_string(j) + ", \"name\": \"" + base +
            (ext.empty() ? "" : "." + ext) + "\", \"nameBytes\": \"" + hex +
            "\", \"attributes\": 0, \"track\": 1, \"sector\": " + std::to_string(sector) +
-           ", \"size\": " + std::to_string(length) + ", \"result\": \"" + result + "\"}\n";
+           ", \"size\": " + std::to_string(length) +
+           ", \"type\": \"file\", \"damaged\": false, \"result\": \"" + result + "\"}\n";
   };
   const RunResult result = fixture::runTool({"--json", run.imagePath.string()}, run.out);
   EXPECT_EQ(result.status, 1);

@@ -228,12 +228,12 @@ TEST(OptionsRun, VerboseDescribesEachImage) {
   const std::size_t size = disks.bytes.size() / 3;  // the three disks are alike in size
   EXPECT_EQ(result.out,
             "DISK:01 OFFSET:" + hex8(0) + " SIZE:" + hex8(size) +
-                " MEDIA:2D PROTECTED:no NAME:DISK1\n"
+                " MEDIA:2D PROTECTED:no LAYOUT:flat NAME:DISK1\n"
                 "DISK:02 OFFSET:" + hex8(size) + " SIZE:" + hex8(size) +
-                " MEDIA:2HD PROTECTED:yes NAME:DISK2\n" +
+                " MEDIA:2HD PROTECTED:yes LAYOUT:flat NAME:DISK2\n" +
                 fixture::listingLine("ONLY2.DAT", 2, 2, 100) +
                 "DISK:03 OFFSET:" + hex8(2 * size) + " SIZE:" + hex8(size) +
-                " MEDIA:0x55 PROTECTED:no NAME:DISK3\n");
+                " MEDIA:0x55 PROTECTED:no LAYOUT:flat NAME:DISK3\n");
 }
 
 TEST(OptionsRun, HelpAndVersion) {
