@@ -1,9 +1,10 @@
 // Fuzzes the whole job: the input is an image file, listed and extracted in a
-// private scratch folder. After each input the harness checks that nothing
-// appeared outside the output folder, that only plain files appeared in it,
-// that each holds exactly the bytes the plain model of the reader delivers for
-// its entry (zeros where it delivers none), and that the image is unchanged;
-// then it empties the folder.
+// private scratch folder, once in the flat layout and once as FAT volumes.
+// After each input the harness checks that nothing appeared outside the two
+// output folders, that only plain files appeared in the flat one, each holding
+// exactly the bytes the plain model of the reader delivers for its entry
+// (zeros where it delivers none), that only plain files and folders appeared
+// in the FAT one, and that the image is unchanged; then it empties them.
 #include <unistd.h>
 
 #include <cstdint>
@@ -17,6 +18,7 @@
 
 #include "disk_image.h"
 #include "extract.h"
+#include "fat_walk.h"
 #include "fuzz_input.h"
 #include "little_endian.h"
 #include "output_name.h"
@@ -32,6 +34,7 @@ fs::path root;       // holds only `work`
 fs::path work;       // holds only the image and `out`
 fs::path imagePath;
 fs::path out;        // the current folder of the job
+fs::path fatOut;     // where the job writes what it finds on FAT volumes
 
 [[noreturn]] void fail(const std::string& what) {
   std::fprintf(stderr, "job fuzzer: %s\n", what.c_str());
@@ -97,6 +100,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   work = root / "work";
   imagePath = work / "image.d88";
   out = work / "out";
+  fatOut = work / "fat";
   fs::create_directories(out);
   if (chdir(out.c_str()) != 0) fail("cannot enter " + out.string());
   if (std::freopen("/dev/null", "w", stdout) == nullptr) fail("cannot silence the listing");
@@ -117,10 +121,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     diskImage.selectImage(index);
     listAndExtract(run, currentFolder, index + 1);
   }
+  // The same images as FAT volumes, wherever a boot record or a media byte allows.
+  static FatVolume volume;
+  static OutputFolder fatFolder{"../fat/", true};
+  for (std::int32_t index = 0; index < diskImage.imageCount(); ++index) {
+    diskImage.selectImage(index);
+    if (mountFatVolume(diskImage, false, &volume)) {
+      fs::create_directories(fatOut);
+      listAndExtractFat(run, fatFolder, index + 1, volume);
+    }
+  }
   diskImage.open(nullptr);
 
   expectOnly(root, {work});
-  expectOnly(work, {imagePath, out});
+  expectOnly(work, {imagePath, out, fatOut});
+  if (fs::exists(fatOut)) {
+    for (const auto& item : fs::recursive_directory_iterator(fatOut)) {
+      if (item.is_symlink() || !(item.is_regular_file() || item.is_directory())) {
+        fail("not a plain file or folder: " + item.path().string());
+      }
+    }
+    fs::remove_all(fatOut);
+  }
   if (readBack(imagePath) != std::vector<std::uint8_t>(data, data + size)) fail("image changed");
   Files expected = expectedFiles(data, size);
   for (const auto& item : fs::directory_iterator(out)) {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "formatted_disk.h"
+#include "mtools_volume.h"
 #include "sample.h"
 
 using fixture::Bytes;
@@ -56,6 +57,33 @@ int main(int argc, char** argv) {
   fixture::Image zeroSize = fixture::FormattedDisk(1).image("ZERO");
   zeroSize.diskSize = 0;
   seed("disk-size-zero", fixture::build({zeroSize}));
+
+  // Small real FAT volumes, made by mtools where it is installed: folders, a
+  // fragmented file, and each kind of side and sector size.
+  if (fixture::haveMtools()) {
+    const struct {
+      const char* name;
+      fixture::Geometry geometry;
+    } volumes[] = {{"fat-two-sides", {4, 2, 8, 2}},
+                   {"fat-one-side-at-2c", {6, 1, 9, 2, false}},
+                   {"fat-one-side-at-c", {6, 1, 9, 2, true}},
+                   {"fat-1024", {2, 2, 8, 3}}};
+    for (const auto& v : volumes) {
+      fixture::MtoolsVolume volume(folder + "/" + v.name + ".raw", v.geometry);
+      volume.makeFolder("GAMES");
+      volume.makeFolder("GAMES/SAVE");
+      volume.write("GAMES/START.BAT", fixture::pattern(700, 11));
+      volume.write("A.BIN", fixture::pattern(1500, 12));
+      volume.write("B.BIN", fixture::pattern(2500, 13));
+      volume.remove("A.BIN");
+      volume.write("GAMES/SAVE/FRAG.DAT", fixture::pattern(3000, 14));
+      volume.write("EMPTY", {});
+      if (volume.ok()) seed(v.name, fixture::build({volume.image("FAT")}));
+      std::remove((folder + "/" + v.name + ".raw").c_str());
+    }
+  } else {
+    std::fprintf(stderr, "make_seeds: mtools not found, no FAT volumes among the seeds\n");
+  }
 
   fixture::Image odd;
   odd.tracks[0].records = {fixture::record(0, 0, 8, 2, fixture::pattern(512, 5)),

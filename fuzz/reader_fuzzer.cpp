@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "d88_image.h"
+#include "fat_volume.h"
 #include "fuzz_input.h"
 #include "reference_reader.h"
 
@@ -86,6 +87,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The whole buffer: a run that breaks off in a short sector still leaves
     // that sector's bytes after the counted total, and callers keep them.
     check(run == modelRun, "run data");
+
+    // A FAT volume on the image reads each logical sector at the ID its
+    // geometry gives, as the model finds it there.
+    static FatVolume volume;
+    if (index < reader.imageCount() && mountFatVolume(reader, false, &volume)) {
+      std::uint8_t got[kMaxSectorSize], expected[kMaxSectorSize];
+      const std::int32_t sectors = volume.totalSectors < 4096 ? volume.totalSectors : 4096;
+      for (std::int32_t s = 0; s < sectors; ++s) {
+        std::int32_t track = 0, record = 0;
+        locateSector(volume, s, &track, &record);
+        const std::int32_t logicalTrack = s / volume.sectorsPerTrack;
+        const std::int32_t n = readVolumeSector(reader, volume, s, got);
+        check(n == model.readSector(track, logicalTrack / volume.heads, logicalTrack % volume.heads,
+                                    record, volume.sizeCode, expected, volume.bytesPerSector),
+              "FAT sector");
+        check(std::equal(got, got + n, expected), "FAT sector data");
+      }
+      for (std::uint32_t cluster = 2; isDataCluster(volume, cluster); ++cluster) {
+        check(fatEntry(volume, cluster) <= 0xFFF, "FAT entry");
+      }
+    }
   }
   return 0;
 }

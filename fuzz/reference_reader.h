@@ -45,6 +45,7 @@ class ReferenceReader {
 
   std::int32_t readSectors(std::int32_t track, std::int32_t c, std::int32_t h, std::int32_t r,
                            std::int32_t n, std::uint8_t* dest, std::int32_t length) {
+    copied_ = 0;
     if (n < 0 || n > 255) return 0;
     const std::int64_t nominal = n <= 23 ? std::int64_t{128} << n : std::int64_t{1} << 31;
     std::int32_t total = 0;

@@ -241,6 +241,7 @@ std::int32_t D88Image::readSectors(std::int32_t track, std::int32_t c, std::int3
                                    std::int32_t length) {
   // No record carries a size code outside 0 to 255, so no such run can start;
   // above 23 the nominal length exceeds any 32-bit length and one step takes all.
+  copiedByLastRead_ = 0;  // from here on it tells of this run
   if (n < 0 || n > 255) return 0;
   const std::int64_t nominal = n <= 23 ? std::int64_t{128} << n : std::int64_t{INT32_MAX} + 1;
   std::int32_t total = 0;

@@ -77,9 +77,10 @@ class D88Image {
   std::int32_t readSectors(std::int32_t track, std::int32_t c, std::int32_t h, std::int32_t r,
                            std::int32_t n, std::uint8_t* dest, std::int32_t length);
 
-  /// Bytes that the last readSector call copied into its destination, also
-  /// when it was the step at which readSectors broke off: a run that ends in a
-  /// short sector leaves that many of its bytes after the counted total.
+  /// Bytes that the last readSector call copied into its destination; after
+  /// readSectors, those of its last step (0 when it made none): a run that
+  /// breaks off in a short sector leaves that many of its bytes after the
+  /// counted total.
   std::int32_t copiedByLastRead() const { return copiedByLastRead_; }
 
   /// Writes the ID (C, H, R, N) of each sector record of track `track`, in

@@ -17,7 +17,6 @@ namespace {
 
 // A directory entry's fields, by offset.
 constexpr int kEntrySize = 32;
-constexpr int kNameBytes = 11;
 constexpr int kAttributesOffset = 0x0B;
 constexpr int kTimeOffset = 0x16;
 constexpr int kDateOffset = 0x18;
