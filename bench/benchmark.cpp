@@ -24,57 +24,21 @@
 #include <thread>
 #include <vector>
 
+#include "measure.h"
 #include "workload.h"
 
 namespace fs = std::filesystem;
+
+using bench::freshFolder;
+using bench::median;
+using bench::run;
+using bench::Sample;
+using bench::writeBytes;
 
 namespace {
 
 constexpr std::uint32_t kSeed = 20261222;
 constexpr double kMiB = 1024.0 * 1024.0;
-
-struct Sample {
-  double wall = 0;     // seconds
-  double cpu = 0;      // user + system seconds
-  int status = -1;
-};
-
-// Runs `argv` in folder `cwd`, its standard output discarded, and measures it
-// from start to exit. posix_spawn starts the child without copying this
-// process's memory, so the child's peak resident memory is its own.
-Sample run(const std::vector<std::string>& argv, const fs::path& cwd) {
-  std::vector<char*> args;
-  for (const std::string& word : argv) args.push_back(const_cast<char*>(word.c_str()));
-  args.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  Sample sample;
-  const auto start = std::chrono::steady_clock::now();
-  pid_t pid = 0;
-  if (posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ) != 0) return sample;
-  posix_spawn_file_actions_destroy(&actions);
-  int status = 0;
-  rusage usage{};
-  wait4(pid, &status, 0, &usage);
-  sample.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  sample.cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-               static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-  sample.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return sample;
-}
-
-void freshFolder(const fs::path& folder) {
-  fs::remove_all(folder);
-  fs::create_directories(folder);
-}
-
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  const std::size_t n = values.size();
-  return n == 0 ? 0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
 
 struct Contender {
   std::string name;
@@ -91,11 +55,6 @@ struct Contender {
     return median(v);
   }
 };
-
-void writeBytes(const fs::path& path, const std::uint8_t* data, std::size_t size) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-}
 
 // Writes the expected output files into `folder` and the floor's layout file.
 void writeExpected(const bench::Workload& workload, const fs::path& folder, const fs::path& layout,

@@ -4,7 +4,8 @@
 //
 // Usage: bench_floor WORKLOAD.d88 LAYOUT   (run in the folder that gets the files)
 // Layout: per file, its NUL-terminated name, a 32-bit piece count, then per
-// piece a 64-bit offset and a 32-bit length, all in host byte order.
+// piece a 64-bit offset and a 32-bit length, all in host byte order. A name
+// that ends in a slash, with no pieces, is a folder to make.
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -51,6 +52,13 @@ int main(int argc, char** argv) {
       std::memcpy(&length, &layout[at + 8], 4);
       at += 12;
       piece = {const_cast<std::uint8_t*>(base + offset), length};
+    }
+    if (name[0] != '\0' && name[std::strlen(name) - 1] == '/') {
+      if (mkdir(name, 0755) != 0) {
+        std::perror(name);
+        return 1;
+      }
+      continue;
     }
     const int out = open(name, O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (out < 0 || writev(out, pieces.data(), static_cast<int>(count)) < 0 || close(out) != 0) {

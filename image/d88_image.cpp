@@ -1,6 +1,7 @@
 #include "d88_image.h"
 
 #include <climits>
+#include <cstring>
 
 #include "little_endian.h"
 
@@ -13,8 +14,11 @@ namespace {
 // outside the data model, and positions past this bound are never sought.
 constexpr std::int64_t kMaxOffset = INT32_MAX;
 
-// Forward steps up to this length are read over instead of sought.
-constexpr std::int64_t kSkipByReading = 1024;
+// The reader's own window on the file: a read that goes on from its end fills
+// all of it, one after a jump a little, so that both a run through a track and
+// the jumps of a FAT volume's files read hardly more than they use.
+constexpr std::int64_t kWindowSize = d88::kStreamBufferSize;
+constexpr std::int64_t kJumpRead = 16 * 1024;
 
 // True when `file` can be read and positioned: a folder fails the probe read,
 // a pipe or terminal fails the seeks.
@@ -37,8 +41,9 @@ D88Image::D88Image()
       trackTable_{},
       mediaType_(-1),
       diskName_{},
-      streamBuffer_{},
-      position_(-1),
+      window_{},
+      windowStart_(0),
+      windowLength_(0),
       writeProtected_(false),
       copiedByLastRead_(0),
       walkTrack_(-1),
@@ -70,13 +75,15 @@ bool D88Image::adopt(std::FILE* file) {
   imageCount_ = 0;
   mediaType_ = -1;
   if (file == nullptr) return false;
-  std::setvbuf(file, streamBuffer_, _IOFBF, sizeof streamBuffer_);  // before any read
+  // Unbuffered: the reader's window is the only buffer, and every fread is one read.
+  std::setvbuf(file, nullptr, _IONBF, 0);
   if (!isSeekableFile(file)) {
     std::fclose(file);
     return false;
   }
   file_ = file;
-  position_ = -1;
+  windowStart_ = 0;
+  windowLength_ = 0;
   forgetWalk();
   indexImages();
   return true;
@@ -134,35 +141,33 @@ void D88Image::setSectorRange(std::int32_t first, std::int32_t last) {
   lastSector_ = last;
 }
 
-bool D88Image::seekTo(std::int64_t offset) {
-  if (offset == position_) return true;  // already there: no call, no system call
-  if (position_ >= 0 && offset > position_ && offset - position_ <= kSkipByReading &&
-      offset <= kMaxOffset) {
-    // A short step forward is read over: the bytes are mostly in the stream's
-    // buffer already, where a seek would cost a system call every time.
-    std::uint8_t skipped[kSkipByReading];
-    const auto gap = static_cast<std::size_t>(offset - position_);
-    if (std::fread(skipped, 1, gap, file_) == gap) {
-      position_ = offset;
-      return true;
-    }
-    // The file ends inside the gap: seek as usual, so the outcome is a seek's.
+std::size_t D88Image::readAt(std::int64_t offset, void* dest, std::size_t size) {
+  if (offset < 0 || offset > kMaxOffset) return 0;
+  const auto length = static_cast<std::int64_t>(size);
+  const std::int64_t windowEnd = windowStart_ + windowLength_;
+  if (offset < windowStart_ || offset + length > windowEnd) {
+    // A miss. Reading on from within the window fills all of it; a jump
+    // elsewhere reads only a little, since what follows a jump is seldom read.
+    const bool onward = offset >= windowStart_ && offset <= windowEnd;
+    std::int64_t wanted = onward ? kWindowSize : kJumpRead;
+    if (wanted < length) wanted = length;
+    if (wanted > kWindowSize) return readDirect(offset, dest, size);
+    windowStart_ = offset;
+    windowLength_ = 0;
+    if (std::fseek(file_, static_cast<long>(offset), SEEK_SET) != 0) return 0;
+    windowLength_ = static_cast<std::int64_t>(
+        std::fread(window_, 1, static_cast<std::size_t>(wanted), file_));
   }
-  if (offset < 0 || offset > kMaxOffset ||
-      std::fseek(file_, static_cast<long>(offset), SEEK_SET) != 0) {
-    position_ = -1;
-    return false;
-  }
-  position_ = offset;
-  return true;
+  const std::int64_t available = windowStart_ + windowLength_ - offset;
+  if (available <= 0) return 0;
+  const std::size_t got = length < available ? size : static_cast<std::size_t>(available);
+  std::memcpy(dest, window_ + (offset - windowStart_), got);
+  return got;
 }
 
-std::size_t D88Image::readAt(std::int64_t offset, void* dest, std::size_t size) {
-  if (!seekTo(offset)) return 0;
-  const std::size_t got = std::fread(dest, 1, size, file_);
-  // After a short read the stream's position is not trusted again until a seek.
-  position_ = got == size ? offset + static_cast<std::int64_t>(size) : -1;
-  return got;
+std::size_t D88Image::readDirect(std::int64_t offset, void* dest, std::size_t size) {
+  if (std::fseek(file_, static_cast<long>(offset), SEEK_SET) != 0) return 0;
+  return std::fread(dest, 1, size, file_);
 }
 
 bool D88Image::trackStart(std::int32_t track, std::int64_t* start) const {

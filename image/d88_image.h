@@ -10,7 +10,7 @@
 /// the header and track table of one current image. Every read checks the
 /// file's offsets and lengths before it uses them: any file, however damaged,
 /// gives a result of 0 or a short count, never a read outside the caller's
-/// buffer. Nothing is allocated and nothing is printed. The stream buffer
+/// buffer. Nothing is allocated and nothing is printed. The read buffer
 /// (128 KiB) lives inside the object: give a reader static storage or room on
 /// a large stack.
 class D88Image {
@@ -105,8 +105,8 @@ class D88Image {
   void clearCurrentImage();
   void forgetWalk();
   bool trackStart(std::int32_t track, std::int64_t* start) const;
-  bool seekTo(std::int64_t offset);
   std::size_t readAt(std::int64_t offset, void* dest, std::size_t size);
+  std::size_t readDirect(std::int64_t offset, void* dest, std::size_t size);
 
   std::FILE* file_;
   std::int32_t imageCount_;
@@ -118,12 +118,12 @@ class D88Image {
   std::uint32_t trackTable_[d88::kTrackCount];
   std::int32_t mediaType_;
   char diskName_[d88::kDiskNameSize + 1];
-  // The image stream's buffer: a whole track and more per read, owned by this
-  // reader so that nothing is allocated and two readers never share it.
-  char streamBuffer_[d88::kStreamBufferSize];
-  // Where the stream is, when known (-1 otherwise), so that a read that follows
-  // on from the last one needs no seek.
-  std::int64_t position_;
+  // The bytes of the file from windowStart_ on, windowLength_ of them: reads
+  // are served from here, so that nothing is allocated, two readers never
+  // share a buffer and the stream itself needs none.
+  std::uint8_t window_[d88::kStreamBufferSize];
+  std::int64_t windowStart_;
+  std::int64_t windowLength_;
   bool writeProtected_;
   std::int32_t copiedByLastRead_;
   // The records of track `walkTrack_` met so far, in track order, and the file

@@ -133,20 +133,28 @@ bool makeFoldersTo(const Extractor& run, const OutputFolder& folder, int depth) 
 }
 
 // The modification time an entry gives in local time, as DOS wrote it; -1
-// when its date is no date.
+// when its date is no date. The start of the entry's hour is converted once
+// for all the entries of that hour, which the files of a disk mostly share:
+// no time zone changes its offset within an hour.
 std::time_t entryTime(const std::uint8_t* entry) {
+  static unsigned cachedHour = ~0u;
+  static std::time_t cachedStart = -1;
   const unsigned date = d88::read16le(entry + kDateOffset);
   const unsigned time = d88::read16le(entry + kTimeOffset);
-  std::tm local{};
-  local.tm_year = 80 + static_cast<int>(date >> 9);
-  local.tm_mon = static_cast<int>(date >> 5 & 0xF) - 1;
-  local.tm_mday = static_cast<int>(date & 0x1F);
-  local.tm_hour = static_cast<int>(time >> 11);
-  local.tm_min = static_cast<int>(time >> 5 & 0x3F);
-  local.tm_sec = static_cast<int>(time & 0x1F) * 2;
-  local.tm_isdst = -1;
-  if (local.tm_mon < 0 || local.tm_mon > 11 || local.tm_mday == 0) return -1;
-  return std::mktime(&local);
+  const unsigned hour = date << 5 | time >> 11;
+  if (hour != cachedHour) {
+    std::tm local{};
+    local.tm_year = 80 + static_cast<int>(date >> 9);
+    local.tm_mon = static_cast<int>(date >> 5 & 0xF) - 1;
+    local.tm_mday = static_cast<int>(date & 0x1F);
+    local.tm_hour = static_cast<int>(time >> 11);
+    local.tm_isdst = -1;
+    const bool valid = local.tm_mon >= 0 && local.tm_mon <= 11 && local.tm_mday > 0;
+    cachedStart = valid ? std::mktime(&local) : -1;
+    cachedHour = hour;
+  }
+  if (cachedStart == -1) return -1;
+  return cachedStart + static_cast<std::time_t>((time >> 5 & 0x3F) * 60 + (time & 0x1F) * 2);
 }
 
 // Copies the chain of clusters from `first`, `size` bytes of it, to `out`.
@@ -218,12 +226,7 @@ Extraction extractEntry(const Extractor& run, const OutputFolder& folder, int de
   const auto size = static_cast<std::uint32_t>(listed < volumeBytes ? listed : volumeBytes);
   *damaged = !copyChain(volume, d88::read16le(entry + kFirstClusterOffset), size, &out) ||
              size < listed;
-  const Extraction result = endOutput(run, &out);
-  if (result == Extraction::written && run.sink == Sink::files) {
-    const std::time_t when = entryTime(entry);
-    if (when != -1) setModificationTime(path, run.utf8, when);
-  }
-  return result;
+  return endOutput(run, &out, entryTime(entry));
 }
 
 }  // namespace

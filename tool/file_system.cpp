@@ -8,7 +8,7 @@
 #include <windows.h>
 #include <shellapi.h>
 #else
-#include <utime.h>
+#include <sys/stat.h>
 #endif
 
 #include <cerrno>
@@ -82,14 +82,13 @@ bool makeFolders(const char* path, bool utf8) {
   return std::filesystem::is_directory(nativePath(path, utf8), error);
 }
 
-bool setModificationTime(const char* path, bool utf8, std::time_t when) {
+bool setModificationTime(std::FILE* file, std::time_t when) {
 #ifdef _WIN32
-  _utimbuf times{when, when};
-  return _wutime(widePath(path, utf8), &times) == 0;
+  __utimbuf64 times{when, when};
+  return _futime64(_fileno(file), &times) == 0;
 #else
-  (void)utf8;
-  const utimbuf times{when, when};
-  return utime(path, &times) == 0;
+  const timespec times[2] = {{when, 0}, {when, 0}};
+  return futimens(fileno(file), times) == 0;
 #endif
 }
 

@@ -28,9 +28,9 @@ bool fileSize(const char* path, bool utf8, std::uintmax_t* size);
 /// folder afterwards.
 bool makeFolders(const char* path, bool utf8);
 
-/// Sets the modification (and access) time of the file `path` to `when`;
-/// false when it cannot.
-bool setModificationTime(const char* path, bool utf8, std::time_t when);
+/// Sets the modification (and access) time of the open file `file` to `when`,
+/// with no path to look up again; false when it cannot.
+bool setModificationTime(std::FILE* file, std::time_t when);
 
 /// Keeps the argument vector as main received it, so that commandLineUtf8 can
 /// find each argument's place in the command line after getopt_long has

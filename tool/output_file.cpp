@@ -48,8 +48,9 @@ void writeOutput(OutputFile* out, const std::uint8_t* data, std::size_t size) {
   if (size > 0 && std::fwrite(data, 1, size, out->stream) != size) out->failed = true;
 }
 
-Extraction endOutput(const Extractor& run, OutputFile* out) {
+Extraction endOutput(const Extractor& run, OutputFile* out, std::time_t when) {
   if (run.sink == Sink::standardOutput) return Extraction::written;
+  if (when != -1) setModificationTime(out->stream, when);  // a time it cannot take is no failure
   // The close is checked too: some file systems report a failed write only then.
   const bool closed = std::fclose(out->stream) == 0;
   out->stream = nullptr;

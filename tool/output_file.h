@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <ctime>
 
 #include "extract.h"
 
@@ -23,9 +24,10 @@ Extraction beginOutput(const Extractor& run, const char* path, OutputFile* out);
 /// Appends `size` bytes. The file is unbuffered: each call is one write.
 void writeOutput(OutputFile* out, const std::uint8_t* data, std::size_t size);
 
-/// Closes the file; written when every byte reached it, else writeFailed.
-/// For standard output a failure shows in its error flag, checked at the end.
-Extraction endOutput(const Extractor& run, OutputFile* out);
+/// Closes the file, first giving it the modification time `when` unless that
+/// is -1; written when every byte reached it, else writeFailed. For standard
+/// output a failure shows in its error flag, checked at the end.
+Extraction endOutput(const Extractor& run, OutputFile* out, std::time_t when = -1);
 
 /// The path of `name` inside `folder`, in a buffer of its own that the next
 /// call reuses.

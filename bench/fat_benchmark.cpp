@@ -1,0 +1,154 @@
+// Benchmark of FAT volumes: d88unpack -F fat -s on 64 disks of 1.44 MiB against
+// the machine's floor on the same files and against mcopy -s run over the 64
+// raw images one after another. Prints figures and ratios; never fails on them.
+//
+// Usage: d88unpack_fat_benchmark [--rounds N] [--dir FOLDER]
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "fat_workload.h"
+#include "measure.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::uint32_t kSeed = 20261222;
+constexpr int kImages = 64;
+
+// The floor's layout file: every folder and file with the pieces of its data.
+void writeLayout(const bench::FatWorkload& workload, const fs::path& layout) {
+  std::ofstream out(layout, std::ios::binary | std::ios::trunc);
+  for (const bench::OutputFile& file : workload.files) {
+    out.write(file.name.c_str(), static_cast<std::streamsize>(file.name.size() + 1));
+    const auto count = static_cast<std::uint32_t>(file.pieces.size());
+    out.write(reinterpret_cast<const char*>(&count), 4);
+    for (const bench::Piece& piece : file.pieces) {
+      const auto offset = static_cast<std::uint64_t>(piece.offset);
+      const auto length = static_cast<std::uint32_t>(piece.length);
+      out.write(reinterpret_cast<const char*>(&offset), 8);
+      out.write(reinterpret_cast<const char*>(&length), 4);
+    }
+  }
+}
+
+// True when `folder` holds exactly the workload's folders and files, byte for byte.
+bool sameFiles(const bench::FatWorkload& workload, const fs::path& folder) {
+  std::size_t seen = 0;
+  for (const auto& item : fs::recursive_directory_iterator(folder)) {
+    (void)item;
+    ++seen;
+  }
+  for (const bench::OutputFile& file : workload.files) {
+    const fs::path path = folder / file.name;
+    if (file.name.back() == '/') {
+      if (!fs::is_directory(path)) return std::printf("output check: no folder %s\n", file.name.c_str()), false;
+      continue;
+    }
+    fixture::Bytes expected;
+    for (const bench::Piece& piece : file.pieces) {
+      const auto* at = workload.image.data() + piece.offset;
+      expected.insert(expected.end(), at, at + piece.length);
+    }
+    if (fixture::readFile(path) != expected) {
+      std::printf("output check: %s differs\n", file.name.c_str());
+      return false;
+    }
+  }
+  if (seen != workload.files.size()) {
+    std::printf("output check: %zu items instead of %zu\n", seen, workload.files.size());
+  }
+  return seen == workload.files.size();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int rounds = 5;
+  fs::path dir = BENCH_DEFAULT_DIR;
+  for (int k = 1; k < argc; ++k) {
+    if (std::strcmp(argv[k], "--rounds") == 0 && k + 1 < argc) {
+      rounds = std::max(1, std::atoi(argv[++k]));
+    } else if (std::strcmp(argv[k], "--dir") == 0 && k + 1 < argc) {
+      dir = argv[++k];
+    } else {
+      std::fprintf(stderr, "Usage: %s [--rounds N] [--dir FOLDER]\n", argv[0]);
+      return 2;
+    }
+  }
+  dir = fs::absolute(dir) / "fat";
+  fs::create_directories(dir);
+  std::printf("building the FAT workload with mtools (seed %u) in %s\n", kSeed, dir.c_str());
+  const bench::FatWorkload workload = bench::makeFatWorkload(kImages, kSeed, dir);
+  if (workload.image.empty()) {
+    std::printf("mtools not found: no FAT benchmark\n");
+    return 0;
+  }
+  const fs::path image = dir / "fat.d88";
+  bench::writeBytes(image, workload.image.data(), workload.image.size());
+  writeLayout(workload, dir / "layout.bin");
+  std::size_t files = 0, fragmented = 0, bytes = 0;
+  for (const bench::OutputFile& file : workload.files) {
+    if (file.name.back() == '/') continue;
+    ++files;
+    for (std::size_t k = 1; k < file.pieces.size(); ++k) {
+      if (file.pieces[k].offset > file.pieces[k - 1].offset + 8192) {
+        ++fragmented;
+        break;
+      }
+    }
+    for (const bench::Piece& piece : file.pieces) bytes += piece.length;
+  }
+  std::printf("workload: %d disks of 1.44 MiB, %zu files (%zu fragmented), %.1f MiB of file data\n",
+              kImages, files, fragmented, static_cast<double>(bytes) / (1024.0 * 1024.0));
+
+  const fs::path out = dir / "out";
+  bench::freshFolder(out);
+  bench::run({D88UNPACK_EXE, "-F", "fat", "-s", image.string()}, out);
+  if (!sameFiles(workload, out)) return 1;
+  std::printf("output check: d88unpack wrote every folder and file byte for byte\n\n");
+
+  std::string mcopyAll = "export MTOOLSRC=/dev/null MTOOLS_SKIP_CHECK=1; ";
+  for (std::size_t k = 0; k < workload.raws.size(); ++k) {
+    char number[8];
+    std::snprintf(number, sizeof number, "%02zu", k + 1);
+    mcopyAll += std::string("mkdir ") + number + " && mcopy -s -n -m -i '" + workload.raws[k].string() +
+                "' ::/ " + number + "/ && ";
+  }
+  mcopyAll += "true";
+  struct Contender {
+    std::string name;
+    std::vector<std::string> argv;
+    std::vector<double> walls;
+  };
+  std::vector<Contender> contenders = {
+      {"d88unpack -F fat -s", {D88UNPACK_EXE, "-F", "fat", "-s", image.string()}, {}},
+      {"floor (mmap + writev)", {BENCH_FLOOR_EXE, image.string(), (dir / "layout.bin").string()}, {}},
+      {"mcopy -s, 64 raw images", {"sh", "-c", mcopyAll}, {}},
+  };
+  for (int round = 0; round < rounds; ++round) {
+    for (std::size_t k = 0; k < contenders.size(); ++k) {
+      Contender& c = contenders[(k + static_cast<std::size_t>(round)) % contenders.size()];
+      bench::freshFolder(out);
+      const bench::Sample sample = bench::run(c.argv, out);
+      if (sample.status != 0) std::printf("%s exited with %d\n", c.name.c_str(), sample.status);
+      c.walls.push_back(sample.wall);
+    }
+  }
+  std::printf("%d rounds, medians, each run into an empty folder\n\n", rounds);
+  std::printf("| contender | wall |\n|---|---|\n");
+  for (const Contender& c : contenders) {
+    std::printf("| %s | %.1f ms |\n", c.name.c_str(), 1e3 * bench::median(c.walls));
+  }
+  const double tool = bench::median(contenders[0].walls);
+  std::printf("\n| ratio (median wall) | |\n|---|---|\n");
+  std::printf("| d88unpack / floor | %.2f |\n", tool / bench::median(contenders[1].walls));
+  std::printf("| d88unpack / mcopy -s | %.3f |\n", tool / bench::median(contenders[2].walls));
+  fs::remove_all(out);
+  return 0;
+}

@@ -1,0 +1,31 @@
+// Measuring runs of whole commands, for the benchmarks.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace bench {
+
+struct Sample {
+  double wall = 0;  ///< seconds
+  double cpu = 0;   ///< user + system seconds
+  int status = -1;
+};
+
+/// Runs `argv` in folder `cwd`, its standard output discarded, and measures it
+/// from start to exit. posix_spawn starts the child without copying this
+/// process's memory, so the child's peak resident memory is its own.
+Sample run(const std::vector<std::string>& argv, const std::filesystem::path& cwd);
+
+/// Empties `folder`, making it when missing.
+void freshFolder(const std::filesystem::path& folder);
+
+/// The median of `values`; 0 for none.
+double median(std::vector<double> values);
+
+/// Writes `size` bytes to `path`, replacing it.
+void writeBytes(const std::filesystem::path& path, const std::uint8_t* data, std::size_t size);
+
+}  // namespace bench
