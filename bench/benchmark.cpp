@@ -60,25 +60,12 @@ struct Contender {
 void writeExpected(const bench::Workload& workload, const fs::path& folder, const fs::path& layout,
                    const fs::path& names) {
   freshFolder(folder);
-  std::ofstream layoutOut(layout, std::ios::binary | std::ios::trunc);
+  bench::writeLayout(workload.files, layout);
   std::ofstream namesOut(names, std::ios::trunc);
   for (const bench::OutputFile& file : workload.files) {
-    fixture::Bytes bytes;
-    for (const bench::Piece& piece : file.pieces) {
-      const auto* at = workload.image.data() + piece.offset;
-      bytes.insert(bytes.end(), at, at + piece.length);
-    }
+    const fixture::Bytes bytes = bench::bytesOf(workload.image, file);
     writeBytes(folder / file.name, bytes.data(), bytes.size());
     namesOut << file.name << '\n';
-    layoutOut.write(file.name.c_str(), static_cast<std::streamsize>(file.name.size() + 1));
-    const auto count = static_cast<std::uint32_t>(file.pieces.size());
-    layoutOut.write(reinterpret_cast<const char*>(&count), 4);
-    for (const bench::Piece& piece : file.pieces) {
-      const auto offset = static_cast<std::uint64_t>(piece.offset);
-      const auto length = static_cast<std::uint32_t>(piece.length);
-      layoutOut.write(reinterpret_cast<const char*>(&offset), 8);
-      layoutOut.write(reinterpret_cast<const char*>(&length), 4);
-    }
   }
 }
 

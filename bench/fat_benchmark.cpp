@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -20,22 +19,6 @@ namespace {
 
 constexpr std::uint32_t kSeed = 20261222;
 constexpr int kImages = 64;
-
-// The floor's layout file: every folder and file with the pieces of its data.
-void writeLayout(const bench::FatWorkload& workload, const fs::path& layout) {
-  std::ofstream out(layout, std::ios::binary | std::ios::trunc);
-  for (const bench::OutputFile& file : workload.files) {
-    out.write(file.name.c_str(), static_cast<std::streamsize>(file.name.size() + 1));
-    const auto count = static_cast<std::uint32_t>(file.pieces.size());
-    out.write(reinterpret_cast<const char*>(&count), 4);
-    for (const bench::Piece& piece : file.pieces) {
-      const auto offset = static_cast<std::uint64_t>(piece.offset);
-      const auto length = static_cast<std::uint32_t>(piece.length);
-      out.write(reinterpret_cast<const char*>(&offset), 8);
-      out.write(reinterpret_cast<const char*>(&length), 4);
-    }
-  }
-}
 
 // True when `folder` holds exactly the workload's folders and files, byte for byte.
 bool sameFiles(const bench::FatWorkload& workload, const fs::path& folder) {
@@ -50,12 +33,7 @@ bool sameFiles(const bench::FatWorkload& workload, const fs::path& folder) {
       if (!fs::is_directory(path)) return std::printf("output check: no folder %s\n", file.name.c_str()), false;
       continue;
     }
-    fixture::Bytes expected;
-    for (const bench::Piece& piece : file.pieces) {
-      const auto* at = workload.image.data() + piece.offset;
-      expected.insert(expected.end(), at, at + piece.length);
-    }
-    if (fixture::readFile(path) != expected) {
+    if (fixture::readFile(path) != bench::bytesOf(workload.image, file)) {
       std::printf("output check: %s differs\n", file.name.c_str());
       return false;
     }
@@ -91,7 +69,7 @@ int main(int argc, char** argv) {
   }
   const fs::path image = dir / "fat.d88";
   bench::writeBytes(image, workload.image.data(), workload.image.size());
-  writeLayout(workload, dir / "layout.bin");
+  bench::writeLayout(workload.files, dir / "layout.bin");
   std::size_t files = 0, fragmented = 0, bytes = 0;
   for (const bench::OutputFile& file : workload.files) {
     if (file.name.back() == '/') continue;

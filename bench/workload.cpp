@@ -1,6 +1,7 @@
 #include "workload.h"
 
 #include <cstdio>
+#include <fstream>
 #include <map>
 #include <random>
 #include <tuple>
@@ -66,6 +67,30 @@ Workload makeWorkload(int images, std::uint32_t seed) {
     }
   }
   return workload;
+}
+
+fixture::Bytes bytesOf(const fixture::Bytes& image, const OutputFile& file) {
+  fixture::Bytes bytes;
+  for (const Piece& piece : file.pieces) {
+    const auto at = image.begin() + static_cast<std::ptrdiff_t>(piece.offset);
+    bytes.insert(bytes.end(), at, at + static_cast<std::ptrdiff_t>(piece.length));
+  }
+  return bytes;
+}
+
+void writeLayout(const std::vector<OutputFile>& files, const std::filesystem::path& layout) {
+  std::ofstream out(layout, std::ios::binary | std::ios::trunc);
+  for (const OutputFile& file : files) {
+    out.write(file.name.c_str(), static_cast<std::streamsize>(file.name.size() + 1));
+    const auto count = static_cast<std::uint32_t>(file.pieces.size());
+    out.write(reinterpret_cast<const char*>(&count), 4);
+    for (const Piece& piece : file.pieces) {
+      const auto offset = static_cast<std::uint64_t>(piece.offset);
+      const auto length = static_cast<std::uint32_t>(piece.length);
+      out.write(reinterpret_cast<const char*>(&offset), 8);
+      out.write(reinterpret_cast<const char*>(&length), 4);
+    }
+  }
 }
 
 }  // namespace bench

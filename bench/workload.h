@@ -2,6 +2,7 @@
 // a full directory of 112 files that fill the disk, every name distinct.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -28,5 +29,13 @@ struct Workload {
 
 /// The workload for `images` disks, the same bytes for the same arguments.
 Workload makeWorkload(int images, std::uint32_t seed);
+
+/// The bytes of `file`, gathered from its pieces in `image`.
+fixture::Bytes bytesOf(const fixture::Bytes& image, const OutputFile& file);
+
+/// Writes the floor's layout file for `files`: per file its NUL-terminated
+/// name, a 32-bit piece count, then per piece a 64-bit offset and a 32-bit
+/// length, in host byte order.
+void writeLayout(const std::vector<OutputFile>& files, const std::filesystem::path& layout);
 
 }  // namespace bench
