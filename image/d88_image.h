@@ -107,6 +107,7 @@ class D88Image {
   bool trackStart(std::int32_t track, std::int64_t* start) const;
   std::size_t readAt(std::int64_t offset, void* dest, std::size_t size);
   std::size_t readDirect(std::int64_t offset, void* dest, std::size_t size);
+  std::size_t copyFromWindow(std::int64_t offset, void* dest, std::size_t size) const;
 
   std::FILE* file_;
   std::int32_t imageCount_;
@@ -124,6 +125,7 @@ class D88Image {
   std::uint8_t window_[d88::kStreamBufferSize];
   std::int64_t windowStart_;
   std::int64_t windowLength_;
+  std::int64_t filePosition_;  // where the stream is, when known; -1 otherwise
   bool writeProtected_;
   std::int32_t copiedByLastRead_;
   // The records of track `walkTrack_` met so far, in track order, and the file
