@@ -14,9 +14,10 @@ namespace {
 // outside the data model, and positions past this bound are never sought.
 constexpr std::int64_t kMaxOffset = INT32_MAX;
 
-// The reader's own window on the file: a read that goes on from its end fills
-// all of it, one after a jump a little, so that both a run through a track and
-// the jumps of a FAT volume's files read hardly more than they use.
+// The reader's own window on the file: a read after a jump reads a little,
+// each read that goes on from there twice as much, up to the whole window, so
+// that both a run through the tracks and the jumps between a FAT volume's
+// files read hardly more than they use.
 constexpr std::int64_t kWindowSize = d88::kStreamBufferSize;
 constexpr std::int64_t kJumpRead = 16 * 1024;
 
@@ -45,6 +46,7 @@ D88Image::D88Image()
       windowStart_(0),
       windowLength_(0),
       filePosition_(-1),
+      readAhead_(kJumpRead),
       writeProtected_(false),
       copiedByLastRead_(0),
       walkTrack_(-1),
@@ -86,6 +88,7 @@ bool D88Image::adopt(std::FILE* file) {
   windowStart_ = 0;
   windowLength_ = 0;
   filePosition_ = -1;
+  readAhead_ = kJumpRead;
   forgetWalk();
   indexImages();
   return true;
@@ -148,10 +151,12 @@ std::size_t D88Image::readAt(std::int64_t offset, void* dest, std::size_t size) 
   const auto length = static_cast<std::int64_t>(size);
   const std::int64_t windowEnd = windowStart_ + windowLength_;
   if (offset < windowStart_ || offset + length > windowEnd) {
-    // A miss. Reading on from within the window fills all of it; a jump
-    // elsewhere reads only a little, since what follows a jump is seldom read.
+    // A miss. A jump elsewhere reads only a little, since what follows a jump
+    // is seldom read far; each read on from within the window reads twice as
+    // much as the last, up to the whole window.
     const bool onward = offset >= windowStart_ && offset <= windowEnd;
-    std::int64_t wanted = onward ? kWindowSize : kJumpRead;
+    readAhead_ = onward ? (2 * readAhead_ < kWindowSize ? 2 * readAhead_ : kWindowSize) : kJumpRead;
+    std::int64_t wanted = readAhead_;
     if (wanted < length) wanted = length;
     if (wanted > kWindowSize) return readDirect(offset, dest, size);
     if (onward && filePosition_ == windowEnd) {

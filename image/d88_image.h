@@ -126,6 +126,7 @@ class D88Image {
   std::int64_t windowStart_;
   std::int64_t windowLength_;
   std::int64_t filePosition_;  // where the stream is, when known; -1 otherwise
+  std::int64_t readAhead_;     // bytes the last read of the file asked for
   bool writeProtected_;
   std::int32_t copiedByLastRead_;
   // The records of track `walkTrack_` met so far, in track order, and the file
