@@ -391,6 +391,30 @@ TEST_F(FatRun, OptionsWorkOnFat) {
   }
 }
 
+TEST_F(FatRun, JsonAndDiskSelectionOnFat) {
+  SmallVolume small;
+  ASSERT_TRUE(small.volume.ok());
+  const Bytes raw = small.volume.bytes();
+  const fixture::Image image = fixture::imageFromRaw(raw, kKinds[1].geometry, "DOS");
+  fixture::writeFile(small.dir / "two.d88", fixture::build({image, image}));
+  fs::create_directory(small.dir / "out");
+  const RunResult result = fixture::runTool(
+      {"-F", "fat", "--json", "-d", "2", "-l", (small.dir / "two.d88").string()}, small.dir / "out");
+  EXPECT_EQ(result.status, 0);
+  // One line for disk 2, then its entries in the order of the walk.
+  EXPECT_EQ(result.out.substr(0, result.out.find('\n')).find("{\"disk\": 2, "), 0u);
+  EXPECT_NE(result.out.find("\"layout\": \"fat\"}"), std::string::npos);
+  EXPECT_NE(result.out.find("{\"disk\": 2, \"entry\": 1, \"name\": \"GAMES/\", "
+                            "\"nameBytes\": \"47414d4553202020202020\", \"attributes\": 16"),
+            std::string::npos);
+  EXPECT_NE(result.out.find("\"name\": \"GAMES/SUB/IN.TXT\""), std::string::npos);
+  EXPECT_NE(result.out.find("\"size\": 10, \"type\": \"file\", \"damaged\": false, "
+                            "\"result\": \"listed\"}"),
+            std::string::npos);
+  EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), 1 + 6);
+  EXPECT_TRUE(fs::is_empty(small.dir / "out"));
+}
+
 // Shift-JIS names on a FAT volume: as stored by default, decoded with -u; a
 // first byte 0x05 stands for the lead byte 0xE5.
 TEST_F(FatRun, JapaneseNames) {
