@@ -4,17 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include "expected_messages.h"
+
 #include "d88_builder.h"
 #include "run_tool.h"
 #include "scratch.h"
 
 namespace {
 
+using fixture::kOpenFailure;
+
 using fixture::runTool;
 
-const std::string kOpenFailure =
-    "\x83\x74\x83\x40\x83\x43\x83\x8B\x82\xF0\x83\x49\x81\x5B\x83\x76\x83\x93\x82\xC5\x82\xAB"
-    "\x82\xDC\x82\xB9\x82\xF1\n";
 
 // The usage line names the program as it was started; under a runner such as
 // wine that is the executable's path as the runner passed it on.

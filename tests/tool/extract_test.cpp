@@ -10,19 +10,20 @@
 
 #include <gtest/gtest.h>
 
+#include "expected_messages.h"
+
 #include "formatted_disk.h"
 #include "unpack_run.h"
 
 namespace {
+
+using fixture::kWriteFailure;
 
 using fixture::Bytes;
 using fixture::Entry;
 using fixture::FormattedDisk;
 using fixture::UnpackRun;
 
-const std::string kWriteFailure =
-    "\x83\x74\x83\x40\x83\x43\x83\x8B\x82\xF0\x8F\x91\x82\xAB\x8D\x9E\x82\xDF\x82\xDC\x82\xB9"
-    "\x82\xF1\n";
 
 std::string line(const std::string& name, int track, int sector, int size) {
   return fixture::listingLine(name, track, sector, size);

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "expected_messages.h"
 #include "formatted_disk.h"
 #include "unpack_run.h"
 
@@ -22,8 +23,8 @@ using fixture::RunResult;
 using fixture::ScratchDir;
 namespace fs = std::filesystem;
 
-const std::string kWriteFailureUtf8 = "ファイルを書き込めません\n";
-const std::string kOpenFailureUtf8 = "ファイルをオープンできません\n";
+using fixture::kOpenFailureUtf8;
+using fixture::kWriteFailureUtf8;
 
 struct Named {
   std::string base, ext;  // as stored, Shift-JIS
@@ -192,8 +193,7 @@ TEST(JsonRun, FieldsAndResults) {
   };
   const RunResult result = fixture::runTool({"--json", run.imagePath.string()}, run.out);
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err, "BLOCK: \x83\x74\x83\x40\x83\x43\x83\x8B\x82\xF0\x8F\x91\x82\xAB\x8D"
-                        "\x9E\x82\xDF\x82\xDC\x82\xB9\x82\xF1\n");
+  EXPECT_EQ(result.err, "BLOCK: " + fixture::kWriteFailure);
   EXPECT_EQ(result.out, disk1 + entry(1, "OK", "TXT", 6, 10, "written") +
                             entry(2, "EMPTY", "", 7, 0, "notRead") +
                             entry(3, "..", "", 7, 10, "unsafeName") +

@@ -8,10 +8,14 @@
 
 #include <gtest/gtest.h>
 
+#include "expected_messages.h"
+
 #include "formatted_disk.h"
 #include "unpack_run.h"
 
 namespace {
+
+using fixture::kWriteFailure;
 
 using fixture::Bytes;
 using fixture::FormattedDisk;
@@ -19,9 +23,6 @@ using fixture::RunResult;
 using fixture::ScratchDir;
 namespace fs = std::filesystem;
 
-const std::string kWriteFailure =
-    "\x83\x74\x83\x40\x83\x43\x83\x8B\x82\xF0\x8F\x91\x82\xAB\x8D\x9E\x82\xDF\x82\xDC\x82\xB9"
-    "\x82\xF1\n";
 
 // Three disks: README.TXT and GAME.BAS on each (other bytes on each), and
 // ONLY2.DAT on the second.
