@@ -45,7 +45,7 @@ D88Image::D88Image()
       window_{},
       windowStart_(0),
       windowLength_(0),
-      filePosition_(-1),
+      streamAtWindowEnd_(false),
       readAhead_(kJumpRead),
       writeProtected_(false),
       copiedByLastRead_(0),
@@ -87,7 +87,7 @@ bool D88Image::adopt(std::FILE* file) {
   file_ = file;
   windowStart_ = 0;
   windowLength_ = 0;
-  filePosition_ = -1;
+  streamAtWindowEnd_ = false;
   readAhead_ = kJumpRead;
   forgetWalk();
   indexImages();
@@ -159,26 +159,22 @@ std::size_t D88Image::readAt(std::int64_t offset, void* dest, std::size_t size) 
     std::int64_t wanted = readAhead_;
     if (wanted < length) wanted = length;
     if (wanted > kWindowSize) return readDirect(offset, dest, size);
-    if (onward && filePosition_ == windowEnd) {
-      // The bytes from `offset` on are kept, and the file read on after them.
-      const std::int64_t kept = windowEnd - offset;
+    // Going on from where the stream is, the bytes from `offset` on are kept
+    // and the file is read on after them, with no seek.
+    std::int64_t kept = 0;
+    if (onward && streamAtWindowEnd_) {
+      kept = windowEnd - offset;
       std::memmove(window_, window_ + (offset - windowStart_), static_cast<std::size_t>(kept));
-      windowStart_ = offset;
-      const std::size_t got = std::fread(window_ + kept, 1, static_cast<std::size_t>(wanted - kept), file_);
-      windowLength_ = kept + static_cast<std::int64_t>(got);
-      filePosition_ = windowLength_ == wanted ? offset + wanted : -1;
-      return copyFromWindow(offset, dest, size);
-    }
-    windowStart_ = offset;
-    windowLength_ = 0;
-    // A read that goes on from the last one needs no seek.
-    if (offset != filePosition_ && std::fseek(file_, static_cast<long>(offset), SEEK_SET) != 0) {
-      filePosition_ = -1;
+    } else if (std::fseek(file_, static_cast<long>(offset), SEEK_SET) != 0) {
+      windowLength_ = 0;
+      streamAtWindowEnd_ = false;
       return 0;
     }
-    windowLength_ = static_cast<std::int64_t>(
-        std::fread(window_, 1, static_cast<std::size_t>(wanted), file_));
-    filePosition_ = windowLength_ == wanted ? offset + wanted : -1;
+    windowStart_ = offset;
+    const std::size_t got =
+        std::fread(window_ + kept, 1, static_cast<std::size_t>(wanted - kept), file_);
+    windowLength_ = kept + static_cast<std::int64_t>(got);
+    streamAtWindowEnd_ = windowLength_ == wanted;
   }
   return copyFromWindow(offset, dest, size);
 }
@@ -193,7 +189,7 @@ std::size_t D88Image::copyFromWindow(std::int64_t offset, void* dest, std::size_
 }
 
 std::size_t D88Image::readDirect(std::int64_t offset, void* dest, std::size_t size) {
-  filePosition_ = -1;
+  streamAtWindowEnd_ = false;
   if (std::fseek(file_, static_cast<long>(offset), SEEK_SET) != 0) return 0;
   return std::fread(dest, 1, size, file_);
 }

@@ -125,7 +125,7 @@ class D88Image {
   std::uint8_t window_[d88::kStreamBufferSize];
   std::int64_t windowStart_;
   std::int64_t windowLength_;
-  std::int64_t filePosition_;  // where the stream is, when known; -1 otherwise
+  bool streamAtWindowEnd_;     // the stream's position is the window's end
   std::int64_t readAhead_;     // bytes the last read of the file asked for
   bool writeProtected_;
   std::int32_t copiedByLastRead_;

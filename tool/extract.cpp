@@ -50,9 +50,7 @@ bool selectsName(NameSelection* names, const char* name, bool utf8) {
   if (names == nullptr || names->count == 0) return true;
   bool selected = false;
   for (int k = 0; k < names->count; ++k) {
-    static char pattern[4 * kFolderPathSize];
-    const char* text =
-        utf8 ? commandLineUtf8(names->patterns[k], pattern, sizeof pattern) : names->patterns[k];
+    const char* text = utf8 ? commandLineUtf8(names->patterns[k]) : names->patterns[k];
     if (!matchesPattern(text, name, utf8)) continue;
     selected = true;
     if (k >= names->matched) {
@@ -78,11 +76,7 @@ Extraction extractFile(const Extractor& run, const OutputFolder& folder, const c
   std::memset(transferBuffer + delivered, 0, static_cast<std::size_t>(length - delivered));
   const std::uint8_t* data = transferBuffer + skip;
   const auto bytes = static_cast<std::size_t>(size);
-  // On standard output the same names on every system: no file is made, yet
-  // none that the rule of the folder refuses is written anywhere.
-  if (!(run.sink == Sink::standardOutput ? namesFileInFolder(name) : namesFileHere(name))) {
-    return Extraction::notInFolder;
-  }
+  if (!mayWriteName(run, name)) return Extraction::notInFolder;
   if (run.sink == Sink::files && !folder.usable) {
     return Extraction::writeFailed;  // reported once, for the folder
   }
@@ -98,7 +92,7 @@ bool listAndExtract(const Extractor& run, const OutputFolder& folder, int disk) 
   // A short read leaves zeros, so the scan ends there instead of in an earlier image's entries.
   std::memset(directoryBuffer, 0, kDirectorySize);
   diskImage.readSectors(0, 0, 0, kDirectoryRecord, kSizeCode, directoryBuffer, kDirectorySize);
-  const MessageEncoding encoding = run.utf8 ? MessageEncoding::utf8 : MessageEncoding::shiftJis;
+  const MessageEncoding encoding = messageEncoding(run.utf8);
   const bool listing = run.sink != Sink::standardOutput;
 
   bool allWritten = true;
@@ -107,14 +101,8 @@ bool listAndExtract(const Extractor& run, const OutputFolder& folder, int disk) 
     if (entry[0] == 0) break;
     buildOutputName(entry, outputName);
     // With -u the name is decoded, and every later rule looks at the decoded name.
-    const char* name = outputName;
     int columns = 0;
-    if (run.utf8) {
-      columns = decodeShiftJis(outputName, decodedName, sizeof decodedName).columns;
-      name = decodedName;
-    } else {
-      columns = static_cast<int>(std::strlen(outputName));
-    }
+    const char* name = shownName(outputName, run.utf8, decodedName, sizeof decodedName, &columns);
     if (!selectsName(run.names, name, run.utf8)) continue;
     // The start sector is the sum of the two fields, not a 24-bit number.
     const std::int32_t start = entry[kStartByteOffset] + d88::read16le(entry + kStartWordOffset);

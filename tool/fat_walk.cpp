@@ -45,7 +45,7 @@ struct Level {
 
 Level levels[kMaxFolderDepth + 1];
 char entryPath[kMaxEntryPathSize];         // the path of the current entry, below the folder
-char component[decodedSize(12)];           // the current entry's name as shown
+char decoded[decodedSize(12)];             // the current entry's name in UTF-8, with -u
 std::uint8_t folderClusters[(kMaxClusters + 2 + 7) / 8];  // clusters of folders met so far
 std::uint32_t chainMark[kMaxClusters + 2];  // the file whose chain passed a cluster last
 std::uint32_t chainGeneration = 0;
@@ -123,7 +123,7 @@ bool makeFoldersTo(const Extractor& run, const OutputFolder& folder, int depth) 
     const char* path = pathIn(folder, entryPath);
     level.made = makeFolders(path, run.utf8);
     if (!level.made) {
-      reportWriteFailure(path, run.utf8 ? MessageEncoding::utf8 : MessageEncoding::shiftJis);
+      reportWriteFailure(path, messageEncoding(run.utf8));
       level.failed = true;
     }
     entryPath[level.pathLength - 1] = saved;
@@ -208,13 +208,13 @@ bool copyChain(const FatVolume& volume, std::uint32_t first, std::uint32_t size,
   return whole;
 }
 
-// Extracts the file of `entry`, at `entryPath` below `folder`, folder depth `depth`.
+// Extracts the file of `entry`, named `component`, at `entryPath` below
+// `folder`, folder depth `depth`.
 Extraction extractEntry(const Extractor& run, const OutputFolder& folder, int depth,
-                        const FatVolume& volume, const std::uint8_t* entry, bool* damaged) {
+                        const FatVolume& volume, const std::uint8_t* entry, const char* component,
+                        bool* damaged) {
   if (run.sink == Sink::nowhere) return Extraction::listed;
-  if (!(run.sink == Sink::standardOutput ? namesFileInFolder(component) : namesFileHere(component))) {
-    return Extraction::notInFolder;
-  }
+  if (!mayWriteName(run, component)) return Extraction::notInFolder;
   if (run.sink == Sink::files && !makeFoldersTo(run, folder, depth)) return Extraction::writeFailed;
   const char* path = pathIn(folder, entryPath);
   OutputFile out;
@@ -233,7 +233,7 @@ Extraction extractEntry(const Extractor& run, const OutputFolder& folder, int de
 
 bool listAndExtractFat(const Extractor& run, const OutputFolder& folder, int disk,
                        const FatVolume& volume) {
-  const MessageEncoding encoding = run.utf8 ? MessageEncoding::utf8 : MessageEncoding::shiftJis;
+  const MessageEncoding encoding = messageEncoding(run.utf8);
   const bool listing = run.sink != Sink::standardOutput;
   const bool everything = run.names == nullptr || run.names->count == 0;
   std::memset(folderClusters, 0, sizeof folderClusters);
@@ -273,13 +273,7 @@ bool listAndExtractFat(const Extractor& run, const OutputFolder& folder, int dis
     ++entryNumber;
 
     int columns = 0;
-    if (run.utf8) {
-      const DecodedName decoded = decodeShiftJis(stored, component, sizeof component);
-      columns = decoded.columns;
-    } else {
-      std::memcpy(component, stored, sizeof stored);
-      columns = static_cast<int>(std::strlen(component));
-    }
+    const char* component = shownName(stored, run.utf8, decoded, sizeof decoded, &columns);
     const bool isFolder = (attributes & kFolder) != 0;
     std::snprintf(entryPath + level.pathLength,
                   static_cast<std::size_t>(kMaxEntryPathSize - level.pathLength), "%s", component);
@@ -327,7 +321,7 @@ bool listAndExtractFat(const Extractor& run, const OutputFolder& folder, int dis
                        attributes, track, record, size, false, false};
     if (listing && !run.json) printEntryLine(listed);
     bool damaged = false;
-    const Extraction result = extractEntry(run, folder, depth, volume, entry, &damaged);
+    const Extraction result = extractEntry(run, folder, depth, volume, entry, component, &damaged);
     listed.damaged = damaged;
     if (listing && run.json) printEntryJson(listed, result, run.utf8);
     if (result == Extraction::writeFailed) {

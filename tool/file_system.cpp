@@ -94,9 +94,13 @@ bool setModificationTime(std::FILE* file, std::time_t when) {
 
 #ifdef _WIN32
 namespace {
-// A command line holds at most 32767 characters, so at most half as many arguments.
+// A command line holds at most 32767 characters, so at most half as many
+// arguments, and in UTF-8 at most three bytes a character.
 constexpr int kMaxArguments = 16384;
+constexpr int kUtf8Room = 3 * 32768 + kMaxArguments;
 char* originalArguments[kMaxArguments];
+const char* utf8Arguments[kMaxArguments];
+char utf8Text[kUtf8Room];
 int originalCount = 0;
 }  // namespace
 #endif
@@ -104,27 +108,32 @@ int originalCount = 0;
 void rememberCommandLine(int argc, char** argv) {
 #ifdef _WIN32
   originalCount = argc < kMaxArguments ? argc : kMaxArguments;
-  for (int k = 0; k < originalCount; ++k) originalArguments[k] = argv[k];
+  for (int k = 0; k < originalCount; ++k) {
+    originalArguments[k] = argv[k];
+    utf8Arguments[k] = nullptr;
+  }
+  int count = 0;
+  LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
+  int used = 0;
+  for (int k = 0; wide != nullptr && k < originalCount && k < count; ++k) {
+    const int length = WideCharToMultiByte(CP_UTF8, 0, wide[k], -1, utf8Text + used,
+                                           kUtf8Room - used, nullptr, nullptr);
+    if (length == 0) break;
+    utf8Arguments[k] = utf8Text + used;
+    used += length;
+  }
+  if (wide != nullptr) LocalFree(wide);
 #else
   (void)argc;
   (void)argv;
 #endif
 }
 
-const char* commandLineUtf8(const char* text, char* buffer, int capacity) {
+const char* commandLineUtf8(const char* text) {
 #ifdef _WIN32
-  int index = 0;
-  while (index < originalCount && originalArguments[index] != text) ++index;
-  int count = 0;
-  LPWSTR* wide = index < originalCount ? CommandLineToArgvW(GetCommandLineW(), &count) : nullptr;
-  const bool converted =
-      wide != nullptr && index < count &&
-      WideCharToMultiByte(CP_UTF8, 0, wide[index], -1, buffer, capacity, nullptr, nullptr) != 0;
-  if (wide != nullptr) LocalFree(wide);
-  return converted ? buffer : text;
-#else
-  (void)buffer;
-  (void)capacity;
-  return text;
+  for (int k = 0; k < originalCount; ++k) {
+    if (originalArguments[k] == text) return utf8Arguments[k] != nullptr ? utf8Arguments[k] : text;
+  }
 #endif
+  return text;
 }

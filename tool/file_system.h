@@ -32,13 +32,13 @@ bool makeFolders(const char* path, bool utf8);
 /// with no path to look up again; false when it cannot.
 bool setModificationTime(std::FILE* file, std::time_t when);
 
-/// Keeps the argument vector as main received it, so that commandLineUtf8 can
-/// find each argument's place in the command line after getopt_long has
-/// reordered `argv`. Does nothing but on Windows.
+/// Keeps the argument vector as main received it, and on Windows each
+/// argument in UTF-8, converted once from the wide command line where no
+/// character was lost to the code page. Does nothing elsewhere.
 void rememberCommandLine(int argc, char** argv);
 
-/// The argument `text` of the command line in UTF-8. On Windows it is taken
-/// from the wide command line, where no character was lost to the code page,
-/// and converted into `buffer` (`text` itself when that fails or does not
-/// fit); elsewhere it is `text`, which a UTF-8 system already gives.
-const char* commandLineUtf8(const char* text, char* buffer, int capacity);
+/// The argument `text` of the command line (a pointer main received, wherever
+/// getopt_long moved it) in UTF-8: on Windows its conversion kept by
+/// rememberCommandLine, `text` itself when there is none; elsewhere `text`,
+/// which a UTF-8 system already gives.
+const char* commandLineUtf8(const char* text);

@@ -5,6 +5,11 @@
 /// with -u.
 enum class MessageEncoding { shiftJis, utf8 };
 
+/// The encoding of the messages of a run with (`utf8`) or without -u.
+constexpr MessageEncoding messageEncoding(bool utf8) {
+  return utf8 ? MessageEncoding::utf8 : MessageEncoding::shiftJis;
+}
+
 /// "Usage: <program> [d88file]" and a newline.
 void reportUsage(const char* programName);
 

@@ -1,6 +1,7 @@
 #include "output_file.h"
 
 #include "file_system.h"
+#include "output_name.h"
 
 namespace {
 
@@ -13,6 +14,10 @@ const char* pathIn(const OutputFolder& folder, const char* name) {
   if (folder.path[0] == '\0') return name;
   std::snprintf(outputPath, sizeof outputPath, "%s%s", folder.path, name);
   return outputPath;
+}
+
+bool mayWriteName(const Extractor& run, const char* name) {
+  return run.sink == Sink::standardOutput ? namesFileInFolder(name) : namesFileHere(name);
 }
 
 // A file created here and now cannot be the image, nor can an existing file of

@@ -16,6 +16,12 @@ struct OutputFile {
   bool failed;        ///< a write failed
 };
 
+/// True when a file of `name` may be written where `run` sends files: in the
+/// folder, names that name a file there on this system; on standard output the
+/// same names on every system, so that no name the folder rule refuses is
+/// written anywhere.
+bool mayWriteName(const Extractor& run, const char* name);
+
 /// Opens the file at `path` (ignored for standard output), creating or
 /// truncating it, unless it is the image or, with -n, exists. Returns
 /// Extraction::written when `out` is ready, else kept or writeFailed.

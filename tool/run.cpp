@@ -16,33 +16,36 @@ namespace {
 
 OutputFolder folder;
 FatVolume volume;
-char directoryUtf8[4 * kMaxDirectoryLength];  // -C DIR in UTF-8, with -u on Windows
 char diskName[decodedSize(16)];
+
+// Appends a slash to a folder path that does not end in one; "" stays the
+// current folder. `path` has room: it holds at most kMaxDirectoryLength bytes
+// and a disk's number.
+void endInSlash(char* path) {
+  const std::size_t end = std::strlen(path);
+  if (end > 0 && path[end - 1] != '/' && path[end - 1] != '\\') {
+    path[end] = '/';
+    path[end + 1] = '\0';
+  }
+}
 
 // Sets `folder` to `directory` (null: the current folder), then, with `disk`
 // above 0, its folder for that disk; creates it when files are to be written.
 // A folder that cannot be made is reported once, like a file.
 bool prepareFolder(const Options& options, const char* directory, int disk) {
-  const char* base = directory != nullptr ? directory : "";
-  const std::size_t length = std::strlen(base);
-  const bool slash = length == 0 || base[length - 1] == '/' || base[length - 1] == '\\';
+  std::snprintf(folder.path, sizeof folder.path, "%s", directory != nullptr ? directory : "");
   if (disk > 0) {
-    std::snprintf(folder.path, sizeof folder.path, "%s%s%02d", base, slash ? "" : "/", disk);
-  } else {
-    std::snprintf(folder.path, sizeof folder.path, "%s", base);
+    endInSlash(folder.path);
+    const std::size_t end = std::strlen(folder.path);
+    std::snprintf(folder.path + end, sizeof folder.path - end, "%02d", disk);
   }
   folder.usable = true;
   if (folder.path[0] != '\0' && options.sink == Sink::files &&
       !makeFolders(folder.path, options.utf8)) {
-    reportWriteFailure(folder.path, options.utf8 ? MessageEncoding::utf8 : MessageEncoding::shiftJis);
+    reportWriteFailure(folder.path, messageEncoding(options.utf8));
     folder.usable = false;
   }
-  // Files go below it: the prefix ends in a slash.
-  const std::size_t end = std::strlen(folder.path);
-  if (end > 0 && folder.path[end - 1] != '/' && folder.path[end - 1] != '\\') {
-    folder.path[end] = '/';
-    folder.path[end + 1] = '\0';
-  }
+  endInSlash(folder.path);  // files go below it
   return folder.usable;
 }
 
@@ -70,8 +73,7 @@ void describeDisk(const Options& options, int number, bool fat) {
 }  // namespace
 
 int runImageFile(Options& options) {
-  const MessageEncoding encoding =
-      options.utf8 ? MessageEncoding::utf8 : MessageEncoding::shiftJis;
+  const MessageEncoding encoding = messageEncoding(options.utf8);
   if (!openImageInput(diskImage, options.imagePath)) {
     reportOpenFailure(encoding);
     return 1;
@@ -86,7 +88,7 @@ int runImageFile(Options& options) {
   // With -u every path is UTF-8, the destination's too.
   const char* directory = options.directory;
   if (directory != nullptr && options.utf8) {
-    directory = commandLineUtf8(directory, directoryUtf8, sizeof directoryUtf8);
+    directory = commandLineUtf8(directory);
     if (std::strlen(directory) > kMaxDirectoryLength) directory = options.directory;
   }
   bool allWritten = options.perDisk || prepareFolder(options, directory, 0);
@@ -108,9 +110,8 @@ int runImageFile(Options& options) {
     }
   }
   for (int k = names.matched; k < names.count; ++k) {
-    static char pattern[4 * kFolderPathSize];
     const char* text = names.patterns[k];
-    reportNotFound(options.utf8 ? commandLineUtf8(text, pattern, sizeof pattern) : text);
+    reportNotFound(options.utf8 ? commandLineUtf8(text) : text);
     allWritten = false;
   }
   // A listing that could not be written is a failure too (a full disk, a closed pipe).

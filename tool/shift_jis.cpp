@@ -1,6 +1,7 @@
 #include "shift_jis.h"
 
 #include <cstdint>
+#include <cstring>
 
 #include "cp932_table.h"
 
@@ -81,4 +82,13 @@ DecodedName decodeShiftJis(const char* name, char* out, int capacity) {
   }
   if (capacity > 0) out[decoded.length] = '\0';
   return decoded;
+}
+
+const char* shownName(const char* stored, bool utf8, char* out, int capacity, int* columns) {
+  if (!utf8) {
+    *columns = static_cast<int>(std::strlen(stored));
+    return stored;
+  }
+  *columns = decodeShiftJis(stored, out, capacity).columns;
+  return out;
 }

@@ -20,3 +20,8 @@ struct DecodedName {
 /// upper-case hexadecimal, so that different names never decode alike (but
 /// for the few characters that code page 932 itself encodes twice).
 DecodedName decodeShiftJis(const char* name, char* out, int capacity);
+
+/// The name `stored` as a run shows and uses it: with `utf8` decoded into
+/// `out` (decodedSize bytes of room for it), else `stored` itself. Sets
+/// `*columns` to its display columns.
+const char* shownName(const char* stored, bool utf8, char* out, int capacity, int* columns);
