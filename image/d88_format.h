@@ -32,6 +32,7 @@ constexpr int kDataLengthOffset = 0x0E;
 
 constexpr int kSectorIdSize = 4;  ///< C, H, R, N as written by readTrackIds
 
-constexpr int kStreamBufferSize = 128 * 1024;  ///< bytes the reader buffers per read of the file
+constexpr int kCacheChunkSize = 16 * 1024;  ///< bytes of the file the reader caches as one unit
+constexpr int kCacheChunks = 128;  ///< chunks the reader caches: 2 MiB, more than one disk's image
 
 }  // namespace d88

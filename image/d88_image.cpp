@@ -14,12 +14,15 @@ namespace {
 // outside the data model, and positions past this bound are never sought.
 constexpr std::int64_t kMaxOffset = INT32_MAX;
 
-// The reader's own window on the file: a read after a jump reads a little,
-// each read that goes on from there twice as much, up to the whole window, so
-// that both a run through the tracks and the jumps between a FAT volume's
-// files read hardly more than they use.
-constexpr std::int64_t kWindowSize = d88::kStreamBufferSize;
-constexpr std::int64_t kJumpRead = 16 * 1024;
+// A miss reads the chunks from there on that are not cached yet: 128 KiB of
+// them within the current image, whose other sectors are mostly read soon (a
+// FAT volume's files lie all over the disk), else one chunk, and each read
+// that goes on from the last twice as many, up to 128 KiB. So a run through
+// the tracks reads in large steps, reading the headers and directories reads
+// little, and no chunk of a disk is read twice while the disk is read.
+constexpr std::int32_t kChunkSize = d88::kCacheChunkSize;
+constexpr std::int32_t kCacheChunks = d88::kCacheChunks;
+constexpr std::int32_t kMaxReadAhead = 8;
 
 // True when `file` can be read and positioned: a folder fails the probe read,
 // a pipe or terminal fails the seeks.
@@ -42,17 +45,21 @@ D88Image::D88Image()
       trackTable_{},
       mediaType_(-1),
       diskName_{},
-      window_{},
-      windowStart_(0),
-      windowLength_(0),
-      streamAtWindowEnd_(false),
-      readAhead_(kJumpRead),
+      // cache_ is left as it is: no byte of it is read before the file filled it.
+      cachedChunk_{},
+      cachedLength_{},
+      streamChunk_(-1),
+      readAhead_(1),
       writeProtected_(false),
       copiedByLastRead_(0),
       walkTrack_(-1),
       walkCount_(0),
       walkNext_(0),
-      walked_{} {}
+      walkEnded_(false),
+      firstWithR_{},
+      walked_{} {
+  forgetCache();
+}
 
 D88Image::~D88Image() {
   if (file_ != nullptr) std::fclose(file_);
@@ -78,17 +85,14 @@ bool D88Image::adopt(std::FILE* file) {
   imageCount_ = 0;
   mediaType_ = -1;
   if (file == nullptr) return false;
-  // Unbuffered: the reader's window is the only buffer, and every fread is one read.
+  // Unbuffered: the reader's cache is the only buffer, and every fread is one read.
   std::setvbuf(file, nullptr, _IONBF, 0);
   if (!isSeekableFile(file)) {
     std::fclose(file);
     return false;
   }
   file_ = file;
-  windowStart_ = 0;
-  windowLength_ = 0;
-  streamAtWindowEnd_ = false;
-  readAhead_ = kJumpRead;
+  forgetCache();
   forgetWalk();
   indexImages();
   return true;
@@ -146,52 +150,84 @@ void D88Image::setSectorRange(std::int32_t first, std::int32_t last) {
   lastSector_ = last;
 }
 
+const std::uint8_t* D88Image::cachedAt(std::int64_t offset, std::int32_t size) {
+  if (offset < 0 || offset > kMaxOffset) return nullptr;
+  const auto chunk = static_cast<std::int32_t>(offset / kChunkSize);
+  const auto within = static_cast<std::int32_t>(offset % kChunkSize);
+  const std::int32_t slot = chunk % kCacheChunks;
+  if (within + size > kChunkSize) return nullptr;  // it spans two chunks
+  if (cachedChunk_[slot] != chunk && !loadChunk(chunk)) return nullptr;
+  if (cachedLength_[slot] - within < size) return nullptr;
+  return cache_ + std::int64_t{slot} * kChunkSize + within;
+}
+
 std::size_t D88Image::readAt(std::int64_t offset, void* dest, std::size_t size) {
-  if (offset < 0 || offset > kMaxOffset) return 0;
-  const auto length = static_cast<std::int64_t>(size);
-  const std::int64_t windowEnd = windowStart_ + windowLength_;
-  if (offset < windowStart_ || offset + length > windowEnd) {
-    // A miss. A jump elsewhere reads only a little, since what follows a jump
-    // is seldom read far; each read on from within the window reads twice as
-    // much as the last, up to the whole window.
-    const bool onward = offset >= windowStart_ && offset <= windowEnd;
-    readAhead_ = onward ? (2 * readAhead_ < kWindowSize ? 2 * readAhead_ : kWindowSize) : kJumpRead;
-    std::int64_t wanted = readAhead_;
-    if (wanted < length) wanted = length;
-    if (wanted > kWindowSize) return readDirect(offset, dest, size);
-    // Going on from where the stream is, the bytes from `offset` on are kept
-    // and the file is read on after them, with no seek.
-    std::int64_t kept = 0;
-    if (onward && streamAtWindowEnd_) {
-      kept = windowEnd - offset;
-      std::memmove(window_, window_ + (offset - windowStart_), static_cast<std::size_t>(kept));
-    } else if (std::fseek(file_, static_cast<long>(offset), SEEK_SET) != 0) {
-      windowLength_ = 0;
-      streamAtWindowEnd_ = false;
-      return 0;
+  if (size <= static_cast<std::size_t>(kChunkSize)) {
+    if (const std::uint8_t* cached = cachedAt(offset, static_cast<std::int32_t>(size))) {
+      std::memcpy(dest, cached, size);
+      return size;
     }
-    windowStart_ = offset;
-    const std::size_t got =
-        std::fread(window_ + kept, 1, static_cast<std::size_t>(wanted - kept), file_);
-    windowLength_ = kept + static_cast<std::int64_t>(got);
-    streamAtWindowEnd_ = windowLength_ == wanted;
   }
-  return copyFromWindow(offset, dest, size);
+  // Across chunks, or up to the file's end.
+  if (offset < 0 || offset > kMaxOffset) return 0;
+  auto* out = static_cast<std::uint8_t*>(dest);
+  std::size_t copied = 0;
+  while (copied < size) {
+    const std::int64_t at = offset + static_cast<std::int64_t>(copied);
+    if (at > kMaxOffset) break;  // chunk offsets stay within 32 bits
+    const auto chunk = static_cast<std::int32_t>(at / kChunkSize);
+    const std::int32_t slot = chunk % kCacheChunks;
+    if (cachedChunk_[slot] != chunk && !loadChunk(chunk)) break;
+    const auto within = static_cast<std::int32_t>(at % kChunkSize);
+    const std::int32_t available = cachedLength_[slot] - within;
+    if (available <= 0) break;  // the file ends before `at`
+    const std::size_t left = size - copied;
+    const std::size_t take =
+        left < static_cast<std::size_t>(available) ? left : static_cast<std::size_t>(available);
+    std::memcpy(out + copied, cache_ + std::int64_t{slot} * kChunkSize + within, take);
+    copied += take;
+  }
+  return copied;
 }
 
-std::size_t D88Image::copyFromWindow(std::int64_t offset, void* dest, std::size_t size) const {
-  const std::int64_t available = windowStart_ + windowLength_ - offset;
-  if (offset < windowStart_ || available <= 0) return 0;
-  const std::size_t got =
-      static_cast<std::int64_t>(size) < available ? size : static_cast<std::size_t>(available);
-  std::memcpy(dest, window_ + (offset - windowStart_), got);
-  return got;
+bool D88Image::loadChunk(std::int32_t chunk) {
+  const bool onward = chunk == streamChunk_;
+  const std::int64_t start = std::int64_t{chunk} * kChunkSize;
+  const bool inImage = diskSize_ > 0 && start + kChunkSize > baseOffset_ &&
+                       start < std::int64_t{baseOffset_} + diskSize_;
+  readAhead_ = inImage ? kMaxReadAhead
+               : onward ? (2 * readAhead_ < kMaxReadAhead ? 2 * readAhead_ : kMaxReadAhead)
+                        : 1;
+  // The chunks after it that are not cached yet, as far as the slots go on.
+  const std::int32_t slot = chunk % kCacheChunks;
+  std::int32_t count = 1;
+  while (count < readAhead_ && slot + count < kCacheChunks &&
+         cachedChunk_[slot + count] != chunk + count) {
+    ++count;
+  }
+  if (!onward && std::fseek(file_, static_cast<long>(start), SEEK_SET) != 0) {
+    streamChunk_ = -1;
+    return false;
+  }
+  const std::size_t wanted = static_cast<std::size_t>(count) * kChunkSize;
+  const std::size_t got = std::fread(cache_ + std::int64_t{slot} * kChunkSize, 1, wanted, file_);
+  // Chunks past the file's end are cached too, empty: they are not read again.
+  for (std::int32_t k = 0; k < count; ++k) {
+    const std::size_t before = static_cast<std::size_t>(k) * kChunkSize;
+    const std::size_t length = got <= before                ? 0
+                               : got - before < kChunkSize ? got - before
+                                                           : kChunkSize;
+    cachedChunk_[slot + k] = chunk + k;
+    cachedLength_[slot + k] = static_cast<std::int32_t>(length);
+  }
+  streamChunk_ = got == wanted ? chunk + count : -1;
+  return true;
 }
 
-std::size_t D88Image::readDirect(std::int64_t offset, void* dest, std::size_t size) {
-  streamAtWindowEnd_ = false;
-  if (std::fseek(file_, static_cast<long>(offset), SEEK_SET) != 0) return 0;
-  return std::fread(dest, 1, size, file_);
+void D88Image::forgetCache() {
+  for (std::int32_t& cached : cachedChunk_) cached = -1;
+  streamChunk_ = -1;
+  readAhead_ = 1;
 }
 
 bool D88Image::trackStart(std::int32_t track, std::int64_t* start) const {
@@ -203,8 +239,10 @@ bool D88Image::trackStart(std::int32_t track, std::int64_t* start) const {
 }
 
 void D88Image::forgetWalk() {
+  for (std::int32_t k = 0; k < walkCount_; ++k) firstWithR_[walked_[k].r] = 0;
   walkTrack_ = -1;
   walkCount_ = 0;
+  walkEnded_ = false;
 }
 
 std::int32_t D88Image::readSector(std::int32_t track, std::int32_t c, std::int32_t h,
@@ -220,8 +258,8 @@ std::int32_t D88Image::findAndRead(std::int32_t track, std::int32_t c, std::int3
   std::int64_t start = 0;
   if (!trackStart(track, &start)) return 0;
   if (walkTrack_ != track) {
+    forgetWalk();
     walkTrack_ = track;
-    walkCount_ = 0;
     walkNext_ = start;
   }
   const auto matches = [&](const WalkedRecord& record) {
@@ -237,31 +275,44 @@ std::int32_t D88Image::findAndRead(std::int32_t track, std::int32_t c, std::int3
 
   // The walk from the track's first record, over the records already seen in
   // this track first, then on through the file. Its outcome is that of walking
-  // the headers from the start each time; only the repeated reads are saved.
+  // the headers from the start each time; only the repeated work is saved. No
+  // record before the first one with this R can match, and the records seen
+  // end where the walk ends, if it ended.
+  std::int32_t i = r >= 0 && r <= 255 && firstWithR_[r] != 0 ? firstWithR_[r] - 1 : walkCount_;
+  for (; i < walkCount_; ++i) {
+    if (walked_[i].count == 0) return 0;
+    if (matches(walked_[i])) return readData(walked_[i]);
+  }
+  if (walkEnded_) return 0;
   std::int64_t next = walkNext_;
-  for (std::int32_t i = 0;; ++i) {
+  for (i = walkCount_;; ++i) {
+    std::uint8_t copy[d88::kSectorHeaderSize];
+    const std::uint8_t* header = cachedAt(next, d88::kSectorHeaderSize);
+    if (header == nullptr) {
+      if (readAt(next, copy, sizeof copy) != sizeof copy) return 0;
+      header = copy;
+    }
     WalkedRecord record;
-    if (i < walkCount_) {
-      record = walked_[i];
-    } else {
-      std::uint8_t header[d88::kSectorHeaderSize];
-      if (readAt(next, header, sizeof header) != sizeof header) return 0;
-      record.c = header[d88::kSectorCOffset];
-      record.h = header[d88::kSectorHOffset];
-      record.r = header[d88::kSectorROffset];
-      record.n = header[d88::kSectorNOffset];
-      record.count = read16le(header + d88::kRecordCountOffset);
-      record.length = read16le(header + d88::kDataLengthOffset);
-      record.dataOffset = next + d88::kSectorHeaderSize;
-      next = record.dataOffset + record.length;
-      if (i == walkCount_ && walkCount_ < kWalkCapacity) {
-        walked_[walkCount_++] = record;
-        walkNext_ = next;
+    record.c = header[d88::kSectorCOffset];
+    record.h = header[d88::kSectorHOffset];
+    record.r = header[d88::kSectorROffset];
+    record.n = header[d88::kSectorNOffset];
+    record.count = read16le(header + d88::kRecordCountOffset);
+    record.length = read16le(header + d88::kDataLengthOffset);
+    record.dataOffset = next + d88::kSectorHeaderSize;
+    next = record.dataOffset + record.length;
+    const bool ends = record.count == 0 || i == record.count - 1;
+    if (i == walkCount_ && walkCount_ < kWalkCapacity) {
+      walked_[walkCount_++] = record;
+      walkNext_ = next;
+      walkEnded_ = ends;
+      if (record.count != 0 && firstWithR_[record.r] == 0) {
+        firstWithR_[record.r] = static_cast<std::uint8_t>(walkCount_);
       }
     }
     if (record.count == 0) return 0;
     if (matches(record)) return readData(record);
-    if (i == record.count - 1) return 0;
+    if (ends) return 0;
   }
 }
 

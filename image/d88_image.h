@@ -10,9 +10,9 @@
 /// the header and track table of one current image. Every read checks the
 /// file's offsets and lengths before it uses them: any file, however damaged,
 /// gives a result of 0 or a short count, never a read outside the caller's
-/// buffer. Nothing is allocated and nothing is printed. The read buffer
-/// (128 KiB) lives inside the object: give a reader static storage or room on
-/// a large stack.
+/// buffer. Nothing is allocated and nothing is printed. The reader's cache of
+/// the file (2 MiB) lives inside the object: give a reader static storage or
+/// room on a large stack.
 class D88Image {
  public:
   D88Image();
@@ -106,8 +106,9 @@ class D88Image {
   void forgetWalk();
   bool trackStart(std::int32_t track, std::int64_t* start) const;
   std::size_t readAt(std::int64_t offset, void* dest, std::size_t size);
-  std::size_t readDirect(std::int64_t offset, void* dest, std::size_t size);
-  std::size_t copyFromWindow(std::int64_t offset, void* dest, std::size_t size) const;
+  const std::uint8_t* cachedAt(std::int64_t offset, std::int32_t size);
+  bool loadChunk(std::int32_t chunk);
+  void forgetCache();
 
   std::FILE* file_;
   std::int32_t imageCount_;
@@ -119,14 +120,16 @@ class D88Image {
   std::uint32_t trackTable_[d88::kTrackCount];
   std::int32_t mediaType_;
   char diskName_[d88::kDiskNameSize + 1];
-  // The bytes of the file from windowStart_ on, windowLength_ of them: reads
-  // are served from here, so that nothing is allocated, two readers never
-  // share a buffer and the stream itself needs none.
-  std::uint8_t window_[d88::kStreamBufferSize];
-  std::int64_t windowStart_;
-  std::int64_t windowLength_;
-  bool streamAtWindowEnd_;     // the stream's position is the window's end
-  std::int64_t readAhead_;     // bytes the last read of the file asked for
+  // The reader's cache of the file, from which every read is served: chunk k
+  // of the file (its bytes from k × chunk size on) lives in slot k % slots,
+  // so a whole disk's image stays cached while it is read, in any order.
+  // Nothing is allocated, two readers never share a buffer and the stream
+  // itself needs none.
+  std::uint8_t cache_[d88::kCacheChunks * d88::kCacheChunkSize];
+  std::int32_t cachedChunk_[d88::kCacheChunks];   // the chunk a slot holds; -1 for none
+  std::int32_t cachedLength_[d88::kCacheChunks];  // its bytes that the file had
+  std::int32_t streamChunk_;  // the chunk at the stream's position; -1 when unknown
+  std::int32_t readAhead_;    // chunks the last read of the file asked for
   bool writeProtected_;
   std::int32_t copiedByLastRead_;
   // The records of track `walkTrack_` met so far, in track order, and the file
@@ -135,5 +138,7 @@ class D88Image {
   std::int32_t walkTrack_;
   std::int32_t walkCount_;
   std::int64_t walkNext_;
+  bool walkEnded_;                // the last record met ends every walk of the track
+  std::uint8_t firstWithR_[256];  // 1 + the index of the first record met with that R; 0 for none
   WalkedRecord walked_[kWalkCapacity];
 };

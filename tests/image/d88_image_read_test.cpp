@@ -157,6 +157,41 @@ TEST(ReadSector, ResultsDoNotDependOnTheOrderOfReads) {
   EXPECT_EQ(file.reader.readSector(0, 0, 0, 101, 2, dest, 512), 0);
 }
 
+// The reader caches 2 MiB of the file; a file several times as large reads
+// the same in any order, each image by turns and jumping within them.
+TEST(ReadSector, ResultsDoNotDependOnTheOrderOfReadsAcrossImagesLargerThanTheCache) {
+  constexpr int kImages = 4, kTracks = 154, kSectors = 8;  // 1.2 MiB disks of 1 KiB sectors
+  std::vector<Image> images(kImages);
+  for (int i = 0; i < kImages; ++i) {
+    for (int t = 0; t < kTracks; ++t) {
+      for (int r = 1; r <= kSectors; ++r) {
+        const auto seed = static_cast<std::uint32_t>((i * kTracks + t) * kSectors + r);
+        images[static_cast<std::size_t>(i)].tracks[t].records.push_back(
+            record(static_cast<std::uint8_t>(t / 2), static_cast<std::uint8_t>(t % 2),
+                   static_cast<std::uint8_t>(r), 3, fixture::pattern(1024, seed)));
+      }
+    }
+  }
+  ReaderFile file(fixture::build(images));
+  ASSERT_TRUE(file.opened);
+  ASSERT_EQ(file.reader.imageCount(), kImages);
+  std::uint8_t dest[1024];
+  std::uint32_t step = 12345;
+  for (int k = 0; k < 6000; ++k) {
+    step = step * 1103515245u + 12345u;
+    const int i = k / 500 % kImages;  // a while on each image, then the next, round and round
+    const int t = static_cast<int>(step >> 8) % kTracks;
+    const int r = static_cast<int>(step >> 20) % kSectors + 1;
+    if (k % 500 == 0) {
+      ASSERT_TRUE(file.reader.selectImage(i));
+    }
+    ASSERT_EQ(file.reader.readSector(t, t / 2, t % 2, r, 3, dest, 1024), 1024) << i << " " << t;
+    const fixture::Bytes expected =
+        fixture::pattern(1024, static_cast<std::uint32_t>((i * kTracks + t) * kSectors + r));
+    ASSERT_EQ(0, std::memcmp(dest, expected.data(), 1024)) << i << " " << t << " " << r;
+  }
+}
+
 TEST(ReadSectors, WalksTheSectorRangeThenTheOtherSideThenTheNextCylinder) {
   // Cylinders 0 and 1, both sides, sectors 1 to 9; data byte = track * 16 + r.
   Image image;
