@@ -192,6 +192,40 @@ std::int32_t readVolumeSector(D88Image& reader, const FatVolume& volume, std::in
                            volume.sizeCode, dest, volume.bytesPerSector);
 }
 
+bool readVolumeSectors(D88Image& reader, const FatVolume& volume, std::int32_t sector,
+                       std::int32_t count, std::uint8_t* dest) {
+  const std::int32_t size = volume.bytesPerSector;
+  reader.setSectorRange(1, volume.sectorsPerTrack);
+  bool whole = true;
+  while (count > 0) {
+    if (sector < 0 || sector >= volume.totalSectors) {
+      std::memset(dest, 0, static_cast<std::size_t>(count) * static_cast<std::size_t>(size));
+      return false;
+    }
+    std::int32_t track = 0, record = 0;
+    locateSector(volume, sector, &track, &record);
+    const std::int32_t logicalTrack = sector / volume.sectorsPerTrack;
+    const std::int32_t inTrack = volume.sectorsPerTrack - record + 1;
+    const std::int32_t run = count < inTrack ? count : inTrack;
+    const std::int32_t got =
+        reader.readSectors(track, logicalTrack / volume.heads, logicalTrack % volume.heads, record,
+                           volume.sizeCode, dest, run * size);
+    std::int32_t done = run;
+    if (got < run * size) {
+      // It broke off in the sector after its whole ones: what that one gave is
+      // kept, and the run goes on after it.
+      done = got / size + 1;
+      const std::int32_t kept = got + reader.copiedByLastRead();
+      std::memset(dest + kept, 0, static_cast<std::size_t>(done * size - kept));
+      whole = false;
+    }
+    sector += done;
+    count -= done;
+    dest += done * size;
+  }
+  return whole;
+}
+
 std::uint32_t fatEntry(const FatVolume& volume, std::uint32_t cluster) {
   const std::uint32_t offset = cluster * 3 / 2;
   if (offset + 1 >= static_cast<std::uint32_t>(kMaxFatBytes)) return 0;

@@ -54,6 +54,13 @@ bool mountFatVolume(D88Image& reader, bool bootRecordOnly, FatVolume* volume);
 std::int32_t readVolumeSector(D88Image& reader, const FatVolume& volume, std::int32_t sector,
                               std::uint8_t* dest);
 
+/// Reads `count` logical sectors from `sector` on into `dest` (count ×
+/// bytesPerSector bytes of room), a track's run of them at a time, with the
+/// reader's sector range set to the volume's track. A sector missing or short
+/// is zeros past the bytes it gave; returns true when every sector was whole.
+bool readVolumeSectors(D88Image& reader, const FatVolume& volume, std::int32_t sector,
+                       std::int32_t count, std::uint8_t* dest);
+
 /// Where logical sector `sector` lies: its track index in the image and its
 /// record number.
 void locateSector(const FatVolume& volume, std::int32_t sector, std::int32_t* track,

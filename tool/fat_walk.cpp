@@ -159,6 +159,7 @@ std::time_t entryTime(const std::uint8_t* entry) {
 
 // Copies the chain of clusters from `first`, `size` bytes of it, to `out`.
 // Bytes the chain does not deliver are zeros; true when it delivered all.
+// Clusters that follow each other on the disk are read as one run of sectors.
 bool copyChain(const FatVolume& volume, std::uint32_t first, std::uint32_t size, OutputFile* out) {
   const auto clusterBytes =
       static_cast<std::uint32_t>(volume.sectorsPerCluster * volume.bytesPerSector);
@@ -166,6 +167,15 @@ bool copyChain(const FatVolume& volume, std::uint32_t first, std::uint32_t size,
   bool whole = true;
   std::uint32_t left = size;
   std::uint32_t filled = 0;
+  std::int32_t runStart = 0, runSectors = 0;  // sectors still to read into the buffer
+  std::uint32_t runOffset = 0;                // where they go
+  const auto readRun = [&] {
+    if (runSectors > 0 &&
+        !readVolumeSectors(diskImage, volume, runStart, runSectors, copyBuffer + runOffset)) {
+      whole = false;
+    }
+    runSectors = 0;
+  };
   for (std::uint32_t cluster = first; left > 0;) {
     if (!isDataCluster(volume, cluster) || chainMark[cluster] == chainGeneration) {
       whole = false;  // free, reserved, out of range, or met before: a loop
@@ -173,18 +183,22 @@ bool copyChain(const FatVolume& volume, std::uint32_t first, std::uint32_t size,
     }
     chainMark[cluster] = chainGeneration;
     const std::uint32_t take = left < clusterBytes ? left : clusterBytes;
-    std::int32_t sector = clusterSector(volume, cluster);
-    for (std::uint32_t done = 0; done < take; done += static_cast<std::uint32_t>(volume.bytesPerSector)) {
-      std::uint8_t* at = copyBuffer + filled + done;
-      const std::int32_t got = readVolumeSector(diskImage, volume, sector++, at);
-      if (got < volume.bytesPerSector) {
-        std::memset(at + got, 0, static_cast<std::size_t>(volume.bytesPerSector - got));
-        whole = false;
-      }
+    const std::int32_t sector = clusterSector(volume, cluster);
+    const auto sectors = static_cast<std::int32_t>(
+        (take + static_cast<std::uint32_t>(volume.bytesPerSector) - 1) /
+        static_cast<std::uint32_t>(volume.bytesPerSector));
+    if (runSectors > 0 && runStart + runSectors == sector) {
+      runSectors += sectors;
+    } else {
+      readRun();
+      runStart = sector;
+      runSectors = sectors;
+      runOffset = filled;
     }
     filled += take;
     left -= take;
     if (left == 0 || filled + clusterBytes > kCopyBufferSize) {
+      readRun();
       writeOutput(out, copyBuffer, filled);
       filled = 0;
     }
@@ -196,6 +210,7 @@ bool copyChain(const FatVolume& volume, std::uint32_t first, std::uint32_t size,
     }
     cluster = next;
   }
+  readRun();
   writeOutput(out, copyBuffer, filled);
   if (left > 0) {
     std::memset(copyBuffer, 0, kCopyBufferSize);

@@ -253,6 +253,38 @@ TEST_F(FatRun, BrokenChainsEndTheirFile) {
   EXPECT_EQ(fixture::readFile(small.dir / "out" / "A.BIN"), Bytes(5000, 0));
 }
 
+// A sector the image lacks, here inside a cluster, is zeros in its file, and
+// a short one keeps the bytes it has; the sectors after them are still read.
+TEST_F(FatRun, MissingAndShortSectorsAreZerosInTheirFile) {
+  SmallVolume small;
+  ASSERT_TRUE(small.volume.ok());
+  const RawVolume raw(small.volume.bytes());
+  const int perTrack = kKinds[1].geometry.sectors;
+  const int first = static_cast<int>(raw.dataOffset) / raw.bytesPerSector +
+                    (raw.firstCluster("A       BIN") - 2) * raw.sectorsPerCluster;
+  fixture::Image image = fixture::imageFromRaw(raw.raw, kKinds[1].geometry);
+  const auto recordOf = [&](int sector) {
+    auto& records = image.tracks[sector / perTrack].records;
+    return std::find_if(records.begin(), records.end(),
+                        [&](const fixture::Record& r) { return r.r == sector % perTrack + 1; });
+  };
+  const int missing = first + 1, shortened = first + 4;
+  image.tracks[missing / perTrack].records.erase(recordOf(missing));
+  recordOf(shortened)->data.resize(100);
+  fixture::writeFile(small.dir / "small.d88", fixture::build({image}));
+  fs::remove_all(small.dir / "out");
+  fs::create_directory(small.dir / "out");
+  const RunResult result = fixture::runTool({"-F", "fat", (small.dir / "small.d88").string()},
+                                            small.dir / "out");
+  Bytes expected = small.fileA;
+  std::fill_n(expected.begin() + 512, 512, 0);
+  std::fill_n(expected.begin() + 4 * 512 + 100, 412, 0);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "A.BIN: damaged\n");
+  EXPECT_EQ(fixture::readFile(small.dir / "out" / "A.BIN"), expected);
+  EXPECT_EQ(fixture::readFile(small.dir / "out" / "B.BIN"), fixture::pattern(5000, 8));
+}
+
 TEST_F(FatRun, SharedClustersAndLoopingFolders) {
   SmallVolume small;
   ASSERT_TRUE(small.volume.ok());
