@@ -3,11 +3,14 @@
 // raw images one after another. Prints figures and ratios; never fails on them.
 //
 // Usage: d88unpack_fat_benchmark [--rounds N] [--dir FOLDER]
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fat_workload.h"
@@ -20,7 +23,8 @@ namespace {
 constexpr std::uint32_t kSeed = 20261222;
 constexpr int kImages = 64;
 
-// True when `folder` holds exactly the workload's folders and files, byte for byte.
+// True when `folder` holds exactly the workload's folders and files, byte for
+// byte, each file with its modification time.
 bool sameFiles(const bench::FatWorkload& workload, const fs::path& folder) {
   std::size_t seen = 0;
   for (const auto& item : fs::recursive_directory_iterator(folder)) {
@@ -35,6 +39,11 @@ bool sameFiles(const bench::FatWorkload& workload, const fs::path& folder) {
     }
     if (fixture::readFile(path) != bench::bytesOf(workload.image, file)) {
       std::printf("output check: %s differs\n", file.name.c_str());
+      return false;
+    }
+    struct stat status {};
+    if (stat(path.c_str(), &status) != 0 || status.st_mtime != file.modified) {
+      std::printf("output check: %s has another modification time\n", file.name.c_str());
       return false;
     }
   }
@@ -68,8 +77,9 @@ int main(int argc, char** argv) {
     return 0;
   }
   const fs::path image = dir / "fat.d88";
+  const std::string layout = (dir / "layout.bin").string();
   bench::writeBytes(image, workload.image.data(), workload.image.size());
-  bench::writeLayout(workload.files, dir / "layout.bin");
+  bench::writeLayout(workload.files, layout);
   std::size_t files = 0, fragmented = 0, bytes = 0;
   for (const bench::OutputFile& file : workload.files) {
     if (file.name.back() == '/') continue;
@@ -89,7 +99,7 @@ int main(int argc, char** argv) {
   bench::freshFolder(out);
   bench::run({D88UNPACK_EXE, "-F", "fat", "-s", image.string()}, out);
   if (!sameFiles(workload, out)) return 1;
-  std::printf("output check: d88unpack wrote every folder and file byte for byte\n\n");
+  std::printf("output check: d88unpack wrote every folder and file byte for byte, with its time\n\n");
 
   std::string mcopyAll = "export MTOOLSRC=/dev/null MTOOLS_SKIP_CHECK=1; ";
   for (std::size_t k = 0; k < workload.raws.size(); ++k) {
@@ -106,7 +116,8 @@ int main(int argc, char** argv) {
   };
   std::vector<Contender> contenders = {
       {"d88unpack -F fat -s", {D88UNPACK_EXE, "-F", "fat", "-s", image.string()}, {}},
-      {"floor (mmap + writev)", {BENCH_FLOOR_EXE, image.string(), (dir / "layout.bin").string()}, {}},
+      {"floor (mmap + writev + futimens)", {BENCH_FLOOR_EXE, image.string(), layout}, {}},
+      {"floor setting no times", {BENCH_FLOOR_EXE, "--no-times", image.string(), layout}, {}},
       {"mcopy -s, 64 raw images", {"sh", "-c", mcopyAll}, {}},
   };
   for (int round = 0; round < rounds; ++round) {
@@ -123,10 +134,24 @@ int main(int argc, char** argv) {
   for (const Contender& c : contenders) {
     std::printf("| %s | %.1f ms |\n", c.name.c_str(), 1e3 * bench::median(c.walls));
   }
-  const double tool = bench::median(contenders[0].walls);
-  std::printf("\n| ratio (median wall) | |\n|---|---|\n");
-  std::printf("| d88unpack / floor | %.2f |\n", tool / bench::median(contenders[1].walls));
-  std::printf("| d88unpack / mcopy -s | %.3f |\n", tool / bench::median(contenders[2].walls));
+  // Beside the ratio of the medians, the median of each round's own ratio: the
+  // runs of one round follow each other closely, so a shared machine's swings
+  // weigh less on it.
+  const auto ratios = [&](std::size_t other) {
+    std::vector<double> each;
+    for (int round = 0; round < rounds; ++round) {
+      const auto k = static_cast<std::size_t>(round);
+      each.push_back(contenders[0].walls[k] / contenders[other].walls[k]);
+    }
+    return std::pair{bench::median(contenders[0].walls) / bench::median(contenders[other].walls),
+                     bench::median(each)};
+  };
+  std::printf("\n| ratio | of the medians | median of the rounds |\n|---|---|---|\n");
+  const char* against[] = {"floor", "floor setting no times", "mcopy -s"};
+  for (std::size_t other = 1; other < contenders.size(); ++other) {
+    const auto [ofMedians, ofRounds] = ratios(other);
+    std::printf("| d88unpack / %s | %.2f | %.2f |\n", against[other - 1], ofMedians, ofRounds);
+  }
   fs::remove_all(out);
   return 0;
 }

@@ -1,6 +1,7 @@
 #include "fat_workload.h"
 
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <map>
 #include <random>
@@ -24,7 +25,22 @@ std::uint32_t u32(const fixture::Bytes& b, std::size_t at) {
 struct Found {
   std::string path;  // a folder's ends in a slash
   std::vector<std::pair<std::uint32_t, std::size_t>> sectors;  // logical sector, bytes used
+  std::int64_t modified = -1;  // a file's date and time, in local time as DOS wrote it
 };
+
+// The time of the entry at `at`: DOS dates count years from 1980, times two seconds.
+std::int64_t entryTime(const fixture::Bytes& raw, std::size_t at) {
+  const unsigned time = u16(raw, at + 0x16), date = u16(raw, at + 0x18);
+  std::tm local{};
+  local.tm_year = 80 + static_cast<int>(date >> 9);
+  local.tm_mon = static_cast<int>(date >> 5 & 0xF) - 1;
+  local.tm_mday = static_cast<int>(date & 0x1F);
+  local.tm_hour = static_cast<int>(time >> 11);
+  local.tm_min = static_cast<int>(time >> 5 & 0x3F);
+  local.tm_sec = static_cast<int>(time & 0x1F) * 2;
+  local.tm_isdst = -1;
+  return static_cast<std::int64_t>(std::mktime(&local));
+}
 
 void walkRaw(const fixture::Bytes& raw, std::vector<Found>* found) {
   const unsigned perCluster = raw[0x0D];
@@ -62,7 +78,7 @@ void walkRaw(const fixture::Bytes& raw, std::vector<Found>* found) {
               walk(chainSectors(first), prefix + name + "/");
               continue;
             }
-            Found file{prefix + name, {}};
+            Found file{prefix + name, {}, entryTime(raw, at)};
             std::size_t left = u32(raw, at + 0x1C);
             for (std::uint32_t sector : chainSectors(first)) {
               if (left == 0) break;
@@ -134,7 +150,7 @@ FatWorkload makeFatWorkload(int images, std::uint32_t seed, const std::filesyste
     std::snprintf(number, sizeof number, "%02d/", disk + 1);
     workload.files.push_back({number, {}});
     for (const Found& item : found[static_cast<std::size_t>(disk)]) {
-      OutputFile file{number + item.path, {}};
+      OutputFile file{number + item.path, {}, item.modified};
       for (const auto& [sector, used] : item.sectors) {
         const int track = static_cast<int>(sector / kGeometry.sectors);
         const int r = static_cast<int>(sector % kGeometry.sectors) + 1;

@@ -1,11 +1,13 @@
 // The floor of the job on this machine: maps the workload file and writes each
-// output file with one open, one gathered write and one close, its sector
-// positions taken from a layout file that the benchmark wrote beforehand.
+// output file with one open, one gathered write, the setting of its
+// modification time when it has one, and one close, its sector positions taken
+// from a layout file that the benchmark wrote beforehand.
 //
-// Usage: bench_floor WORKLOAD.d88 LAYOUT   (run in the folder that gets the files)
-// Layout: per file, its NUL-terminated name, a 32-bit piece count, then per
-// piece a 64-bit offset and a 32-bit length, all in host byte order. A name
-// that ends in a slash, with no pieces, is a folder to make.
+// Usage: bench_floor [--no-times] WORKLOAD.d88 LAYOUT   (run in the folder that gets the files)
+// Layout: per file, its NUL-terminated name, its 64-bit modification time (-1
+// for none), a 32-bit piece count, then per piece a 64-bit offset and a 32-bit
+// length, all in host byte order. A name that ends in a slash, with no pieces,
+// is a folder to make. --no-times sets no modification time.
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -18,12 +20,13 @@
 #include <vector>
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "Usage: %s WORKLOAD.d88 LAYOUT\n", argv[0]);
+  const bool times = !(argc == 4 && std::strcmp(argv[1], "--no-times") == 0);
+  if (argc != (times ? 3 : 4)) {
+    std::fprintf(stderr, "Usage: %s [--no-times] WORKLOAD.d88 LAYOUT\n", argv[0]);
     return 1;
   }
-  const int image = open(argv[1], O_RDONLY);
-  const int layoutFd = open(argv[2], O_RDONLY);
+  const int image = open(argv[argc - 2], O_RDONLY);
+  const int layoutFd = open(argv[argc - 1], O_RDONLY);
   struct stat imageStat, layoutStat;
   if (image < 0 || layoutFd < 0 || fstat(image, &imageStat) != 0 || fstat(layoutFd, &layoutStat) != 0) {
     std::perror("bench_floor");
@@ -41,6 +44,9 @@ int main(int argc, char** argv) {
   for (std::size_t at = 0; at < layout.size();) {
     const char* name = reinterpret_cast<const char*>(&layout[at]);
     at += std::strlen(name) + 1;
+    std::int64_t modified;
+    std::memcpy(&modified, &layout[at], 8);
+    at += 8;
     std::uint32_t count;
     std::memcpy(&count, &layout[at], 4);
     at += 4;
@@ -61,7 +67,9 @@ int main(int argc, char** argv) {
       continue;
     }
     const int out = open(name, O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (out < 0 || writev(out, pieces.data(), static_cast<int>(count)) < 0 || close(out) != 0) {
+    const timespec when[2] = {{static_cast<time_t>(modified), 0}, {static_cast<time_t>(modified), 0}};
+    if (out < 0 || writev(out, pieces.data(), static_cast<int>(count)) < 0 ||
+        (times && modified != -1 && futimens(out, when) != 0) || close(out) != 0) {
       std::perror(name);
       return 1;
     }

@@ -82,6 +82,7 @@ void writeLayout(const std::vector<OutputFile>& files, const std::filesystem::pa
   std::ofstream out(layout, std::ios::binary | std::ios::trunc);
   for (const OutputFile& file : files) {
     out.write(file.name.c_str(), static_cast<std::streamsize>(file.name.size() + 1));
+    out.write(reinterpret_cast<const char*>(&file.modified), 8);
     const auto count = static_cast<std::uint32_t>(file.pieces.size());
     out.write(reinterpret_cast<const char*>(&count), 4);
     for (const Piece& piece : file.pieces) {

@@ -2,6 +2,7 @@
 // a full directory of 112 files that fill the disk, every name distinct.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@ struct Piece {
 struct OutputFile {
   std::string name;
   std::vector<Piece> pieces;  ///< in file order; their lengths sum to the file size
+  std::int64_t modified = -1;  ///< the modification time to set, in seconds since 1970; -1 for none
 };
 
 struct Workload {
@@ -34,8 +36,8 @@ Workload makeWorkload(int images, std::uint32_t seed);
 fixture::Bytes bytesOf(const fixture::Bytes& image, const OutputFile& file);
 
 /// Writes the floor's layout file for `files`: per file its NUL-terminated
-/// name, a 32-bit piece count, then per piece a 64-bit offset and a 32-bit
-/// length, in host byte order.
+/// name, its 64-bit modification time (-1 for none), a 32-bit piece count,
+/// then per piece a 64-bit offset and a 32-bit length, in host byte order.
 void writeLayout(const std::vector<OutputFile>& files, const std::filesystem::path& layout);
 
 }  // namespace bench
