@@ -65,13 +65,18 @@ D88Image::~D88Image() {
   if (file_ != nullptr) std::fclose(file_);
 }
 
-bool D88Image::open(const char* path) {
-  // Whatever was open before is closed first: a second open never leaks a file,
-  // and the new stream can take over the buffer.
-  if (file_ != nullptr) std::fclose(file_);
+void D88Image::closeFile(std::FILE* keep) {
+  if (file_ != nullptr && file_ != keep) std::fclose(file_);
   file_ = nullptr;
   imageCount_ = 0;
-  mediaType_ = -1;
+  clearCurrentImage();
+  forgetCache();
+}
+
+bool D88Image::open(const char* path) {
+  // Whatever was open before is closed first: a second open never leaks a file,
+  // and nothing cached or walked outlives it.
+  closeFile(nullptr);
   if (path == nullptr) return true;
 
   std::FILE* file = std::fopen(path, "rb");
@@ -80,10 +85,7 @@ bool D88Image::open(const char* path) {
 }
 
 bool D88Image::adopt(std::FILE* file) {
-  if (file_ != nullptr && file_ != file) std::fclose(file_);
-  file_ = nullptr;
-  imageCount_ = 0;
-  mediaType_ = -1;
+  closeFile(file);
   if (file == nullptr) return false;
   // Unbuffered: the reader's cache is the only buffer, and every fread is one read.
   std::setvbuf(file, nullptr, _IONBF, 0);
@@ -92,8 +94,6 @@ bool D88Image::adopt(std::FILE* file) {
     return false;
   }
   file_ = file;
-  forgetCache();
-  forgetWalk();
   indexImages();
   return true;
 }
@@ -255,9 +255,11 @@ std::int32_t D88Image::readSector(std::int32_t track, std::int32_t c, std::int32
 std::int32_t D88Image::findAndRead(std::int32_t track, std::int32_t c, std::int32_t h,
                                    std::int32_t r, std::int32_t n, std::uint8_t* dest,
                                    std::int32_t capacity) {
-  std::int64_t start = 0;
-  if (!trackStart(track, &start)) return 0;
+  // A track being walked is one whose start was found usable; the walk is
+  // forgotten whenever another image is selected.
   if (walkTrack_ != track) {
+    std::int64_t start = 0;
+    if (!trackStart(track, &start)) return 0;
     forgetWalk();
     walkTrack_ = track;
     walkNext_ = start;

@@ -99,6 +99,7 @@ class D88Image {
   };
   static constexpr std::int32_t kWalkCapacity = 64;
 
+  void closeFile(std::FILE* keep);
   void indexImages();
   std::int32_t findAndRead(std::int32_t track, std::int32_t c, std::int32_t h, std::int32_t r,
                            std::int32_t n, std::uint8_t* dest, std::int32_t capacity);

@@ -149,16 +149,20 @@ TEST(Reader, StartsClosedAndCanBeClosedAgain) {
 
   Image image;
   image.mediaType = 7;
+  image.tracks[0].records.push_back(fixture::record(0, 0, 1, 2, fixture::Bytes(16, 0xAA)));
   fixture::ScratchDir dir;
   fixture::writeFile(dir / "a.d88", fixture::build({image, image}));
   ASSERT_TRUE(reader.open((dir / "a.d88").c_str()));
   EXPECT_EQ(reader.imageCount(), 2);
   ASSERT_TRUE(reader.selectImage(1));
   EXPECT_EQ(reader.mediaType(), 7);
+  EXPECT_EQ(reader.readSector(0, 0, 0, 1, 2, data, 16), 16);
 
+  // Closed, nothing read before is served again.
   EXPECT_TRUE(reader.open(nullptr));
   EXPECT_EQ(reader.imageCount(), 0);
   EXPECT_EQ(reader.mediaType(), -1);
+  EXPECT_EQ(reader.readSector(0, 0, 0, 1, 2, data, 16), 0);
   EXPECT_FALSE(reader.selectImage(0));
   EXPECT_TRUE(reader.open(nullptr));  // closing a closed reader is harmless
 }
