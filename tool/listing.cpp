@@ -29,12 +29,37 @@ char quotedName[jsonSize(kMaxEntryPathSize)];
 
 }  // namespace
 
-void printEntryLine(const ListedEntry& entry) {
+int formatEntryLine(const ListedEntry& entry, char* line) {
+  // By hand, not by printf: a run prints one line per file, and printf's
+  // parsing of the format costs ten times as much as the line itself.
+  const auto appendHex = [](char* at, std::uint32_t value, int digits) {
+    char reversed[8];
+    int count = 0;
+    do {
+      reversed[count++] = "0123456789abcdef"[value & 0xF];
+      value >>= 4;
+    } while (value != 0);
+    while (count < digits) reversed[count++] = '0';
+    while (count > 0) *at++ = reversed[--count];
+    return at;
+  };
+  const auto append = [](char* at, const char* text) {
+    while (*text != '\0') *at++ = *text++;
+    return at;
+  };
   // Padded by display columns, which for the bytes as stored is %-12s.
-  const int pad = entry.columns < kNameColumns ? kNameColumns - entry.columns : 0;
-  std::printf("%s%*s  TRACK:%02x SECTOR:%02x SIZE:%04x\n", entry.name, pad, "",
-              static_cast<unsigned>(entry.track), static_cast<unsigned>(entry.sector),
-              static_cast<unsigned>(entry.size));
+  char* at = append(line, entry.name);
+  for (int column = entry.columns; column < kNameColumns; ++column) *at++ = ' ';
+  at = appendHex(append(at, "  TRACK:"), static_cast<std::uint32_t>(entry.track), 2);
+  at = appendHex(append(at, " SECTOR:"), static_cast<std::uint32_t>(entry.sector), 2);
+  at = appendHex(append(at, " SIZE:"), entry.size, 4);
+  *at++ = '\n';
+  return static_cast<int>(at - line);
+}
+
+void printEntryLine(const ListedEntry& entry) {
+  static char line[kEntryLineSize];
+  std::fwrite(line, 1, static_cast<std::size_t>(formatEntryLine(entry, line)), stdout);
 }
 
 void printDiskLine(const ListedDisk& disk) {

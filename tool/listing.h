@@ -31,7 +31,16 @@ struct ListedDisk {
   const char* layout;  ///< "flat" or "fat"
 };
 
-/// "NAME  TRACK:tt SECTOR:ss SIZE:zzzz": the name padded to 12 display columns.
+/// Room for a listing line: the longest path, its padding and the fields.
+constexpr int kEntryLineSize = kMaxEntryPathSize + 12 + 48;
+
+/// "NAME  TRACK:tt SECTOR:ss SIZE:zzzz" and a newline, as printf's
+/// "%s%*s  TRACK:%02x SECTOR:%02x SIZE:%04x\n" writes it with the name padded
+/// to 12 display columns, into `line` (kEntryLineSize bytes of room, no NUL).
+/// Returns its length.
+int formatEntryLine(const ListedEntry& entry, char* line);
+
+/// Prints the line of formatEntryLine on standard output.
 void printEntryLine(const ListedEntry& entry);
 
 /// "DISK:nn OFFSET:oooooooo SIZE:zzzzzzzz MEDIA:m PROTECTED:yes|no LAYOUT:l NAME:name".
