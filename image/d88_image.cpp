@@ -256,8 +256,8 @@ std::int32_t D88Image::findAndRead(std::int32_t track, std::int32_t c, std::int3
                                    std::int32_t r, std::int32_t n, std::uint8_t* dest,
                                    std::int32_t capacity) {
   // A track being walked is one whose start was found usable; the walk is
-  // forgotten whenever another image is selected.
-  if (walkTrack_ != track) {
+  // forgotten whenever another image is selected, and -1 walks none.
+  if (walkTrack_ < 0 || walkTrack_ != track) {
     std::int64_t start = 0;
     if (!trackStart(track, &start)) return 0;
     forgetWalk();

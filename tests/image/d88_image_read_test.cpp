@@ -192,6 +192,27 @@ TEST(ReadSector, ResultsDoNotDependOnTheOrderOfReadsAcrossImagesLargerThanTheCac
   }
 }
 
+// What the reader remembers of a walk never answers for another track, nor
+// after the image is selected again: track -1 reads nothing.
+TEST(ReadSector, ATrackOutsideTheTableReadsNothingWhateverWasReadBefore) {
+  Image image;
+  image.tracks[0].records = {record(0, 0, 1, 2, filled(512, 1)),
+                             record(0, 0, 2, 2, filled(512, 2))};
+  OneImage file(image);
+  ASSERT_TRUE(file.selected);
+  std::uint8_t dest[512];
+  for (const int again : {0, 1}) {
+    ASSERT_EQ(file.reader.readSector(0, 0, 0, 1, 2, dest, 512), 512);
+    if (again == 1) {
+      ASSERT_TRUE(file.reader.selectImage(0));
+    }
+    for (const int track : {-1, 1, 164}) {
+      EXPECT_EQ(file.reader.readSector(track, 0, 0, 2, 2, dest, 512), 0) << track << again;
+      EXPECT_EQ(file.reader.readSectors(track, 0, 0, 2, 2, dest, 512), 0) << track << again;
+    }
+  }
+}
+
 TEST(ReadSectors, WalksTheSectorRangeThenTheOtherSideThenTheNextCylinder) {
   // Cylinders 0 and 1, both sides, sectors 1 to 9; data byte = track * 16 + r.
   Image image;
