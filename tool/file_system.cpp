@@ -2,6 +2,7 @@
 
 #ifdef _WIN32
 #include <fcntl.h>
+#include <direct.h>
 #include <io.h>
 #include <sys/stat.h>
 #include <sys/utime.h>
@@ -77,6 +78,12 @@ bool fileSize(const char* path, bool utf8, std::uintmax_t* size) {
 }
 
 bool makeFolders(const char* path, bool utf8) {
+  // Most folders are new ones in a folder that exists: one call makes them.
+#ifdef _WIN32
+  if (_wmkdir(widePath(path, utf8)) == 0) return true;
+#else
+  if (mkdir(path, 0777) == 0) return true;
+#endif
   std::error_code error;
   std::filesystem::create_directories(nativePath(path, utf8), error);
   return std::filesystem::is_directory(nativePath(path, utf8), error);
