@@ -41,7 +41,7 @@ D88Image::D88Image()
       lastSector_(16),
       imageOffsets_{},
       diskSize_(0),
-      baseOffset_(0),
+      baseOffset_(-1),
       trackTable_{},
       mediaType_(-1),
       diskName_{},

@@ -56,7 +56,7 @@ class D88Image {
   /// (byte 0x1A is 0x10); false when it does not or none is current.
   bool writeProtected() const { return writeProtected_; }
 
-  /// Byte offset of the current image in the file; -1 after a failed selection.
+  /// Byte offset of the current image in the file; -1 when none is current.
   std::int32_t imageOffset() const { return baseOffset_; }
 
   /// Disk size of the current image as its header states it; 0 when none is current.
