@@ -150,41 +150,31 @@ void D88Image::setSectorRange(std::int32_t first, std::int32_t last) {
   lastSector_ = last;
 }
 
-const std::uint8_t* D88Image::cachedAt(std::int64_t offset, std::int32_t size) {
-  if (offset < 0 || offset > kMaxOffset) return nullptr;
+// The cached bytes of the file from `offset` to the end of its chunk, the
+// chunk loaded when needed; null, with *available 0, where the file has none.
+const std::uint8_t* D88Image::cachedFrom(std::int64_t offset, std::int32_t* available) {
+  *available = 0;
+  if (offset < 0 || offset > kMaxOffset) return nullptr;  // chunk offsets stay within 32 bits
   const auto chunk = static_cast<std::int32_t>(offset / kChunkSize);
-  const auto within = static_cast<std::int32_t>(offset % kChunkSize);
   const std::int32_t slot = chunk % kCacheChunks;
-  if (within + size > kChunkSize) return nullptr;  // it spans two chunks
   if (cachedChunk_[slot] != chunk && !loadChunk(chunk)) return nullptr;
-  if (cachedLength_[slot] - within < size) return nullptr;
+  const auto within = static_cast<std::int32_t>(offset % kChunkSize);
+  if (cachedLength_[slot] <= within) return nullptr;  // the file ends before `offset`
+  *available = cachedLength_[slot] - within;
   return cache_ + std::int64_t{slot} * kChunkSize + within;
 }
 
 std::size_t D88Image::readAt(std::int64_t offset, void* dest, std::size_t size) {
-  if (size <= static_cast<std::size_t>(kChunkSize)) {
-    if (const std::uint8_t* cached = cachedAt(offset, static_cast<std::int32_t>(size))) {
-      std::memcpy(dest, cached, size);
-      return size;
-    }
-  }
-  // Across chunks, or up to the file's end.
-  if (offset < 0 || offset > kMaxOffset) return 0;
   auto* out = static_cast<std::uint8_t*>(dest);
   std::size_t copied = 0;
   while (copied < size) {
-    const std::int64_t at = offset + static_cast<std::int64_t>(copied);
-    if (at > kMaxOffset) break;  // chunk offsets stay within 32 bits
-    const auto chunk = static_cast<std::int32_t>(at / kChunkSize);
-    const std::int32_t slot = chunk % kCacheChunks;
-    if (cachedChunk_[slot] != chunk && !loadChunk(chunk)) break;
-    const auto within = static_cast<std::int32_t>(at % kChunkSize);
-    const std::int32_t available = cachedLength_[slot] - within;
-    if (available <= 0) break;  // the file ends before `at`
+    std::int32_t available = 0;
+    const std::uint8_t* cached = cachedFrom(offset + static_cast<std::int64_t>(copied), &available);
+    if (cached == nullptr) break;
     const std::size_t left = size - copied;
     const std::size_t take =
         left < static_cast<std::size_t>(available) ? left : static_cast<std::size_t>(available);
-    std::memcpy(out + copied, cache_ + std::int64_t{slot} * kChunkSize + within, take);
+    std::memcpy(out + copied, cached, take);
     copied += take;
   }
   return copied;
@@ -288,9 +278,11 @@ std::int32_t D88Image::findAndRead(std::int32_t track, std::int32_t c, std::int3
   if (walkEnded_) return 0;
   std::int64_t next = walkNext_;
   for (i = walkCount_;; ++i) {
+    // Parsed where it is cached, or from a copy where it spans two chunks.
     std::uint8_t copy[d88::kSectorHeaderSize];
-    const std::uint8_t* header = cachedAt(next, d88::kSectorHeaderSize);
-    if (header == nullptr) {
+    std::int32_t available = 0;
+    const std::uint8_t* header = cachedFrom(next, &available);
+    if (available < d88::kSectorHeaderSize) {
       if (readAt(next, copy, sizeof copy) != sizeof copy) return 0;
       header = copy;
     }

@@ -107,7 +107,7 @@ class D88Image {
   void forgetWalk();
   bool trackStart(std::int32_t track, std::int64_t* start) const;
   std::size_t readAt(std::int64_t offset, void* dest, std::size_t size);
-  const std::uint8_t* cachedAt(std::int64_t offset, std::int32_t size);
+  const std::uint8_t* cachedFrom(std::int64_t offset, std::int32_t* available);
   bool loadChunk(std::int32_t chunk);
   void forgetCache();
 

@@ -138,6 +138,22 @@ bool readBootRecord(const std::uint8_t* sector, Parameters* p) {
          p->bytesPerSector == 1024;
 }
 
+// Where a logical sector lies: its track index in the image and its ID. The
+// logical track is cylinder × heads + side; one side's cylinder C lies at
+// track index C or 2 × C.
+struct SectorId {
+  std::int32_t track, c, h, r;
+};
+
+SectorId sectorId(const FatVolume& volume, std::int32_t sector) {
+  const std::int32_t logicalTrack = sector / volume.sectorsPerTrack;
+  const std::int32_t cylinder = logicalTrack / volume.heads;
+  const std::int32_t track = volume.heads == 2 ? logicalTrack
+                             : volume.sideAtTrackC ? cylinder
+                                                   : 2 * cylinder;
+  return {track, cylinder, logicalTrack % volume.heads, sector % volume.sectorsPerTrack + 1};
+}
+
 }  // namespace
 
 bool mountFatVolume(D88Image& reader, bool bootRecordOnly, FatVolume* volume) {
@@ -172,24 +188,17 @@ bool mountFatVolume(D88Image& reader, bool bootRecordOnly, FatVolume* volume) {
 
 void locateSector(const FatVolume& volume, std::int32_t sector, std::int32_t* track,
                   std::int32_t* record) {
-  const std::int32_t logicalTrack = sector / volume.sectorsPerTrack;
-  *record = sector % volume.sectorsPerTrack + 1;
-  const std::int32_t cylinder = logicalTrack / volume.heads;
-  if (volume.heads == 2) {
-    *track = logicalTrack;  // cylinder C, side H at 2 × C + H
-  } else {
-    *track = volume.sideAtTrackC ? cylinder : 2 * cylinder;
-  }
+  const SectorId id = sectorId(volume, sector);
+  *track = id.track;
+  *record = id.r;
 }
 
 std::int32_t readVolumeSector(D88Image& reader, const FatVolume& volume, std::int32_t sector,
                               std::uint8_t* dest) {
   if (sector < 0 || sector >= volume.totalSectors) return 0;
-  std::int32_t track = 0, record = 0;
-  locateSector(volume, sector, &track, &record);
-  const std::int32_t logicalTrack = sector / volume.sectorsPerTrack;
-  return reader.readSector(track, logicalTrack / volume.heads, logicalTrack % volume.heads, record,
-                           volume.sizeCode, dest, volume.bytesPerSector);
+  const SectorId id = sectorId(volume, sector);
+  return reader.readSector(id.track, id.c, id.h, id.r, volume.sizeCode, dest,
+                           volume.bytesPerSector);
 }
 
 bool readVolumeSectors(D88Image& reader, const FatVolume& volume, std::int32_t sector,
@@ -202,14 +211,11 @@ bool readVolumeSectors(D88Image& reader, const FatVolume& volume, std::int32_t s
       std::memset(dest, 0, static_cast<std::size_t>(count) * static_cast<std::size_t>(size));
       return false;
     }
-    std::int32_t track = 0, record = 0;
-    locateSector(volume, sector, &track, &record);
-    const std::int32_t logicalTrack = sector / volume.sectorsPerTrack;
-    const std::int32_t inTrack = volume.sectorsPerTrack - record + 1;
+    const SectorId id = sectorId(volume, sector);
+    const std::int32_t inTrack = volume.sectorsPerTrack - id.r + 1;
     const std::int32_t run = count < inTrack ? count : inTrack;
     const std::int32_t got =
-        reader.readSectors(track, logicalTrack / volume.heads, logicalTrack % volume.heads, record,
-                           volume.sizeCode, dest, run * size);
+        reader.readSectors(id.track, id.c, id.h, id.r, volume.sizeCode, dest, run * size);
     std::int32_t done = run;
     if (got < run * size) {
       // It broke off in the sector after its whole ones: what that one gave is
