@@ -17,12 +17,13 @@
 #include <vector>
 
 #include "disk_image.h"
-#include "extract.h"
-#include "fat_walk.h"
 #include "fuzz_input.h"
 #include "little_endian.h"
+#include "output_file.h"
 #include "output_name.h"
 #include "reference_reader.h"
+#include "volume.h"
+#include "walk.h"
 
 D88Image diskImage;
 
@@ -117,18 +118,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const Extractor run{Sink::files, false, imageFile(imagePath.c_str()), nullptr, false, false};
   static OutputFolder currentFolder{};
   currentFolder.usable = true;
+  static Volume volume;
   for (std::int32_t index = 0; index < diskImage.imageCount(); ++index) {
     diskImage.selectImage(index);
-    listAndExtract(run, currentFolder, index + 1);
+    mountVolume(diskImage, FileSystem::flat, false, &volume);
+    listAndExtractVolume(run, currentFolder, index + 1, volume);
   }
   // The same images as FAT volumes, wherever a boot record or a media byte allows.
-  static FatVolume volume;
   static OutputFolder fatFolder{"../fat/", true};
   for (std::int32_t index = 0; index < diskImage.imageCount(); ++index) {
     diskImage.selectImage(index);
-    if (mountFatVolume(diskImage, false, &volume)) {
+    if (mountVolume(diskImage, FileSystem::fat, false, &volume)) {
       fs::create_directories(fatOut);
-      listAndExtractFat(run, fatFolder, index + 1, volume);
+      listAndExtractVolume(run, fatFolder, index + 1, volume);
     }
   }
   diskImage.open(nullptr);

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "d88_image.h"
-#include "fat_volume.h"
+#include "fat.h"
 #include "fuzz_input.h"
 #include "reference_reader.h"
 

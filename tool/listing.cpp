@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include "json.h"
-#include "extract.h"
 #include "shift_jis.h"
 
 namespace {
@@ -83,19 +82,27 @@ void printDiskJson(const ListedDisk& disk, bool utf8) {
 
 void printEntryJson(const ListedEntry& entry, Extraction result, bool utf8) {
   constexpr char kHex[] = "0123456789abcdef";
-  char bytes[2 * 11 + 1];
-  for (int k = 0; k < 11; ++k) {
-    bytes[2 * k] = kHex[entry.nameBytes[k] >> 4];
-    bytes[2 * k + 1] = kHex[entry.nameBytes[k] & 0xF];
+  char bytes[2 * kMaxNameBytes + 1];
+  int count = 0;
+  for (int k = 0; k < entry.nameByteCount && k < kMaxNameBytes; ++k) {
+    bytes[count++] = kHex[entry.nameBytes[k] >> 4];
+    bytes[count++] = kHex[entry.nameBytes[k] & 0xF];
   }
-  bytes[22] = '\0';
+  bytes[count] = '\0';
+  char addresses[80] = "";
+  if (entry.hasAddresses) {
+    std::snprintf(addresses, sizeof addresses,
+                  "\"loadAddress\": %u, \"execAddress\": %u, \"mode\": %d, ",
+                  static_cast<unsigned>(entry.loadAddress),
+                  static_cast<unsigned>(entry.execAddress), entry.attributes);
+  }
   quoteJson(entry.name, utf8, quotedName);
   std::printf(
       "{\"disk\": %d, \"entry\": %d, \"name\": %s, \"nameBytes\": \"%s\", \"attributes\": %d, "
-      "\"track\": %d, \"sector\": %d, \"size\": %lu, \"type\": \"%s\", \"damaged\": %s, "
+      "\"track\": %d, \"sector\": %d, \"size\": %lu, %s\"type\": \"%s\", \"damaged\": %s, "
       "\"result\": \"%s\"}\n",
       entry.disk, entry.entry, quotedName, bytes, entry.attributes, static_cast<int>(entry.track),
-      static_cast<int>(entry.sector), static_cast<unsigned long>(entry.size),
+      static_cast<int>(entry.sector), static_cast<unsigned long>(entry.size), addresses,
       entry.folder ? "folder" : "file", entry.damaged ? "true" : "false", resultName(result));
 }
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "extract.h"
+#include "extraction.h"
 
 /// One entry as the listing shows it.
 struct ListedEntry {
@@ -12,12 +12,15 @@ struct ListedEntry {
   int entry;                     ///< the entry's number in directory order, from 1
   const char* name;              ///< as shown: the bytes, or decoded with -u
   int columns;                   ///< display columns of `name`
-  const std::uint8_t* nameBytes; ///< the entry's 11 name bytes as stored
+  const std::uint8_t* nameBytes; ///< the entry's name bytes as stored
+  int nameByteCount;
   int attributes;
   std::int32_t track, sector;
   std::uint32_t size;
-  bool folder;   ///< a folder of a FAT volume, listed with a trailing slash
-  bool damaged;  ///< its chain broke off: the file holds zeros past that point
+  bool folder;   ///< a folder, listed with a trailing slash
+  bool damaged;  ///< its chain broke off, or its folder was not walked whole
+  bool hasAddresses;  ///< a Hu-BASIC file: --json gives its addresses and mode
+  std::uint16_t loadAddress, execAddress;
 };
 
 /// The current image, as -v and --json describe it.
@@ -28,7 +31,7 @@ struct ListedDisk {
   std::int32_t media;
   bool writeProtected;
   const char* name;  ///< as shown: the bytes, or decoded with -u
-  const char* layout;  ///< "flat" or "fat"
+  const char* layout;  ///< the file system's name, or "none"
 };
 
 /// Room for a listing line: the longest path, its padding and the fields.
@@ -51,9 +54,10 @@ void printDiskLine(const ListedDisk& disk);
 /// `utf8`, else their bytes of 0x80 and above as \u00XX.
 void printDiskJson(const ListedDisk& disk, bool utf8);
 
-/// {"disk": N, "entry": J, "name": ..., "nameBytes": "<22 hex digits>",
+/// {"disk": N, "entry": J, "name": ..., "nameBytes": "<2 hex digits a byte>",
 ///  "attributes": ..., "track": ..., "sector": ..., "size": ..., "type": "file" |
-///  "folder", "damaged": ..., "result": ...}.
+///  "folder", "damaged": ..., "result": ...}; a Hu-BASIC file also gives
+///  "loadAddress", "execAddress" and "mode" before "type".
 void printEntryJson(const ListedEntry& entry, Extraction result, bool utf8);
 
 /// The name of `result` in --json: written, notRead, unsafeName, kept,

@@ -60,7 +60,7 @@ void reportDamaged(const char* path) {
   std::fprintf(stderr, "%s: damaged\n", path);
 }
 
-void reportNoFatVolume(int disk) {
+void reportNoVolume(int disk, const char* kind) {
   std::fflush(stdout);
-  std::fprintf(stderr, "disk %d: no FAT volume\n", disk);
+  std::fprintf(stderr, "disk %d: no %s volume\n", disk, kind);
 }

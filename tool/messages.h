@@ -30,6 +30,7 @@ void reportNotFound(const char* pattern);
 /// walked: "PATH: damaged" and a newline. Standard output is flushed first.
 void reportDamaged(const char* path);
 
-/// Under --layout=fat, an image that holds no FAT volume: "disk N: no FAT
-/// volume" and a newline. Standard output is flushed first.
-void reportNoFatVolume(int disk);
+/// Under --layout=fat or another file system, an image that holds no volume
+/// of it: "disk N: no KIND volume" (KIND: FAT, N88-BASIC) and a newline.
+/// Standard output is flushed first.
+void reportNoVolume(int disk, const char* kind);

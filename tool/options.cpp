@@ -41,7 +41,9 @@ constexpr const char kHelp[] =
     "  -u, --utf-8           names from Shift-JIS into UTF-8: listing, files, NAMEs\n"
     "      --json            one JSON object per line for each image and entry\n"
     "  -F, --layout=LAYOUT   flat (the default), fat (FAT12 volumes: MS-DOS,\n"
-    "                        MSX-DOS, PC-98), or auto (fat where a boot record is)\n"
+    "                        MSX-DOS, PC-98), n88basic (N88-BASIC: PC-8801,\n"
+    "                        PC-9801), or auto (fat where a boot record is, else\n"
+    "                        n88basic where its FAT is valid, else flat)\n"
     "  -h, --help            show this help and exit\n"
     "  -V, --version         show the version and exit\n"
     "\n"
@@ -164,6 +166,8 @@ Command parseCommandLine(int argc, char** argv, Options* options) {
           options->layout = Layout::flat;
         } else if (std::strcmp(optarg, "fat") == 0) {
           options->layout = Layout::fat;
+        } else if (std::strcmp(optarg, "n88basic") == 0) {
+          options->layout = Layout::n88basic;
         } else if (std::strcmp(optarg, "auto") == 0) {
           options->layout = Layout::automatic;
         } else {

@@ -10,6 +10,12 @@ char outputPath[kFolderPathSize + kMaxEntryPathSize];
 
 }  // namespace
 
+ImageFile imageFile(const char* path) {
+  std::uintmax_t size = 0;
+  if (path == nullptr) return {nullptr, kUnknownSize};
+  return {path, fileSize(path, false, &size) ? size : kUnknownSize};
+}
+
 const char* pathIn(const OutputFolder& folder, const char* name) {
   if (folder.path[0] == '\0') return name;
   std::snprintf(outputPath, sizeof outputPath, "%s%s", folder.path, name);

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <ctime>
 
-#include "extract.h"
+#include "extraction.h"
 
 /// A file being written: opened by beginOutput, fed by writeOutput, ended by
 /// endOutput.
@@ -15,6 +15,9 @@ struct OutputFile {
   std::FILE* stream;  ///< the file, or stdout for -O
   bool failed;        ///< a write failed
 };
+
+/// The image file at `path` (null: standard input), with its size as it is now.
+ImageFile imageFile(const char* path);
 
 /// True when a file of `name` may be written where `run` sends files: in the
 /// folder, names that name a file there on this system; on standard output the

@@ -5,31 +5,12 @@
 
 namespace {
 
-constexpr int kBaseNameSize = 8;
-constexpr int kExtensionOffset = 8;
-constexpr int kExtensionSize = 3;
-
 // Names Windows takes as devices, not files, in every folder.
 constexpr const char* kWindowsDevices[] = {
     "CON",  "PRN",  "AUX",  "NUL",  "COM1", "COM2", "COM3", "COM4", "COM5", "COM6", "COM7",
     "COM8", "COM9", "LPT1", "LPT2", "LPT3", "LPT4", "LPT5", "LPT6", "LPT7", "LPT8", "LPT9"};
 
-// Appends the bytes of `field` up to its first space; returns the new length.
-int appendField(const std::uint8_t* field, int size, char* name, int length) {
-  for (int k = 0; k < size && field[k] != ' '; ++k) name[length++] = static_cast<char>(field[k]);
-  return length;
-}
-
 }  // namespace
-
-void buildOutputName(const std::uint8_t* entry, char (&name)[kOutputNameSize]) {
-  int length = appendField(entry, kBaseNameSize, name, 0);
-  if (entry[kExtensionOffset] != ' ') {
-    name[length++] = '.';
-    length = appendField(entry + kExtensionOffset, kExtensionSize, name, length);
-  }
-  name[length] = '\0';
-}
 
 bool namesFileInFolder(const char* name) {
   if (name[0] == '\0' || std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) {

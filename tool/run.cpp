@@ -4,18 +4,19 @@
 #include <cstring>
 
 #include "disk_image.h"
-#include "extract.h"
-#include "fat_walk.h"
 #include "file_system.h"
 #include "image_input.h"
 #include "listing.h"
 #include "messages.h"
+#include "output_file.h"
 #include "shift_jis.h"
+#include "volume.h"
+#include "walk.h"
 
 namespace {
 
 OutputFolder folder;
-FatVolume volume;
+Volume volume;
 char diskName[decodedSize(16)];
 
 // Appends a slash to a folder path that does not end in one; "" stays the
@@ -49,8 +50,26 @@ bool prepareFolder(const Options& options, const char* directory, int disk) {
   return folder.usable;
 }
 
+// Mounts the file system that `layout` asks for on the current image, or
+// under -F auto the first that the image holds.
+bool mountLayout(Layout layout) {
+  switch (layout) {
+    case Layout::flat: return mountVolume(diskImage, FileSystem::flat, false, &volume);
+    case Layout::fat: return mountVolume(diskImage, FileSystem::fat, false, &volume);
+    case Layout::n88basic: return mountVolume(diskImage, FileSystem::n88basic, false, &volume);
+    case Layout::automatic:
+      return mountVolume(diskImage, FileSystem::fat, true, &volume) ||
+             mountVolume(diskImage, FileSystem::n88basic, false, &volume) ||
+             mountVolume(diskImage, FileSystem::flat, false, &volume);
+  }
+  return false;
+}
+
+// The file system's name in "disk N: no KIND volume".
+const char* volumeKind(Layout layout) { return layout == Layout::fat ? "FAT" : "N88-BASIC"; }
+
 // -v and --json: the current image, numbered from 1, before its entries.
-void describeDisk(const Options& options, int number, bool fat) {
+void describeDisk(const Options& options, int number, const char* layout) {
   const char* name = diskImage.diskName();
   if (options.utf8) {
     decodeShiftJis(name, diskName, sizeof diskName);
@@ -62,7 +81,7 @@ void describeDisk(const Options& options, int number, bool fat) {
                         diskImage.mediaType(),
                         diskImage.writeProtected(),
                         name,
-                        fat ? "fat" : options.layout == Layout::fat ? "none" : "flat"};
+                        layout};
   if (options.json) {
     printDiskJson(disk, options.utf8);
   } else if (options.verbose) {
@@ -97,16 +116,15 @@ int runImageFile(Options& options) {
     if ((options.disks >> index & 1) == 0) continue;
     diskImage.selectImage(index);
     if (options.perDisk) allWritten = prepareFolder(options, directory, index + 1) && allWritten;
-    const bool fat = options.layout != Layout::flat &&
-                     mountFatVolume(diskImage, options.layout == Layout::automatic, &volume);
-    if (options.sink != Sink::standardOutput) describeDisk(options, index + 1, fat);
-    if (fat) {
-      allWritten = listAndExtractFat(run, folder, index + 1, volume) && allWritten;
-    } else if (options.layout == Layout::fat) {
-      reportNoFatVolume(index + 1);
-      allWritten = false;
+    const bool mounted = mountLayout(options.layout);
+    if (options.sink != Sink::standardOutput) {
+      describeDisk(options, index + 1, mounted ? fileSystemName(volume.system) : "none");
+    }
+    if (mounted) {
+      allWritten = listAndExtractVolume(run, folder, index + 1, volume) && allWritten;
     } else {
-      allWritten = listAndExtract(run, folder, index + 1) && allWritten;
+      reportNoVolume(index + 1, volumeKind(options.layout));
+      allWritten = false;
     }
   }
   for (int k = names.matched; k < names.count; ++k) {

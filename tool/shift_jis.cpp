@@ -51,22 +51,24 @@ int putEscaped(std::uint32_t byte, char* out) {
   return 3;
 }
 
-}  // namespace
-
-DecodedName decodeShiftJis(const char* name, char* out, int capacity) {
+// Decodes as code page 932, or with `singleBytes` as its single-byte part
+// alone (printable ASCII and half-width katakana), each byte by itself.
+DecodedName decode(const char* name, char* out, int capacity, bool singleBytes) {
   const auto* p = reinterpret_cast<const unsigned char*>(name);
   DecodedName decoded{0, 0};
   while (*p != 0) {
     char piece[3];
     int length = 0, columns = 0, consumed = 1;
     const std::uint32_t byte = *p;
-    if (byte < 0x80 && byte != '%') {
+    const bool ascii = singleBytes ? byte >= 0x20 && byte <= 0x7E : byte < 0x80;
+    if (ascii && byte != '%') {
       length = putUtf8(byte, piece);
       columns = 1;
     } else if (byte >= kHalfWidthFirst && byte <= kHalfWidthLast) {
       length = putUtf8(kHalfWidthBase + byte - kHalfWidthFirst, piece);
       columns = 1;
-    } else if (const std::uint32_t value = leadRow(byte) >= 0 ? doubleByte(p) : 0; value != 0) {
+    } else if (const std::uint32_t value = !singleBytes && leadRow(byte) >= 0 ? doubleByte(p) : 0;
+               value != 0) {
       length = putUtf8(value, piece);
       columns = 2;
       consumed = 2;
@@ -84,11 +86,24 @@ DecodedName decodeShiftJis(const char* name, char* out, int capacity) {
   return decoded;
 }
 
-const char* shownName(const char* stored, bool utf8, char* out, int capacity, int* columns) {
+}  // namespace
+
+DecodedName decodeShiftJis(const char* name, char* out, int capacity) {
+  return decode(name, out, capacity, false);
+}
+
+DecodedName decodeJisX0201(const char* name, char* out, int capacity) {
+  return decode(name, out, capacity, true);
+}
+
+const char* shownName(const char* stored, bool utf8, NameCharset charset, char* out, int capacity,
+                      int* columns) {
   if (!utf8) {
     *columns = static_cast<int>(std::strlen(stored));
     return stored;
   }
-  *columns = decodeShiftJis(stored, out, capacity).columns;
+  *columns = (charset == NameCharset::jisX0201 ? decodeJisX0201(stored, out, capacity)
+                                               : decodeShiftJis(stored, out, capacity))
+                 .columns;
   return out;
 }

@@ -1,10 +1,13 @@
-#include "fat_volume.h"
+#include "fat.h"
 
 #include <cstring>
+#include <ctime>
 
 #include "d88_format.h"
 #include "d88_image.h"
+#include "dos_name.h"
 #include "little_endian.h"
+#include "sectors.h"
 
 namespace {
 
@@ -57,16 +60,6 @@ bool firstTrack(D88Image& reader, std::int32_t* sizeCode, std::int32_t* records)
   *sizeCode = ids[3];
   *records = listed / d88::kSectorIdSize;
   return true;
-}
-
-// True when any track at an odd index is present: then a one-sided disk keeps
-// cylinder C at track index C, else at 2 × C.
-bool hasOddTracks(D88Image& reader) {
-  std::uint8_t id[d88::kSectorIdSize];
-  for (std::int32_t track = 1; track < kTracks; track += 2) {
-    if (reader.readTrackIds(track, id, sizeof id) > 0) return true;
-  }
-  return false;
 }
 
 // Checks `p` and lays out `volume` from it. `sizeCode` is that of the first
@@ -156,7 +149,10 @@ SectorId sectorId(const FatVolume& volume, std::int32_t sector) {
 
 }  // namespace
 
-bool mountFatVolume(D88Image& reader, bool bootRecordOnly, FatVolume* volume) {
+namespace {
+
+// Finds the volume's layout: from its boot record, or from its media byte.
+bool recognise(D88Image& reader, bool bootRecordOnly, FatVolume* volume) {
   volume->source = FatSource::none;
   std::int32_t sizeCode = 0, records = 0;
   if (!firstTrack(reader, &sizeCode, &records) || sizeCode > 3) return false;
@@ -186,6 +182,8 @@ bool mountFatVolume(D88Image& reader, bool bootRecordOnly, FatVolume* volume) {
   return true;
 }
 
+}  // namespace
+
 void locateSector(const FatVolume& volume, std::int32_t sector, std::int32_t* track,
                   std::int32_t* record) {
   const SectorId id = sectorId(volume, sector);
@@ -204,7 +202,6 @@ std::int32_t readVolumeSector(D88Image& reader, const FatVolume& volume, std::in
 bool readVolumeSectors(D88Image& reader, const FatVolume& volume, std::int32_t sector,
                        std::int32_t count, std::uint8_t* dest) {
   const std::int32_t size = volume.bytesPerSector;
-  reader.setSectorRange(1, volume.sectorsPerTrack);
   bool whole = true;
   while (count > 0) {
     if (sector < 0 || sector >= volume.totalSectors) {
@@ -214,20 +211,10 @@ bool readVolumeSectors(D88Image& reader, const FatVolume& volume, std::int32_t s
     const SectorId id = sectorId(volume, sector);
     const std::int32_t inTrack = volume.sectorsPerTrack - id.r + 1;
     const std::int32_t run = count < inTrack ? count : inTrack;
-    const std::int32_t got =
-        reader.readSectors(id.track, id.c, id.h, id.r, volume.sizeCode, dest, run * size);
-    std::int32_t done = run;
-    if (got < run * size) {
-      // It broke off in the sector after its whole ones: what that one gave is
-      // kept, and the run goes on after it.
-      done = got / size + 1;
-      const std::int32_t kept = got + reader.copiedByLastRead();
-      std::memset(dest + kept, 0, static_cast<std::size_t>(done * size - kept));
-      whole = false;
-    }
-    sector += done;
-    count -= done;
-    dest += done * size;
+    whole = readSectorRun(reader, id.track, id.c, id.h, id.r, volume.sizeCode, run, dest) && whole;
+    sector += run;
+    count -= run;
+    dest += run * size;
   }
   return whole;
 }
@@ -245,4 +232,232 @@ std::int32_t clusterSector(const FatVolume& volume, std::uint32_t cluster) {
 
 bool isDataCluster(const FatVolume& volume, std::uint32_t cluster) {
   return cluster >= 2 && cluster <= static_cast<std::uint32_t>(volume.clusterCount) + 1;
+}
+
+namespace {
+
+// A directory entry's fields, by offset.
+constexpr int kAttributesOffset = 0x0B;
+constexpr int kTimeOffset = 0x16;
+constexpr int kDateOffset = 0x18;
+constexpr int kFirstClusterOffset = 0x1A;
+constexpr int kSizeOffset = 0x1C;
+constexpr int kNameBytes = 11;
+
+constexpr std::uint8_t kEndOfDirectory = 0x00;
+constexpr std::uint8_t kDeleted = 0xE5;
+constexpr std::uint8_t kStandsForE5 = 0x05;  // a name whose first byte is the lead byte 0xE5
+constexpr std::uint8_t kVolumeLabel = 0x08;
+constexpr std::uint8_t kFolder = 0x10;
+constexpr std::uint8_t kLongName = 0x0F;
+
+bool isMarked(const FatVolume& volume, std::uint32_t cluster) {
+  return volume.folderClusters[cluster / 8] >> (cluster % 8) & 1;
+}
+void mark(FatVolume& volume, std::uint32_t cluster) {
+  volume.folderClusters[cluster / 8] =
+      static_cast<std::uint8_t>(volume.folderClusters[cluster / 8] | 1u << (cluster % 8));
+}
+
+// Reads `level`'s sector into its buffer; what cannot be read is zeros, which
+// ends the folder there.
+void loadSector(D88Image& reader, const FatVolume& volume, FatLevel& level) {
+  std::memset(level.buffer, 0, sizeof level.buffer);
+  readVolumeSector(reader, volume, level.sector, level.buffer);
+  level.entry = 0;
+}
+
+// Moves `level` on to its next sector, following its cluster chain. False at
+// the end of the folder; `*damaged` when its chain broke off.
+bool nextSector(D88Image& reader, FatVolume& volume, FatLevel& level, bool* damaged) {
+  if (level.sectorsLeft > 0) {
+    ++level.sector;
+    --level.sectorsLeft;
+    loadSector(reader, volume, level);
+    return true;
+  }
+  if (level.cluster == 0) return false;  // the root directory has no chain
+  const std::uint32_t next = fatEntry(volume, level.cluster);
+  if (endsChain(next)) return false;
+  if (!isDataCluster(volume, next) || isMarked(volume, next)) {
+    *damaged = true;
+    return false;
+  }
+  mark(volume, next);
+  level.cluster = next;
+  level.sector = clusterSector(volume, next);
+  level.sectorsLeft = volume.sectorsPerCluster - 1;
+  loadSector(reader, volume, level);
+  return true;
+}
+
+// Starts walking the folder whose chain starts at `cluster` (0: the root).
+void startFolder(D88Image& reader, FatVolume& volume, FatLevel& level, std::uint32_t cluster) {
+  level.cluster = cluster;
+  if (cluster == 0) {
+    level.sector = volume.rootStart;
+    level.sectorsLeft = volume.rootSectors - 1;
+  } else {
+    mark(volume, cluster);
+    level.sector = clusterSector(volume, cluster);
+    level.sectorsLeft = volume.sectorsPerCluster - 1;
+  }
+  loadSector(reader, volume, level);
+}
+
+// The modification time an entry gives in local time, as DOS wrote it; -1
+// when its date is no date. The start of the entry's hour is converted once
+// for all the entries of that hour, which the files of a disk mostly share:
+// no time zone changes its offset within an hour.
+std::time_t entryTime(const std::uint8_t* entry) {
+  static unsigned cachedHour = ~0u;
+  static std::time_t cachedStart = -1;
+  const unsigned date = d88::read16le(entry + kDateOffset);
+  const unsigned time = d88::read16le(entry + kTimeOffset);
+  const unsigned hour = date << 5 | time >> 11;
+  if (hour != cachedHour) {
+    std::tm local{};
+    local.tm_year = 80 + static_cast<int>(date >> 9);
+    local.tm_mon = static_cast<int>(date >> 5 & 0xF) - 1;
+    local.tm_mday = static_cast<int>(date & 0x1F);
+    local.tm_hour = static_cast<int>(time >> 11);
+    local.tm_isdst = -1;
+    const bool valid = local.tm_mon >= 0 && local.tm_mon <= 11 && local.tm_mday > 0;
+    cachedStart = valid ? std::mktime(&local) : -1;
+    cachedHour = hour;
+  }
+  if (cachedStart == -1) return -1;
+  return cachedStart + static_cast<std::time_t>((time >> 5 & 0x3F) * 60 + (time & 0x1F) * 2);
+}
+
+}  // namespace
+
+bool mountFatVolume(D88Image& reader, bool bootRecordOnly, FatVolume* volume) {
+  if (!recognise(reader, bootRecordOnly, volume)) return false;
+  std::memset(volume->folderClusters, 0, sizeof volume->folderClusters);
+  volume->depth = 0;
+  startFolder(reader, *volume, volume->levels[0], 0);
+  return true;
+}
+
+WalkStep nextFatEntry(D88Image& reader, FatVolume& volume, VolumeEntry* entry) {
+  while (volume.depth >= 0) {
+    FatLevel& level = volume.levels[volume.depth];
+    bool damaged = false;
+    if (level.entry * kEntrySize >= volume.bytesPerSector &&
+        !nextSector(reader, volume, level, &damaged)) {
+      entry->depth = volume.depth--;
+      if (damaged) return WalkStep::damagedFolder;
+      continue;
+    }
+    const std::uint8_t* raw = level.buffer + level.entry++ * kEntrySize;
+    if (raw[0] == kEndOfDirectory) {  // nothing after it is read
+      --volume.depth;
+      continue;
+    }
+    const std::uint8_t attributes = raw[kAttributesOffset];
+    if (raw[0] == kDeleted || (attributes & kLongName) == kLongName ||
+        (attributes & kVolumeLabel) != 0) {
+      continue;
+    }
+    *entry = VolumeEntry{};
+    std::memcpy(entry->nameBytes, raw, kNameBytes);
+    if (entry->nameBytes[0] == kStandsForE5) entry->nameBytes[0] = kDeleted;
+    buildOutputName(entry->nameBytes, entry->name);
+    if (std::strcmp(entry->name, ".") == 0 || std::strcmp(entry->name, "..") == 0) continue;
+    entry->depth = volume.depth;
+    entry->nameByteCount = kNameBytes;
+    entry->attributes = attributes;
+    entry->folder = (attributes & kFolder) != 0;
+    entry->walkable = entry->folder;
+    entry->start = d88::read16le(raw + kFirstClusterOffset);
+    if (isDataCluster(volume, entry->start)) {
+      locateSector(volume, clusterSector(volume, entry->start), &entry->track, &entry->sector);
+    }
+    entry->size = entry->folder ? 0 : d88::read32le(raw + kSizeOffset);
+    entry->time = entry->folder ? -1 : entryTime(raw);
+    // A size beyond the whole volume cannot be the file's: it is cut there.
+    const std::int64_t volumeBytes = std::int64_t{volume.totalSectors} * volume.bytesPerSector;
+    entry->length = static_cast<std::uint32_t>(entry->size < volumeBytes ? entry->size : volumeBytes);
+    return WalkStep::entry;
+  }
+  return WalkStep::end;
+}
+
+bool enterFatFolder(D88Image& reader, FatVolume& volume, const VolumeEntry& entry) {
+  if (volume.depth >= kMaxFolderDepth || !isDataCluster(volume, entry.start) ||
+      isMarked(volume, entry.start)) {
+    return false;
+  }
+  startFolder(reader, volume, volume.levels[++volume.depth], entry.start);
+  return true;
+}
+
+void startFatRead(FatVolume& volume, const VolumeEntry& entry, EntryCursor* cursor) {
+  ++volume.chainGeneration;  // a new chain: no cluster is marked in it yet
+  *cursor = EntryCursor{};
+  cursor->next = entry.start;
+  cursor->left = entry.length;
+  cursor->damaged = entry.length < entry.size;
+}
+
+std::int32_t readFat(D88Image& reader, FatVolume& volume, EntryCursor* cursor, std::uint8_t* dest) {
+  if (cursor->left == 0 && cursor->zeros > 0) {
+    const std::uint32_t zeros = cursor->zeros < kPieceSize ? cursor->zeros : kPieceSize;
+    std::memset(dest, 0, zeros);
+    cursor->zeros -= zeros;
+    return static_cast<std::int32_t>(zeros);
+  }
+  if (cursor->left == 0) return 0;
+  const auto clusterBytes =
+      static_cast<std::uint32_t>(volume.sectorsPerCluster * volume.bytesPerSector);
+  std::uint32_t filled = 0;
+  std::int32_t runStart = 0, runSectors = 0;  // sectors still to read into `dest`
+  std::uint32_t runOffset = 0;                // where they go
+  const auto readRun = [&] {
+    if (runSectors > 0 &&
+        !readVolumeSectors(reader, volume, runStart, runSectors, dest + runOffset)) {
+      cursor->damaged = true;
+    }
+    runSectors = 0;
+  };
+  bool broken = false;
+  while (cursor->left > 0 && filled + clusterBytes <= static_cast<std::uint32_t>(kPieceSize)) {
+    const std::uint32_t cluster = cursor->next;
+    if (!isDataCluster(volume, cluster) || volume.chainMark[cluster] == volume.chainGeneration) {
+      broken = true;  // free, reserved, out of range, or met before: a loop
+      break;
+    }
+    volume.chainMark[cluster] = volume.chainGeneration;
+    const std::uint32_t take = cursor->left < clusterBytes ? cursor->left : clusterBytes;
+    const std::int32_t sector = clusterSector(volume, cluster);
+    const auto sectors = static_cast<std::int32_t>(
+        (take + static_cast<std::uint32_t>(volume.bytesPerSector) - 1) /
+        static_cast<std::uint32_t>(volume.bytesPerSector));
+    if (runSectors > 0 && runStart + runSectors == sector) {
+      runSectors += sectors;
+    } else {
+      readRun();
+      runStart = sector;
+      runSectors = sectors;
+      runOffset = filled;
+    }
+    filled += take;
+    cursor->left -= take;
+    if (cursor->left == 0) break;
+    const std::uint32_t next = fatEntry(volume, cluster);
+    if (endsChain(next)) {
+      broken = true;  // the chain ends before the size does
+      break;
+    }
+    cursor->next = next;
+  }
+  readRun();
+  if (broken) {
+    cursor->damaged = true;
+    cursor->zeros = cursor->left;
+    cursor->left = 0;
+    if (filled == 0) return readFat(reader, volume, cursor, dest);
+  }
+  return static_cast<std::int32_t>(filled);
 }

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "volume_entry.h"
+
 class D88Image;
 
 /// The largest FAT12 volume: 4084 clusters, and 12 bits an entry for them and
@@ -23,7 +25,17 @@ enum class FatSource {
   mediaByte,   ///< no boot record; the standard geometry of the FAT's media byte
 };
 
-/// A mounted FAT12 volume. Sector numbers are logical, from 0.
+/// One folder being walked: where its entries are read from, one sector at a time.
+struct FatLevel {
+  std::uint32_t cluster;     ///< the cluster being read; 0 in the root directory
+  std::int32_t sector;       ///< the logical sector in `buffer`
+  std::int32_t sectorsLeft;  ///< sectors after it in this cluster (the root: in the root directory)
+  std::int32_t entry;        ///< the next entry of the sector
+  std::uint8_t buffer[kMaxSectorSize];
+};
+
+/// A mounted FAT12 volume, and where its walk stands. Sector numbers are
+/// logical, from 0.
 struct FatVolume {
   FatSource source;
   std::int32_t bytesPerSector;
@@ -40,13 +52,47 @@ struct FatVolume {
   std::int32_t totalSectors;
   std::int32_t clusterCount;       ///< clusters 2 to clusterCount + 1 hold data
   std::uint8_t fat[kMaxFatBytes];  ///< the first FAT, zero where it could not be read
+  // The walk: the folders being walked, from the root, and the clusters of
+  // every folder met, so that none is walked twice.
+  FatLevel levels[kMaxFolderDepth + 1];
+  int depth;
+  std::uint8_t folderClusters[(kMaxClusters + 2 + 7) / 8];
+  // The entry whose chain passed each cluster last, to stop a chain that loops.
+  std::uint32_t chainMark[kMaxClusters + 2];
+  std::uint32_t chainGeneration;
 };
 
 /// Mounts the volume of `reader`'s current image into `volume`: from a valid
 /// boot record, or, unless `bootRecordOnly`, from the standard geometry of a
 /// media byte of 0xF8 to 0xFF at the start of the FAT. Returns false, with
-/// `volume->source` none, when the image holds no FAT12 volume.
+/// `volume->source` none, when the image holds no FAT12 volume; true with its
+/// walk at the start of the root directory.
 bool mountFatVolume(D88Image& reader, bool bootRecordOnly, FatVolume* volume);
+
+/// The next entry of the walk: the root directory's entries, and after a
+/// folder that enterFatFolder entered, that folder's entries first. Deleted
+/// entries, the volume label, long-name entries, "." and ".." are passed over;
+/// a first byte 0x05 stands for 0xE5. A folder whose chain breaks off ends
+/// there with WalkStep::damagedFolder, at its depth.
+WalkStep nextFatEntry(D88Image& reader, FatVolume& volume, VolumeEntry* entry);
+
+/// Enters the folder `entry` that the walk has just given: its entries come
+/// next. False when it cannot be walked: its first cluster holds no data, it
+/// was met before (it contains itself or an ancestor), or it lies
+/// kMaxFolderDepth deep.
+bool enterFatFolder(D88Image& reader, FatVolume& volume, const VolumeEntry& entry);
+
+/// Starts reading the bytes of file `entry`: its size, cut to the volume's
+/// size (which makes it damaged).
+void startFatRead(FatVolume& volume, const VolumeEntry& entry, EntryCursor* cursor);
+
+/// Reads the next piece of the file into `dest` (kPieceSize bytes of room), a
+/// whole number of clusters, following its chain; clusters that follow each
+/// other on the disk are read as one run of sectors. Once the chain loops or
+/// runs into a free, reserved or out-of-range cluster, or ends before the
+/// size, the rest of the size is zeros and the cursor is damaged. Returns the
+/// bytes delivered; 0 at the end.
+std::int32_t readFat(D88Image& reader, FatVolume& volume, EntryCursor* cursor, std::uint8_t* dest);
 
 /// Reads logical sector `sector` into `dest` (bytesPerSector bytes of room).
 /// Returns the bytes read: fewer than bytesPerSector when the sector is
@@ -55,8 +101,7 @@ std::int32_t readVolumeSector(D88Image& reader, const FatVolume& volume, std::in
                               std::uint8_t* dest);
 
 /// Reads `count` logical sectors from `sector` on into `dest` (count ×
-/// bytesPerSector bytes of room), a track's run of them at a time, with the
-/// reader's sector range set to the volume's track. A sector missing or short
+/// bytesPerSector bytes of room), a track's run of them at a time. A sector missing or short
 /// is zeros past the bytes it gave; returns true when every sector was whole.
 bool readVolumeSectors(D88Image& reader, const FatVolume& volume, std::int32_t sector,
                        std::int32_t count, std::uint8_t* dest);

@@ -1,0 +1,193 @@
+#include "walk.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "disk_image.h"
+#include "file_system.h"
+#include "listing.h"
+#include "messages.h"
+#include "name_pattern.h"
+#include "output_file.h"
+#include "output_name.h"
+#include "shift_jis.h"
+
+namespace {
+
+// One folder of the walk, as the destination knows it.
+struct Level {
+  int pathLength;  // its path with a trailing slash; 0 for the root
+  int columns;     // display columns of that path
+  bool made;       // its folder exists in the destination
+  bool failed;     // its folder could not be made: its files are not written
+};
+
+Level levels[kMaxFolderDepth + 1];
+char entryPath[kMaxEntryPathSize];                 // the current entry's path, below the folder
+char decoded[decodedSize(kMaxComponentSize - 1)];  // its name in UTF-8, with -u
+std::uint8_t copyBuffer[kPieceSize];               // file data passes through here
+
+// The listing's view of `entry`, shown by `entryPath`.
+ListedEntry listedEntry(const VolumeEntry& entry, int disk, int number, int columns) {
+  ListedEntry listed{};
+  listed.disk = disk;
+  listed.entry = number;
+  listed.name = entryPath;
+  listed.columns = columns;
+  listed.nameBytes = entry.nameBytes;
+  listed.nameByteCount = entry.nameByteCount;
+  listed.attributes = entry.attributes;
+  listed.track = entry.track;
+  listed.sector = entry.sector;
+  listed.size = entry.size;
+  listed.folder = entry.folder;
+  listed.damaged = entry.damaged;
+  listed.hasAddresses = entry.hasAddresses;
+  listed.loadAddress = entry.loadAddress;
+  listed.execAddress = entry.execAddress;
+  return listed;
+}
+
+// Makes the folders of levels 1 to `depth` that are not there yet. False when
+// one cannot be made: it is reported once, and its files are not written.
+bool makeFoldersTo(const Extractor& run, const OutputFolder& folder, int depth) {
+  if (!folder.usable) return false;
+  for (int k = 1; k <= depth; ++k) {
+    Level& level = levels[k];
+    if (level.failed) return false;
+    if (level.made) continue;
+    const char saved = entryPath[level.pathLength - 1];
+    entryPath[level.pathLength - 1] = '\0';  // without its trailing slash
+    const char* path = pathIn(folder, entryPath);
+    level.made = makeFolders(path, run.utf8);
+    if (!level.made) {
+      reportWriteFailure(path, messageEncoding(run.utf8));
+      level.failed = true;
+    }
+    entryPath[level.pathLength - 1] = saved;
+    if (level.failed) return false;
+  }
+  return true;
+}
+
+// Sends the bytes of file `entry`, named `component`, at `entryPath` below
+// `folder`, where `run` sends files. `*damaged` when they could not all be read.
+Extraction extractEntry(const Extractor& run, const OutputFolder& folder, Volume& volume,
+                        const VolumeEntry& entry, const char* component, bool* damaged) {
+  if (run.sink == Sink::nowhere) return Extraction::listed;
+  EntryCursor cursor;
+  startReading(volume, entry, &cursor);
+  std::int32_t piece = readEntry(diskImage, volume, &cursor, copyBuffer);
+  if (piece == 0 && cursor.nothing) return Extraction::notRead;
+  if (!mayWriteName(run, component)) return Extraction::notInFolder;
+  if (run.sink == Sink::files && !makeFoldersTo(run, folder, entry.depth)) {
+    return Extraction::writeFailed;
+  }
+  OutputFile out;
+  const Extraction opened = beginOutput(run, pathIn(folder, entryPath), &out);
+  if (opened != Extraction::written) return opened;
+  for (; piece > 0; piece = readEntry(diskImage, volume, &cursor, copyBuffer)) {
+    writeOutput(&out, copyBuffer, static_cast<std::size_t>(piece));
+  }
+  *damaged = cursor.damaged;
+  return endOutput(run, &out, entry.time);
+}
+
+}  // namespace
+
+bool selectsName(NameSelection* names, const char* name, bool utf8) {
+  if (names == nullptr || names->count == 0) return true;
+  bool selected = false;
+  for (int k = 0; k < names->count; ++k) {
+    const char* text = utf8 ? commandLineUtf8(names->patterns[k]) : names->patterns[k];
+    if (!matchesPattern(text, name, utf8)) continue;
+    selected = true;
+    if (k >= names->matched) {
+      std::rotate(names->patterns + names->matched, names->patterns + k, names->patterns + k + 1);
+      ++names->matched;
+    }
+  }
+  return selected;
+}
+
+bool listAndExtractVolume(const Extractor& run, const OutputFolder& folder, int disk,
+                          Volume& volume) {
+  const MessageEncoding encoding = messageEncoding(run.utf8);
+  const NameCharset charset = nameCharset(volume.system);
+  const bool listing = run.sink != Sink::standardOutput;
+  const bool everything = run.names == nullptr || run.names->count == 0;
+  bool allWritten = true;
+  int entryNumber = 0;
+  levels[0] = Level{0, 0, true, false};
+  VolumeEntry entry;
+  for (WalkStep step; (step = nextEntry(diskImage, volume, &entry)) != WalkStep::end;) {
+    const int depth = entry.depth;
+    const Level& level = levels[depth];
+    if (step == WalkStep::damagedFolder) {
+      entryPath[level.pathLength] = '\0';  // the folder's path, with its slash
+      reportDamaged(entryPath);
+      allWritten = false;
+      continue;
+    }
+    ++entryNumber;
+    // With -u the name is decoded, and every later rule looks at the decoded name.
+    int columns = 0;
+    const char* component =
+        shownName(entry.name, run.utf8, charset, decoded, sizeof decoded, &columns);
+    std::snprintf(entryPath + level.pathLength,
+                  static_cast<std::size_t>(kMaxEntryPathSize - level.pathLength), "%s", component);
+    const int length = level.pathLength + static_cast<int>(std::strlen(component));
+    const bool selected = selectsName(run.names, entryPath, run.utf8);
+    ListedEntry listed = listedEntry(entry, disk, entryNumber, level.columns + columns);
+
+    if (entry.folder) {
+      entryPath[length] = '/';
+      entryPath[length + 1] = '\0';
+      ++listed.columns;
+      const bool safe = namesFileHere(component);
+      if (selected && listing && !run.json) printEntryLine(listed);
+      Extraction result = run.sink == Sink::nowhere ? Extraction::listed
+                          : !safe                   ? Extraction::notInFolder
+                          : !entry.walkable         ? Extraction::notRead
+                                                    : Extraction::written;
+      if (safe && entry.walkable) {
+        if (enterFolder(diskImage, volume, entry)) {
+          levels[depth + 1] = Level{length + 1, listed.columns, false, false};
+          if (run.sink == Sink::files && (everything || selected) &&
+              !makeFoldersTo(run, folder, depth + 1)) {
+            result = Extraction::writeFailed;
+            allWritten = false;
+          }
+        } else {
+          // No real disk nests this deep, and a folder met twice is not walked again.
+          listed.damaged = true;
+        }
+      }
+      if (selected && listing && run.json) printEntryJson(listed, result, run.utf8);
+      if (selected && listed.damaged) {
+        reportDamaged(entryPath);
+        allWritten = false;
+      }
+      continue;
+    }
+
+    if (!selected) continue;
+    if (listing && !run.json) printEntryLine(listed);
+    bool damaged = false;
+    const Extraction result = extractEntry(run, folder, volume, entry, component, &damaged);
+    listed.damaged = listed.damaged || damaged;
+    if (listing && run.json) printEntryJson(listed, result, run.utf8);
+    if (result == Extraction::writeFailed) {
+      if (folder.usable && !levels[depth].failed) {
+        reportWriteFailure(pathIn(folder, entryPath), encoding);
+      }
+      allWritten = false;
+    }
+    if (listed.damaged) {
+      reportDamaged(entryPath);
+      allWritten = false;
+    }
+  }
+  return allWritten;
+}

@@ -1,0 +1,81 @@
+#include "flat.h"
+
+#include <cstring>
+
+#include "d88_image.h"
+#include "dos_name.h"
+#include "little_endian.h"
+
+namespace {
+
+constexpr std::int32_t kSectorsPerTrack = 9;
+constexpr std::int32_t kSizeCode = 2;
+constexpr std::int32_t kDirectoryRecord = 8;
+constexpr std::int32_t kDirectorySize = 3584;
+
+// A directory entry's fields, by offset.
+constexpr int kEntrySize = 32;
+constexpr int kNameBytes = 11;
+constexpr int kAttributesOffset = 0x0B;
+constexpr int kStartByteOffset = 0x16;
+constexpr int kStartWordOffset = 0x17;
+constexpr int kFileSizeOffset = 0x1C;
+
+}  // namespace
+
+bool mountFlat(D88Image& reader, FlatVolume* volume) {
+  reader.setSectorRange(1, kSectorsPerTrack);
+  // A short read leaves zeros, so the scan ends there instead of in an earlier image's entries.
+  std::memset(volume->directory, 0, sizeof volume->directory);
+  reader.readSectors(0, 0, 0, kDirectoryRecord, kSizeCode, volume->directory, kDirectorySize);
+  volume->next = 0;
+  return true;
+}
+
+WalkStep nextFlatEntry(FlatVolume& volume, VolumeEntry* entry) {
+  if (volume.next >= static_cast<int>(sizeof volume.directory)) return WalkStep::end;
+  const std::uint8_t* raw = volume.directory + volume.next;
+  if (raw[0] == 0) return WalkStep::end;
+  volume.next += kEntrySize;
+  *entry = VolumeEntry{};
+  buildOutputName(raw, entry->name);
+  std::memcpy(entry->nameBytes, raw, kNameBytes);
+  entry->nameByteCount = kNameBytes;
+  entry->attributes = raw[kAttributesOffset];
+  // The start sector is the sum of the two fields, not a 24-bit number.
+  const std::uint32_t start = raw[kStartByteOffset] + d88::read16le(raw + kStartWordOffset);
+  entry->track = static_cast<std::int32_t>(start / kSectorsPerTrack);
+  entry->sector = static_cast<std::int32_t>(start % kSectorsPerTrack + 1);
+  entry->size = d88::read16le(raw + kFileSizeOffset);
+  entry->time = -1;
+  entry->start = start;
+  entry->length = entry->size;
+  return WalkStep::entry;
+}
+
+void startFlatRead(const VolumeEntry& entry, EntryCursor* cursor) {
+  *cursor = EntryCursor{};
+  cursor->next = entry.start;
+  cursor->left = entry.length;
+  cursor->nothing = entry.length == 0;  // a file of size 0 is never made
+}
+
+std::int32_t readFlat(D88Image& reader, EntryCursor* cursor, std::uint8_t* dest) {
+  if (cursor->left == 0) return 0;
+  const auto length = static_cast<std::int32_t>(cursor->left);
+  const auto track = static_cast<std::int32_t>(cursor->next / kSectorsPerTrack);
+  const auto record = static_cast<std::int32_t>(cursor->next % kSectorsPerTrack + 1);
+  cursor->left = 0;
+  reader.setSectorRange(1, kSectorsPerTrack);
+  const std::int32_t total =
+      reader.readSectors(track, track / 2, track % 2, record, kSizeCode, dest, length);
+  if (total == 0) {
+    cursor->nothing = true;
+    return 0;
+  }
+  // Every byte the image delivered is kept, those of a short sector where the
+  // run broke off included; every byte it did not deliver is zero.
+  const std::int32_t delivered = total < length ? total + reader.copiedByLastRead() : total;
+  std::memset(dest + delivered, 0, static_cast<std::size_t>(length - delivered));
+  return length;
+}

@@ -1,0 +1,34 @@
+// The flat layout: one root directory of contiguous files on a two-sided disk
+// of 9 sectors of 512 bytes per track, the directory in the 7 sectors from
+// sector 8 of track 0.
+#pragma once
+
+#include <cstdint>
+
+#include "volume_entry.h"
+
+class D88Image;
+
+/// The directory of the current image, and where its walk stands.
+struct FlatVolume {
+  /// Room for twice the directory, so that the scan always meets a zero entry.
+  std::uint8_t directory[2 * 3584];
+  int next;  ///< offset of the next entry
+};
+
+/// Reads the directory of `reader`'s current image. Every image is a flat
+/// volume: a directory that cannot be read is zeros and ends at once.
+bool mountFlat(D88Image& reader, FlatVolume* volume);
+
+/// The next entry, up to the first whose first byte is 0; every entry before
+/// it is given, whatever its bytes. Sets every field of `entry`.
+WalkStep nextFlatEntry(FlatVolume& volume, VolumeEntry* entry);
+
+/// Starts reading the bytes of `entry`.
+void startFlatRead(const VolumeEntry& entry, EntryCursor* cursor);
+
+/// Reads the whole file into `dest` (kPieceSize bytes of room) in one piece:
+/// its run of sectors, every byte the image delivered kept and zeros past
+/// them. Returns its size; 0 with `nothing` set when its first sector cannot
+/// be read or its size is 0.
+std::int32_t readFlat(D88Image& reader, EntryCursor* cursor, std::uint8_t* dest);

@@ -1,0 +1,192 @@
+#include "n88basic.h"
+
+#include <cstring>
+
+#include "d88_image.h"
+#include "sectors.h"
+
+namespace {
+
+constexpr std::int32_t kSizeCode = 1;  // 256-byte sectors
+
+// The geometries, as the disks' makers laid them out.
+constexpr N88Geometry kGeometries[] = {
+    {"2D", 0x00, 2, 16, 2 * 18 + 1, 12, 8, 160},
+    {"1D", 0x30, 1, 16, 18, 12, 8, 80},
+    {"2DD", 0x10, 2, 16, 2 * 40, 12, 16, 160},
+    {"2HD", 0x20, 2, 26, 2 * 35, 22, 26, 154},
+};
+constexpr int kFatCopies = 3;
+
+// A FAT byte.
+constexpr std::uint8_t kLastCluster = 0xC0;  // + the sectors used of the chain's last cluster
+constexpr std::uint8_t kReserved = 0xFE;
+constexpr std::uint8_t kFree = 0xFF;
+
+// A directory entry's fields, by offset.
+constexpr int kEntrySize = 16;
+constexpr int kNameSize = 6;
+constexpr int kExtensionOffset = 6;
+constexpr int kExtensionSize = 3;
+constexpr int kAttributesOffset = 9;
+constexpr int kFirstClusterOffset = 10;
+constexpr std::uint8_t kDeleted = 0x00;
+constexpr std::uint8_t kNeverUsed = 0xFF;
+
+// Where a logical track (2 × C + H; one side: C) lies: its track index in the
+// image and its ID.
+struct TrackPlace {
+  std::int32_t track, c, h;
+};
+
+TrackPlace placeOf(const N88Geometry& g, bool sideAtTrackC, std::int32_t logical) {
+  if (g.sides == 2) return {logical, logical / 2, logical % 2};
+  return {sideAtTrackC ? logical : 2 * logical, logical, 0};
+}
+
+std::int32_t clustersPerTrack(const N88Geometry& g) { return g.sectorsPerTrack / g.sectorsPerCluster; }
+
+// The last-cluster mark of a FAT byte: the sectors used, 0 when it is none.
+std::int32_t usedSectors(const N88Geometry& g, std::uint8_t value) {
+  return value > kLastCluster && value <= kLastCluster + g.sectorsPerCluster ? value - kLastCluster
+                                                                            : 0;
+}
+
+bool isValidCopy(const N88Geometry& g, const std::uint8_t* fat) {
+  const std::int32_t perTrack = clustersPerTrack(g);
+  for (std::int32_t k = 0; k < g.clusterCount; ++k) {
+    const std::uint8_t value = fat[k];
+    if (k / perTrack == g.systemTrack) {
+      if (value != kReserved) return false;
+    } else if (value >= g.clusterCount && usedSectors(g, value) == 0 && value != kReserved &&
+               value != kFree) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Reads the first valid FAT copy of the system track of geometry `g` into
+// `volume`, with its directory; false when no copy is valid.
+bool mountGeometry(D88Image& reader, const N88Geometry& g, bool sideAtTrackC, N88Volume* volume) {
+  const TrackPlace system = placeOf(g, sideAtTrackC, g.systemTrack);
+  for (int copy = 0; copy < kFatCopies; ++copy) {
+    const std::int32_t r = g.directorySectors + 2 + copy;
+    if (reader.readSector(system.track, system.c, system.h, r, kSizeCode, volume->fat,
+                          kN88SectorSize) < kN88SectorSize ||
+        !isValidCopy(g, volume->fat)) {
+      continue;
+    }
+    volume->geometry = &g;
+    volume->sideAtTrackC = sideAtTrackC;
+    volume->fatCopy = r;
+    std::memset(volume->directory, 0, sizeof volume->directory);
+    readSectorRun(reader, system.track, system.c, system.h, 1, kSizeCode, g.directorySectors,
+                  volume->directory);
+    volume->next = 0;
+    return true;
+  }
+  return false;
+}
+
+// Appends the bytes of `field` without its trailing spaces; returns the new length.
+int appendTrimmed(const std::uint8_t* field, int size, char* name, int length) {
+  while (size > 0 && field[size - 1] == ' ') --size;
+  for (int k = 0; k < size; ++k) name[length++] = static_cast<char>(field[k]);
+  return length;
+}
+
+}  // namespace
+
+bool mountN88Basic(D88Image& reader, N88Volume* volume) {
+  const bool sideAtTrackC = hasOddTracks(reader);
+  const std::int32_t media = reader.mediaType();
+  for (const N88Geometry& g : kGeometries) {
+    if (g.media == media && mountGeometry(reader, g, sideAtTrackC, volume)) return true;
+  }
+  for (const N88Geometry& g : kGeometries) {
+    if (g.media != media && mountGeometry(reader, g, sideAtTrackC, volume)) return true;
+  }
+  return false;
+}
+
+WalkStep nextN88BasicEntry(N88Volume& volume, VolumeEntry* entry) {
+  const N88Geometry& g = *volume.geometry;
+  const int end = g.directorySectors * kN88SectorSize;
+  while (volume.next < end) {
+    const std::uint8_t* raw = volume.directory + volume.next;
+    volume.next += kEntrySize;
+    if (raw[0] == kDeleted || raw[0] == kNeverUsed) continue;
+    *entry = VolumeEntry{};
+    int length = appendTrimmed(raw, kNameSize, entry->name, 0);
+    const std::uint8_t* extension = raw + kExtensionOffset;
+    if (appendTrimmed(extension, kExtensionSize, entry->name, 0) > 0) {
+      entry->name[length++] = '.';
+      length = appendTrimmed(extension, kExtensionSize, entry->name, length);
+    }
+    entry->name[length] = '\0';
+    std::memcpy(entry->nameBytes, raw, kNameSize + kExtensionSize);
+    entry->nameByteCount = kNameSize + kExtensionSize;
+    entry->attributes = raw[kAttributesOffset];
+    entry->time = -1;
+    const std::uint8_t first = raw[kFirstClusterOffset];
+    entry->start = first;
+    if (first < g.clusterCount) {
+      const std::int32_t perTrack = clustersPerTrack(g);
+      const TrackPlace place = placeOf(g, volume.sideAtTrackC, first / perTrack);
+      entry->track = 2 * place.c + place.h;
+      entry->sector = first % perTrack * g.sectorsPerCluster + 1;
+    }
+    // The chain, up to the cluster that breaks it: a cluster met twice is a loop.
+    bool met[256] = {};
+    std::uint32_t sectors = 0;
+    entry->damaged = true;
+    for (std::uint32_t k = first; k < static_cast<std::uint32_t>(g.clusterCount) && !met[k];) {
+      met[k] = true;
+      const std::uint8_t value = volume.fat[k];
+      if (const std::int32_t used = usedSectors(g, value); used > 0) {
+        sectors += static_cast<std::uint32_t>(used);
+        entry->damaged = false;
+        break;
+      }
+      if (value >= g.clusterCount) break;  // free, reserved or outside the set
+      sectors += static_cast<std::uint32_t>(g.sectorsPerCluster);
+      k = value;
+    }
+    entry->size = sectors * kN88SectorSize;
+    entry->length = entry->size;
+    return WalkStep::entry;
+  }
+  return WalkStep::end;
+}
+
+void startN88BasicRead(const VolumeEntry& entry, EntryCursor* cursor) {
+  *cursor = EntryCursor{};
+  cursor->next = entry.start;
+  cursor->left = entry.length;
+}
+
+std::int32_t readN88Basic(D88Image& reader, const N88Volume& volume, EntryCursor* cursor,
+                          std::uint8_t* dest) {
+  const N88Geometry& g = *volume.geometry;
+  const std::int32_t clusterBytes = g.sectorsPerCluster * kN88SectorSize;
+  const std::int32_t perTrack = clustersPerTrack(g);
+  std::int32_t filled = 0;
+  // The walk measured the chain: `left` ends it before any cluster that breaks it.
+  while (cursor->left > 0 && filled + clusterBytes <= kPieceSize) {
+    const std::uint32_t k = cursor->next;
+    const std::uint32_t take = cursor->left < static_cast<std::uint32_t>(clusterBytes)
+                                   ? cursor->left
+                                   : static_cast<std::uint32_t>(clusterBytes);
+    const TrackPlace place = placeOf(g, volume.sideAtTrackC, static_cast<std::int32_t>(k) / perTrack);
+    const std::int32_t r = static_cast<std::int32_t>(k) % perTrack * g.sectorsPerCluster + 1;
+    if (!readSectorRun(reader, place.track, place.c, place.h, r, kSizeCode,
+                       static_cast<std::int32_t>(take / kN88SectorSize), dest + filled)) {
+      cursor->damaged = true;
+    }
+    filled += static_cast<std::int32_t>(take);
+    cursor->left -= take;
+    cursor->next = volume.fat[k];
+  }
+  return filled;
+}

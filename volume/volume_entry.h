@@ -1,0 +1,58 @@
+// What every file system gives the tool's walk: its entries one at a time, in
+// directory order, and each entry's bytes one piece at a time.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+
+/// Folders nest at most this deep below the root: no real disk goes deeper.
+constexpr int kMaxFolderDepth = 32;
+/// Room for the longest stored name with a NUL: Hu-BASIC's 13 + "." + 3.
+constexpr int kMaxComponentSize = 18;
+/// The most name bytes an entry stores (Hu-BASIC's name and extension).
+constexpr int kMaxNameBytes = 16;
+/// The bytes of an entry that one read delivers at most: a whole number of
+/// the largest cluster, and more than the largest flat file.
+constexpr std::int32_t kPieceSize = 128 * 1024;
+
+/// How the names of a file system decode with -u.
+enum class NameCharset {
+  shiftJis,  ///< code page 932: MS-DOS, MSX-DOS and the flat layout
+  jisX0201,  ///< one byte a character: ASCII and half-width katakana (the 8-bit machines)
+};
+
+/// What one step of a walk found.
+enum class WalkStep {
+  entry,          ///< an entry, in directory order
+  damagedFolder,  ///< the folder at the entry's depth could not be walked whole
+  end,            ///< no entry is left
+};
+
+/// One directory entry, as a file system's walk gives it.
+struct VolumeEntry {
+  int depth;                       ///< 0 in the root; a folder's entries are one deeper
+  char name[kMaxComponentSize];    ///< its name as stored, NUL-terminated
+  std::uint8_t nameBytes[kMaxNameBytes];  ///< the name bytes as the directory stores them
+  int nameByteCount;
+  int attributes;                  ///< the entry's attribute (or mode) byte
+  bool folder;
+  bool walkable;                   ///< a folder the walk may enter (enterFolder)
+  std::int32_t track, sector;      ///< where its data starts: track index and R; 0, 0 for none
+  std::uint32_t size;              ///< its size as listed
+  std::time_t time;                ///< its modification time; -1 when the disk stores none
+  bool damaged;                    ///< its structure is broken before any byte is read
+  bool hasAddresses;               ///< a Hu-BASIC file: load and execution addresses
+  std::uint16_t loadAddress, execAddress;
+  std::uint32_t start;             ///< where its bytes start, in the file system's own terms
+  std::uint32_t length;            ///< the bytes its structure holds for it, at most `size`
+};
+
+/// Where the reading of one entry's bytes stands.
+struct EntryCursor {
+  std::uint32_t next;   ///< the file system's position: a sector or a cluster
+  std::uint32_t left;   ///< bytes still to read from the disk
+  std::uint32_t zeros;  ///< zero bytes to deliver after them
+  std::uint32_t used;   ///< sectors of `next` that belong to the entry (cluster systems)
+  bool damaged;         ///< a byte could not be read, or the chain broke off
+  bool nothing;         ///< nothing at all could be read: no file is made for it
+};
