@@ -4,6 +4,7 @@
 
 #include "d88_image.h"
 #include "sectors.h"
+#include "trimmed_name.h"
 
 namespace {
 
@@ -89,13 +90,6 @@ bool mountGeometry(D88Image& reader, const N88Geometry& g, bool sideAtTrackC, N8
   return false;
 }
 
-// Appends the bytes of `field` without its trailing spaces; returns the new length.
-int appendTrimmed(const std::uint8_t* field, int size, char* name, int length) {
-  while (size > 0 && field[size - 1] == ' ') --size;
-  for (int k = 0; k < size; ++k) name[length++] = static_cast<char>(field[k]);
-  return length;
-}
-
 }  // namespace
 
 bool mountN88Basic(D88Image& reader, N88Volume* volume) {
@@ -118,13 +112,7 @@ WalkStep nextN88BasicEntry(N88Volume& volume, VolumeEntry* entry) {
     volume.next += kEntrySize;
     if (raw[0] == kDeleted || raw[0] == kNeverUsed) continue;
     *entry = VolumeEntry{};
-    int length = appendTrimmed(raw, kNameSize, entry->name, 0);
-    const std::uint8_t* extension = raw + kExtensionOffset;
-    if (appendTrimmed(extension, kExtensionSize, entry->name, 0) > 0) {
-      entry->name[length++] = '.';
-      length = appendTrimmed(extension, kExtensionSize, entry->name, length);
-    }
-    entry->name[length] = '\0';
+    buildTrimmedName(raw, kNameSize, raw + kExtensionOffset, kExtensionSize, entry->name);
     std::memcpy(entry->nameBytes, raw, kNameSize + kExtensionSize);
     entry->nameByteCount = kNameSize + kExtensionSize;
     entry->attributes = raw[kAttributesOffset];
