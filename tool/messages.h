@@ -31,6 +31,6 @@ void reportNotFound(const char* pattern);
 void reportDamaged(const char* path);
 
 /// Under --layout=fat or another file system, an image that holds no volume
-/// of it: "disk N: no KIND volume" (KIND: FAT, N88-BASIC) and a newline.
+/// of it: "disk N: no KIND volume" (KIND: FAT, N88-BASIC, Hu-BASIC) and a newline.
 /// Standard output is flushed first.
 void reportNoVolume(int disk, const char* kind);

@@ -42,8 +42,9 @@ constexpr const char kHelp[] =
     "      --json            one JSON object per line for each image and entry\n"
     "  -F, --layout=LAYOUT   flat (the default), fat (FAT12 volumes: MS-DOS,\n"
     "                        MSX-DOS, PC-98), n88basic (N88-BASIC: PC-8801,\n"
-    "                        PC-9801), or auto (fat where a boot record is, else\n"
-    "                        n88basic where its FAT is valid, else flat)\n"
+    "                        PC-9801), hubasic (Hu-BASIC: X1), or auto (image by\n"
+    "                        image fat where a boot record is, else n88basic or\n"
+    "                        hubasic where its FAT is valid, else flat)\n"
     "  -h, --help            show this help and exit\n"
     "  -V, --version         show the version and exit\n"
     "\n"
@@ -168,6 +169,8 @@ Command parseCommandLine(int argc, char** argv, Options* options) {
           options->layout = Layout::fat;
         } else if (std::strcmp(optarg, "n88basic") == 0) {
           options->layout = Layout::n88basic;
+        } else if (std::strcmp(optarg, "hubasic") == 0) {
+          options->layout = Layout::hubasic;
         } else if (std::strcmp(optarg, "auto") == 0) {
           options->layout = Layout::automatic;
         } else {

@@ -15,7 +15,9 @@ enum class Layout {
   flat,       ///< one flat directory of contiguous files (two sides, 9 x 512)
   fat,        ///< a FAT12 volume
   n88basic,   ///< an N88-BASIC volume
-  automatic,  ///< image by image: FAT where a valid boot record is, else N88-BASIC, else flat
+  hubasic,    ///< a Hu-BASIC volume
+  automatic,  ///< image by image: FAT where a valid boot record is, else N88-BASIC, else
+              ///< Hu-BASIC, else flat
 };
 
 /// Images are numbered from 1 in file order; a file holds at most 64.

@@ -57,16 +57,20 @@ bool mountLayout(Layout layout) {
     case Layout::flat: return mountVolume(diskImage, FileSystem::flat, false, &volume);
     case Layout::fat: return mountVolume(diskImage, FileSystem::fat, false, &volume);
     case Layout::n88basic: return mountVolume(diskImage, FileSystem::n88basic, false, &volume);
+    case Layout::hubasic: return mountVolume(diskImage, FileSystem::hubasic, false, &volume);
     case Layout::automatic:
       return mountVolume(diskImage, FileSystem::fat, true, &volume) ||
              mountVolume(diskImage, FileSystem::n88basic, false, &volume) ||
+             mountVolume(diskImage, FileSystem::hubasic, false, &volume) ||
              mountVolume(diskImage, FileSystem::flat, false, &volume);
   }
   return false;
 }
 
 // The file system's name in "disk N: no KIND volume".
-const char* volumeKind(Layout layout) { return layout == Layout::fat ? "FAT" : "N88-BASIC"; }
+const char* volumeKind(Layout layout) {
+  return layout == Layout::fat ? "FAT" : layout == Layout::n88basic ? "N88-BASIC" : "Hu-BASIC";
+}
 
 // -v and --json: the current image, numbered from 1, before its entries.
 void describeDisk(const Options& options, int number, const char* layout) {

@@ -6,6 +6,7 @@ bool mountVolume(D88Image& reader, FileSystem system, bool bootRecordOnly, Volum
     case FileSystem::flat: return mountFlat(reader, &volume->flat);
     case FileSystem::fat: return mountFatVolume(reader, bootRecordOnly, &volume->fat);
     case FileSystem::n88basic: return mountN88Basic(reader, &volume->n88basic);
+    case FileSystem::hubasic: return mountHuBasic(reader, &volume->hubasic);
   }
   return false;
 }
@@ -15,6 +16,7 @@ WalkStep nextEntry(D88Image& reader, Volume& volume, VolumeEntry* entry) {
     case FileSystem::flat: return nextFlatEntry(volume.flat, entry);
     case FileSystem::fat: return nextFatEntry(reader, volume.fat, entry);
     case FileSystem::n88basic: return nextN88BasicEntry(volume.n88basic, entry);
+    case FileSystem::hubasic: return nextHuBasicEntry(volume.hubasic, entry);
   }
   return WalkStep::end;
 }
@@ -28,6 +30,7 @@ void startReading(Volume& volume, const VolumeEntry& entry, EntryCursor* cursor)
     case FileSystem::flat: startFlatRead(entry, cursor); return;
     case FileSystem::fat: startFatRead(volume.fat, entry, cursor); return;
     case FileSystem::n88basic: startN88BasicRead(entry, cursor); return;
+    case FileSystem::hubasic: startHuBasicRead(entry, cursor); return;
   }
 }
 
@@ -36,6 +39,7 @@ std::int32_t readEntry(D88Image& reader, Volume& volume, EntryCursor* cursor, st
     case FileSystem::flat: return readFlat(reader, cursor, dest);
     case FileSystem::fat: return readFat(reader, volume.fat, cursor, dest);
     case FileSystem::n88basic: return readN88Basic(reader, volume.n88basic, cursor, dest);
+    case FileSystem::hubasic: return readHuBasic(reader, volume.hubasic, cursor, dest);
   }
   return 0;
 }
@@ -45,10 +49,12 @@ const char* fileSystemName(FileSystem system) {
     case FileSystem::flat: return "flat";
     case FileSystem::fat: return "fat";
     case FileSystem::n88basic: return "n88basic";
+    case FileSystem::hubasic: return "hubasic";
   }
   return "none";
 }
 
 NameCharset nameCharset(FileSystem system) {
-  return system == FileSystem::n88basic ? NameCharset::jisX0201 : NameCharset::shiftJis;
+  return system == FileSystem::n88basic || system == FileSystem::hubasic ? NameCharset::jisX0201
+                                                                          : NameCharset::shiftJis;
 }

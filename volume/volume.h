@@ -6,12 +6,13 @@
 
 #include "fat.h"
 #include "flat.h"
+#include "hubasic.h"
 #include "n88basic.h"
 #include "volume_entry.h"
 
 class D88Image;
 
-enum class FileSystem { flat, fat, n88basic };
+enum class FileSystem { flat, fat, n88basic, hubasic };
 
 /// The file system mounted on the current image. Each file system's state
 /// has its own room, so that nothing is allocated.
@@ -20,6 +21,7 @@ struct Volume {
   FlatVolume flat;
   FatVolume fat;
   N88Volume n88basic;
+  HuVolume hubasic;
 };
 
 /// Mounts `system` on `reader`'s current image into `volume`. A FAT volume
@@ -41,7 +43,7 @@ void startReading(Volume& volume, const VolumeEntry& entry, EntryCursor* cursor)
 /// Returns the bytes delivered; 0 at the end.
 std::int32_t readEntry(D88Image& reader, Volume& volume, EntryCursor* cursor, std::uint8_t* dest);
 
-/// The name of `system` as -v and --json show it: flat, fat, n88basic.
+/// The name of `system` as -v and --json show it: flat, fat, n88basic, hubasic.
 const char* fileSystemName(FileSystem system);
 
 /// How the names of `system` decode with -u.

@@ -1,0 +1,201 @@
+#include "hubasic.h"
+
+#include <cstring>
+
+#include "d88_format.h"
+#include "d88_image.h"
+#include "little_endian.h"
+#include "sectors.h"
+#include "trimmed_name.h"
+
+namespace {
+
+constexpr std::int32_t kSizeCode = 1;  // 256-byte sectors
+constexpr std::int32_t kSectorsPerCluster = 16;
+constexpr std::int32_t kClusterBytes = kSectorsPerCluster * kHuSectorSize;
+
+constexpr HuGeometry kGeometries[] = {
+    {"2D", 0x00, 16, 14, 1, 16, 80, 2},
+    {"2HD", 0x20, 26, 28, 2, 32, 250, 3},
+};
+
+// A FAT entry's value (its low part on 2HD).
+constexpr std::uint8_t kFree = 0x00;
+constexpr std::uint8_t kLastFirst = 0x80;  // 0x80 to 0x8F: the chain's last cluster
+constexpr std::uint8_t kLastLast = 0x8F;
+constexpr std::uint32_t kClustersPerFatSector = 128;
+
+// A directory entry's fields, by offset.
+constexpr int kEntrySize = 32;
+constexpr int kModeOffset = 0;
+constexpr int kNameOffset = 1;
+constexpr int kNameSize = 13;
+constexpr int kExtensionOffset = 14;
+constexpr int kExtensionSize = 3;
+constexpr int kSizeOffset = 18;
+constexpr int kLoadOffset = 20;
+constexpr int kExecOffset = 22;
+constexpr int kFirstClusterOffset = 30;
+constexpr std::uint8_t kDeleted = 0x00;
+constexpr std::uint8_t kNeverUsed = 0xFF;
+constexpr std::uint8_t kFolder = 0x80;
+
+// What the FAT says of one cluster.
+enum class Link { free, next, last, outside };
+
+Link linkOf(const HuGeometry& g, const std::uint8_t* fat, std::uint32_t k, std::uint32_t* next) {
+  std::uint8_t value = fat[k];
+  std::uint32_t high = 0;
+  if (g.fatSectors == 2) {
+    const std::uint32_t at = k / kClustersPerFatSector * kHuSectorSize + k % kClustersPerFatSector;
+    value = fat[at];
+    high = fat[at + kClustersPerFatSector];
+  }
+  if (value == kFree) return Link::free;
+  if (value >= kLastFirst && value <= kLastLast) return Link::last;
+  if (value >= kLastFirst) return Link::outside;
+  *next = value + kClustersPerFatSector * high;
+  return *next < static_cast<std::uint32_t>(g.clusterCount) ? Link::next : Link::outside;
+}
+
+bool isValidFat(const HuGeometry& g, const std::uint8_t* fat) {
+  for (std::uint32_t k = 0; k < static_cast<std::uint32_t>(g.clusterCount); ++k) {
+    std::uint32_t next = 0;
+    const Link link = linkOf(g, fat, k, &next);
+    if (link == Link::outside) return false;
+    if (link == Link::free && k < static_cast<std::uint32_t>(g.systemClusters)) return false;
+  }
+  return true;
+}
+
+// Reads `count` logical sectors from `sector` on into `dest`, a track's run
+// of them at a time; true when every one was whole.
+bool readLogical(D88Image& reader, const HuGeometry& g, std::int32_t sector, std::int32_t count,
+                 std::uint8_t* dest) {
+  bool whole = true;
+  while (count > 0) {
+    const std::int32_t track = sector / g.sectorsPerTrack;
+    const std::int32_t r = sector % g.sectorsPerTrack + 1;
+    const std::int32_t inTrack = g.sectorsPerTrack - r + 1;
+    const std::int32_t run = count < inTrack ? count : inTrack;
+    whole = readSectorRun(reader, track, track / 2, track % 2, r, kSizeCode, run, dest) && whole;
+    sector += run;
+    count -= run;
+    dest += run * kHuSectorSize;
+  }
+  return whole;
+}
+
+// True when every record of track 0 is a sector of 256 bytes.
+bool trackZeroIsAll256(D88Image& reader) {
+  std::uint8_t ids[d88::kSectorIdSize * 64];
+  const std::int32_t listed = reader.readTrackIds(0, ids, sizeof ids);
+  if (listed == 0) return false;
+  for (std::int32_t at = 0; at < listed; at += d88::kSectorIdSize) {
+    if (ids[at + 3] != kSizeCode) return false;
+  }
+  return true;
+}
+
+bool mountGeometry(D88Image& reader, const HuGeometry& g, HuVolume* volume) {
+  std::memset(volume->fat, 0, sizeof volume->fat);
+  if (!readLogical(reader, g, g.fatStart, g.fatSectors, volume->fat) || !isValidFat(g, volume->fat)) {
+    return false;
+  }
+  volume->geometry = &g;
+  std::memset(volume->directory, 0, sizeof volume->directory);
+  readLogical(reader, g, g.directoryStart, kHuDirectorySectors, volume->directory);
+  volume->next = 0;
+  return true;
+}
+
+}  // namespace
+
+bool mountHuBasic(D88Image& reader, HuVolume* volume) {
+  if (!trackZeroIsAll256(reader)) return false;
+  const std::int32_t media = reader.mediaType();
+  for (const HuGeometry& g : kGeometries) {
+    if (g.media == media && mountGeometry(reader, g, volume)) return true;
+  }
+  for (const HuGeometry& g : kGeometries) {
+    if (g.media != media && mountGeometry(reader, g, volume)) return true;
+  }
+  return false;
+}
+
+WalkStep nextHuBasicEntry(HuVolume& volume, VolumeEntry* entry) {
+  const HuGeometry& g = *volume.geometry;
+  while (volume.next < static_cast<int>(sizeof volume.directory)) {
+    const std::uint8_t* raw = volume.directory + volume.next;
+    volume.next += kEntrySize;
+    const std::uint8_t mode = raw[kModeOffset];
+    if (mode == kDeleted || mode == kNeverUsed) continue;
+    *entry = VolumeEntry{};
+    buildTrimmedName(raw + kNameOffset, kNameSize, raw + kExtensionOffset, kExtensionSize,
+                     entry->name);
+    std::memcpy(entry->nameBytes, raw + kNameOffset, kNameSize + kExtensionSize);
+    entry->nameByteCount = kNameSize + kExtensionSize;
+    entry->attributes = mode;
+    entry->folder = (mode & kFolder) != 0;
+    entry->time = -1;  // the date's encoding is not settled
+    entry->size = d88::read16le(raw + kSizeOffset);
+    entry->hasAddresses = true;
+    entry->loadAddress = d88::read16le(raw + kLoadOffset);
+    entry->execAddress = d88::read16le(raw + kExecOffset);
+    const std::uint32_t first = raw[kFirstClusterOffset] + kClustersPerFatSector * raw[kFirstClusterOffset + 1];
+    entry->start = first;
+    if (first < static_cast<std::uint32_t>(g.clusterCount)) {
+      const std::uint32_t sector = first * kSectorsPerCluster;
+      entry->track = static_cast<std::int32_t>(sector / static_cast<std::uint32_t>(g.sectorsPerTrack));
+      entry->sector = static_cast<std::int32_t>(sector % static_cast<std::uint32_t>(g.sectorsPerTrack) + 1);
+    }
+    if (entry->folder) return WalkStep::entry;
+    // The chain's clusters up to the size: a cluster met twice is a loop.
+    bool met[256] = {};
+    std::uint32_t bytes = 0;
+    for (std::uint32_t k = first; bytes < entry->size;) {
+      std::uint32_t next = 0;
+      const Link link = k < static_cast<std::uint32_t>(g.clusterCount) && !met[k]
+                            ? linkOf(g, volume.fat, k, &next)
+                            : Link::outside;
+      if (link == Link::free || link == Link::outside) break;
+      met[k] = true;
+      bytes += kClusterBytes;
+      if (link == Link::last) break;
+      k = next;
+    }
+    std::uint32_t ignored = 0;
+    const bool badFirst = first >= static_cast<std::uint32_t>(g.clusterCount) ||
+                          linkOf(g, volume.fat, first, &ignored) == Link::free;
+    entry->length = bytes < entry->size ? bytes : entry->size;
+    entry->damaged = badFirst || bytes < entry->size;
+    return WalkStep::entry;
+  }
+  return WalkStep::end;
+}
+
+void startHuBasicRead(const VolumeEntry& entry, EntryCursor* cursor) {
+  *cursor = EntryCursor{};
+  cursor->next = entry.start;
+  cursor->left = entry.length;
+}
+
+std::int32_t readHuBasic(D88Image& reader, const HuVolume& volume, EntryCursor* cursor,
+                         std::uint8_t* dest) {
+  const HuGeometry& g = *volume.geometry;
+  std::int32_t filled = 0;
+  // The walk measured the chain: `left` ends it before any cluster that breaks it.
+  while (cursor->left > 0 && filled + kClusterBytes <= kPieceSize) {
+    const std::uint32_t k = cursor->next;
+    const std::uint32_t take = cursor->left < kClusterBytes ? cursor->left : kClusterBytes;
+    const auto sectors = static_cast<std::int32_t>((take + kHuSectorSize - 1) / kHuSectorSize);
+    if (!readLogical(reader, g, static_cast<std::int32_t>(k) * kSectorsPerCluster, sectors,
+                     dest + filled)) {
+      cursor->damaged = true;
+    }
+    filled += static_cast<std::int32_t>(take);
+    cursor->left -= take;
+    linkOf(g, volume.fat, k, &cursor->next);
+  }
+  return filled;
+}
