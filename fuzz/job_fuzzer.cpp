@@ -1,10 +1,12 @@
 // Fuzzes the whole job: the input is an image file, listed and extracted in a
-// private scratch folder, once in the flat layout and once as FAT volumes.
-// After each input the harness checks that nothing appeared outside the two
-// output folders, that only plain files appeared in the flat one, each holding
-// exactly the bytes the plain model of the reader delivers for its entry
-// (zeros where it delivers none), that only plain files and folders appeared
-// in the FAT one, and that the image is unchanged; then it empties them.
+// private scratch folder, in the flat layout and as FAT, N88-BASIC and
+// Hu-BASIC volumes. After each input the harness checks that nothing appeared
+// outside the output folders, that only plain files appeared in the flat one,
+// each holding exactly the bytes the plain model of the reader delivers for
+// its entry (zeros where it delivers none), that only plain files and folders
+// appeared in the FAT one, that the N88-BASIC and Hu-BASIC files are exactly
+// those a plain model of each layout reads from their chains, and that the
+// image is unchanged; then it empties them.
 #include <unistd.h>
 
 #include <cstdint>
@@ -16,6 +18,7 @@
 #include <system_error>
 #include <vector>
 
+#include "basic_model.h"
 #include "disk_image.h"
 #include "fuzz_input.h"
 #include "little_endian.h"
@@ -36,6 +39,8 @@ fs::path work;       // holds only the image and `out`
 fs::path imagePath;
 fs::path out;        // the current folder of the job
 fs::path fatOut;     // where the job writes what it finds on FAT volumes
+fs::path n88Out;     // ... on N88-BASIC volumes
+fs::path huOut;      // ... on Hu-BASIC volumes
 
 [[noreturn]] void fail(const std::string& what) {
   std::fprintf(stderr, "job fuzzer: %s\n", what.c_str());
@@ -92,6 +97,28 @@ Files expectedFiles(const std::uint8_t* data, std::size_t size) {
   return files;
 }
 
+// Checks that `folder` holds exactly the plain files `expected` names that
+// may be written here, then empties it.
+void expectFiles(const fs::path& folder, Files expected, const char* layout) {
+  for (auto it = expected.begin(); it != expected.end();) {
+    it = namesFileHere(it->first.c_str()) ? std::next(it) : expected.erase(it);
+  }
+  if (!fs::exists(folder)) {
+    if (!expected.empty()) fail(std::string(layout) + ": missing file " + expected.begin()->first);
+    return;
+  }
+  for (const auto& item : fs::directory_iterator(folder)) {
+    if (!item.is_regular_file() || item.is_symlink()) fail("not a plain file: " + item.path().string());
+    const std::string name = item.path().filename().string();
+    const auto wanted = expected.find(name);
+    if (wanted == expected.end()) fail(std::string(layout) + ": unexpected file " + name);
+    if (readBack(item.path()) != wanted->second) fail(std::string(layout) + ": wrong bytes in " + name);
+    expected.erase(wanted);
+  }
+  if (!expected.empty()) fail(std::string(layout) + ": missing file " + expected.begin()->first);
+  fs::remove_all(folder);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -102,6 +129,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   imagePath = work / "image.d88";
   out = work / "out";
   fatOut = work / "fat";
+  n88Out = work / "n88";
+  huOut = work / "hu";
   fs::create_directories(out);
   if (chdir(out.c_str()) != 0) fail("cannot enter " + out.string());
   if (std::freopen("/dev/null", "w", stdout) == nullptr) fail("cannot silence the listing");
@@ -133,10 +162,37 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       listAndExtractVolume(run, fatFolder, index + 1, volume);
     }
   }
+  // And as N88-BASIC and Hu-BASIC volumes, each against the plain model.
+  static OutputFolder n88Folder{"../n88/", true};
+  static OutputFolder huFolder{"../hu/", true};
+  fuzz::ReferenceReader model(std::vector<std::uint8_t>(data, data + size));
+  Files n88Expected, huExpected;
+  for (std::int32_t index = 0; index < diskImage.imageCount(); ++index) {
+    diskImage.selectImage(index);
+    model.selectImage(index);
+    const bool n88 = mountVolume(diskImage, FileSystem::n88basic, false, &volume);
+    if (n88 != fuzz::n88BasicFiles(model, diskImage.mediaType(), &n88Expected)) {
+      fail("N88-BASIC volume found by one side only");
+    }
+    if (n88) {
+      fs::create_directories(n88Out);
+      listAndExtractVolume(run, n88Folder, index + 1, volume);
+    }
+    const bool hu = mountVolume(diskImage, FileSystem::hubasic, false, &volume);
+    if (hu != fuzz::huBasicFiles(model, diskImage.mediaType(), &huExpected)) {
+      fail("Hu-BASIC volume found by one side only");
+    }
+    if (hu) {
+      fs::create_directories(huOut);
+      listAndExtractVolume(run, huFolder, index + 1, volume);
+    }
+  }
   diskImage.open(nullptr);
 
   expectOnly(root, {work});
-  expectOnly(work, {imagePath, out, fatOut});
+  expectOnly(work, {imagePath, out, fatOut, n88Out, huOut});
+  expectFiles(n88Out, n88Expected, "N88-BASIC");
+  expectFiles(huOut, huExpected, "Hu-BASIC");
   if (fs::exists(fatOut)) {
     for (const auto& item : fs::recursive_directory_iterator(fatOut)) {
       if (item.is_symlink() || !(item.is_regular_file() || item.is_directory())) {

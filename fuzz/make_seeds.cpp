@@ -4,7 +4,9 @@
 #include <string>
 
 #include "formatted_disk.h"
+#include "hu_disk.h"
 #include "mtools_volume.h"
+#include "n88_disk.h"
 #include "sample.h"
 
 using fixture::Bytes;
@@ -14,6 +16,16 @@ namespace {
 Bytes truncated(Bytes bytes, std::size_t size) {
   bytes.resize(size);
   return bytes;
+}
+
+// `image` with only the tracks in [first, last] and `keep`, so that a seed of
+// a whole disk's layout stays small.
+fixture::Image onlyTracks(fixture::Image image, int first, int last, int keep) {
+  for (auto it = image.tracks.begin(); it != image.tracks.end();) {
+    const bool wanted = (it->first >= first && it->first <= last) || it->first == keep;
+    it = wanted ? std::next(it) : image.tracks.erase(it);
+  }
+  return image;
 }
 
 }  // namespace
@@ -83,6 +95,35 @@ int main(int argc, char** argv) {
     }
   } else {
     std::fprintf(stderr, "make_seeds: mtools not found, no FAT volumes among the seeds\n");
+  }
+
+  // N88-BASIC and Hu-BASIC volumes: chains contiguous, fragmented, looping
+  // and shared, deleted and never-used slots, only the tracks they use.
+  {
+    fixture::N88Disk n88(fixture::kN88_2D);
+    n88.addFile("PLAIN", "BAS", {2, 3}, 8, 1);
+    n88.addFile("FRAG", "", {6, 4, 9}, 3, 2);
+    n88.setSlot(2, Bytes(16, 0xFF));
+    n88.addFile("\xB9\xDE\xB0\xD1", "BAS", {5}, 1, 3, 3);
+    n88.addFile("LOOP", "", {7, 8}, 2, 4);
+    n88.setFat(8, 7);
+    n88.addFile("..", "", {1}, 1, 5);
+    seed("n88-2d", fixture::build({onlyTracks(n88.image("N88"), 0, 5, 37)}));
+    fixture::N88Disk one(fixture::kN88_1D, true);
+    one.addFile("ONE", "BIN", {1, 2}, 4, 6);
+    seed("n88-1d-at-c", fixture::build({onlyTracks(one.image("N88 1D"), 0, 2, 18)}));
+  }
+  {
+    fixture::HuDisk hu(fixture::kHu2D);
+    hu.addFile({"GAME", "BIN", 0x01, {2, 3}, 16, 5000, 0x8000, 0x8000}, 1);
+    hu.addFile({"FRAG", "BAS", 0x02, {5, 4}, 2, 4400}, 2);
+    hu.setSlot(2, Bytes(32, 0xFF));
+    hu.addFile({"DIR", "", 0x80, {1}, 1, 0}, 3, 3);
+    hu.addFile({"SHORT", "", 0x01, {5}, 1, 9000}, 4);
+    seed("hu-2d", fixture::build({onlyTracks(hu.image("HU"), 0, 5, -1)}));
+    fixture::HuDisk wide(fixture::kHu2HD);
+    wide.addFile({"WIDE", "BIN", 0x01, {3, 4}, 3, 4200}, 5);
+    seed("hu-2hd", fixture::build({onlyTracks(wide.image("HU 2HD"), 0, 2, -1)}));
   }
 
   fixture::Image odd;

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include "fat.h"
 #include "fuzz_input.h"
 #include "reference_reader.h"
+#include "volume.h"
 
 namespace {
 
@@ -106,6 +108,36 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       }
       for (std::uint32_t cluster = 2; isDataCluster(volume, cluster); ++cluster) {
         check(fatEntry(volume, cluster) <= 0xFFF, "FAT entry");
+      }
+    }
+
+    // Every image mounted as each file system, every entry walked and read
+    // whole: each delivers its bytes in pieces that fit, and no more than
+    // its structure holds.
+    static Volume mounted;
+    static std::uint8_t piece[kPieceSize];
+    for (const FileSystem system : {FileSystem::fat, FileSystem::n88basic, FileSystem::hubasic}) {
+      if (index >= reader.imageCount() || !mountVolume(reader, system, false, &mounted)) continue;
+      VolumeEntry entry;
+      int entries = 0;
+      for (WalkStep step; (step = nextEntry(reader, mounted, &entry)) != WalkStep::end && entries < 5000;
+           ++entries) {
+        if (step != WalkStep::entry) continue;
+        check(entry.depth >= 0 && entry.depth <= kMaxFolderDepth, "entry depth");
+        check(std::strlen(entry.name) < sizeof entry.name, "entry name");
+        check(entry.length <= entry.size, "entry length");
+        if (entry.folder) {
+          if (entry.walkable) enterFolder(reader, mounted, entry);
+          continue;
+        }
+        EntryCursor cursor;
+        startReading(mounted, entry, &cursor);
+        std::uint64_t total = 0;
+        for (std::int32_t got; (got = readEntry(reader, mounted, &cursor, piece)) > 0;) {
+          check(got <= kPieceSize, "piece size");
+          total += static_cast<std::uint64_t>(got);
+        }
+        check(total == entry.length, "entry bytes");
       }
     }
   }
