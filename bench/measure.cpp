@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 
 namespace fs = std::filesystem;
@@ -46,6 +47,36 @@ double median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   const std::size_t n = values.size();
   return n == 0 ? 0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+void runRounds(std::vector<Contender>& contenders, int rounds, const fs::path& out) {
+  for (int round = 0; round < rounds; ++round) {
+    for (std::size_t k = 0; k < contenders.size(); ++k) {
+      Contender& c = contenders[(k + static_cast<std::size_t>(round)) % contenders.size()];
+      freshFolder(out);
+      const Sample sample = run(c.argv, out);
+      if (sample.status != 0) std::printf("%s exited with %d\n", c.name.c_str(), sample.status);
+      c.walls.push_back(sample.wall);
+    }
+  }
+}
+
+void printComparison(const std::vector<Contender>& contenders, int rounds) {
+  std::printf("%d rounds, medians, each run into an empty folder\n\n", rounds);
+  std::printf("| contender | wall |\n|---|---|\n");
+  for (const Contender& c : contenders) {
+    std::printf("| %s | %.1f ms |\n", c.name.c_str(), 1e3 * median(c.walls));
+  }
+  std::printf("\n| ratio | of the medians | median of the rounds |\n|---|---|---|\n");
+  for (std::size_t other = 1; other < contenders.size(); ++other) {
+    std::vector<double> each;
+    for (int round = 0; round < rounds; ++round) {
+      const auto k = static_cast<std::size_t>(round);
+      each.push_back(contenders[0].walls[k] / contenders[other].walls[k]);
+    }
+    std::printf("| %s / %s | %.2f | %.2f |\n", contenders[0].name.c_str(), contenders[other].name.c_str(),
+                median(contenders[0].walls) / median(contenders[other].walls), median(each));
+  }
 }
 
 void writeBytes(const fs::path& path, const std::uint8_t* data, std::size_t size) {

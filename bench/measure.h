@@ -25,6 +25,22 @@ void freshFolder(const std::filesystem::path& folder);
 /// The median of `values`; 0 for none.
 double median(std::vector<double> values);
 
+/// One command timed against others, with the wall time of each round.
+struct Contender {
+  std::string name;
+  std::vector<std::string> argv;
+  std::vector<double> walls;
+};
+
+/// Runs every contender once a round, each into `out` emptied first, in an
+/// order that turns from round to round.
+void runRounds(std::vector<Contender>& contenders, int rounds, const std::filesystem::path& out);
+
+/// Prints each contender's median wall time, then the first one's ratio to
+/// each other: of the medians, and the median of each round's own ratio,
+/// which a shared machine's swings move less.
+void printComparison(const std::vector<Contender>& contenders, int rounds);
+
 /// Writes `size` bytes to `path`, replacing it.
 void writeBytes(const std::filesystem::path& path, const std::uint8_t* data, std::size_t size);
 

@@ -1,0 +1,87 @@
+// Benchmark of the Disk BASIC file systems: d88unpack -F n88basic -s on 64
+// N88-BASIC 2D disks full of files, and -F hubasic -s on 64 Hu-BASIC ones,
+// each against the machine's floor writing the same files. Prints figures and
+// ratios; never fails on them.
+//
+// Usage: d88unpack_basic_benchmark [--rounds N] [--dir FOLDER]
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "basic_workload.h"
+#include "measure.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::uint32_t kSeed = 20261222;
+constexpr int kImages = 64;
+
+// True when `folder` holds exactly the workload's folders and files, byte for byte.
+bool sameFiles(const bench::Workload& workload, const fs::path& folder) {
+  std::size_t seen = 0;
+  for (const auto& item : fs::recursive_directory_iterator(folder)) {
+    (void)item;
+    ++seen;
+  }
+  for (const bench::OutputFile& file : workload.files) {
+    if (file.name.back() == '/') continue;
+    if (fixture::readFile(folder / file.name) != bench::bytesOf(workload.image, file)) {
+      std::printf("output check: %s differs\n", file.name.c_str());
+      return false;
+    }
+  }
+  return seen == workload.files.size();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int rounds = 5;
+  fs::path dir = BENCH_DEFAULT_DIR;
+  for (int k = 1; k < argc; ++k) {
+    if (std::strcmp(argv[k], "--rounds") == 0 && k + 1 < argc) {
+      rounds = std::max(1, std::atoi(argv[++k]));
+    } else if (std::strcmp(argv[k], "--dir") == 0 && k + 1 < argc) {
+      dir = argv[++k];
+    } else {
+      std::fprintf(stderr, "Usage: %s [--rounds N] [--dir FOLDER]\n", argv[0]);
+      return 2;
+    }
+  }
+  for (const char* layout : {"n88basic", "hubasic"}) {
+    const fs::path work = fs::absolute(dir) / layout;
+    fs::create_directories(work);
+    const bench::Workload workload =
+        bench::makeBasicWorkload(std::strcmp(layout, "hubasic") == 0, kImages, kSeed);
+    const fs::path image = work / "basic.d88";
+    const std::string layoutFile = (work / "layout.bin").string();
+    bench::writeBytes(image, workload.image.data(), workload.image.size());
+    bench::writeLayout(workload.files, layoutFile);
+    std::size_t files = 0, bytes = 0;
+    for (const bench::OutputFile& file : workload.files) {
+      if (file.name.back() == '/') continue;
+      ++files;
+      for (const bench::Piece& piece : file.pieces) bytes += piece.length;
+    }
+    std::printf("\n%s: %d 2D disks, %zu files, %.1f MiB of file data\n", layout, kImages, files,
+                static_cast<double>(bytes) / (1024.0 * 1024.0));
+    const fs::path out = work / "out";
+    bench::freshFolder(out);
+    bench::run({D88UNPACK_EXE, "-F", layout, "-s", image.string()}, out);
+    if (!sameFiles(workload, out)) return 1;
+    std::printf("output check: d88unpack wrote every file byte for byte\n");
+    std::vector<bench::Contender> contenders = {
+        {std::string("d88unpack -F ") + layout + " -s", {D88UNPACK_EXE, "-F", layout, "-s", image.string()}, {}},
+        {"floor (mmap + writev)", {BENCH_FLOOR_EXE, "--no-times", image.string(), layoutFile}, {}},
+    };
+    bench::runRounds(contenders, rounds, out);
+    bench::printComparison(contenders, rounds);
+    fs::remove_all(out);
+  }
+  return 0;
+}
