@@ -81,7 +81,7 @@ TEST(HuBasicRun, BothGeometriesGiveWhatTheBuilderPutThere) {
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(result.out, expected.listing);
-    EXPECT_EQ(run.outputs(), expected.files);
+    EXPECT_EQ(fixture::portableNames(run.outputs()), fixture::portableNames(expected.files));
     EXPECT_EQ(fixture::readFile(run.imagePath), run.imageBytes);
   }
 }
@@ -112,7 +112,7 @@ TEST(HuBasicRun, NamesJsonAndOptions) {
   {  // files into a folder; the folder entry makes nothing
     const RunResult result = fixture::runTool({"-F", "hubasic", "-C", "dest", image}, run.out);
     EXPECT_EQ(result.status, 0) << result.err;
-    EXPECT_EQ(fixture::filesIn(run.out / "dest"), expected.files);
+    EXPECT_EQ(fixture::portableNames(fixture::filesIn(run.out / "dest")), fixture::portableNames(expected.files));
     EXPECT_FALSE(fs::exists(run.out / "dest" / "SUBDIR"));
   }
   {  // not Hu-BASIC: reported per image, the run goes on

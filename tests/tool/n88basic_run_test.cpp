@@ -87,7 +87,7 @@ TEST(N88BasicRun, EveryGeometryGivesWhatTheBuilderPutThere) {
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(result.out, expected.listing);
-    EXPECT_EQ(run.outputs(), expected.files);
+    EXPECT_EQ(fixture::portableNames(run.outputs()), fixture::portableNames(expected.files));
     EXPECT_EQ(fixture::readFile(run.imagePath), run.imageBytes);
   }
 }
@@ -117,7 +117,7 @@ TEST(N88BasicRun, NamesJsonAndOptions) {
   {  // -s -C: a folder per disk; -O: the bytes alone
     const RunResult result = fixture::runTool({"-F", "n88basic", "-s", "-C", "dest", image}, run.out);
     EXPECT_EQ(result.status, 0) << result.err;
-    EXPECT_EQ(fixture::filesIn(run.out / "dest" / "02"), expected.files);
+    EXPECT_EQ(fixture::portableNames(fixture::filesIn(run.out / "dest" / "02")), fixture::portableNames(expected.files));
     const RunResult piped = fixture::runTool({"-F", "n88basic", "-O", "-d", "2", image, "FRAG"}, run.out);
     const Bytes frag = expected.files.at("FRAG");
     EXPECT_EQ(piped.out, std::string(frag.begin(), frag.end()));

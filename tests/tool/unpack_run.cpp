@@ -11,6 +11,12 @@ std::string listingLine(const std::string& name, int track, int sector, int size
   return text;
 }
 
+std::map<std::string, Bytes> portableNames(std::map<std::string, Bytes> files) {
+  if (!toolIsWindows()) return files;
+  for (auto it = files.begin(); it != files.end();) it = hasHighBytes(it->first) ? files.erase(it) : std::next(it);
+  return files;
+}
+
 std::map<std::string, Bytes> filesIn(const std::filesystem::path& folder) {
   std::map<std::string, Bytes> files;
   for (const auto& item : std::filesystem::recursive_directory_iterator(folder)) {

@@ -15,6 +15,11 @@ namespace fixture {
 /// Every regular file below `folder` (names relative to it) with its bytes.
 std::map<std::string, Bytes> filesIn(const std::filesystem::path& folder);
 
+/// `files` without the names of bytes 0x80 and above when the tool is a
+/// Windows program, which takes such bytes in its code page: those files
+/// arrive under other names.
+std::map<std::string, Bytes> portableNames(std::map<std::string, Bytes> files);
+
 /// The listing line the tool prints for an entry, restated from its format.
 std::string listingLine(const std::string& name, int track, int sector, int size);
 
