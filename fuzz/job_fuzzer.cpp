@@ -7,6 +7,7 @@
 // appeared in the FAT one, that the N88-BASIC and Hu-BASIC files are exactly
 // those a plain model of each layout reads from their chains, and that the
 // image is unchanged; then it empties them.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -144,7 +145,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::writeInput(imagePath, data, size);
   if (!diskImage.open(imagePath.c_str())) fail("a regular file did not open");
-  const Extractor run{Sink::files, false, imageFile(imagePath.c_str()), nullptr, false, false};
+  const int imageFd = open(imagePath.c_str(), O_RDONLY);
+  const Extractor run{Sink::files, false, imageFile(imagePath.c_str(), identityOf(imageFd)), nullptr,
+                      false, false};
+  close(imageFd);
   static OutputFolder currentFolder{};
   currentFolder.usable = true;
   static Volume volume;

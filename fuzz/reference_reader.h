@@ -107,7 +107,8 @@ class ReferenceReader {
         return static_cast<std::int32_t>(wanted);
       }
       pos += 16 + length;
-      if (i == count - 1) return 0;
+      // A track holds at most 65,535 records as the reader walks it.
+      if (i == count - 1 || i == 65534) return 0;
     }
   }
 

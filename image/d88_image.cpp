@@ -53,11 +53,13 @@ D88Image::D88Image()
       writeProtected_(false),
       copiedByLastRead_(0),
       walkTrack_(-1),
+      walkStart_(-1),
       walkCount_(0),
       walkNext_(0),
       walkEnded_(false),
-      firstWithR_{},
-      walked_{} {
+      recordsWalked_(0),
+      index_{} {
+  // walked_ is left as it is: no record of it is read before the walk wrote it.
   forgetCache();
 }
 
@@ -228,9 +230,33 @@ bool D88Image::trackStart(std::int32_t track, std::int64_t* start) const {
   return true;
 }
 
+// The four bytes of a record's ID as one key.
+std::uint32_t D88Image::idOf(const WalkedRecord& record) {
+  return std::uint32_t{record.c} | std::uint32_t{record.h} << 8 | std::uint32_t{record.r} << 16 |
+         std::uint32_t{record.n} << 24;
+}
+
+// The slot of `id` in the index: the one that holds it, or the empty one where
+// it belongs (linear probing; the index is never more than half full).
+std::uint16_t* D88Image::indexSlot(std::uint32_t id) {
+  std::uint32_t slot = (id * 2654435761u) >> (32 - kIndexBits);
+  for (;; slot = (slot + 1) & (kIndexSlots - 1)) {
+    const std::uint16_t entry = index_[slot];
+    if (entry == 0) return &index_[slot];
+    if (idOf(walked_[entry - 1]) == id) return &index_[slot];
+  }
+}
+
 void D88Image::forgetWalk() {
-  for (std::int32_t k = 0; k < walkCount_; ++k) firstWithR_[walked_[k].r] = 0;
+  // Emptied in the reverse order of filling: every ID still in the index is
+  // then found where its probe starts, and nothing else is touched.
+  for (std::int32_t k = walkCount_ - 1; k >= 0; --k) {
+    const WalkedRecord& record = walked_[k];
+    std::uint16_t* slot = indexSlot(idOf(record));
+    if (*slot == k + 1) *slot = 0;
+  }
   walkTrack_ = -1;
+  walkStart_ = -1;
   walkCount_ = 0;
   walkEnded_ = false;
 }
@@ -250,13 +276,17 @@ std::int32_t D88Image::findAndRead(std::int32_t track, std::int32_t c, std::int3
   if (walkTrack_ < 0 || walkTrack_ != track) {
     std::int64_t start = 0;
     if (!trackStart(track, &start)) return 0;
-    forgetWalk();
+    if (start != walkStart_) {
+      forgetWalk();
+      walkStart_ = start;
+      walkNext_ = start;
+    }
     walkTrack_ = track;
-    walkNext_ = start;
   }
-  const auto matches = [&](const WalkedRecord& record) {
-    return record.c == c && record.h == h && record.r == r && record.n == n;
-  };
+  // No record holds an ID outside 0 to 255.
+  if ((c | h | r | n) & ~0xFF) return 0;
+  const std::uint32_t id = idOf({0, 0, 0, static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(h),
+                                 static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(n)});
   const auto readData = [&](const WalkedRecord& record) -> std::int32_t {
     const std::size_t wanted = capacity <= 0              ? 0
                                : capacity < record.length ? static_cast<std::size_t>(capacity)
@@ -265,27 +295,21 @@ std::int32_t D88Image::findAndRead(std::int32_t track, std::int32_t c, std::int3
     return static_cast<std::int32_t>(readAt(record.dataOffset, dest, wanted));
   };
 
-  // The walk from the track's first record, over the records already seen in
-  // this track first, then on through the file. Its outcome is that of walking
-  // the headers from the start each time; only the repeated work is saved. No
-  // record before the first one with this R can match, and the records seen
-  // end where the walk ends, if it ended.
-  std::int32_t i = r >= 0 && r <= 255 && firstWithR_[r] != 0 ? firstWithR_[r] - 1 : walkCount_;
-  for (; i < walkCount_; ++i) {
-    if (walked_[i].count == 0) return 0;
-    if (matches(walked_[i])) return readData(walked_[i]);
-  }
-  if (walkEnded_) return 0;
-  std::int64_t next = walkNext_;
-  for (i = walkCount_;; ++i) {
+  // The first record met with this ID, else the walk goes on through the
+  // file, each record indexed as it is met. Its outcome is that of walking the
+  // headers from the track's start each time; only the repeated work is saved.
+  if (const std::uint16_t entry = *indexSlot(id); entry != 0) return readData(walked_[entry - 1]);
+  while (!walkEnded_) {
     // Parsed where it is cached, or from a copy where it spans two chunks.
     std::uint8_t copy[d88::kSectorHeaderSize];
     std::int32_t available = 0;
-    const std::uint8_t* header = cachedFrom(next, &available);
+    const std::uint8_t* header = cachedFrom(walkNext_, &available);
     if (available < d88::kSectorHeaderSize) {
-      if (readAt(next, copy, sizeof copy) != sizeof copy) return 0;
+      if (readAt(walkNext_, copy, sizeof copy) != sizeof copy) return 0;
       header = copy;
     }
+    ++recordsWalked_;
+    const std::int64_t dataOffset = walkNext_ + d88::kSectorHeaderSize;
     WalkedRecord record;
     record.c = header[d88::kSectorCOffset];
     record.h = header[d88::kSectorHOffset];
@@ -293,21 +317,23 @@ std::int32_t D88Image::findAndRead(std::int32_t track, std::int32_t c, std::int3
     record.n = header[d88::kSectorNOffset];
     record.count = read16le(header + d88::kRecordCountOffset);
     record.length = read16le(header + d88::kDataLengthOffset);
-    record.dataOffset = next + d88::kSectorHeaderSize;
-    next = record.dataOffset + record.length;
-    const bool ends = record.count == 0 || i == record.count - 1;
-    if (i == walkCount_ && walkCount_ < kWalkCapacity) {
-      walked_[walkCount_++] = record;
-      walkNext_ = next;
-      walkEnded_ = ends;
-      if (record.count != 0 && firstWithR_[record.r] == 0) {
-        firstWithR_[record.r] = static_cast<std::uint8_t>(walkCount_);
-      }
+    record.dataOffset = static_cast<std::uint32_t>(dataOffset);
+    walkNext_ = dataOffset + record.length;
+    // A record of count 0 ends the walk and is found by none; the walk also
+    // ends at its count's last record, and where no further header can be
+    // reached with a 32-bit offset (its data cannot be read either).
+    if (record.count == 0) {
+      walkEnded_ = true;
+      return 0;
     }
-    if (record.count == 0) return 0;
-    if (matches(record)) return readData(record);
-    if (ends) return 0;
+    walked_[walkCount_++] = record;
+    walkEnded_ = walkCount_ == record.count || walkCount_ == kWalkCapacity || dataOffset > kMaxOffset;
+    std::uint16_t* slot = indexSlot(idOf(record));
+    if (*slot != 0) continue;  // an earlier record has its ID: this one is never found
+    *slot = static_cast<std::uint16_t>(walkCount_);
+    if (idOf(record) == id) return readData(record);
   }
+  return 0;
 }
 
 std::int32_t D88Image::readSectors(std::int32_t track, std::int32_t c, std::int32_t h,

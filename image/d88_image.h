@@ -88,16 +88,31 @@ class D88Image {
   /// Returns the number of bytes written; 0 for an unusable track.
   std::int32_t readTrackIds(std::int32_t track, std::uint8_t* dest, std::int32_t capacity);
 
+  /// The current image's track-table entry for `track` as stored (0 to 163);
+  /// 0 when none is current or `track` is out of range.
+  std::uint32_t trackTableEntry(std::int32_t track) const {
+    return diskSize_ == 0 || track < 0 || track >= d88::kTrackCount ? 0 : trackTable_[track];
+  }
+
+  /// Sector headers parsed to find sectors since the reader was made: every
+  /// record of a track is parsed at most once while the track is walked, so
+  /// this bounds the work of the sector reads on any image.
+  std::uint64_t recordsWalked() const { return recordsWalked_; }
+
  private:
-  // One sector record of the track walked last: its ID, record count, data
-  // length and where its data starts in the file.
+  // One sector record of the track walked last: where its data starts in the
+  // file, its record count and data length, and its ID.
   struct WalkedRecord {
-    std::uint8_t c, h, r, n;
+    std::uint32_t dataOffset;
     std::uint16_t count;
     std::uint16_t length;
-    std::int64_t dataOffset;
+    std::uint8_t c, h, r, n;
   };
-  static constexpr std::int32_t kWalkCapacity = 64;
+  // A walk ends at the latest at record index count - 1, and counts are 16-bit.
+  static constexpr std::int32_t kWalkCapacity = 65535;
+  // The index of the walked records by ID: twice as many slots as records.
+  static constexpr std::int32_t kIndexBits = 17;
+  static constexpr std::int32_t kIndexSlots = 1 << kIndexBits;
 
   void closeFile(std::FILE* keep);
   void indexImages();
@@ -105,6 +120,8 @@ class D88Image {
                            std::int32_t n, std::uint8_t* dest, std::int32_t capacity);
   void clearCurrentImage();
   void forgetWalk();
+  static std::uint32_t idOf(const WalkedRecord& record);
+  std::uint16_t* indexSlot(std::uint32_t id);
   bool trackStart(std::int32_t track, std::int64_t* start) const;
   std::size_t readAt(std::int64_t offset, void* dest, std::size_t size);
   const std::uint8_t* cachedFrom(std::int64_t offset, std::int32_t* available);
@@ -133,13 +150,18 @@ class D88Image {
   std::int32_t readAhead_;    // chunks the last read of the file asked for
   bool writeProtected_;
   std::int32_t copiedByLastRead_;
-  // The records of track `walkTrack_` met so far, in track order, and the file
-  // offset of the next header: reading the next sector of a track goes on from
-  // there instead of walking the track's headers again.
-  std::int32_t walkTrack_;
+  // The records of the track that starts at file offset `walkStart_` met so
+  // far, in track order, indexed by ID, and the file offset of the next
+  // header: every lookup in the track goes on from there instead of walking
+  // its headers again, so each header is parsed once. Tracks are told apart
+  // by where they start, so track-table entries that name the same bytes
+  // share one walk.
+  std::int32_t walkTrack_;   // the track index that led there last; -1 for none
+  std::int64_t walkStart_;
   std::int32_t walkCount_;
   std::int64_t walkNext_;
-  bool walkEnded_;                // the last record met ends every walk of the track
-  std::uint8_t firstWithR_[256];  // 1 + the index of the first record met with that R; 0 for none
+  bool walkEnded_;           // the last record met ends every walk of the track
+  std::uint64_t recordsWalked_;
+  std::uint16_t index_[kIndexSlots];  // 1 + the first record of an ID; 0 for an empty slot
   WalkedRecord walked_[kWalkCapacity];
 };

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "file_system.h"
 #include "options.h"
 #include "volume_entry.h"
 
@@ -15,12 +16,14 @@ enum class Extraction {
   kept,         ///< -n: a file of that name exists and was left as it is
   writeFailed,  ///< the file could not be created, written or closed, or is the image
   listed,       ///< -l: listed only, nothing read
+  skipped,      ///< not written: the image's files already total twice its volume's size
 };
 
 /// The image file being read, as the guard against writing over it knows it.
 struct ImageFile {
-  const char* path;     ///< null for an image read from standard input
-  std::uintmax_t size;  ///< kUnknownSize when it could not be read
+  const char* path;       ///< null for an image read from standard input
+  std::uintmax_t size;    ///< kUnknownSize when it could not be read
+  FileIdentity identity;  ///< which file it is, where the system tells it
 };
 constexpr std::uintmax_t kUnknownSize = UINTMAX_MAX;
 

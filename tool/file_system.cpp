@@ -9,7 +9,9 @@
 #include <windows.h>
 #include <shellapi.h>
 #else
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 #include <cerrno>
@@ -41,35 +43,153 @@ const char* nativePath(const char* path, bool) { return path; }
 
 }  // namespace
 
-std::FILE* createNewFile(const char* path, bool utf8, bool* exists) {
-  errno = 0;
 #ifdef _WIN32
-  const int fd = _wopen(widePath(path, utf8), _O_CREAT | _O_EXCL | _O_WRONLY | _O_BINARY,
-                        _S_IREAD | _S_IWRITE);
-  std::FILE* file = fd < 0 ? nullptr : _fdopen(fd, "wb");
-  if (fd >= 0 && file == nullptr) _close(fd);
-#else
-  (void)utf8;
-  std::FILE* file = std::fopen(path, "wbx");
-#endif
-  *exists = file == nullptr && errno == EEXIST;
-  return file;
-}
 
-std::FILE* replaceFile(const char* path, bool utf8) {
-#ifdef _WIN32
-  return _wfopen(widePath(path, utf8), L"wb");
-#else
-  (void)utf8;
-  return std::fopen(path, "wb");
-#endif
-}
+FileIdentity identityOf(int) { return {false, 0, 0}; }
 
-bool isSameFile(const char* image, const char* path, bool utf8) {
+Opened openOutput(const char* path, bool utf8, bool keepExisting, const FileIdentity&,
+                  const char* imagePath, int* fd, std::uint64_t* oldSize) {
+  *oldSize = 0;
+  *fd = _wopen(widePath(path, utf8), _O_CREAT | _O_EXCL | _O_WRONLY | _O_BINARY,
+               _S_IREAD | _S_IWRITE);
+  if (*fd >= 0) return Opened::created;
+  if (errno != EEXIST) return Opened::failed;
+  if (keepExisting) return Opened::kept;
   std::error_code error;
-  return std::filesystem::equivalent(nativePath(image, false), nativePath(path, utf8), error) &&
-         !error;
+  if (imagePath != nullptr &&
+      std::filesystem::equivalent(nativePath(imagePath, false), nativePath(path, utf8), error) &&
+      !error) {
+    return Opened::image;
+  }
+  *fd = _wopen(widePath(path, utf8), _O_WRONLY | _O_TRUNC | _O_BINARY);
+  return *fd >= 0 ? Opened::created : Opened::failed;
 }
+
+bool writeAll(int fd, const std::uint8_t* data, std::size_t size) {
+  while (size > 0) {
+    const unsigned chunk = size < 0x40000000 ? static_cast<unsigned>(size) : 0x40000000u;
+    const int written = _write(fd, data, chunk);
+    if (written <= 0) return false;
+    data += written;
+    size -= static_cast<std::size_t>(written);
+  }
+  return true;
+}
+
+bool cutFile(int fd, std::uint64_t size) { return _chsize_s(fd, static_cast<__int64>(size)) == 0; }
+
+bool closeFile(int fd) { return _close(fd) == 0; }
+
+bool removeFile(const char* path, bool utf8) { return _wunlink(widePath(path, utf8)) == 0; }
+
+bool makeFolderBelow(const char* path, bool utf8) {
+  if (_wmkdir(widePath(path, utf8)) == 0) return true;
+  const DWORD attributes = GetFileAttributesW(widePath(path, utf8));
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
+         (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
+}
+
+bool setModificationTime(int fd, std::time_t when) {
+  __utimbuf64 times{when, when};
+  return _futime64(fd, &times) == 0;
+}
+
+#else
+
+FileIdentity identityOf(int fd) {
+  struct stat status {};
+  if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) return {false, 0, 0};
+  return {true, static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
+}
+
+namespace {
+
+constexpr int kCreate = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+constexpr int kOpenExisting = O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+
+bool isImage(const struct stat& status, const FileIdentity& image) {
+  return image.known && static_cast<std::uint64_t>(status.st_dev) == image.device &&
+         static_cast<std::uint64_t>(status.st_ino) == image.inode;
+}
+
+// Whether the last name met existed: a run that overwrites goes on overwriting,
+// so the next file is first opened as an existing one, and the other way round.
+bool expectExisting = false;
+
+}  // namespace
+
+Opened openOutput(const char* path, bool, bool keepExisting, const FileIdentity& image,
+                  const char*, int* fd, std::uint64_t* oldSize) {
+  *oldSize = 0;
+  if (!expectExisting || keepExisting) {
+    *fd = open(path, kCreate, 0666);
+    if (*fd >= 0) return Opened::created;
+    if (errno != EEXIST) return Opened::failed;
+    if (keepExisting) return Opened::kept;
+  }
+  // One open that neither follows a link nor truncates nor waits, one status
+  // call for what it is.
+  *fd = open(path, kOpenExisting);
+  if (*fd < 0 && errno == ENOENT) {
+    expectExisting = false;
+    *fd = open(path, kCreate, 0666);
+    return *fd >= 0 ? Opened::created : Opened::failed;
+  }
+  expectExisting = true;
+  struct stat status {};
+  if (*fd >= 0) {
+    const bool known = fstat(*fd, &status) == 0;
+    if (known && isImage(status, image)) {
+      close(*fd);
+      return Opened::image;
+    }
+    if (known && S_ISREG(status.st_mode) && status.st_nlink == 1) {
+      *oldSize = static_cast<std::uint64_t>(status.st_size);
+      return Opened::existing;
+    }
+    close(*fd);
+    if (!known) return Opened::failed;
+  } else if (errno == ELOOP) {
+    // A symbolic link: removed, unless it leads to the image.
+    if (stat(path, &status) == 0 && isImage(status, image)) return Opened::image;
+  } else if (errno != ENXIO && errno != EWOULDBLOCK) {
+    return Opened::failed;  // a folder of that name, no permission, a read-only file system
+  }
+  // A link, FIFO, device, socket or shared file: a new file takes its name.
+  if (unlink(path) != 0) return Opened::failed;
+  *fd = open(path, kCreate, 0666);
+  return *fd >= 0 ? Opened::created : Opened::failed;
+}
+
+bool writeAll(int fd, const std::uint8_t* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t written = write(fd, data, size);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    data += written;
+    size -= static_cast<std::size_t>(written);
+  }
+  return true;
+}
+
+bool cutFile(int fd, std::uint64_t size) { return ftruncate(fd, static_cast<off_t>(size)) == 0; }
+
+bool closeFile(int fd) { return close(fd) == 0; }
+
+bool removeFile(const char* path, bool) { return unlink(path) == 0; }
+
+bool makeFolderBelow(const char* path, bool) {
+  if (mkdir(path, 0777) == 0) return true;
+  struct stat status {};
+  return errno == EEXIST && lstat(path, &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+bool setModificationTime(int fd, std::time_t when) {
+  const timespec times[2] = {{when, 0}, {when, 0}};
+  return futimens(fd, times) == 0;
+}
+
+#endif
 
 bool fileSize(const char* path, bool utf8, std::uintmax_t* size) {
   std::error_code error;
@@ -87,16 +207,6 @@ bool makeFolders(const char* path, bool utf8) {
   std::error_code error;
   std::filesystem::create_directories(nativePath(path, utf8), error);
   return std::filesystem::is_directory(nativePath(path, utf8), error);
-}
-
-bool setModificationTime(std::FILE* file, std::time_t when) {
-#ifdef _WIN32
-  __utimbuf64 times{when, when};
-  return _futime64(_fileno(file), &times) == 0;
-#else
-  const timespec times[2] = {{when, 0}, {when, 0}};
-  return futimens(fileno(file), times) == 0;
-#endif
 }
 
 #ifdef _WIN32

@@ -4,33 +4,69 @@
 // and reach the system through its wide-character interface.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <ctime>
 
-/// Creates the file `path` for binary writing, failing when anything of that
-/// name exists. Null on failure; `*exists` then tells whether it was because
-/// the name is taken.
-std::FILE* createNewFile(const char* path, bool utf8, bool* exists);
+/// Which file a path or an open file is, so that two names of one file (the
+/// same path, a hard link, a symbolic link) are known as one. On Windows no
+/// identity is known.
+struct FileIdentity {
+  bool known;
+  std::uint64_t device;
+  std::uint64_t inode;
+};
 
-/// Opens `path` for binary writing, creating it or truncating what is there.
-std::FILE* replaceFile(const char* path, bool utf8);
+/// The identity of the open file `fd`; not known when it is no regular file.
+FileIdentity identityOf(int fd);
 
-/// True when the file `image` (a path in the system's own encoding) and the
-/// file `path` are the same file: the same path, a hard link or a symbolic
-/// link. False also when either cannot be looked up.
-bool isSameFile(const char* image, const char* path, bool utf8);
+/// How openOutput found the name it opened.
+enum class Opened {
+  created,   ///< nothing was there: a new file
+  existing,  ///< a regular file with no other link, to be overwritten in place
+  kept,      ///< `keepExisting`, and something is there: nothing opened
+  image,     ///< the name reaches the image file: nothing opened
+  failed,    ///< it cannot be written (a folder of that name, no permission, ...)
+};
+
+/// Opens `path` for writing a new version of it, never through a symbolic
+/// link and never waiting on a FIFO: a new file is created; an existing
+/// regular file with a single link is opened as it is (its old size in
+/// `*oldSize`, for the caller to cut after writing); a symbolic link, FIFO,
+/// device, socket or file with other hard links is removed and a new file
+/// created in its place. The image file (`image`), under whatever name, is
+/// never opened. `*fd` receives the open file on created and existing.
+Opened openOutput(const char* path, bool utf8, bool keepExisting, const FileIdentity& image,
+                  const char* imagePath, int* fd, std::uint64_t* oldSize);
+
+/// Writes all `size` bytes to `fd`; false when it cannot.
+bool writeAll(int fd, const std::uint8_t* data, std::size_t size);
+
+/// Cuts the open file `fd` to `size` bytes.
+bool cutFile(int fd, std::uint64_t size);
+
+/// Closes `fd`; false when the system reports a failure (some file systems
+/// report a failed write only then).
+bool closeFile(int fd);
+
+/// Removes the file `path`.
+bool removeFile(const char* path, bool utf8);
 
 /// The size of the file `path`; false when it cannot be looked up.
 bool fileSize(const char* path, bool utf8, std::uintmax_t* size);
 
-/// Creates the folder `path` and any missing parents. True when `path` is a
-/// folder afterwards.
+/// Creates the folder `path` and any missing parents, following links as the
+/// user's own destination may. True when `path` is a folder afterwards.
 bool makeFolders(const char* path, bool utf8);
 
-/// Sets the modification (and access) time of the open file `file` to `when`,
-/// with no path to look up again; false when it cannot.
-bool setModificationTime(std::FILE* file, std::time_t when);
+/// Creates the folder `path`, whose parent is a folder; true when it is a
+/// folder afterwards. A symbolic link or anything else of that name is never
+/// followed: it is a failure.
+bool makeFolderBelow(const char* path, bool utf8);
+
+/// Sets the modification (and access) time of the open file `fd` to `when`;
+/// false when it cannot.
+bool setModificationTime(int fd, std::time_t when);
 
 /// Keeps the argument vector as main received it, and on Windows each
 /// argument in UTF-8, converted once from the wide command line where no

@@ -4,6 +4,8 @@
 #include <io.h>
 #include <windows.h>
 #else
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -12,6 +14,7 @@
 #include <cstring>
 
 #include "d88_image.h"
+#include "file_system.h"
 
 namespace {
 
@@ -34,43 +37,63 @@ std::FILE* openTemporaryFile() {
 #endif
 }
 
-// Writes all `size` bytes to descriptor `fd`. The temporary file is filled
-// below its stdio stream so that the reader can still give the stream its
-// buffer.
-bool writeAll(int fd, const std::uint8_t* data, std::size_t size) {
-  while (size > 0) {
-#ifdef _WIN32
-    const int written = _write(fd, data, static_cast<unsigned>(size));
-#else
-    const auto written = write(fd, data, size);
-#endif
-    if (written <= 0) return false;
-    data += written;
-    size -= static_cast<std::size_t>(written);
-  }
-  return true;
-}
-
 std::uint8_t copyBuffer[64 * 1024];
+
+// The most of standard input that is copied: the reader reads no further.
+constexpr std::uint64_t kMaxCopy = 0x80000000u;
 
 }  // namespace
 
 bool isStandardInput(const char* path) { return std::strcmp(path, "-") == 0; }
 
-bool openImageInput(D88Image& reader, const char* path) {
-  if (!isStandardInput(path)) return reader.open(path);
-  std::FILE* temporary = openTemporaryFile();
-  if (temporary == nullptr) return false;
-  const int fd = fileno(temporary);
-  for (std::size_t got; (got = std::fread(copyBuffer, 1, sizeof copyBuffer, stdin)) > 0;) {
-    if (!writeAll(fd, copyBuffer, got)) {
-      std::fclose(temporary);
-      return false;
+ImageInput openImageInput(D88Image& reader, const char* path) {
+  ImageInput input{false, {false, 0, 0}, 0, false};
+  if (!isStandardInput(path)) {
+#ifdef _WIN32
+    input.opened = reader.open(path);
+    std::uintmax_t size = 0;
+    if (input.opened && fileSize(path, false, &size)) input.size = size;
+    return input;
+#else
+    // Opened without waiting: a FIFO or a device is no image file.
+    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    struct stat status {};
+    if (fd < 0) return input;
+    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+      close(fd);
+      return input;
     }
+    std::FILE* stream = fdopen(fd, "rb");
+    if (stream == nullptr) {
+      close(fd);
+      return input;
+    }
+    input.identity = identityOf(fd);
+    input.size = static_cast<std::uint64_t>(status.st_size);
+    input.opened = reader.adopt(stream);
+    return input;
+#endif
+  }
+  input.identity = identityOf(0);  // redirected from a file: that file is the image
+  std::FILE* temporary = openTemporaryFile();
+  if (temporary == nullptr) return input;
+  // Filled below its stdio stream, so that the reader can still give the
+  // stream its buffer.
+  const int fd = fileno(temporary);
+  for (std::size_t got; input.size < kMaxCopy &&
+                        (got = std::fread(copyBuffer, 1, sizeof copyBuffer, stdin)) > 0;) {
+    const std::size_t keep = got < kMaxCopy - input.size ? got : static_cast<std::size_t>(kMaxCopy - input.size);
+    if (!writeAll(fd, copyBuffer, keep)) {
+      std::fclose(temporary);
+      return input;
+    }
+    input.size += keep;
+    input.cut = keep < got;
   }
   if (std::ferror(stdin)) {
     std::fclose(temporary);
-    return false;
+    return input;
   }
-  return reader.adopt(temporary);
+  input.opened = reader.adopt(temporary);
+  return input;
 }

@@ -1,13 +1,26 @@
 // The image file the command line names: a path, or standard input.
 #pragma once
 
+#include <cstdint>
+
+#include "file_system.h"
+
 class D88Image;
 
-/// Opens the image `path` in `reader`; "-" reads standard input instead, first
-/// copied into an anonymous temporary file (deleted when closed) so that it is
-/// read like any image file. Returns false when the image cannot be opened or
-/// standard input cannot be copied.
-bool openImageInput(D88Image& reader, const char* path);
+/// What openImageInput found.
+struct ImageInput {
+  bool opened;
+  FileIdentity identity;  ///< the image file's, or standard input's when it is a regular file
+  std::uint64_t size;     ///< bytes in the file (for standard input, those copied)
+  bool cut;               ///< standard input held more than the reader can read
+};
+
+/// Opens the image `path` in `reader`: only a regular file, opened so that
+/// neither a FIFO nor a device can make it wait. "-" reads standard input
+/// instead, first copied, at most as much as the reader can read (2 GiB),
+/// into an anonymous temporary file (deleted when closed) so that it is read
+/// like any image file.
+ImageInput openImageInput(D88Image& reader, const char* path);
 
 /// True when `path` names standard input.
 bool isStandardInput(const char* path);

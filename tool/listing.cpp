@@ -114,6 +114,7 @@ const char* resultName(Extraction result) {
     case Extraction::kept: return "kept";
     case Extraction::writeFailed: return "writeFailed";
     case Extraction::listed: return "listed";
+    case Extraction::skipped: return "notWritten";
   }
   return "unknown";
 }

@@ -61,5 +61,5 @@ void printDiskJson(const ListedDisk& disk, bool utf8);
 void printEntryJson(const ListedEntry& entry, Extraction result, bool utf8);
 
 /// The name of `result` in --json: written, notRead, unsafeName, kept,
-/// writeFailed, listed.
+/// writeFailed, listed, notWritten.
 const char* resultName(Extraction result);

@@ -5,6 +5,7 @@
 #include <io.h>
 #endif
 
+#include <csignal>
 #include <cstdio>
 
 #include "disk_image.h"
@@ -40,5 +41,11 @@ int main(int argc, char** argv) {
     case Command::run:
       break;
   }
+#ifdef SIGPIPE
+  // While files are written, a closed listing pipe must not stop them: the
+  // failed listing is reported at the end. Where standard output is the
+  // product (-O, -l), a closed pipe ends the run quietly, as for cat and tar.
+  if (options.sink == Sink::files) std::signal(SIGPIPE, SIG_IGN);
+#endif
   return runImageFile(options);
 }

@@ -64,3 +64,35 @@ void reportNoVolume(int disk, const char* kind) {
   std::fflush(stdout);
   std::fprintf(stderr, "disk %d: no %s volume\n", disk, kind);
 }
+
+void reportNotD88(const char* file) { std::fprintf(stderr, "%s: not a D88 file\n", file); }
+
+void reportImagesPastTheLast(const char* file) {
+  std::fflush(stdout);
+  std::fprintf(stderr, "%s: images after the 64th are not read\n", file);
+}
+
+void reportInputCut(const char* file) {
+  std::fflush(stdout);
+  std::fprintf(stderr, "%s: only its first 2 GiB are read\n", file);
+}
+
+void reportInputIsOutput(const char* file) {
+  std::fprintf(stderr, "%s: input file is output file\n", file);
+}
+
+void reportNotInFile(const char* item, int length) {
+  std::fflush(stdout);
+  std::fprintf(stderr, "disk %.*s: not in the file\n", length, item);
+}
+
+void reportUnsafeName(const char* path, bool decodesSafely) {
+  std::fflush(stdout);
+  std::fprintf(stderr, "%s: not written: unsafe name%s\n", path,
+               decodesSafely ? "; -u reads it as a safe name" : "");
+}
+
+void reportDiskDamaged(int disk) {
+  std::fflush(stdout);
+  std::fprintf(stderr, "disk %d: damaged\n", disk);
+}

@@ -34,3 +34,33 @@ void reportDamaged(const char* path);
 /// of it: "disk N: no KIND volume" (KIND: FAT, N88-BASIC, Hu-BASIC) and a newline.
 /// Standard output is flushed first.
 void reportNoVolume(int disk, const char* kind);
+
+/// The file holds a first image header that cannot be a D88 image's:
+/// "FILE: not a D88 file" and a newline.
+void reportNotD88(const char* file);
+
+/// The file holds more images than the tool reads: "FILE: images after the
+/// 64th are not read" and a newline.
+void reportImagesPastTheLast(const char* file);
+
+/// Standard input held more than the reader can read: "FILE: only its first
+/// 2 GiB are read" and a newline.
+void reportInputCut(const char* file);
+
+/// Standard output is the image file itself: "FILE: input file is output
+/// file" and a newline, as cat says it.
+void reportInputIsOutput(const char* file);
+
+/// A -d number or range that selects no image of the file: "disk ITEM: not
+/// in the file" and a newline.
+void reportNotInFile(const char* item, int length);
+
+/// An entry whose name the folder rule refuses: "PATH: not written: unsafe
+/// name", with "; -u reads it as a safe name" when `decodesSafely`, and a
+/// newline. Standard output is flushed first.
+void reportUnsafeName(const char* path, bool decodesSafely);
+
+/// An image whose files were cut off (their total reached twice the
+/// volume's size): "disk N: damaged" and a newline. Standard output is
+/// flushed first.
+void reportDiskDamaged(int disk);

@@ -112,24 +112,36 @@ bool parseDiskNumber(const char** text, int* number) {
 
 }  // namespace
 
+bool parseDiskItem(const char** text, std::uint64_t* disks) {
+  const char* p = *text;
+  int first = 0;
+  if (!parseDiskNumber(&p, &first)) return false;
+  int last = first;
+  if (*p == '-') {
+    ++p;
+    // An open range runs to the last image; from beyond it, it selects nothing.
+    last = first > kMaxDiskNumber ? first : kMaxDiskNumber;
+    if (*p != ',' && *p != '\0' && !parseDiskNumber(&p, &last)) return false;
+    if (last < first && last <= kMaxDiskNumber) return false;
+  }
+  if (*p != '\0' && *p != ',') return false;
+  std::uint64_t selected = 0;
+  for (int number = first; number <= last && number <= kMaxDiskNumber; ++number) {
+    selected |= std::uint64_t{1} << (number - 1);
+  }
+  *disks = selected;
+  *text = p;
+  return true;
+}
+
 bool parseDiskList(const char* list, std::uint64_t* disks) {
   std::uint64_t selected = 0;
-  const char* p = list;
-  for (;;) {
-    int first = 0;
-    if (!parseDiskNumber(&p, &first)) return false;
-    int last = first;
-    if (*p == '-') {
-      ++p;
-      last = kMaxDiskNumber;
-      if (*p != ',' && *p != '\0' && !parseDiskNumber(&p, &last)) return false;
-      if (last < first && last <= kMaxDiskNumber) return false;
-    }
-    for (int number = first; number <= last && number <= kMaxDiskNumber; ++number) {
-      selected |= std::uint64_t{1} << (number - 1);
-    }
+  for (const char* p = list;;) {
+    std::uint64_t item = 0;
+    if (!parseDiskItem(&p, &item)) return false;
+    selected |= item;
     if (*p == '\0') break;
-    if (*p++ != ',') return false;
+    ++p;  // the comma
   }
   *disks = selected;
   return true;
@@ -155,6 +167,11 @@ Command parseCommandLine(int argc, char** argv, Options* options) {
         }
         disks |= more;
         disksGiven = true;
+        if (options->diskListCount == kMaxDiskLists) {
+          wrongCommandLine("too many disk lists: ", optarg);
+          return Command::error;
+        }
+        options->diskLists[options->diskListCount++] = optarg;
         break;
       }
       case 'n': options->noClobber = true; break;

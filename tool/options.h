@@ -23,6 +23,10 @@ enum class Layout {
 /// Images are numbered from 1 in file order; a file holds at most 64.
 constexpr int kMaxDiskNumber = 64;
 
+/// The -d options a run keeps, so that each number or range that selects no
+/// image of the file can be reported.
+constexpr int kMaxDiskLists = 64;
+
 /// Room for the destination folder's name, so that every path built below it
 /// fits a fixed buffer.
 constexpr int kMaxDirectoryLength = 3072;
@@ -36,6 +40,8 @@ struct Options {
   const char* directory = nullptr;  ///< -C: the destination; null for the current folder
   bool perDisk = false;             ///< -s: a folder per image, 01, 02, ...
   std::uint64_t disks = ~std::uint64_t{0};  ///< -d: bit k set when image k + 1 is selected
+  const char* diskLists[kMaxDiskLists] = {};  ///< -d: each list as given
+  int diskListCount = 0;
   bool noClobber = false;           ///< -n: never overwrite an existing file
   bool verbose = false;             ///< -v: a line describing each image
   bool utf8 = false;                ///< -u: names decoded from Shift-JIS into UTF-8
@@ -62,6 +68,11 @@ Command parseCommandLine(int argc, char** argv, Options* options);
 /// images (bit k for image k + 1; numbers above 64 select nothing). Returns
 /// false for a malformed list.
 bool parseDiskList(const char* list, std::uint64_t* disks);
+
+/// Parses the item of a -d list at `*text` (a number or a range) into the
+/// images it selects, and moves `*text` to the comma or the end after it.
+/// False when it is malformed.
+bool parseDiskItem(const char** text, std::uint64_t* disks);
 
 /// The help text: usage and every option, in English.
 void printHelp();

@@ -1,5 +1,7 @@
 #include "output_file.h"
 
+#include <cstdio>
+
 #include "file_system.h"
 #include "output_name.h"
 
@@ -10,10 +12,11 @@ char outputPath[kFolderPathSize + kMaxEntryPathSize];
 
 }  // namespace
 
-ImageFile imageFile(const char* path) {
+ImageFile imageFile(const char* path, const FileIdentity& identity) {
+  ImageFile image{path, kUnknownSize, identity};
   std::uintmax_t size = 0;
-  if (path == nullptr) return {nullptr, kUnknownSize};
-  return {path, fileSize(path, false, &size) ? size : kUnknownSize};
+  if (path != nullptr && fileSize(path, false, &size)) image.size = size;
+  return image;
 }
 
 const char* pathIn(const OutputFolder& folder, const char* name) {
@@ -26,44 +29,41 @@ bool mayWriteName(const Extractor& run, const char* name) {
   return run.sink == Sink::standardOutput ? namesFileInFolder(name) : namesFileHere(name);
 }
 
-// A file created here and now cannot be the image, nor can an existing file of
-// another size; only one of the image's size gets the full identity check
-// (path, hard link or symbolic link).
 Extraction beginOutput(const Extractor& run, const char* path, OutputFile* out) {
-  out->failed = false;
-  if (run.sink == Sink::standardOutput) {
-    out->stream = stdout;
-    return Extraction::written;
+  *out = OutputFile{-1, path, 0, 0, false};
+  if (run.sink == Sink::standardOutput) return Extraction::written;
+  switch (openOutput(path, run.utf8, run.noClobber, run.image.identity, run.image.path, &out->fd,
+                     &out->oldSize)) {
+    case Opened::created:
+    case Opened::existing: return Extraction::written;
+    case Opened::kept: return Extraction::kept;
+    case Opened::image:
+    case Opened::failed: break;
   }
-  bool exists = false;
-  out->stream = createNewFile(path, run.utf8, &exists);
-  if (out->stream == nullptr) {
-    if (run.noClobber && exists) return Extraction::kept;
-    std::uintmax_t existing = 0;
-    const bool sized = fileSize(path, run.utf8, &existing);
-    const ImageFile& image = run.image;
-    if (image.path != nullptr &&
-        (!sized || existing == image.size || image.size == kUnknownSize) &&
-        isSameFile(image.path, path, run.utf8)) {
-      return Extraction::writeFailed;
-    }
-    out->stream = replaceFile(path, run.utf8);
-    if (out->stream == nullptr) return Extraction::writeFailed;
-  }
-  // Unbuffered, each fwrite is one write: no buffer to allocate, no flush at close.
-  std::setvbuf(out->stream, nullptr, _IONBF, 0);
-  return Extraction::written;
+  return Extraction::writeFailed;
 }
 
 void writeOutput(OutputFile* out, const std::uint8_t* data, std::size_t size) {
-  if (size > 0 && std::fwrite(data, 1, size, out->stream) != size) out->failed = true;
+  if (size == 0 || out->failed) return;
+  if (out->fd < 0) {
+    if (std::fwrite(data, 1, size, stdout) != size) out->failed = true;
+  } else if (!writeAll(out->fd, data, size)) {
+    out->failed = true;
+  }
+  out->written += size;
 }
 
 Extraction endOutput(const Extractor& run, OutputFile* out, std::time_t when) {
   if (run.sink == Sink::standardOutput) return Extraction::written;
-  if (when != -1) setModificationTime(out->stream, when);  // a time it cannot take is no failure
+  if (!out->failed && out->oldSize > out->written && !cutFile(out->fd, out->written)) {
+    out->failed = true;
+  }
+  // A time it cannot take is no failure.
+  if (!out->failed && when != -1) setModificationTime(out->fd, when);
   // The close is checked too: some file systems report a failed write only then.
-  const bool closed = std::fclose(out->stream) == 0;
-  out->stream = nullptr;
-  return closed && !out->failed ? Extraction::written : Extraction::writeFailed;
+  const bool closed = closeFile(out->fd);
+  out->fd = -1;
+  if (closed && !out->failed) return Extraction::written;
+  removeFile(out->path, run.utf8);
+  return Extraction::writeFailed;
 }

@@ -4,7 +4,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <ctime>
 
 #include "extraction.h"
@@ -12,12 +11,16 @@
 /// A file being written: opened by beginOutput, fed by writeOutput, ended by
 /// endOutput.
 struct OutputFile {
-  std::FILE* stream;  ///< the file, or stdout for -O
-  bool failed;        ///< a write failed
+  int fd;                 ///< the file; -1 for standard output (-O)
+  const char* path;       ///< its path, as pathIn gave it to beginOutput
+  std::uint64_t written;  ///< bytes written so far
+  std::uint64_t oldSize;  ///< an existing file's size, cut to `written` at the end
+  bool failed;            ///< a write failed: nothing more is written
 };
 
-/// The image file at `path` (null: standard input), with its size as it is now.
-ImageFile imageFile(const char* path);
+/// The image file at `path` (null: standard input) with `identity`, and its
+/// size as it is now.
+ImageFile imageFile(const char* path, const FileIdentity& identity);
 
 /// True when a file of `name` may be written where `run` sends files: in the
 /// folder, names that name a file there on this system; on standard output the
@@ -25,17 +28,20 @@ ImageFile imageFile(const char* path);
 /// written anywhere.
 bool mayWriteName(const Extractor& run, const char* name);
 
-/// Opens the file at `path` (ignored for standard output), creating or
-/// truncating it, unless it is the image or, with -n, exists. Returns
-/// Extraction::written when `out` is ready, else kept or writeFailed.
+/// Opens the file at `path` (ignored for standard output), unless it is the
+/// image or, with -n, exists; never through a link, never waiting (see
+/// openOutput). Returns Extraction::written when `out` is ready, else kept or
+/// writeFailed. `path` must stay valid until endOutput.
 Extraction beginOutput(const Extractor& run, const char* path, OutputFile* out);
 
-/// Appends `size` bytes. The file is unbuffered: each call is one write.
+/// Appends `size` bytes; after a failed write nothing more.
 void writeOutput(OutputFile* out, const std::uint8_t* data, std::size_t size);
 
-/// Closes the file, first giving it the modification time `when` unless that
-/// is -1; written when every byte reached it, else writeFailed. For standard
-/// output a failure shows in its error flag, checked at the end.
+/// Ends the file: an existing one is cut to what was written, and it gets
+/// the modification time `when` unless that is -1. Written when every byte
+/// reached it; otherwise writeFailed, and the file is removed, so that no
+/// file cut short stays under its name. For standard output a failure shows
+/// in its error flag, checked at the end.
 Extraction endOutput(const Extractor& run, OutputFile* out, std::time_t when = -1);
 
 /// The path of `name` inside `folder`, in a buffer of its own that the next

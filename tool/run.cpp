@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "container_check.h"
 #include "disk_image.h"
 #include "file_system.h"
 #include "image_input.h"
@@ -19,12 +20,22 @@ OutputFolder folder;
 Volume volume;
 char diskName[decodedSize(16)];
 
+// True when `c` ends a folder's name in a path: a slash, on Windows a
+// backslash too (elsewhere a backslash is an ordinary byte of a name).
+bool isSeparator(char c) {
+#ifdef _WIN32
+  return c == '/' || c == '\\';
+#else
+  return c == '/';
+#endif
+}
+
 // Appends a slash to a folder path that does not end in one; "" stays the
 // current folder. `path` has room: it holds at most kMaxDirectoryLength bytes
 // and a disk's number.
 void endInSlash(char* path) {
   const std::size_t end = std::strlen(path);
-  if (end > 0 && path[end - 1] != '/' && path[end - 1] != '\\') {
+  if (end > 0 && !isSeparator(path[end - 1])) {
     path[end] = '/';
     path[end + 1] = '\0';
   }
@@ -32,17 +43,22 @@ void endInSlash(char* path) {
 
 // Sets `folder` to `directory` (null: the current folder), then, with `disk`
 // above 0, its folder for that disk; creates it when files are to be written.
-// A folder that cannot be made is reported once, like a file.
+// The destination may be a link, the user's choice; a disk's folder below it
+// is never followed through one. A folder that cannot be made is reported
+// once, like a file.
 bool prepareFolder(const Options& options, const char* directory, int disk) {
   std::snprintf(folder.path, sizeof folder.path, "%s", directory != nullptr ? directory : "");
+  folder.usable = true;
+  const bool writing = options.sink == Sink::files;
   if (disk > 0) {
+    // The destination first, quietly: a failure shows as its disk's folder's.
+    if (writing && folder.path[0] != '\0') makeFolders(folder.path, options.utf8);
     endInSlash(folder.path);
     const std::size_t end = std::strlen(folder.path);
     std::snprintf(folder.path + end, sizeof folder.path - end, "%02d", disk);
   }
-  folder.usable = true;
-  if (folder.path[0] != '\0' && options.sink == Sink::files &&
-      !makeFolders(folder.path, options.utf8)) {
+  if (writing && folder.path[0] != '\0' &&
+      !(disk > 0 ? makeFolderBelow(folder.path, options.utf8) : makeFolders(folder.path, options.utf8))) {
     reportWriteFailure(folder.path, messageEncoding(options.utf8));
     folder.usable = false;
   }
@@ -97,14 +113,28 @@ void describeDisk(const Options& options, int number, const char* layout) {
 
 int runImageFile(Options& options) {
   const MessageEncoding encoding = messageEncoding(options.utf8);
-  if (!openImageInput(diskImage, options.imagePath)) {
+  const bool fromStandardInput = isStandardInput(options.imagePath);
+  const char* imageName = fromStandardInput ? "standard input" : options.imagePath;
+  const ImageInput input = openImageInput(diskImage, options.imagePath);
+  if (!input.opened) {
     reportOpenFailure(encoding);
+    return 1;
+  }
+  // Nothing is written into the image, not even the listing.
+  const FileIdentity output = identityOf(fileno(stdout));
+  if (output.known && input.identity.known && output.device == input.identity.device &&
+      output.inode == input.identity.inode) {
+    reportInputIsOutput(imageName);
+    return 1;
+  }
+  if (!isPlausibleD88(diskImage)) {
+    reportNotD88(imageName);
     return 1;
   }
   NameSelection names{options.names, options.nameCount, 0};
   const Extractor run{options.sink,
                       options.noClobber,
-                      imageFile(isStandardInput(options.imagePath) ? nullptr : options.imagePath),
+                      imageFile(fromStandardInput ? nullptr : options.imagePath, input.identity),
                       &names,
                       options.utf8,
                       options.json};
@@ -129,6 +159,28 @@ int runImageFile(Options& options) {
     } else {
       reportNoVolume(index + 1, volumeKind(options.layout));
       allWritten = false;
+    }
+  }
+  if (holdsImagesPastTheLast(diskImage, input.size)) {
+    reportImagesPastTheLast(imageName);
+    allWritten = false;
+  }
+  if (input.cut) {
+    reportInputCut(imageName);
+    allWritten = false;
+  }
+  // Each number or range of -d that selects no image of the file.
+  const std::uint64_t present = count >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1;
+  for (int list = 0; list < options.diskListCount; ++list) {
+    for (const char* p = options.diskLists[list]; *p != '\0';) {
+      const char* item = p;
+      std::uint64_t selected = 0;
+      if (!parseDiskItem(&p, &selected)) break;  // parsed once already: cannot happen
+      if ((selected & present) == 0) {
+        reportNotInFile(item, static_cast<int>(p - item));
+        allWritten = false;
+      }
+      if (*p == ',') ++p;
     }
   }
   for (int k = names.matched; k < names.count; ++k) {

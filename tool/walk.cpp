@@ -72,14 +72,19 @@ bool makeFoldersTo(const Extractor& run, const OutputFolder& folder, int depth) 
 }
 
 // Sends the bytes of file `entry`, named `component`, at `entryPath` below
-// `folder`, where `run` sends files. `*damaged` when they could not all be read.
+// `folder`, where `run` sends files, adding them to `*written`. `*damaged`
+// when they could not all be read.
 Extraction extractEntry(const Extractor& run, const OutputFolder& folder, Volume& volume,
-                        const VolumeEntry& entry, const char* component, bool* damaged) {
+                        const VolumeEntry& entry, const char* component, std::uint64_t* written,
+                        bool* damaged) {
   if (run.sink == Sink::nowhere) return Extraction::listed;
   EntryCursor cursor;
   startReading(volume, entry, &cursor);
   std::int32_t piece = readEntry(diskImage, volume, &cursor, copyBuffer);
-  if (piece == 0 && cursor.nothing) return Extraction::notRead;
+  if (piece == 0 && cursor.nothing) {
+    *damaged = cursor.damaged;
+    return Extraction::notRead;
+  }
   if (!mayWriteName(run, component)) return Extraction::notInFolder;
   if (run.sink == Sink::files && !makeFoldersTo(run, folder, entry.depth)) {
     return Extraction::writeFailed;
@@ -91,7 +96,19 @@ Extraction extractEntry(const Extractor& run, const OutputFolder& folder, Volume
     writeOutput(&out, copyBuffer, static_cast<std::size_t>(piece));
   }
   *damaged = cursor.damaged;
+  *written += out.written;
   return endOutput(run, &out, entry.time);
+}
+
+// Reports an entry that is not written because the folder rule refuses its
+// name, telling whether -u would read it as a safe one.
+void reportRefused(const Extractor& run, NameCharset charset, const char* stored) {
+  bool decodesSafely = false;
+  if (!run.utf8) {
+    int columns = 0;
+    decodesSafely = namesFileHere(shownName(stored, true, charset, decoded, sizeof decoded, &columns));
+  }
+  reportUnsafeName(entryPath, decodesSafely);
 }
 
 }  // namespace
@@ -119,6 +136,11 @@ bool listAndExtractVolume(const Extractor& run, const OutputFolder& folder, int 
   const bool everything = run.names == nullptr || run.names->count == 0;
   bool allWritten = true;
   int entryNumber = 0;
+  // The files of a volume whose chains may share clusters never total more
+  // than twice its size: past that, the rest are listed and not written.
+  const std::uint64_t budget = 2 * volumeBytes(volume);
+  std::uint64_t written = 0;
+  bool overBudget = false;
   levels[0] = Level{0, 0, true, false};
   VolumeEntry entry;
   for (WalkStep step; (step = nextEntry(diskImage, volume, &entry)) != WalkStep::end;) {
@@ -151,6 +173,10 @@ bool listAndExtractVolume(const Extractor& run, const OutputFolder& folder, int 
                           : !safe                   ? Extraction::notInFolder
                           : !entry.walkable         ? Extraction::notRead
                                                     : Extraction::written;
+      if (result == Extraction::notInFolder && selected) {
+        reportRefused(run, charset, entry.name);
+        allWritten = false;
+      }
       if (safe && entry.walkable) {
         if (enterFolder(diskImage, volume, entry)) {
           levels[depth + 1] = Level{length + 1, listed.columns, false, false};
@@ -175,9 +201,22 @@ bool listAndExtractVolume(const Extractor& run, const OutputFolder& folder, int 
     if (!selected) continue;
     if (listing && !run.json) printEntryLine(listed);
     bool damaged = false;
-    const Extraction result = extractEntry(run, folder, volume, entry, component, &damaged);
+    if (budget > 0 && !overBudget && run.sink != Sink::nowhere &&
+        written + (entry.length < budget ? entry.length : budget) > budget) {
+      overBudget = true;
+      reportDiskDamaged(disk);
+      allWritten = false;
+    }
+    const Extraction result =
+        overBudget && run.sink != Sink::nowhere
+            ? Extraction::skipped
+            : extractEntry(run, folder, volume, entry, component, &written, &damaged);
     listed.damaged = listed.damaged || damaged;
     if (listing && run.json) printEntryJson(listed, result, run.utf8);
+    if (result == Extraction::notInFolder) {
+      reportRefused(run, charset, entry.name);
+      allWritten = false;
+    }
     if (result == Extraction::writeFailed) {
       if (folder.usable && !levels[depth].failed) {
         reportWriteFailure(pathIn(folder, entryPath), encoding);

@@ -361,9 +361,11 @@ WalkStep nextFatEntry(D88Image& reader, FatVolume& volume, VolumeEntry* entry) {
       continue;
     }
     *entry = VolumeEntry{};
-    std::memcpy(entry->nameBytes, raw, kNameBytes);
-    if (entry->nameBytes[0] == kStandsForE5) entry->nameBytes[0] = kDeleted;
-    buildOutputName(entry->nameBytes, entry->name);
+    std::memcpy(entry->nameBytes, raw, kNameBytes);  // as stored
+    std::uint8_t name[kNameBytes];
+    std::memcpy(name, raw, kNameBytes);
+    if (name[0] == kStandsForE5) name[0] = kDeleted;
+    buildOutputName(name, entry->name);
     if (std::strcmp(entry->name, ".") == 0 || std::strcmp(entry->name, "..") == 0) continue;
     entry->depth = volume.depth;
     entry->nameByteCount = kNameBytes;
@@ -376,9 +378,7 @@ WalkStep nextFatEntry(D88Image& reader, FatVolume& volume, VolumeEntry* entry) {
     }
     entry->size = entry->folder ? 0 : d88::read32le(raw + kSizeOffset);
     entry->time = entry->folder ? -1 : entryTime(raw);
-    // A size beyond the whole volume cannot be the file's: it is cut there.
-    const std::int64_t volumeBytes = std::int64_t{volume.totalSectors} * volume.bytesPerSector;
-    entry->length = static_cast<std::uint32_t>(entry->size < volumeBytes ? entry->size : volumeBytes);
+    entry->length = entry->size;
     return WalkStep::entry;
   }
   return WalkStep::end;
@@ -398,16 +398,9 @@ void startFatRead(FatVolume& volume, const VolumeEntry& entry, EntryCursor* curs
   *cursor = EntryCursor{};
   cursor->next = entry.start;
   cursor->left = entry.length;
-  cursor->damaged = entry.length < entry.size;
 }
 
 std::int32_t readFat(D88Image& reader, FatVolume& volume, EntryCursor* cursor, std::uint8_t* dest) {
-  if (cursor->left == 0 && cursor->zeros > 0) {
-    const std::uint32_t zeros = cursor->zeros < kPieceSize ? cursor->zeros : kPieceSize;
-    std::memset(dest, 0, zeros);
-    cursor->zeros -= zeros;
-    return static_cast<std::int32_t>(zeros);
-  }
   if (cursor->left == 0) return 0;
   const auto clusterBytes =
       static_cast<std::uint32_t>(volume.sectorsPerCluster * volume.bytesPerSector);
@@ -455,9 +448,7 @@ std::int32_t readFat(D88Image& reader, FatVolume& volume, EntryCursor* cursor, s
   readRun();
   if (broken) {
     cursor->damaged = true;
-    cursor->zeros = cursor->left;
-    cursor->left = 0;
-    if (filled == 0) return readFat(reader, volume, cursor, dest);
+    cursor->left = 0;  // the file holds what the chain delivered, nothing more
   }
   return static_cast<std::int32_t>(filled);
 }

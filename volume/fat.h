@@ -82,16 +82,15 @@ WalkStep nextFatEntry(D88Image& reader, FatVolume& volume, VolumeEntry* entry);
 /// kMaxFolderDepth deep.
 bool enterFatFolder(D88Image& reader, FatVolume& volume, const VolumeEntry& entry);
 
-/// Starts reading the bytes of file `entry`: its size, cut to the volume's
-/// size (which makes it damaged).
+/// Starts reading the bytes of file `entry`: its size.
 void startFatRead(FatVolume& volume, const VolumeEntry& entry, EntryCursor* cursor);
 
 /// Reads the next piece of the file into `dest` (kPieceSize bytes of room), a
 /// whole number of clusters, following its chain; clusters that follow each
 /// other on the disk are read as one run of sectors. Once the chain loops or
 /// runs into a free, reserved or out-of-range cluster, or ends before the
-/// size, the rest of the size is zeros and the cursor is damaged. Returns the
-/// bytes delivered; 0 at the end.
+/// size, the file ends there and the cursor is damaged. Returns the bytes
+/// delivered; 0 at the end.
 std::int32_t readFat(D88Image& reader, FatVolume& volume, EntryCursor* cursor, std::uint8_t* dest);
 
 /// Reads logical sector `sector` into `dest` (bytesPerSector bytes of room).

@@ -69,8 +69,9 @@ std::int32_t readFlat(D88Image& reader, EntryCursor* cursor, std::uint8_t* dest)
   reader.setSectorRange(1, kSectorsPerTrack);
   const std::int32_t total =
       reader.readSectors(track, track / 2, track % 2, record, kSizeCode, dest, length);
-  if (total == 0) {
-    cursor->nothing = true;
+  cursor->damaged = total < length;
+  if (total == 0 && reader.copiedByLastRead() == 0) {
+    cursor->nothing = true;  // its first sector is absent: no file, and damaged
     return 0;
   }
   // Every byte the image delivered is kept, those of a short sector where the

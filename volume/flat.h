@@ -29,6 +29,7 @@ void startFlatRead(const VolumeEntry& entry, EntryCursor* cursor);
 
 /// Reads the whole file into `dest` (kPieceSize bytes of room) in one piece:
 /// its run of sectors, every byte the image delivered kept and zeros past
-/// them. Returns its size; 0 with `nothing` set when its first sector cannot
-/// be read or its size is 0.
+/// them, the cursor damaged when the run broke off. Returns its size; 0 with
+/// `nothing` set when its size is 0 or its first sector delivers no byte
+/// (then damaged too).
 std::int32_t readFlat(D88Image& reader, EntryCursor* cursor, std::uint8_t* dest);

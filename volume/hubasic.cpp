@@ -174,6 +174,10 @@ WalkStep nextHuBasicEntry(HuVolume& volume, VolumeEntry* entry) {
   return WalkStep::end;
 }
 
+std::uint64_t huBasicBytes(const HuVolume& volume) {
+  return std::uint64_t{static_cast<std::uint32_t>(volume.geometry->clusterCount)} * kClusterBytes;
+}
+
 void startHuBasicRead(const VolumeEntry& entry, EntryCursor* cursor) {
   *cursor = EntryCursor{};
   cursor->next = entry.start;

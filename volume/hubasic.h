@@ -48,6 +48,9 @@ bool mountHuBasic(D88Image& reader, HuVolume* volume);
 /// cluster that is free or out of range, makes the entry damaged.
 WalkStep nextHuBasicEntry(HuVolume& volume, VolumeEntry* entry);
 
+/// The bytes of all the volume's clusters.
+std::uint64_t huBasicBytes(const HuVolume& volume);
+
 /// Starts reading the bytes of `entry`.
 void startHuBasicRead(const VolumeEntry& entry, EntryCursor* cursor);
 

@@ -148,6 +148,11 @@ WalkStep nextN88BasicEntry(N88Volume& volume, VolumeEntry* entry) {
   return WalkStep::end;
 }
 
+std::uint64_t n88BasicBytes(const N88Volume& volume) {
+  const N88Geometry& g = *volume.geometry;
+  return std::uint64_t{static_cast<std::uint32_t>(g.clusterCount * g.sectorsPerCluster)} * kN88SectorSize;
+}
+
 void startN88BasicRead(const VolumeEntry& entry, EntryCursor* cursor) {
   *cursor = EntryCursor{};
   cursor->next = entry.start;

@@ -49,6 +49,9 @@ bool mountN88Basic(D88Image& reader, N88Volume* volume);
 /// the cluster that breaks it and makes the entry damaged.
 WalkStep nextN88BasicEntry(N88Volume& volume, VolumeEntry* entry);
 
+/// The bytes of all the volume's clusters.
+std::uint64_t n88BasicBytes(const N88Volume& volume);
+
 /// Starts reading the bytes of `entry`.
 void startN88BasicRead(const VolumeEntry& entry, EntryCursor* cursor);
 

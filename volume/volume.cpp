@@ -44,6 +44,18 @@ std::int32_t readEntry(D88Image& reader, Volume& volume, EntryCursor* cursor, st
   return 0;
 }
 
+std::uint64_t volumeBytes(const Volume& volume) {
+  switch (volume.system) {
+    case FileSystem::flat: return 0;
+    case FileSystem::fat:
+      return std::uint64_t{static_cast<std::uint32_t>(volume.fat.totalSectors)} *
+             static_cast<std::uint32_t>(volume.fat.bytesPerSector);
+    case FileSystem::n88basic: return n88BasicBytes(volume.n88basic);
+    case FileSystem::hubasic: return huBasicBytes(volume.hubasic);
+  }
+  return 0;
+}
+
 const char* fileSystemName(FileSystem system) {
   switch (system) {
     case FileSystem::flat: return "flat";

@@ -43,6 +43,11 @@ void startReading(Volume& volume, const VolumeEntry& entry, EntryCursor* cursor)
 /// Returns the bytes delivered; 0 at the end.
 std::int32_t readEntry(D88Image& reader, Volume& volume, EntryCursor* cursor, std::uint8_t* dest);
 
+/// The bytes of the mounted volume's data area, for a file system whose
+/// files are chains that may share clusters; 0 for the flat layout, whose
+/// files cannot multiply.
+std::uint64_t volumeBytes(const Volume& volume);
+
 /// The name of `system` as -v and --json show it: flat, fat, n88basic, hubasic.
 const char* fileSystemName(FileSystem system);
 

@@ -51,8 +51,6 @@ struct VolumeEntry {
 struct EntryCursor {
   std::uint32_t next;   ///< the file system's position: a sector or a cluster
   std::uint32_t left;   ///< bytes still to read from the disk
-  std::uint32_t zeros;  ///< zero bytes to deliver after them
-  std::uint32_t used;   ///< sectors of `next` that belong to the entry (cluster systems)
   bool damaged;         ///< a byte could not be read, or the chain broke off
   bool nothing;         ///< nothing at all could be read: no file is made for it
 };

@@ -157,6 +157,35 @@ TEST(ReadSector, ResultsDoNotDependOnTheOrderOfReads) {
   EXPECT_EQ(file.reader.readSector(0, 0, 0, 101, 2, dest, 512), 0);
 }
 
+// A track of 65,535 records, most of them junk, named by all 164 entries of
+// the track table: every record is parsed once however many lookups follow,
+// and each lookup still finds the first record of its ID.
+TEST(ReadSector, AHugeTrackIsWalkedOnceForEveryLookup) {
+  Image image;
+  Track& track = image.tracks[0];
+  for (int k = 0; k < 65534; ++k) {
+    track.records.push_back(record(static_cast<std::uint8_t>(k >> 8), 7, static_cast<std::uint8_t>(k), 3, {}));
+  }
+  track.records.push_back(record(0, 0, 1, 2, filled(512, 0x5A)));
+  Bytes bytes = fixture::build({image});
+  const std::uint32_t entry = bytes[0x20] | bytes[0x21] << 8 | bytes[0x22] << 16 | bytes[0x23] << 24;
+  for (int t = 1; t < 164; ++t) {
+    for (int b = 0; b < 4; ++b) bytes[0x20 + 4 * t + b] = static_cast<std::uint8_t>(entry >> (8 * b));
+  }
+  OneImage file(bytes);
+  ASSERT_TRUE(file.selected);
+  std::uint8_t dest[512];
+  for (int round = 0; round < 3; ++round) {
+    for (int t = 0; t < 164; ++t) {
+      ASSERT_EQ(file.reader.readSector(t, 0, 0, 1, 2, dest, 512), 512) << t;
+      ASSERT_EQ(dest[511], 0x5A);
+      ASSERT_EQ(file.reader.readSector(t, 9, 9, 9, 2, dest, 512), 0);  // absent
+      ASSERT_EQ(file.reader.readSector(t, 1, 7, 5, 3, dest, 512), 0);  // a junk record: no data
+    }
+  }
+  EXPECT_EQ(file.reader.recordsWalked(), 65535u);
+}
+
 // The reader caches 2 MiB of the file; a file several times as large reads
 // the same in any order, each image by turns and jumping within them.
 TEST(ReadSector, ResultsDoNotDependOnTheOrderOfReadsAcrossImagesLargerThanTheCache) {

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -40,7 +41,9 @@ bool hasHighBytes(const std::string& name) {
 namespace {
 
 RunResult runWith(const std::vector<std::string>& args, const std::filesystem::path& cwd,
-                  const std::string& input, const std::string& stdoutPath) {
+                  const RunSetup& setup) {
+  const std::string& input = setup.input;
+  const std::string& stdoutPath = setup.stdoutPath;
   std::vector<std::string> command;
   if (const char* runner = std::getenv("D88UNPACK_RUNNER"); runner != nullptr && *runner != '\0') {
     command.emplace_back(runner);
@@ -61,9 +64,26 @@ RunResult runWith(const std::vector<std::string>& args, const std::filesystem::p
     dup2(err[1], 2);
     for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
     if (!stdoutPath.empty()) {
-      const int file = open(stdoutPath.c_str(), O_WRONLY);
+      const int file = open(stdoutPath.c_str(), O_WRONLY | O_APPEND);
       if (file < 0 || dup2(file, 1) < 0) _exit(125);
       close(file);
+    }
+    if (!setup.stdinPath.empty()) {
+      const int file = open(setup.stdinPath.c_str(), O_RDONLY);
+      if (file < 0 || dup2(file, 0) < 0) _exit(125);
+      close(file);
+    }
+    if (setup.closedStdout) {
+      int gone[2];
+      if (pipe(gone) != 0 || dup2(gone[1], 1) < 0) _exit(125);
+      close(gone[0]);
+      close(gone[1]);
+    }
+    signal(SIGPIPE, SIG_DFL);  // as a shell starts it
+    if (setup.fileSizeLimit > 0) {
+      const rlimit limit{setup.fileSizeLimit, setup.fileSizeLimit};
+      signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails instead of ending the tool
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(125);
     }
     if (chdir(cwd.c_str()) != 0) _exit(126);
     execvp(argv[0], argv.data());
@@ -116,12 +136,17 @@ RunResult runWith(const std::vector<std::string>& args, const std::filesystem::p
 
 RunResult runTool(const std::vector<std::string>& args, const std::filesystem::path& cwd,
                   const std::string& input) {
-  return runWith(args, cwd, input, "");
+  return runWith(args, cwd, {input, "", 0, "", false});
+}
+
+RunResult runToolWith(const RunSetup& setup, const std::vector<std::string>& args,
+                      const std::filesystem::path& cwd) {
+  return runWith(args, cwd, setup);
 }
 
 RunResult runToolInto(const std::string& stdoutPath, const std::vector<std::string>& args,
                       const std::filesystem::path& cwd) {
-  return runWith(args, cwd, "", stdoutPath);
+  return runWith(args, cwd, {"", stdoutPath, 0, "", false});
 }
 
 }  // namespace fixture

@@ -1,6 +1,7 @@
 // Runs the real d88unpack executable, the way a user or a script does.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -32,6 +33,18 @@ RunResult runTool(const std::vector<std::string>& args, const std::filesystem::p
 /// As runTool, with the tool's standard output sent to the file `stdoutPath`
 /// (such as /dev/full) instead of a pipe; `out` of the result stays empty.
 RunResult runToolInto(const std::string& stdoutPath, const std::vector<std::string>& args,
+                      const std::filesystem::path& cwd);
+
+/// How runToolWith starts the tool.
+struct RunSetup {
+  std::string input;                ///< fed to standard input through a pipe
+  std::string stdoutPath;           ///< standard output appended to this file instead of a pipe
+  std::uint64_t fileSizeLimit = 0;  ///< no file the tool writes may grow past this (0: none), as on a full disk
+  std::string stdinPath;            ///< standard input read from this file instead of a pipe
+  bool closedStdout = false;        ///< standard output a pipe whose reader has gone, as for `| head -0`
+};
+
+RunResult runToolWith(const RunSetup& setup, const std::vector<std::string>& args,
                       const std::filesystem::path& cwd);
 
 }  // namespace fixture

@@ -134,8 +134,11 @@ TEST(Extraction, UnsafeAndEmptyNamesAreListedAndNeverWritten) {
   expected += line("SAFE", safe / 9, safe % 9 + 1, 10);
   UnpackRun run(fixture::build({disk.image()}));
 
-  EXPECT_EQ(run.result.status, 0);
-  EXPECT_EQ(run.result.err, "");
+  // Each refused name is reported, and fails the run.
+  std::string reported;
+  for (const auto& c : cases) reported += c.name + ": not written: unsafe name\n";
+  EXPECT_EQ(run.result.status, 1);
+  EXPECT_EQ(run.result.err, reported);
   EXPECT_EQ(run.result.out, expected);
   const auto files = run.outputs();
   ASSERT_EQ(files.size(), 1u);
@@ -152,8 +155,9 @@ TEST(Extraction, WhatCannotBeReadIsListedAndNotExtracted) {
   disk.setEntry(3, {"GONE", "", 0, 30, 100});         // first sector missing
   disk.setEntry(4, {"OK", "", 0, 31, 3});
   UnpackRun run(fixture::build({disk.image()}));
-  EXPECT_EQ(run.result.status, 0);
-  EXPECT_EQ(run.result.err, "");
+  // A file of size 0 is nothing to write; one whose first sector is not there is damaged.
+  EXPECT_EQ(run.result.status, 1);
+  EXPECT_EQ(run.result.err, "FAR: damaged\nBEYOND: damaged\nGONE: damaged\n");
   EXPECT_EQ(run.result.out, line("EMPTY", 2, 3, 0) + line("FAR", 7310, 1, 100) +
                                 line("BEYOND", 4, 1, 100) + line("GONE", 3, 4, 100) +
                                 line("OK", 3, 5, 3));
@@ -219,7 +223,8 @@ TEST(Extraction, BytesTheImageCannotDeliverAreWrittenAsZero) {
   const int start = disk.addFile("PART", "", Bytes(1024, 0xBB));  // 16 and 17
   disk.removeSector(start + 1);
   UnpackRun run(fixture::build({disk.image()}));
-  EXPECT_EQ(run.result.status, 0);
+  EXPECT_EQ(run.result.status, 1);
+  EXPECT_EQ(run.result.err, "PART: damaged\n");
   Bytes expected(512, 0xBB);
   expected.resize(1024, 0x00);
   EXPECT_EQ(run.outputs().at("PART"), expected);
@@ -242,6 +247,7 @@ TEST(Extraction, ShortSectorsKeepEveryByteTheyHold) {
   FormattedDisk disk(40);
   int next = fixture::kFirstDataSector;
   std::map<std::string, Bytes> expected;
+  std::string damaged;
   for (std::size_t k = 0; k < cases.size(); ++k) {
     const Case& c = cases[k];
     const std::string stale = "S" + std::to_string(k);
@@ -267,12 +273,14 @@ TEST(Extraction, ShortSectorsKeepEveryByteTheyHold) {
     const auto size = static_cast<std::uint16_t>(sectors * 512);
     file.resize(size, 0x00);
     disk.setEntry(static_cast<int>(2 * k + 1), {name, "", 0, static_cast<std::uint16_t>(next), size});
-    if (shortAt > 0) expected[name] = file;  // a short first sector delivers nothing
+    // A first sector of no bytes delivers nothing: no file.
+    if (shortAt > 0 || c.shortLength > 0) expected[name] = file;
+    damaged += name + ": damaged\n";
     next += sectors;
   }
   UnpackRun run(fixture::build({disk.image()}));
-  EXPECT_EQ(run.result.status, 0);
-  EXPECT_EQ(run.result.err, "");
+  EXPECT_EQ(run.result.status, 1);
+  EXPECT_EQ(run.result.err, damaged);
   EXPECT_EQ(run.outputs(), expected);
   expectImageIntact(run);
 }
@@ -304,10 +312,13 @@ TEST(Extraction, FilesThatCannotBeWrittenAreReportedAndTheRunGoesOn) {
   second.addFile("NEXT", "", Bytes(10, 0x04));
   UnpackRun run(fixture::build({disk.image(), second.image()}), /*runNow=*/false);
   std::filesystem::create_directory(run.out / "FOLDER");
-  std::filesystem::create_symlink("/dev/full", run.out / "FULL");
-  const fixture::RunResult result = run.again();
+  // No file may grow past 4 KiB, as on a full disk: FULL is cut short, and removed.
+  fixture::RunSetup full;
+  full.fileSizeLimit = 4096;
+  const fixture::RunResult result = fixture::runToolWith(full, {run.imagePath.string()}, run.out);
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err, "FOLDER: " + kWriteFailure + "FULL: " + kWriteFailure);
+  EXPECT_FALSE(std::filesystem::exists(run.out / "FULL"));
   EXPECT_EQ(result.out, line("FOLDER", 1, 6, 10) + line("FULL", 1, 7, 5000) +
                             line("AFTER", 2, 8, 10) + line("NEXT", 1, 6, 10));
   const auto files = run.outputs();
@@ -357,8 +368,10 @@ TEST(Extraction, WindowsDeviceNamesAreOrdinaryNamesElsewhere) {
   for (const auto& device : devices) disk.addFile(device[0], device[1], Bytes(20, 0x31));
   disk.addFile("CONSOLE", "TXT", Bytes(20, 0x32));
   UnpackRun run(fixture::build({disk.image()}));
-  EXPECT_EQ(run.result.status, 0);
-  EXPECT_EQ(run.result.err, "");
+  EXPECT_EQ(run.result.status, fixture::toolIsWindows() ? 1 : 0);
+  if (!fixture::toolIsWindows()) {
+    EXPECT_EQ(run.result.err, "");
+  }
   EXPECT_EQ(std::count(run.result.out.begin(), run.result.out.end(), '\n'), 9);
   const auto files = run.outputs();
   EXPECT_EQ(files.at("CONSOLE.TXT"), Bytes(20, 0x32));

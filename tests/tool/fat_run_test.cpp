@@ -232,10 +232,10 @@ TEST_F(FatRun, BrokenChainsEndTheirFile) {
                {"free cluster", 0x000},                    {"reserved cluster", 0xFF0},
                {"bad cluster", 0xFF7},                     {"out of range", 0xFEF},
                {"end of chain before the size", 0xFFF}};
+  // What the chain delivered, and nothing more.
   Bytes expected = pristine.cluster(first);
   const Bytes secondBytes = pristine.cluster(second);
   expected.insert(expected.end(), secondBytes.begin(), secondBytes.end());
-  expected.resize(small.fileA.size(), 0);
   for (const auto& c : cases) {
     RawVolume patched = pristine;
     patched.setFatEntry(second, c.value);
@@ -245,12 +245,13 @@ TEST_F(FatRun, BrokenChainsEndTheirFile) {
     EXPECT_EQ(fixture::readFile(small.dir / "out" / "A.BIN"), expected) << c.what;
     EXPECT_EQ(fixture::readFile(small.dir / "out" / "B.BIN"), fixture::pattern(5000, 8)) << c.what;
   }
-  // A file whose first cluster is none is all zeros.
+  // A file whose first cluster is none holds nothing.
   RawVolume patched = pristine;
   patched.setFirstCluster("A       BIN", 0);
   const RunResult result = small.run(patched);
   EXPECT_EQ(result.err, "A.BIN: damaged\n");
-  EXPECT_EQ(fixture::readFile(small.dir / "out" / "A.BIN"), Bytes(5000, 0));
+  EXPECT_TRUE(fs::exists(small.dir / "out" / "A.BIN"));
+  EXPECT_EQ(fixture::readFile(small.dir / "out" / "A.BIN"), Bytes{});
 }
 
 // A sector the image lacks, here inside a cluster, is zeros in its file, and

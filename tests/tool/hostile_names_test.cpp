@@ -80,6 +80,7 @@ TEST(HostileNames, NothingOutsideTheFolderAndExactlyTheListedNames) {
 
   std::vector<fixture::Image> images;
   std::string expectedListing;
+  std::string expectedErr;  // each refused name, reported
   std::set<std::string> expectedFiles;
   for (const auto& names : disks) {
     FormattedDisk disk(80);
@@ -88,14 +89,18 @@ TEST(HostileNames, NothingOutsideTheFolderAndExactlyTheListedNames) {
       if (name.base[0] == '\0') break;
       const std::string listed = listedName(name);
       expectedListing += fixture::listingLine(listed, start / 9, start % 9 + 1, 10);
-      if (writable(listed)) expectedFiles.insert(listed);
+      if (writable(listed)) {
+        expectedFiles.insert(listed);
+      } else {
+        expectedErr += listed + ": not written: unsafe name\n";
+      }
     }
     images.push_back(disk.image());
   }
 
   fixture::UnpackRun run(fixture::build(images));
-  EXPECT_EQ(run.result.status, 0);
-  EXPECT_EQ(run.result.err, "");
+  EXPECT_EQ(run.result.status, 1);
+  EXPECT_EQ(run.result.err, expectedErr);
   EXPECT_EQ(run.result.out, expectedListing);
   EXPECT_TRUE(run.nothingOutside());
   EXPECT_EQ(fixture::readFile(run.imagePath), run.imageBytes);

@@ -205,7 +205,9 @@ TEST(N88BasicRun, DamagedAndHostileVolumes) {
     fixture::UnpackRun run(fixture::build({disk.image()}), false);
     const RunResult result = fixture::runTool({"-F", "n88basic", run.imagePath.string()}, run.out);
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err, "E: damaged\n");
+    EXPECT_EQ(result.err,
+              "..: not written: unsafe name\n../X: not written: unsafe name\n"
+              "C:D: not written: unsafe name\nE: damaged\n");
     EXPECT_EQ(run.outputs(), (std::map<std::string, Bytes>{{"E", e}}));
     EXPECT_TRUE(run.nothingOutside());
   }

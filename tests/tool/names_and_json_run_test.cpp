@@ -82,8 +82,8 @@ TEST(NamesRun, Utf8NamesInTheListingAndTheFiles) {
   }
   fixture::UnpackRun run(fixture::build({disk.image()}), /*runNow=*/false);
   const RunResult withU = fixture::runTool({"-u", run.imagePath.string()}, run.out);
-  EXPECT_EQ(withU.status, 0);
-  EXPECT_EQ(withU.err, "");
+  EXPECT_EQ(withU.status, 1);  // names that stay unsafe when decoded
+  EXPECT_EQ(withU.err, "A\\: not written: unsafe name\n..: not written: unsafe name\n");
   EXPECT_EQ(withU.out, decoded);
   EXPECT_EQ(run.outputs(), filesWithU);
 
@@ -193,7 +193,7 @@ TEST(JsonRun, FieldsAndResults) {
   };
   const RunResult result = fixture::runTool({"--json", run.imagePath.string()}, run.out);
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err, "BLOCK: " + fixture::kWriteFailure);
+  EXPECT_EQ(result.err, "..: not written: unsafe name\nBLOCK: " + fixture::kWriteFailure);
   EXPECT_EQ(result.out, disk1 + entry(1, "OK", "TXT", 6, 10, "written") +
                             entry(2, "EMPTY", "", 7, 0, "notRead") +
                             entry(3, "..", "", 7, 10, "unsafeName") +

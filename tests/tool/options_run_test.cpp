@@ -136,13 +136,22 @@ TEST(OptionsRun, DiskSelection) {
   const struct {
     const char* list;
     std::vector<int> shown;
-  } cases[] = {{"2", {1}}, {"1,3", {0, 2}}, {"2-", {1, 2}}, {"2-3", {1, 2}}, {"4-", {}}};
+    std::string err;  // the numbers and ranges that select no image of the three
+  } cases[] = {{"2", {1}, ""},
+               {"1,3", {0, 2}, ""},
+               {"2-", {1, 2}, ""},
+               {"2-3", {1, 2}, ""},
+               {"4-", {}, "disk 4-: not in the file\n"},
+               {"3-9", {2}, ""},
+               {"1,5,7-9,70-", {0}, "disk 5: not in the file\ndisk 7-9: not in the file\n"
+                                    "disk 70-: not in the file\n"}};
   for (const auto& c : cases) {
     const RunResult result = disks.run({"-l", "--disk", c.list, "IMAGE"});
     std::string expected;
     for (int d : c.shown) expected += disks.listing(d);
-    EXPECT_EQ(result.status, 0) << c.list;
+    EXPECT_EQ(result.status, c.err.empty() ? 0 : 1) << c.list;
     EXPECT_EQ(result.out, expected) << c.list;
+    EXPECT_EQ(result.err, c.err) << c.list;
   }
 }
 
@@ -302,7 +311,8 @@ TEST(OptionsRun, SafetyUnderEveryDestination) {
     fixture::writeFile(dir / "out" / "IMAGE.D88", bytes);
     const RunResult result = fixture::runTool({"-C", "out", "out/IMAGE.D88"}, dir.path());
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err, "out/IMAGE.D88: " + kWriteFailure);
+    EXPECT_EQ(result.err, "out/IMAGE.D88: " + kWriteFailure +
+                              "..: not written: unsafe name\nA/B: not written: unsafe name\n");
     EXPECT_EQ(fixture::readFile(dir / "out" / "IMAGE.D88"), bytes);
     EXPECT_EQ(fixture::filesIn(dir.path()), (std::map<std::string, Bytes>{
                                                 {"out/IMAGE.D88", bytes}, {"out/OK", Bytes(10, 0x05)}}));
@@ -315,7 +325,9 @@ TEST(OptionsRun, SafetyUnderEveryDestination) {
     const RunResult result =
         fixture::runTool({"-s", "-C", "d", (dir / "d" / "01" / "IMAGE.D88").string()}, dir.path());
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err, "d/01/IMAGE.D88: " + kWriteFailure + "d/02: " + kWriteFailure);
+    EXPECT_EQ(result.err, "d/01/IMAGE.D88: " + kWriteFailure +
+                              "..: not written: unsafe name\nA/B: not written: unsafe name\n" +
+                              "d/02: " + kWriteFailure);
     EXPECT_EQ(fixture::filesIn(dir.path()),
               (std::map<std::string, Bytes>{{"d/01/IMAGE.D88", bytes},
                                             {"d/01/OK", Bytes(10, 0x04)},
@@ -327,7 +339,8 @@ TEST(OptionsRun, SafetyUnderEveryDestination) {
     fixture::writeFile(dir / "file", Bytes(1, 0));
     const RunResult result = fixture::runTool({"-C", "file/sub", "image.d88"}, dir.path());
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err, "file/sub: " + kWriteFailure);
+    EXPECT_EQ(result.err, "file/sub: " + kWriteFailure +
+                              "..: not written: unsafe name\nA/B: not written: unsafe name\n");
     EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), 5);
   }
 }
