@@ -1,7 +1,7 @@
 // A plain model of the N88-BASIC and Hu-BASIC volumes, written from their
 // layouts for clarity instead of speed and apart from the tool's modules: the
-// files a volume holds, by name, as the job fuzzer expects the tool to write
-// them (the last entry of a name wins).
+// files a volume holds, in directory order, with the bytes the job fuzzer
+// expects the tool to write for each.
 #pragma once
 
 #include <cstdint>
@@ -13,7 +13,11 @@
 
 namespace fuzz {
 
-using ModelFiles = std::map<std::string, std::vector<std::uint8_t>>;
+/// A volume's files in directory order, and the bytes of all its clusters.
+struct ModelVolume {
+  std::vector<std::pair<std::string, std::vector<std::uint8_t>>> files;
+  std::uint64_t bytes = 0;
+};
 
 namespace detail {
 
@@ -37,7 +41,7 @@ inline std::string trimmedName(const std::uint8_t* base, int baseSize, const std
 
 /// The files of the N88-BASIC volume on the model's current image; false when
 /// the image holds none. `media` is its header's media byte.
-inline bool n88BasicFiles(ReferenceReader& model, int media, ModelFiles* files) {
+inline bool n88BasicFiles(ReferenceReader& model, int media, ModelVolume* volume) {
   struct Kind { int media, sides, spt, system, dir, spc, clusters; };
   const Kind kinds[] = {{0x00, 2, 16, 37, 12, 8, 160}, {0x30, 1, 16, 18, 12, 8, 80},
                         {0x10, 2, 16, 80, 12, 16, 160}, {0x20, 2, 26, 70, 22, 26, 154}};
@@ -71,6 +75,7 @@ inline bool n88BasicFiles(ReferenceReader& model, int media, ModelFiles* files) 
         if (valid) fat = candidate;
       }
       if (fat.empty()) continue;
+      volume->bytes = static_cast<std::uint64_t>(k.clusters) * static_cast<std::uint64_t>(k.spc) * 256;
       for (int r = 1; r <= k.dir; ++r) {
         const std::vector<std::uint8_t> sector = detail::sector256(model, track, c, h, r);
         for (int e = 0; e < 16; ++e) {
@@ -91,7 +96,7 @@ inline bool n88BasicFiles(ReferenceReader& model, int media, ModelFiles* files) 
             if (v >= k.clusters) break;
             cl = v;
           }
-          (*files)[detail::trimmedName(raw, 6, raw + 6, 3)] = bytes;
+          volume->files.emplace_back(detail::trimmedName(raw, 6, raw + 6, 3), bytes);
         }
       }
       return true;
@@ -102,7 +107,7 @@ inline bool n88BasicFiles(ReferenceReader& model, int media, ModelFiles* files) 
 
 /// The files of the Hu-BASIC volume on the model's current image; false when
 /// the image holds none. Folders are not files.
-inline bool huBasicFiles(ReferenceReader& model, int media, ModelFiles* files) {
+inline bool huBasicFiles(ReferenceReader& model, int media, ModelVolume* volume) {
   struct Kind { int media, spt, fat, fatSectors, dir, clusters, system; };
   const Kind kinds[] = {{0x00, 16, 14, 1, 16, 80, 2}, {0x20, 26, 28, 2, 32, 250, 3}};
   std::uint8_t ids[4 * 64];
@@ -145,6 +150,7 @@ inline bool huBasicFiles(ReferenceReader& model, int media, ModelFiles* files) {
         valid = valid && kind != 3 && !(kind == 0 && cl < k.system);
       }
       if (!valid) continue;
+      volume->bytes = static_cast<std::uint64_t>(k.clusters) * 4096;
       for (int s = 0; s < 16; ++s) {
         const auto sector = logical(k.dir + s);
         for (int e = 0; e < 8; ++e) {
@@ -167,7 +173,7 @@ inline bool huBasicFiles(ReferenceReader& model, int media, ModelFiles* files) {
             cl = next;
           }
           if (bytes.size() > size) bytes.resize(size);
-          (*files)[detail::trimmedName(raw + 1, 13, raw + 14, 3)] = bytes;
+          volume->files.emplace_back(detail::trimmedName(raw + 1, 13, raw + 14, 3), bytes);
         }
       }
       return true;

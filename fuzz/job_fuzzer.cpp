@@ -71,7 +71,7 @@ std::vector<std::uint8_t> readBack(const fs::path& path) {
 using Files = std::map<std::string, std::vector<std::uint8_t>>;
 
 // The files the job should leave, by name, worked out with the plain model of
-// the reader: for every entry that delivers a first sector and names a file,
+// the reader: for every entry whose first sector delivers a byte and that names a file,
 // its listed size of bytes, zero where the model delivered nothing; the last
 // entry of a name wins.
 Files expectedFiles(const std::uint8_t* data, std::size_t size) {
@@ -92,7 +92,8 @@ Files expectedFiles(const std::uint8_t* data, std::size_t size) {
       const std::int32_t total =
           model.readSectors(track, track / 2, track % 2, start % 9 + 1, 2, bytes.data(),
                             static_cast<std::int32_t>(bytes.size()));
-      if (total > 0 && namesFileHere(name)) files[name] = bytes;
+      const bool delivered = total > 0 || model.copiedByLastRead() > 0;
+      if (delivered && namesFileHere(name)) files[name] = bytes;
     }
   }
   return files;
@@ -171,21 +172,36 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static OutputFolder huFolder{"../hu/", true};
   fuzz::ReferenceReader model(std::vector<std::uint8_t>(data, data + size));
   Files n88Expected, huExpected;
+  // The files the tool writes of a volume: those it may name, in order, until
+  // they would total more than twice the volume; the last of a name wins.
+  const auto expect = [](const fuzz::ModelVolume& volume, Files* files) {
+    std::uint64_t written = 0;
+    for (const auto& [name, bytes] : volume.files) {
+      const std::uint64_t most = bytes.size() < volume.bytes ? bytes.size() : volume.bytes;
+      if (written + most > 2 * volume.bytes) return;
+      if (!namesFileHere(name.c_str())) continue;
+      (*files)[name] = bytes;
+      written += bytes.size();
+    }
+  };
   for (std::int32_t index = 0; index < diskImage.imageCount(); ++index) {
     diskImage.selectImage(index);
     model.selectImage(index);
+    fuzz::ModelVolume n88Model, huModel;
     const bool n88 = mountVolume(diskImage, FileSystem::n88basic, false, &volume);
-    if (n88 != fuzz::n88BasicFiles(model, diskImage.mediaType(), &n88Expected)) {
+    if (n88 != fuzz::n88BasicFiles(model, diskImage.mediaType(), &n88Model)) {
       fail("N88-BASIC volume found by one side only");
     }
+    expect(n88Model, &n88Expected);
     if (n88) {
       fs::create_directories(n88Out);
       listAndExtractVolume(run, n88Folder, index + 1, volume);
     }
     const bool hu = mountVolume(diskImage, FileSystem::hubasic, false, &volume);
-    if (hu != fuzz::huBasicFiles(model, diskImage.mediaType(), &huExpected)) {
+    if (hu != fuzz::huBasicFiles(model, diskImage.mediaType(), &huModel)) {
       fail("Hu-BASIC volume found by one side only");
     }
+    expect(huModel, &huExpected);
     if (hu) {
       fs::create_directories(huOut);
       listAndExtractVolume(run, huFolder, index + 1, volume);

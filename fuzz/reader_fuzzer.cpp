@@ -112,8 +112,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     // Every image mounted as each file system, every entry walked and read
-    // whole: each delivers its bytes in pieces that fit, and no more than
-    // its structure holds.
+    // whole: each delivers its bytes in pieces that fit, and the bytes its
+    // structure holds unless it is damaged.
     static Volume mounted;
     static std::uint8_t piece[kPieceSize];
     for (const FileSystem system : {FileSystem::fat, FileSystem::n88basic, FileSystem::hubasic}) {
@@ -137,7 +137,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           check(got <= kPieceSize, "piece size");
           total += static_cast<std::uint64_t>(got);
         }
-        check(total == entry.length, "entry bytes");
+        // All of them, unless the chain broke off.
+        check(total <= entry.length && (total == entry.length || cursor.damaged), "entry bytes");
       }
     }
   }

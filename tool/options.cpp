@@ -75,11 +75,29 @@ const option* reportedLongOption(const char* word) {
   return nullptr;
 }
 
+// True when `word` (--name or --name=value) is no long option's whole name but
+// the start of several.
+bool isAmbiguousLongOption(const char* word) {
+  if (std::strncmp(word, "--", 2) != 0) return false;
+  const std::size_t length = std::strcspn(word + 2, "=");
+  int starts = 0;
+  for (const option* o = kLongOptions; o->name != nullptr; ++o) {
+    if (std::strncmp(o->name, word + 2, length) != 0) continue;
+    if (std::strlen(o->name) == length) return false;
+    ++starts;
+  }
+  return starts > 1;
+}
+
 // Reports the option getopt_long has just refused (`c` is ':' for a missing
 // value, '?' otherwise), named as the user wrote it: a long one whole, a short
 // one by its letter, since it may sit inside a bundle. The problem is told the
 // same way whatever the C library's getopt_long returns for it.
 void reportRefusedOption(int c, const char* word) {
+  if (isAmbiguousLongOption(word)) {
+    wrongCommandLine("ambiguous option: ", word);
+    return;
+  }
   const option* known = reportedLongOption(word);
   if (std::strncmp(word, "--", 2) == 0 && (optopt == 0 || known != nullptr)) {
     const bool valueGiven = std::strchr(word, '=') != nullptr;

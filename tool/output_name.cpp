@@ -5,10 +5,16 @@
 
 namespace {
 
-// Names Windows takes as devices, not files, in every folder.
+// Names Windows takes as devices, not files, in every folder. COM and LPT
+// with a superscript digit count too: as the bytes 0xB9, 0xB2 and 0xB3 that the
+// narrow interface maps to them, and as their UTF-8 with -u.
 constexpr const char* kWindowsDevices[] = {
-    "CON",  "PRN",  "AUX",  "NUL",  "COM1", "COM2", "COM3", "COM4", "COM5", "COM6", "COM7",
-    "COM8", "COM9", "LPT1", "LPT2", "LPT3", "LPT4", "LPT5", "LPT6", "LPT7", "LPT8", "LPT9"};
+    "CON",      "PRN",      "AUX",      "NUL",      "COM1",     "COM2",     "COM3",
+    "COM4",     "COM5",     "COM6",     "COM7",     "COM8",     "COM9",     "LPT1",
+    "LPT2",     "LPT3",     "LPT4",     "LPT5",     "LPT6",     "LPT7",     "LPT8",
+    "LPT9",     "CONIN$",   "CONOUT$",  "CLOCK$",   "COM\xB9",  "COM\xB2",  "COM\xB3",
+    "LPT\xB9",  "LPT\xB2",  "LPT\xB3",  "COM\xC2\xB9", "COM\xC2\xB2", "COM\xC2\xB3",
+    "LPT\xC2\xB9", "LPT\xC2\xB2", "LPT\xC2\xB3"};
 
 }  // namespace
 
@@ -31,7 +37,10 @@ bool isRefusedByWindows(const char* name) {
   for (const char* device : kWindowsDevices) {
     if (std::strlen(device) != stem) continue;
     std::size_t k = 0;
-    while (k < stem && std::toupper(static_cast<unsigned char>(name[k])) == device[k]) ++k;
+    while (k < stem &&
+           std::toupper(static_cast<unsigned char>(name[k])) == static_cast<unsigned char>(device[k])) {
+      ++k;
+    }
     if (k == stem) return true;
   }
   return false;

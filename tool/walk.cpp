@@ -60,7 +60,7 @@ bool makeFoldersTo(const Extractor& run, const OutputFolder& folder, int depth) 
     const char saved = entryPath[level.pathLength - 1];
     entryPath[level.pathLength - 1] = '\0';  // without its trailing slash
     const char* path = pathIn(folder, entryPath);
-    level.made = makeFolders(path, run.utf8);
+    level.made = makeFolderBelow(path, run.utf8);  // never through a link
     if (!level.made) {
       reportWriteFailure(path, messageEncoding(run.utf8));
       level.failed = true;
@@ -201,8 +201,9 @@ bool listAndExtractVolume(const Extractor& run, const OutputFolder& folder, int 
     if (!selected) continue;
     if (listing && !run.json) printEntryLine(listed);
     bool damaged = false;
+    // No file holds more than the whole volume.
     if (budget > 0 && !overBudget && run.sink != Sink::nowhere &&
-        written + (entry.length < budget ? entry.length : budget) > budget) {
+        written + (entry.length < budget / 2 ? entry.length : budget / 2) > budget) {
       overBudget = true;
       reportDiskDamaged(disk);
       allWritten = false;

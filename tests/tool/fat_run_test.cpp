@@ -473,6 +473,56 @@ TEST_F(FatRun, JapaneseNames) {
   EXPECT_NE(decoded.out.find("薀漢.DAT      TRACK"), std::string::npos);
   EXPECT_EQ(fixture::readFile(small.dir / "out" / "GAMES" / "ｹﾞｰﾑ.TXT"), fixture::pattern(20, 1));
   EXPECT_EQ(fixture::readFile(small.dir / "out" / "薀漢.DAT"), fixture::pattern(30, 2));
+  // --json gives the name bytes as stored: 0x05, not the 0xE5 it stands for.
+  const RunResult json = small.run(raw, {"-F", "fat", "--json", "-l"}, {"*.DAT"});
+  EXPECT_NE(json.out.find("\"nameBytes\": \"05448abf20202020444154\""), std::string::npos) << json.out;
+}
+
+// A size beyond the chain, or chains shared by many entries, cannot multiply
+// the volume: a file holds what its chain delivered, and the files of one
+// image never total more than twice its size.
+TEST_F(FatRun, SizesAndSharedChainsCannotMultiplyTheVolume) {
+  {
+    SmallVolume small;
+    ASSERT_TRUE(small.volume.ok());
+    RawVolume patched(small.volume.bytes());
+    const std::size_t a = patched.entry("A       BIN");
+    for (int k = 0; k < 4; ++k) patched.raw[a + 0x1C + static_cast<std::size_t>(k)] = 0xFF;
+    const RunResult result = small.run(patched);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "A.BIN: damaged\n");
+    // Its whole clusters, the last of them to its end.
+    const std::size_t clusterBytes = static_cast<std::size_t>(patched.sectorsPerCluster * patched.bytesPerSector);
+    Bytes expected = small.fileA;
+    expected.resize((small.fileA.size() + clusterBytes - 1) / clusterBytes * clusterBytes);
+    for (std::size_t at = small.fileA.size(); at < expected.size(); ++at) {
+      expected[at] = patched.raw[patched.dataOffset +
+                                 (patched.firstCluster("A       BIN") - 2) * clusterBytes + at];
+    }
+    EXPECT_EQ(fixture::readFile(small.dir / "out" / "A.BIN"), expected);
+  }
+  {
+    ScratchDir dir;
+    MtoolsVolume volume(dir / "big.raw", kKinds[1].geometry);
+    volume.write("BIG.BIN", fixture::pattern(600 * 1024, 3));
+    for (int k = 0; k < 6; ++k) volume.write("S" + std::to_string(k) + ".BIN", Bytes(1, 0));
+    ASSERT_TRUE(volume.ok());
+    RawVolume patched(volume.bytes());
+    const std::size_t big = patched.entry("BIG     BIN");
+    for (int k = 0; k < 6; ++k) {
+      const std::size_t at = patched.entry("S" + std::to_string(k) + "      BIN");
+      std::memcpy(patched.raw.data() + at + 0x1A, patched.raw.data() + big + 0x1A, 6);  // cluster, size
+    }
+    fixture::writeFile(dir / "big.d88", fixture::build({fixture::imageFromRaw(patched.raw, kKinds[1].geometry)}));
+    fs::create_directory(dir / "out");
+    const RunResult result = fixture::runTool({"-F", "fat", (dir / "big.d88").string()}, dir / "out");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "disk 1: damaged\n");
+    EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), 7);  // every entry listed
+    std::size_t total = 0;
+    for (const auto& [name, bytes] : fixture::filesIn(dir / "out")) total += bytes.size();
+    EXPECT_EQ(total, 2u * 600 * 1024);  // BIG and S0; twice 720 KiB holds no third
+  }
 }
 
 }  // namespace

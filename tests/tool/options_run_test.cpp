@@ -273,6 +273,8 @@ TEST(OptionsRun, WrongCommandLinesAreExplained) {
       {{"-x", "IMAGE"}, "unknown option: -x"},
       {{"-lx", "IMAGE"}, "unknown option: -x"},
       {{"--bogus", "IMAGE"}, "unknown option: --bogus"},
+      {{"--l", "IMAGE"}, "ambiguous option: --l"},
+      {{"--di=3", "IMAGE"}, "ambiguous option: --di=3"},
       {{"--list=1", "IMAGE"}, "option takes no value: --list=1"},
       {{"--directory", "IMAGE"}, "no image file given"},  // IMAGE is the folder
       {{"IMAGE", "-C"}, "option needs a value: -C"},

@@ -63,6 +63,8 @@ TEST(OutputName, WindowsRefusesDevicesTrailingDotsAndSpacesAndSomeCharacters) {
       {"COM", false},      {"COM0", false},      {"COM10", false},    {"LPT", false},
       {"NULL.TXT", false}, {"XCON", false},      {"CO.N", false},     {"README.TXT", false},
       {".TXT", false},     {"\xE5OLD.TXT", false}, {"\x83\x74", false}, {"A.B", false},
+      {"CONIN$", true},    {"conout$.txt", true}, {"CLOCK$", true},   {"CONIN", false},
+      {"COM\xB9", true},   {"lpt\xB3.bas", true}, {"COM\xC2\xB2", true}, {"COM\xB4", false},
   };
   for (const auto& c : cases) EXPECT_EQ(isRefusedByWindows(c.name), c.refused) << c.name;
 #ifdef _WIN32

@@ -1,0 +1,229 @@
+// Whatever already lies in the destination, nothing is ever written outside
+// it and the image is never written: links, FIFOs, devices and shared files
+// under an entry's name, and links where the tool makes a folder, through the
+// real executable. Then the image reached as standard input or standard output.
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "expected_messages.h"
+#include "formatted_disk.h"
+#include "mtools_volume.h"
+#include "unpack_run.h"
+
+namespace {
+
+using fixture::Bytes;
+using fixture::RunResult;
+using fixture::ScratchDir;
+namespace fs = std::filesystem;
+
+const Bytes kHello = fixture::pattern(700, 1);
+const Bytes kVictim = {'v', 'i', 'c', 't', 'i', 'm'};
+
+// A scratch folder with the image, the destination `dest` and a folder
+// `outside` whose one file must never change.
+struct Scene {
+  explicit Scene(const Bytes& image) : bytes(image) {
+    fixture::writeFile(dir / "image.d88", image);
+    fs::create_directories(dir / "dest");
+    fs::create_directories(dir / "outside");
+    fixture::writeFile(dir / "outside" / "victim", kVictim);
+  }
+  RunResult run(std::vector<std::string> options) const {
+    options.push_back("image.d88");
+    return fixture::runTool(options, dir.path());
+  }
+  bool outsideUnchanged() const {
+    return fixture::filesIn(dir / "outside") ==
+               std::map<std::string, Bytes>{{"victim", kVictim}} &&
+           fixture::readFile(dir / "image.d88") == bytes;
+  }
+  ScratchDir dir;
+  Bytes bytes;
+};
+
+Bytes flatImage() {
+  fixture::FormattedDisk disk(2);
+  disk.addFile("HELLO", "TXT", kHello);
+  return fixture::build({disk.image()});
+}
+
+bool isPlainFile(const fs::path& path) {
+  struct stat status {};
+  return lstat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) && status.st_nlink == 1;
+}
+
+// What may already lie under the entry's name.
+struct Existing {
+  const char* what;
+  bool (*make)(const fs::path& at, const Scene& scene);  // false: cannot be made here
+};
+
+const std::vector<Existing>& existingKinds() {
+  static const std::vector<Existing> kinds = {
+      {"a symbolic link to a file outside",
+       [](const fs::path& at, const Scene& s) {
+         fs::create_symlink(s.dir / "outside" / "victim", at);
+         return true;
+       }},
+      {"a dangling symbolic link",
+       [](const fs::path& at, const Scene& s) {
+         fs::create_symlink(s.dir / "outside" / "new", at);
+         return true;
+       }},
+      {"a hard link to a file outside",
+       [](const fs::path& at, const Scene& s) {
+         fs::create_hard_link(s.dir / "outside" / "victim", at);
+         return true;
+       }},
+      {"a FIFO", [](const fs::path& at, const Scene&) { return mkfifo(at.c_str(), 0644) == 0; }},
+      {"a character device",  // made only where the test may (as root)
+       [](const fs::path& at, const Scene&) {
+         return mknod(at.c_str(), S_IFCHR | 0644, makedev(1, 3)) == 0;
+       }},
+      {"a regular file", [](const fs::path& at, const Scene&) {
+         fixture::writeFile(at, Bytes(9000, 0x33));
+         return true;
+       }},
+  };
+  return kinds;
+}
+
+TEST(Destination, AnExistingNameIsNeverWrittenThrough) {
+  if (fixture::toolIsWindows()) GTEST_SKIP() << "POSIX links, FIFOs and devices";
+  const struct {
+    const char* how;
+    std::vector<std::string> options;
+    fs::path file;  // below the scene's folder
+  } sinks[] = {
+      {"flat", {"-C", "dest"}, fs::path("dest") / "HELLO.TXT"},
+      {"flat, a folder per disk", {"-s", "-C", "dest"}, fs::path("dest") / "01" / "HELLO.TXT"},
+  };
+  for (const auto& sink : sinks) {
+    for (const Existing& kind : existingKinds()) {
+      SCOPED_TRACE(std::string(sink.how) + ", " + kind.what);
+      Scene scene(flatImage());
+      fs::create_directories((scene.dir / sink.file).parent_path());
+      if (!kind.make(scene.dir / sink.file, scene)) continue;
+      const RunResult result = scene.run(sink.options);
+      EXPECT_EQ(result.status, 0) << result.err;
+      EXPECT_EQ(result.err, "");
+      EXPECT_TRUE(isPlainFile(scene.dir / sink.file));
+      EXPECT_EQ(fixture::readFile(scene.dir / sink.file), kHello);
+      EXPECT_TRUE(scene.outsideUnchanged());
+    }
+    for (const Existing& kind : existingKinds()) {  // -n keeps whatever is there, untouched
+      SCOPED_TRACE(std::string(sink.how) + ", -n, " + kind.what);
+      Scene scene(flatImage());
+      fs::create_directories((scene.dir / sink.file).parent_path());
+      if (!kind.make(scene.dir / sink.file, scene)) continue;
+      std::vector<std::string> options = sink.options;
+      options.push_back("-n");
+      const RunResult result = scene.run(options);
+      EXPECT_EQ(result.status, 0) << result.err;
+      EXPECT_TRUE(fs::exists(fs::symlink_status(scene.dir / sink.file)));
+      EXPECT_TRUE(scene.outsideUnchanged());
+    }
+  }
+}
+
+TEST(Destination, AFolderThatIsALinkIsNeverFollowed) {
+  if (fixture::toolIsWindows()) GTEST_SKIP() << "POSIX links";
+  {  // the folder of a disk
+    Scene scene(flatImage());
+    fs::create_symlink(scene.dir / "outside", scene.dir / "dest" / "01");
+    const RunResult result = scene.run({"-s", "-C", "dest"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "dest/01: " + fixture::kWriteFailure);
+    EXPECT_TRUE(scene.outsideUnchanged());
+  }
+  {  // the destination itself may be a link: the user's choice
+    Scene scene(flatImage());
+    fs::create_directories(scene.dir / "real");
+    fs::create_symlink(scene.dir / "real", scene.dir / "link");
+    const RunResult result = scene.run({"-C", "link"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(fixture::readFile(scene.dir / "real" / "HELLO.TXT"), kHello);
+  }
+  if (!fixture::haveMtools()) GTEST_FAIL() << "mtools is needed: apt-get install mtools";
+  {  // a FAT volume's folder: reported once, its files not written, the rest written
+    ScratchDir raw;
+    fixture::MtoolsVolume volume(raw / "v.raw", {80, 2, 9, 2});
+    volume.makeFolder("GAMES");
+    volume.write("GAMES/IN.TXT", kHello);
+    volume.write("GAMES/TWO.TXT", kHello);
+    volume.write("HELLO.TXT", kHello);
+    ASSERT_TRUE(volume.ok());
+    for (const auto& kind : existingKinds()) {
+      SCOPED_TRACE(kind.what);
+      Scene scene(fixture::build({volume.image("FAT")}));
+      if (!kind.make(scene.dir / "dest" / "GAMES", scene)) continue;
+      const RunResult result = scene.run({"-F", "fat", "-C", "dest"});
+      EXPECT_EQ(result.status, 1);
+      EXPECT_EQ(result.err, "dest/GAMES: " + fixture::kWriteFailure);
+      EXPECT_EQ(fixture::readFile(scene.dir / "dest" / "HELLO.TXT"), kHello);
+      EXPECT_TRUE(scene.outsideUnchanged());
+    }
+  }
+}
+
+TEST(Destination, ABackslashIsAnOrdinaryByteOfAPath) {
+  if (fixture::toolIsWindows()) GTEST_SKIP() << "a separator on Windows";
+  Scene scene(flatImage());
+  const RunResult result = scene.run({"-C", "out\\"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(fixture::readFile(scene.dir / "out\\" / "HELLO.TXT"), kHello);
+}
+
+TEST(Destination, TheImageIsNeverWritten) {
+  if (fixture::toolIsWindows()) GTEST_SKIP() << "no identity of files on Windows";
+  fixture::FormattedDisk disk(2);
+  disk.addFile("IMG", "D88", Bytes(100, 0x01));
+  disk.addFile("OK", "", Bytes(10, 0x02));
+  const Bytes bytes = fixture::build({disk.image()});
+  {  // read from standard input redirected from the image, which lies in the destination
+    ScratchDir dir;
+    fs::create_directories(dir / "dest");
+    fixture::writeFile(dir / "dest" / "IMG.D88", bytes);
+    fixture::RunSetup fromFile;
+    fromFile.stdinPath = (dir / "dest" / "IMG.D88").string();
+    const RunResult result = fixture::runToolWith(fromFile, {"-C", "dest", "-"}, dir.path());
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "dest/IMG.D88: " + fixture::kWriteFailure);
+    EXPECT_EQ(fixture::readFile(dir / "dest" / "IMG.D88"), bytes);
+    EXPECT_EQ(fixture::readFile(dir / "dest" / "OK"), Bytes(10, 0x02));
+  }
+  {  // a symbolic link to the image under an entry's name
+    ScratchDir dir;
+    fs::create_directories(dir / "dest");
+    fixture::writeFile(dir / "img.d88", bytes);
+    fs::create_symlink(dir / "img.d88", dir / "dest" / "IMG.D88");
+    const RunResult result = fixture::runTool({"-C", "dest", "img.d88"}, dir.path());
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "dest/IMG.D88: " + fixture::kWriteFailure);
+    EXPECT_EQ(fixture::readFile(dir / "img.d88"), bytes);
+  }
+  for (const auto& options : {std::vector<std::string>{"-O"}, std::vector<std::string>{"-l"}}) {
+    SCOPED_TRACE(options[0]);  // standard output appended to the image: refused first
+    ScratchDir dir;
+    fixture::writeFile(dir / "img.d88", bytes);
+    fixture::RunSetup intoImage;
+    intoImage.stdoutPath = (dir / "img.d88").string();
+    std::vector<std::string> args = options;
+    args.push_back("img.d88");
+    const RunResult result = fixture::runToolWith(intoImage, args, dir.path());
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "img.d88: input file is output file\n");
+    EXPECT_EQ(fixture::readFile(dir / "img.d88"), bytes);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,130 @@
+// Failures that are reported, never passed off as success: input that is no
+// D88 file, more images than the tool reads, a FIFO given as the image, a
+// closed listing pipe, and names refused with a hint.
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "expected_messages.h"
+#include "formatted_disk.h"
+#include "mtools_volume.h"
+#include "unpack_run.h"
+
+namespace {
+
+using fixture::Bytes;
+using fixture::RunResult;
+namespace fs = std::filesystem;
+
+void put32(Bytes& bytes, std::size_t at, std::uint32_t value) {
+  for (int k = 0; k < 4; ++k) bytes[at + static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(value >> (8 * k));
+}
+
+TEST(Failures, InputThatIsNoD88File) {
+  fixture::FormattedDisk sample(2);
+  sample.addFile("A", "TXT", Bytes(10, 1));
+  Bytes tooSmall = fixture::build({sample.image()});
+  put32(tooSmall, 0x1C, 671);
+  fixture::Image noRecord;  // every track starts with a side of 5 or a size code of 9
+  for (int t = 0; t < 4; ++t) {
+    noRecord.tracks[t].records = {fixture::record(0, t % 2 == 0 ? 5 : 0, 1, t % 2 == 0 ? 2 : 9, Bytes(512, 0))};
+  }
+  Bytes zip = {'P', 'K', 3, 4};
+  const Bytes junk = fixture::pattern(4000, 77);
+  zip.insert(zip.end(), junk.begin(), junk.end());
+  fixture::Image blankImage;
+  const struct {
+    const char* what;
+    Bytes bytes;
+    bool d88;
+  } cases[] = {
+      {"a disk size below any header's", tooSmall, false},
+      {"a track table that leads to no sector record", fixture::build({noRecord}), false},
+      {"a ZIP file", zip, false},
+      {"random bytes", fixture::pattern(100000, 5), false},
+      {"a blank disk: a table of zeros", fixture::build({blankImage}), true},
+      {"shorter than one header: an empty container", Bytes(687, 0xAA), true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fixture::UnpackRun run(c.bytes);
+    EXPECT_EQ(run.result.status, c.d88 ? 0 : 1);
+    EXPECT_EQ(run.result.out, "");
+    EXPECT_EQ(run.result.err, c.d88 ? "" : run.imagePath.string() + ": not a D88 file\n");
+    EXPECT_TRUE(run.outputs().empty());
+  }
+  if (fixture::haveMtools()) {  // a raw FAT volume, not wrapped in D88
+    fixture::ScratchDir dir;
+    fixture::MtoolsVolume volume(dir / "v.raw", {80, 2, 9, 2});
+    volume.write("A.TXT", Bytes(10, 1));
+    fixture::UnpackRun run(volume.bytes(), false);
+    const RunResult result = fixture::runTool({"-F", "auto", run.imagePath.string()}, run.out);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, run.imagePath.string() + ": not a D88 file\n");
+  }
+}
+
+TEST(Failures, ImagesPastThe64th) {
+  std::vector<fixture::Image> images;
+  for (int k = 0; k < 65; ++k) {
+    fixture::FormattedDisk disk(2);
+    disk.addFile("F" + std::to_string(k), "", Bytes(1, static_cast<std::uint8_t>(k)));
+    images.push_back(disk.image());
+  }
+  fixture::UnpackRun run(fixture::build(images), false);
+  const RunResult result = fixture::runTool({"-l", run.imagePath.string()}, run.out);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), 64);
+  EXPECT_EQ(result.err, run.imagePath.string() + ": images after the 64th are not read\n");
+}
+
+TEST(Failures, AFifoAsTheImageNeverWaits) {
+  if (fixture::toolIsWindows()) GTEST_SKIP() << "POSIX FIFOs";
+  fixture::ScratchDir dir;
+  ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0644), 0);
+  const RunResult result = fixture::runTool({"-l", "fifo"}, dir.path());
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, fixture::kOpenFailure);
+}
+
+TEST(Failures, AClosedListingPipe) {
+  if (fixture::toolIsWindows()) GTEST_SKIP() << "POSIX pipes";
+  fixture::FormattedDisk disk(20);
+  for (int k = 0; k < 100; ++k) disk.addFile("F" + std::to_string(k), "", Bytes(600, 7));
+  fixture::UnpackRun run(fixture::build({disk.image(), disk.image()}), false);
+  fixture::RunSetup closed;
+  closed.closedStdout = true;
+  {  // while files are written: every file, and the failed listing reported
+    const RunResult result = fixture::runToolWith(closed, {"-s", run.imagePath.string()}, run.out);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "standard output: " + fixture::kWriteFailure);
+    EXPECT_EQ(run.outputs().size(), 200u);
+  }
+  for (const char* product : {"-l", "-O"}) {  // where standard output is the product: quietly
+    SCOPED_TRACE(product);
+    const RunResult result = fixture::runToolWith(closed, {product, run.imagePath.string()}, run.out);
+    EXPECT_NE(result.status, 0);
+    EXPECT_EQ(result.err, "");
+  }
+}
+
+TEST(Failures, RefusedNamesSayWhetherUtf8ReadsThem) {
+  fixture::FormattedDisk disk(2);
+  disk.addFile("\x95\\", "TXT", Bytes(10, 1));  // 表.TXT: its trail byte is 0x5C
+  disk.addFile("A\\B", "", Bytes(10, 2));
+  disk.addFile("OK", "", Bytes(10, 3));
+  fixture::UnpackRun run(fixture::build({disk.image()}));
+  EXPECT_EQ(run.result.status, 1);
+  EXPECT_EQ(run.result.err,
+            "\x95\\.TXT: not written: unsafe name; -u reads it as a safe name\n"
+            "A\\B: not written: unsafe name\n");
+  const RunResult decoded = fixture::runTool({"-u", run.imagePath.string()}, run.out);
+  EXPECT_EQ(decoded.err, "A\\B: not written: unsafe name\n");
+  EXPECT_EQ(fixture::readFile(run.out / "表.TXT"), Bytes(10, 1));
+}
+
+}  // namespace
