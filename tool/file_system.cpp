@@ -82,6 +82,8 @@ bool closeFile(int fd) { return _close(fd) == 0; }
 
 bool removeFile(const char* path, bool utf8) { return _wunlink(widePath(path, utf8)) == 0; }
 
+bool isTerminal(int fd) { return _isatty(fd) != 0; }
+
 bool makeFolderBelow(const char* path, bool utf8) {
   if (_wmkdir(widePath(path, utf8)) == 0) return true;
   const DWORD attributes = GetFileAttributesW(widePath(path, utf8));
@@ -180,9 +182,14 @@ bool removeFile(const char* path, bool) { return unlink(path) == 0; }
 
 bool makeFolderBelow(const char* path, bool) {
   if (mkdir(path, 0777) == 0) return true;
+  if (errno != EEXIST) return false;
   struct stat status {};
-  return errno == EEXIST && lstat(path, &status) == 0 && S_ISDIR(status.st_mode);
+  if (lstat(path, &status) == 0 && S_ISDIR(status.st_mode)) return true;
+  errno = ENOTDIR;  // a link or a file of that name: no folder to enter
+  return false;
 }
+
+bool isTerminal(int fd) { return isatty(fd) == 1; }
 
 bool setModificationTime(int fd, std::time_t when) {
   const timespec times[2] = {{when, 0}, {when, 0}};

@@ -64,6 +64,9 @@ bool makeFolders(const char* path, bool utf8);
 /// followed: it is a failure.
 bool makeFolderBelow(const char* path, bool utf8);
 
+/// True when `fd` is a terminal.
+bool isTerminal(int fd);
+
 /// Sets the modification (and access) time of the open file `fd` to `when`;
 /// false when it cannot.
 bool setModificationTime(int fd, std::time_t when);

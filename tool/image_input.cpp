@@ -9,8 +9,10 @@
 #include <unistd.h>
 #endif
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "d88_image.h"
@@ -33,7 +35,20 @@ std::FILE* openTemporaryFile() {
   if (file == nullptr) DeleteFileW(name);
   return file;
 #else
-  return std::tmpfile();
+  // In TMPDIR where the user names one (the C library's tmpfile does not
+  // look), removed at once so that nothing is left behind whatever happens.
+  const char* folder = std::getenv("TMPDIR");
+  char name[4096];
+  if (folder == nullptr || folder[0] == '\0' ||
+      std::snprintf(name, sizeof name, "%s/d88unpack-XXXXXX", folder) >= static_cast<int>(sizeof name)) {
+    return std::tmpfile();
+  }
+  const int fd = mkstemp(name);
+  if (fd < 0) return nullptr;
+  unlink(name);
+  std::FILE* file = fdopen(fd, "w+b");
+  if (file == nullptr) close(fd);
+  return file;
 #endif
 }
 
@@ -47,10 +62,11 @@ constexpr std::uint64_t kMaxCopy = 0x80000000u;
 bool isStandardInput(const char* path) { return std::strcmp(path, "-") == 0; }
 
 ImageInput openImageInput(D88Image& reader, const char* path) {
-  ImageInput input{false, {false, 0, 0}, 0, false};
+  ImageInput input{false, {false, 0, 0}, 0, false, 0};
   if (!isStandardInput(path)) {
 #ifdef _WIN32
     input.opened = reader.open(path);
+    if (!input.opened) input.error = errno;
     std::uintmax_t size = 0;
     if (input.opened && fileSize(path, false, &size)) input.size = size;
     return input;
@@ -58,8 +74,13 @@ ImageInput openImageInput(D88Image& reader, const char* path) {
     // Opened without waiting: a FIFO or a device is no image file.
     const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     struct stat status {};
-    if (fd < 0) return input;
+    if (fd < 0) {
+      input.error = errno;
+      return input;
+    }
     if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+      // A folder, or a stream that cannot be positioned (a pipe, a terminal).
+      input.error = S_ISDIR(status.st_mode) ? EISDIR : ESPIPE;
       close(fd);
       return input;
     }
@@ -76,7 +97,10 @@ ImageInput openImageInput(D88Image& reader, const char* path) {
   }
   input.identity = identityOf(0);  // redirected from a file: that file is the image
   std::FILE* temporary = openTemporaryFile();
-  if (temporary == nullptr) return input;
+  if (temporary == nullptr) {
+    input.error = errno;
+    return input;
+  }
   // Filled below its stdio stream, so that the reader can still give the
   // stream its buffer.
   const int fd = fileno(temporary);
@@ -84,6 +108,7 @@ ImageInput openImageInput(D88Image& reader, const char* path) {
                         (got = std::fread(copyBuffer, 1, sizeof copyBuffer, stdin)) > 0;) {
     const std::size_t keep = got < kMaxCopy - input.size ? got : static_cast<std::size_t>(kMaxCopy - input.size);
     if (!writeAll(fd, copyBuffer, keep)) {
+      input.error = errno;
       std::fclose(temporary);
       return input;
     }
@@ -91,6 +116,7 @@ ImageInput openImageInput(D88Image& reader, const char* path) {
     input.cut = keep < got;
   }
   if (std::ferror(stdin)) {
+    input.error = errno;
     std::fclose(temporary);
     return input;
   }

@@ -13,13 +13,15 @@ struct ImageInput {
   FileIdentity identity;  ///< the image file's, or standard input's when it is a regular file
   std::uint64_t size;     ///< bytes in the file (for standard input, those copied)
   bool cut;               ///< standard input held more than the reader can read
+  int error;              ///< why it could not be opened (an errno value); 0 for no reason given
 };
 
 /// Opens the image `path` in `reader`: only a regular file, opened so that
 /// neither a FIFO nor a device can make it wait. "-" reads standard input
 /// instead, first copied, at most as much as the reader can read (2 GiB),
 /// into an anonymous temporary file (deleted when closed) so that it is read
-/// like any image file.
+/// like any image file: in TMPDIR when it is set, else in the system's
+/// temporary folder, and never left behind.
 ImageInput openImageInput(D88Image& reader, const char* path);
 
 /// True when `path` names standard input.

@@ -5,6 +5,7 @@
 #include <io.h>
 #endif
 
+#include <clocale>
 #include <csignal>
 #include <cstdio>
 
@@ -25,6 +26,9 @@ int main(int argc, char** argv) {
   _setmode(_fileno(stdin), _O_BINARY);
 #endif
   rememberCommandLine(argc, argv);
+  // The user's locale, so that messages follow their encoding; the tool's own
+  // rules on bytes do not depend on it.
+  std::setlocale(LC_ALL, "");
   Options options;
   switch (parseCommandLine(argc, argv, &options)) {
     case Command::usage:
@@ -41,6 +45,7 @@ int main(int argc, char** argv) {
     case Command::run:
       break;
   }
+  chooseMessageStyle(options.utf8);
 #ifdef SIGPIPE
   // While files are written, a closed listing pipe must not stop them: the
   // failed listing is reported at the end. Where standard output is the

@@ -1,6 +1,13 @@
 #include "messages.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <langinfo.h>
+#endif
+
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -27,27 +34,75 @@ constexpr unsigned char kWriteFailureUtf8[] = {
 
 }  // namespace
 
+namespace {
+
+MessageStyle style = MessageStyle::shiftJis;
+
+// Writes `text` (Shift-JIS) or `utf8` as the style asks, with the file's name
+// and the reason in the detailed style.
+void reportFileFailure(const char* name, bool namedBefore, int reason, const unsigned char* text,
+                       std::size_t textSize, const unsigned char* utf8, std::size_t utf8Size) {
+  std::fflush(stdout);
+  if (style == MessageStyle::detailed) {
+    std::fprintf(stderr, "d88unpack: %s: ", name);
+    std::fwrite(utf8, 1, utf8Size - 1, stderr);  // without its newline
+    if (reason != 0) std::fprintf(stderr, " (%s)", std::strerror(reason));
+    std::fputc('\n', stderr);
+    return;
+  }
+  if (namedBefore) {
+    std::fputs(name, stderr);
+    std::fputs(": ", stderr);
+  }
+  if (style == MessageStyle::utf8) {
+    std::fwrite(utf8, 1, utf8Size, stderr);
+  } else {
+    std::fwrite(text, 1, textSize, stderr);
+  }
+}
+
+// True when the user's characters are UTF-8: the locale's codeset, on Windows
+// the console's code page.
+bool userEncodingIsUtf8() {
+#ifdef _WIN32
+  return GetConsoleOutputCP() == CP_UTF8;
+#else
+  const char* codeset = nl_langinfo(CODESET);
+  return codeset != nullptr &&
+         (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf-8") == 0 ||
+          std::strcmp(codeset, "UTF8") == 0 || std::strcmp(codeset, "utf8") == 0);
+#endif
+}
+
+}  // namespace
+
+void chooseMessageStyle(bool utf8) {
+  style = userEncodingIsUtf8() ? MessageStyle::detailed
+          : utf8               ? MessageStyle::utf8
+                               : MessageStyle::shiftJis;
+}
+
+MessageStyle messageStyle() { return style; }
+
 void reportUsage(const char* programName) {
   std::fprintf(stderr, "Usage: %s [d88file]\n", programName);
 }
 
-void reportOpenFailure(MessageEncoding encoding) {
-  if (encoding == MessageEncoding::utf8) {
-    std::fwrite(kOpenFailureUtf8, 1, sizeof kOpenFailureUtf8, stderr);
-  } else {
-    std::fwrite(kOpenFailure, 1, sizeof kOpenFailure, stderr);
-  }
+void reportOpenFailure(const char* file, int reason) {
+  reportFileFailure(file, false, reason, kOpenFailure, sizeof kOpenFailure, kOpenFailureUtf8,
+                    sizeof kOpenFailureUtf8);
 }
 
-void reportWriteFailure(const char* name, MessageEncoding encoding) {
+void reportWriteFailure(const char* name, int reason) {
+  reportFileFailure(name, true, reason, kWriteFailure, sizeof kWriteFailure, kWriteFailureUtf8,
+                    sizeof kWriteFailureUtf8);
+}
+
+void reportStandardInputIsTerminal() { std::fputs("standard input is a terminal\n", stderr); }
+
+void reportOtherLayout(int disk, const char* kind) {
   std::fflush(stdout);
-  std::fputs(name, stderr);
-  std::fputs(": ", stderr);
-  if (encoding == MessageEncoding::utf8) {
-    std::fwrite(kWriteFailureUtf8, 1, sizeof kWriteFailureUtf8, stderr);
-  } else {
-    std::fwrite(kWriteFailure, 1, sizeof kWriteFailure, stderr);
-  }
+  std::fprintf(stderr, "disk %d: holds %s volume; -F auto reads it\n", disk, kind);
 }
 
 void reportNotFound(const char* pattern) {

@@ -1,26 +1,45 @@
 // The messages d88unpack writes to standard error, byte for byte.
 #pragma once
 
-/// The encoding of the two Japanese messages: Shift-JIS by default, UTF-8
-/// with -u.
-enum class MessageEncoding { shiftJis, utf8 };
+/// How the messages that tell of files that cannot be opened or written are
+/// written: the two historical Japanese texts in Shift-JIS or UTF-8, as
+/// always; or, where the user's locale (on Windows the console's code page)
+/// is UTF-8, in UTF-8 with the program's name, the file's name and the reason
+/// the system gave.
+enum class MessageStyle { shiftJis, utf8, detailed };
 
-/// The encoding of the messages of a run with (`utf8`) or without -u.
-constexpr MessageEncoding messageEncoding(bool utf8) {
-  return utf8 ? MessageEncoding::utf8 : MessageEncoding::shiftJis;
-}
+/// Chooses the style for the rest of the run: detailed in a UTF-8 locale,
+/// else UTF-8 with -u (`utf8`), else Shift-JIS. The locale must be set from
+/// the environment before (setlocale(LC_ALL, "")).
+void chooseMessageStyle(bool utf8);
+
+/// The style chosen.
+MessageStyle messageStyle();
 
 /// "Usage: <program> [d88file]" and a newline.
 void reportUsage(const char* programName);
 
-/// The image file cannot be opened: "ファイルをオープンできません" and a
-/// newline. Names no file.
-void reportOpenFailure(MessageEncoding encoding);
+/// The image file `file` cannot be opened: "ファイルをオープンできません"
+/// and a newline; in the detailed style "d88unpack: FILE: " before it and
+/// " (REASON)" after it, REASON the system's text for `reason` (an errno
+/// value; 0 for none).
+void reportOpenFailure(const char* file, int reason);
 
 /// The output file `name` cannot be written: the name, ": ", then
-/// "ファイルを書き込めません" and a newline. Standard output is flushed first
-/// so that the message follows its listing line in a combined log.
-void reportWriteFailure(const char* name, MessageEncoding encoding);
+/// "ファイルを書き込めません" and a newline; in the detailed style with
+/// "d88unpack: " before and " (REASON)" after, as for reportOpenFailure.
+/// Standard output is flushed first so that the message follows its listing
+/// line in a combined log.
+void reportWriteFailure(const char* name, int reason);
+
+/// FILE - with a terminal as standard input: "standard input is a terminal"
+/// and a newline.
+void reportStandardInputIsTerminal();
+
+/// Read in the default layout, image N holds a volume of another that -F auto
+/// reads: "disk N: holds KIND volume; -F auto reads it" (KIND "a FAT", "an
+/// N88-BASIC", "a Hu-BASIC") and a newline. Standard output is flushed first.
+void reportOtherLayout(int disk, const char* kind);
 
 /// A NAME operand that matched no entry: "NAME: not found" and a newline.
 /// Standard output is flushed first.

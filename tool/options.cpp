@@ -198,6 +198,7 @@ Command parseCommandLine(int argc, char** argv, Options* options) {
       case 'u': options->utf8 = true; break;
       case kJsonOption: options->json = true; break;
       case 'F':
+        options->layoutGiven = true;
         if (std::strcmp(optarg, "flat") == 0) {
           options->layout = Layout::flat;
         } else if (std::strcmp(optarg, "fat") == 0) {

@@ -47,6 +47,7 @@ struct Options {
   bool utf8 = false;                ///< -u: names decoded from Shift-JIS into UTF-8
   bool json = false;                ///< --json: JSON Lines instead of the listing
   Layout layout = Layout::flat;     ///< -F
+  bool layoutGiven = false;         ///< -F was given: no hint of another layout
 };
 
 /// What main does after parsing.

@@ -1,5 +1,6 @@
 #include "output_file.h"
 
+#include <cerrno>
 #include <cstdio>
 
 #include "file_system.h"
@@ -30,16 +31,17 @@ bool mayWriteName(const Extractor& run, const char* name) {
 }
 
 Extraction beginOutput(const Extractor& run, const char* path, OutputFile* out) {
-  *out = OutputFile{-1, path, 0, 0, false};
+  *out = OutputFile{-1, path, 0, 0, false, 0};
   if (run.sink == Sink::standardOutput) return Extraction::written;
   switch (openOutput(path, run.utf8, run.noClobber, run.image.identity, run.image.path, &out->fd,
                      &out->oldSize)) {
     case Opened::created:
     case Opened::existing: return Extraction::written;
     case Opened::kept: return Extraction::kept;
-    case Opened::image:
+    case Opened::image: return Extraction::writeFailed;  // no system error: the guard's refusal
     case Opened::failed: break;
   }
+  out->error = errno;
   return Extraction::writeFailed;
 }
 
@@ -49,6 +51,7 @@ void writeOutput(OutputFile* out, const std::uint8_t* data, std::size_t size) {
     if (std::fwrite(data, 1, size, stdout) != size) out->failed = true;
   } else if (!writeAll(out->fd, data, size)) {
     out->failed = true;
+    out->error = errno;
   }
   out->written += size;
 }
@@ -57,11 +60,13 @@ Extraction endOutput(const Extractor& run, OutputFile* out, std::time_t when) {
   if (run.sink == Sink::standardOutput) return Extraction::written;
   if (!out->failed && out->oldSize > out->written && !cutFile(out->fd, out->written)) {
     out->failed = true;
+    out->error = errno;
   }
   // A time it cannot take is no failure.
   if (!out->failed && when != -1) setModificationTime(out->fd, when);
   // The close is checked too: some file systems report a failed write only then.
   const bool closed = closeFile(out->fd);
+  if (!closed && !out->failed) out->error = errno;
   out->fd = -1;
   if (closed && !out->failed) return Extraction::written;
   removeFile(out->path, run.utf8);

@@ -16,6 +16,7 @@ struct OutputFile {
   std::uint64_t written;  ///< bytes written so far
   std::uint64_t oldSize;  ///< an existing file's size, cut to `written` at the end
   bool failed;            ///< a write failed: nothing more is written
+  int error;              ///< the system's reason for the failure (an errno value); 0 for none
 };
 
 /// The image file at `path` (null: standard input) with `identity`, and its

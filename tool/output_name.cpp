@@ -1,6 +1,5 @@
 #include "output_name.h"
 
-#include <cctype>
 #include <cstring>
 
 namespace {
@@ -37,8 +36,10 @@ bool isRefusedByWindows(const char* name) {
   for (const char* device : kWindowsDevices) {
     if (std::strlen(device) != stem) continue;
     std::size_t k = 0;
-    while (k < stem &&
-           std::toupper(static_cast<unsigned char>(name[k])) == static_cast<unsigned char>(device[k])) {
+    // ASCII letters alone fold: the rule is the same in every locale.
+    const auto upper = [](unsigned char c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; };
+    while (k < stem && upper(static_cast<unsigned char>(name[k])) ==
+                           static_cast<unsigned char>(device[k])) {
       ++k;
     }
     if (k == stem) return true;

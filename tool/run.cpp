@@ -1,5 +1,6 @@
 #include "run.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -59,7 +60,7 @@ bool prepareFolder(const Options& options, const char* directory, int disk) {
   }
   if (writing && folder.path[0] != '\0' &&
       !(disk > 0 ? makeFolderBelow(folder.path, options.utf8) : makeFolders(folder.path, options.utf8))) {
-    reportWriteFailure(folder.path, messageEncoding(options.utf8));
+    reportWriteFailure(folder.path, errno);
     folder.usable = false;
   }
   endInSlash(folder.path);  // files go below it
@@ -81,6 +82,16 @@ bool mountLayout(Layout layout) {
              mountVolume(diskImage, FileSystem::flat, false, &volume);
   }
   return false;
+}
+
+// When standard error is a terminal and the default layout read the image,
+// tells of a volume that -F auto would read instead.
+void hintOtherLayout(int disk) {
+  const char* kind = mountVolume(diskImage, FileSystem::fat, true, &volume)        ? "a FAT"
+                     : mountVolume(diskImage, FileSystem::n88basic, false, &volume) ? "an N88-BASIC"
+                     : mountVolume(diskImage, FileSystem::hubasic, false, &volume)  ? "a Hu-BASIC"
+                                                                                    : nullptr;
+  if (kind != nullptr) reportOtherLayout(disk, kind);
 }
 
 // The file system's name in "disk N: no KIND volume".
@@ -112,12 +123,16 @@ void describeDisk(const Options& options, int number, const char* layout) {
 }  // namespace
 
 int runImageFile(Options& options) {
-  const MessageEncoding encoding = messageEncoding(options.utf8);
   const bool fromStandardInput = isStandardInput(options.imagePath);
   const char* imageName = fromStandardInput ? "standard input" : options.imagePath;
+  // No image comes from a keyboard: refused at once rather than waiting, as tar does.
+  if (fromStandardInput && isTerminal(0)) {
+    reportStandardInputIsTerminal();
+    return 1;
+  }
   const ImageInput input = openImageInput(diskImage, options.imagePath);
   if (!input.opened) {
-    reportOpenFailure(encoding);
+    reportOpenFailure(imageName, input.error);
     return 1;
   }
   // Nothing is written into the image, not even the listing.
@@ -145,6 +160,7 @@ int runImageFile(Options& options) {
     if (std::strlen(directory) > kMaxDirectoryLength) directory = options.directory;
   }
   bool allWritten = options.perDisk || prepareFolder(options, directory, 0);
+  const bool hint = isTerminal(2);
   const int count = diskImage.imageCount();
   for (int index = 0; index < count; ++index) {
     if ((options.disks >> index & 1) == 0) continue;
@@ -156,6 +172,7 @@ int runImageFile(Options& options) {
     }
     if (mounted) {
       allWritten = listAndExtractVolume(run, folder, index + 1, volume) && allWritten;
+      if (!options.layoutGiven && hint) hintOtherLayout(index + 1);
     } else {
       reportNoVolume(index + 1, volumeKind(options.layout));
       allWritten = false;
@@ -189,8 +206,9 @@ int runImageFile(Options& options) {
     allWritten = false;
   }
   // A listing that could not be written is a failure too (a full disk, a closed pipe).
+  errno = 0;
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    reportWriteFailure("standard output", encoding);
+    reportWriteFailure("standard output", errno);
     allWritten = false;
   }
   return allWritten ? 0 : 1;

@@ -1,6 +1,7 @@
 #include "walk.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -21,6 +22,7 @@ struct Level {
   int columns;     // display columns of that path
   bool made;       // its folder exists in the destination
   bool failed;     // its folder could not be made: its files are not written
+  bool selected;   // a NAME selected it: everything below it is selected, as tar does
 };
 
 Level levels[kMaxFolderDepth + 1];
@@ -62,7 +64,7 @@ bool makeFoldersTo(const Extractor& run, const OutputFolder& folder, int depth) 
     const char* path = pathIn(folder, entryPath);
     level.made = makeFolderBelow(path, run.utf8);  // never through a link
     if (!level.made) {
-      reportWriteFailure(path, messageEncoding(run.utf8));
+      reportWriteFailure(path, errno);
       level.failed = true;
     }
     entryPath[level.pathLength - 1] = saved;
@@ -76,7 +78,7 @@ bool makeFoldersTo(const Extractor& run, const OutputFolder& folder, int depth) 
 // when they could not all be read.
 Extraction extractEntry(const Extractor& run, const OutputFolder& folder, Volume& volume,
                         const VolumeEntry& entry, const char* component, std::uint64_t* written,
-                        bool* damaged) {
+                        bool* damaged, int* reason) {
   if (run.sink == Sink::nowhere) return Extraction::listed;
   EntryCursor cursor;
   startReading(volume, entry, &cursor);
@@ -91,13 +93,16 @@ Extraction extractEntry(const Extractor& run, const OutputFolder& folder, Volume
   }
   OutputFile out;
   const Extraction opened = beginOutput(run, pathIn(folder, entryPath), &out);
+  *reason = out.error;
   if (opened != Extraction::written) return opened;
   for (; piece > 0; piece = readEntry(diskImage, volume, &cursor, copyBuffer)) {
     writeOutput(&out, copyBuffer, static_cast<std::size_t>(piece));
   }
   *damaged = cursor.damaged;
   *written += out.written;
-  return endOutput(run, &out, entry.time);
+  const Extraction ended = endOutput(run, &out, entry.time);
+  *reason = out.error;
+  return ended;
 }
 
 // Reports an entry that is not written because the folder rule refuses its
@@ -130,7 +135,6 @@ bool selectsName(NameSelection* names, const char* name, bool utf8) {
 
 bool listAndExtractVolume(const Extractor& run, const OutputFolder& folder, int disk,
                           Volume& volume) {
-  const MessageEncoding encoding = messageEncoding(run.utf8);
   const NameCharset charset = nameCharset(volume.system);
   const bool listing = run.sink != Sink::standardOutput;
   const bool everything = run.names == nullptr || run.names->count == 0;
@@ -141,7 +145,7 @@ bool listAndExtractVolume(const Extractor& run, const OutputFolder& folder, int 
   const std::uint64_t budget = 2 * volumeBytes(volume);
   std::uint64_t written = 0;
   bool overBudget = false;
-  levels[0] = Level{0, 0, true, false};
+  levels[0] = Level{0, 0, true, false, false};
   VolumeEntry entry;
   for (WalkStep step; (step = nextEntry(diskImage, volume, &entry)) != WalkStep::end;) {
     const int depth = entry.depth;
@@ -160,7 +164,14 @@ bool listAndExtractVolume(const Extractor& run, const OutputFolder& folder, int 
     std::snprintf(entryPath + level.pathLength,
                   static_cast<std::size_t>(kMaxEntryPathSize - level.pathLength), "%s", component);
     const int length = level.pathLength + static_cast<int>(std::strlen(component));
-    const bool selected = selectsName(run.names, entryPath, run.utf8);
+    // A NAME selects what it matches and everything below a folder it
+    // matches; a folder matches with or without its trailing slash.
+    bool selected = level.selected || selectsName(run.names, entryPath, run.utf8);
+    if (entry.folder && !selected) {
+      entryPath[length] = '/';
+      entryPath[length + 1] = '\0';
+      selected = selectsName(run.names, entryPath, run.utf8);
+    }
     ListedEntry listed = listedEntry(entry, disk, entryNumber, level.columns + columns);
 
     if (entry.folder) {
@@ -179,7 +190,8 @@ bool listAndExtractVolume(const Extractor& run, const OutputFolder& folder, int 
       }
       if (safe && entry.walkable) {
         if (enterFolder(diskImage, volume, entry)) {
-          levels[depth + 1] = Level{length + 1, listed.columns, false, false};
+          levels[depth + 1] =
+              Level{length + 1, listed.columns, false, false, selected && !everything};
           if (run.sink == Sink::files && (everything || selected) &&
               !makeFoldersTo(run, folder, depth + 1)) {
             result = Extraction::writeFailed;
@@ -201,6 +213,7 @@ bool listAndExtractVolume(const Extractor& run, const OutputFolder& folder, int 
     if (!selected) continue;
     if (listing && !run.json) printEntryLine(listed);
     bool damaged = false;
+    int reason = 0;
     // No file holds more than the whole volume.
     if (budget > 0 && !overBudget && run.sink != Sink::nowhere &&
         written + (entry.length < budget / 2 ? entry.length : budget / 2) > budget) {
@@ -211,7 +224,7 @@ bool listAndExtractVolume(const Extractor& run, const OutputFolder& folder, int 
     const Extraction result =
         overBudget && run.sink != Sink::nowhere
             ? Extraction::skipped
-            : extractEntry(run, folder, volume, entry, component, &written, &damaged);
+            : extractEntry(run, folder, volume, entry, component, &written, &damaged, &reason);
     listed.damaged = listed.damaged || damaged;
     if (listing && run.json) printEntryJson(listed, result, run.utf8);
     if (result == Extraction::notInFolder) {
@@ -220,7 +233,7 @@ bool listAndExtractVolume(const Extractor& run, const OutputFolder& folder, int 
     }
     if (result == Extraction::writeFailed) {
       if (folder.usable && !levels[depth].failed) {
-        reportWriteFailure(pathIn(folder, entryPath), encoding);
+        reportWriteFailure(pathIn(folder, entryPath), reason);
       }
       allWritten = false;
     }

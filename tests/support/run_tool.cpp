@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -56,6 +57,17 @@ RunResult runWith(const std::vector<std::string>& args, const std::filesystem::p
 
   int in[2], out[2], err[2];
   if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) return {};
+  if (setup.stderrTerminal) {  // standard error a pseudo-terminal: its master end is read
+    close(err[0]);
+    close(err[1]);
+    err[0] = posix_openpt(O_RDWR | O_NOCTTY);
+    if (err[0] < 0 || grantpt(err[0]) != 0 || unlockpt(err[0]) != 0) return {};
+    err[1] = open(ptsname(err[0]), O_RDWR | O_NOCTTY);
+    termios raw{};
+    if (err[1] < 0 || tcgetattr(err[1], &raw) != 0) return {};
+    cfmakeraw(&raw);  // the bytes as written, no "\r" added
+    tcsetattr(err[1], TCSANOW, &raw);
+  }
   signal(SIGPIPE, SIG_IGN);
   const pid_t pid = fork();
   if (pid == 0) {
@@ -80,6 +92,8 @@ RunResult runWith(const std::vector<std::string>& args, const std::filesystem::p
       close(gone[1]);
     }
     signal(SIGPIPE, SIG_DFL);  // as a shell starts it
+    setenv("LC_ALL", setup.locale.c_str(), 1);
+    for (const std::string& setting : setup.environment) putenv(const_cast<char*>(setting.c_str()));
     if (setup.fileSizeLimit > 0) {
       const rlimit limit{setup.fileSizeLimit, setup.fileSizeLimit};
       signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails instead of ending the tool
@@ -136,7 +150,9 @@ RunResult runWith(const std::vector<std::string>& args, const std::filesystem::p
 
 RunResult runTool(const std::vector<std::string>& args, const std::filesystem::path& cwd,
                   const std::string& input) {
-  return runWith(args, cwd, {input, "", 0, "", false});
+  RunSetup setup;
+  setup.input = input;
+  return runWith(args, cwd, setup);
 }
 
 RunResult runToolWith(const RunSetup& setup, const std::vector<std::string>& args,
@@ -146,7 +162,9 @@ RunResult runToolWith(const RunSetup& setup, const std::vector<std::string>& arg
 
 RunResult runToolInto(const std::string& stdoutPath, const std::vector<std::string>& args,
                       const std::filesystem::path& cwd) {
-  return runWith(args, cwd, {"", stdoutPath, 0, "", false});
+  RunSetup setup;
+  setup.stdoutPath = stdoutPath;
+  return runWith(args, cwd, setup);
 }
 
 }  // namespace fixture

@@ -25,7 +25,8 @@ bool toolIsWindows();
 bool hasHighBytes(const std::string& name);
 
 /// Runs the tool with `args` (the program name excluded) in folder `cwd`,
-/// feeding `input` to its standard input through a pipe. A command named in
+/// feeding `input` to its standard input through a pipe, in the C locale
+/// (LC_ALL=C) unless a RunSetup names another. A command named in
 /// $D88UNPACK_RUNNER (such as wine) is put in front of the executable.
 RunResult runTool(const std::vector<std::string>& args, const std::filesystem::path& cwd,
                   const std::string& input = "");
@@ -42,6 +43,9 @@ struct RunSetup {
   std::uint64_t fileSizeLimit = 0;  ///< no file the tool writes may grow past this (0: none), as on a full disk
   std::string stdinPath;            ///< standard input read from this file instead of a pipe
   bool closedStdout = false;        ///< standard output a pipe whose reader has gone, as for `| head -0`
+  std::string locale = "C";         ///< LC_ALL for the tool
+  bool stderrTerminal = false;      ///< standard error a pseudo-terminal, read into `err`
+  std::vector<std::string> environment;  ///< NAME=VALUE settings for the tool
 };
 
 RunResult runToolWith(const RunSetup& setup, const std::vector<std::string>& args,

@@ -1,0 +1,182 @@
+// Messages in the user's encoding, the hint of another layout, selection as
+// tar does it, and standard input: through the real executable.
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <clocale>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "expected_messages.h"
+#include "formatted_disk.h"
+#include "mtools_volume.h"
+#include "unpack_run.h"
+
+namespace {
+
+using fixture::Bytes;
+using fixture::RunResult;
+using fixture::RunSetup;
+namespace fs = std::filesystem;
+
+RunSetup inLocale(const std::string& locale) {
+  RunSetup setup;
+  setup.locale = locale;
+  return setup;
+}
+
+bool localeExists(const char* name) {
+  const std::string saved = std::setlocale(LC_ALL, nullptr);
+  const bool exists = std::setlocale(LC_ALL, name) != nullptr;
+  std::setlocale(LC_ALL, saved.c_str());
+  return exists;
+}
+
+// In the C locale the bytes stay what they always were; in a UTF-8 locale each
+// message is UTF-8 and names its file and the system's reason.
+TEST(MessagesRun, FollowTheLocale) {
+  if (fixture::toolIsWindows()) GTEST_SKIP() << "the console's code page decides there";
+  fixture::FormattedDisk disk(2);
+  disk.addFile("BLOCK", "", Bytes(10, 1));
+  fixture::UnpackRun run(fixture::build({disk.image()}), false);
+  fs::create_directory(run.out / "BLOCK");
+  const std::string image = run.imagePath.string();
+  const struct {
+    const char* what;
+    std::vector<std::string> args;
+    std::string plain;  // in the C locale, byte for byte as always
+    std::string utf8;   // in C.UTF-8
+  } cases[] = {
+      {"a missing file", {"nothere.d88"}, fixture::kOpenFailure,
+       "d88unpack: nothere.d88: ファイルをオープンできません (No such file or directory)\n"},
+      {"a folder", {"."}, fixture::kOpenFailure,
+       "d88unpack: .: ファイルをオープンできません (Is a directory)\n"},
+      {"a pipe", {"-l", "/dev/stdin"}, fixture::kOpenFailure,
+       "d88unpack: /dev/stdin: ファイルをオープンできません (Illegal seek)\n"},
+      {"a file that cannot be written", {image}, "BLOCK: " + fixture::kWriteFailure,
+       "d88unpack: BLOCK: ファイルを書き込めません (Is a directory)\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    RunSetup setup = inLocale("C");
+    setup.input = "x";  // standard input a pipe
+    const RunResult plain = fixture::runToolWith(setup, c.args, run.out);
+    EXPECT_EQ(plain.status, 1);
+    EXPECT_EQ(plain.err, c.plain);
+    setup.locale = "POSIX";
+    EXPECT_EQ(fixture::runToolWith(setup, c.args, run.out).err, c.plain);
+    setup.locale = "C.UTF-8";
+    const RunResult utf8 = fixture::runToolWith(setup, c.args, run.out);
+    EXPECT_EQ(utf8.status, 1);
+    EXPECT_EQ(utf8.err, c.utf8);
+    if (localeExists("ja_JP.UTF-8")) {  // the reason in the user's language
+      setup.locale = "ja_JP.UTF-8";
+      const RunResult japanese = fixture::runToolWith(setup, c.args, run.out);
+      EXPECT_EQ(japanese.err.rfind("d88unpack: ", 0), 0u);
+      EXPECT_NE(japanese.err.find(" ("), std::string::npos);
+    }
+  }
+  // -u in the C locale: UTF-8 texts without names, as always; the usage stays.
+  EXPECT_EQ(fixture::runToolWith(inLocale("C"), {"-u", "nothere.d88"}, run.out).err,
+            fixture::kOpenFailureUtf8);
+  EXPECT_EQ(fixture::runToolWith(inLocale("C.UTF-8"), {}, run.out).err,
+            "Usage: " + fixture::toolPath() + " [d88file]\n");
+}
+
+TEST(MessagesRun, AHintOfAnotherLayoutOnATerminal) {
+  if (fixture::toolIsWindows()) GTEST_SKIP() << "a POSIX pseudo-terminal";
+  if (!fixture::haveMtools()) GTEST_FAIL() << "mtools is needed: apt-get install mtools";
+  fixture::ScratchDir dir;
+  fixture::MtoolsVolume fat(dir / "v.raw", {80, 2, 9, 2});
+  fat.write("A.TXT", Bytes(10, 1));
+  ASSERT_TRUE(fat.ok());
+  fixture::FormattedDisk flat(2);
+  flat.addFile("FLAT", "", Bytes(10, 2));
+  fixture::UnpackRun run(fixture::build({flat.image(), fat.image()}), false);
+  RunSetup terminal;
+  terminal.stderrTerminal = true;
+  const RunResult piped = fixture::runTool({"-l", run.imagePath.string()}, run.out);
+  const RunResult hinted = fixture::runToolWith(terminal, {"-l", run.imagePath.string()}, run.out);
+  EXPECT_EQ(hinted.status, piped.status);
+  EXPECT_EQ(hinted.out, piped.out);
+  EXPECT_EQ(piped.err, "");
+  EXPECT_EQ(hinted.err, "disk 2: holds a FAT volume; -F auto reads it\n");
+  // A layout the user chose gets no hint.
+  EXPECT_EQ(fixture::runToolWith(terminal, {"-F", "flat", "-l", run.imagePath.string()}, run.out).err, "");
+}
+
+TEST(MessagesRun, ANameSelectsAFolderAndAllBelowIt) {
+  if (!fixture::haveMtools()) GTEST_FAIL() << "mtools is needed: apt-get install mtools";
+  fixture::ScratchDir dir;
+  fixture::MtoolsVolume fat(dir / "v.raw", {80, 2, 9, 2});
+  fat.makeFolder("GAMES");
+  fat.makeFolder("GAMES/SAVE");
+  fat.write("GAMES/START.BAT", Bytes(10, 1));
+  fat.write("GAMES/SAVE/S1.DAT", Bytes(20, 2));
+  fat.write("README.TXT", Bytes(30, 3));
+  ASSERT_TRUE(fat.ok());
+  fixture::UnpackRun run(fixture::build({fat.image()}), false);
+  const std::map<std::string, Bytes> games = {{"GAMES/START.BAT", Bytes(10, 1)},
+                                              {"GAMES/SAVE/S1.DAT", Bytes(20, 2)}};
+  const struct {
+    std::vector<std::string> names;
+    std::map<std::string, Bytes> files;
+    std::string err;
+  } cases[] = {
+      {{"GAMES"}, games, ""},
+      {{"GAMES/"}, games, ""},
+      {{"games"}, games, ""},  // ASCII letters in either case
+      {{"GAMES/SAVE/"}, {{"GAMES/SAVE/S1.DAT", Bytes(20, 2)}}, ""},
+      {{"*.DAT"}, {{"GAMES/SAVE/S1.DAT", Bytes(20, 2)}}, ""},  // * runs across /
+      {{"README.TXT/"}, {}, "README.TXT/: not found\n"},       // a file is no folder
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.names[0]);
+    fs::remove_all(run.out);
+    fs::create_directory(run.out);
+    std::vector<std::string> args = {"-F", "fat", run.imagePath.string()};
+    args.insert(args.end(), c.names.begin(), c.names.end());
+    const RunResult result = fixture::runTool(args, run.out);
+    EXPECT_EQ(result.status, c.err.empty() ? 0 : 1);
+    EXPECT_EQ(result.err, c.err);
+    EXPECT_EQ(run.outputs(), c.files);
+  }
+}
+
+TEST(MessagesRun, StandardInput) {
+  if (fixture::toolIsWindows()) GTEST_SKIP() << "POSIX terminals and TMPDIR";
+  fixture::FormattedDisk disk(2);
+  disk.addFile("A", "TXT", Bytes(10, 1));
+  const Bytes image = fixture::build({disk.image()});
+  fixture::ScratchDir dir;
+  {  // a terminal as standard input is refused at once
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    RunSetup fromTerminal;
+    fromTerminal.stdinPath = ptsname(master);
+    const RunResult result = fixture::runToolWith(fromTerminal, {"-l", "-"}, dir.path());
+    close(master);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "standard input is a terminal\n");
+  }
+  {  // the copy goes to TMPDIR, and nothing is left there
+    fs::create_directory(dir / "tmp");
+    RunSetup setup;
+    setup.input.assign(image.begin(), image.end());
+    setup.environment = {"TMPDIR=" + (dir / "tmp").string()};
+    const RunResult result = fixture::runToolWith(setup, {"-l", "-"}, dir.path());
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, fixture::listingLine("A.TXT", 1, 6, 10));
+    EXPECT_TRUE(fs::is_empty(dir / "tmp"));
+    setup.environment = {"TMPDIR=" + (dir / "missing").string()};
+    EXPECT_EQ(fixture::runToolWith(setup, {"-l", "-"}, dir.path()).err, fixture::kOpenFailure);
+  }
+}
+
+}  // namespace
