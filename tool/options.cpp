@@ -14,12 +14,18 @@ namespace {
 // The options, their help lines beside them so that the two cannot drift.
 constexpr const char kShortOptions[] = ":lC:sd:nOvuF:hV";
 constexpr int kJsonOption = 0x100;  // long only
+constexpr int kRawOption = 0x101;
+constexpr int kSplitOption = 0x102;
+constexpr int kSectorsOption = 0x103;
+const char* const kWholeDiskOptions[] = {"", "--raw", "--split", "--sectors"};  // by WholeDisk
 const option kLongOptions[] = {
     {"list", no_argument, nullptr, 'l'},        {"directory", required_argument, nullptr, 'C'},
     {"per-disk", no_argument, nullptr, 's'},    {"disk", required_argument, nullptr, 'd'},
     {"no-clobber", no_argument, nullptr, 'n'},  {"to-stdout", no_argument, nullptr, 'O'},
     {"verbose", no_argument, nullptr, 'v'},     {"utf-8", no_argument, nullptr, 'u'},
     {"json", no_argument, nullptr, kJsonOption}, {"layout", required_argument, nullptr, 'F'},
+    {"raw", no_argument, nullptr, kRawOption}, {"split", no_argument, nullptr, kSplitOption},
+    {"sectors", no_argument, nullptr, kSectorsOption},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},     {nullptr, 0, nullptr, 0}};
 
@@ -28,7 +34,10 @@ constexpr const char kHelp[] =
     "List the root directory of every disk image in the D88 file FILE and write\n"
     "each entry's data to a file of its name. FILE - reads the image from\n"
     "standard input. NAMEs are shell patterns (*, ?, [...]) that select entries\n"
-    "by name; ASCII letters match in either case.\n"
+    "by name or path; ASCII letters match in either case, * also matches /, a\n"
+    "folder's name (GAMES or GAMES/) selects all below it, and \\ takes the next\n"
+    "character literally (so select a Shift-JIS name whose second byte is 0x5C\n"
+    "with -u, or with ? for that byte).\n"
     "\n"
     "  -l, --list            list only: nothing is written, nothing created\n"
     "  -C, --directory=DIR   write the files into DIR, created if missing\n"
@@ -45,6 +54,9 @@ constexpr const char kHelp[] =
     "                        PC-9801), hubasic (Hu-BASIC: X1), or auto (image by\n"
     "                        image fat where a boot record is, else n88basic or\n"
     "                        hubasic where its FAT is valid, else flat)\n"
+    "      --raw             write each image as a raw sector image, NN.img\n"
+    "      --split           write each image as a D88 file of its own, NN.d88\n"
+    "      --sectors         list each image's sector records; nothing is written\n"
     "  -h, --help            show this help and exit\n"
     "  -V, --version         show the version and exit\n"
     "\n"
@@ -54,11 +66,15 @@ constexpr const char kHelp[] =
     "  d88unpack -d 2 games.d88 '*.bas'    the BASIC files of disk 2\n"
     "  d88unpack -O games.d88 readme.txt   print one file\n"
     "  d88unpack -u -l games.d88           Japanese names readable on a UTF-8 terminal\n"
-    "  d88unpack --json -l games.d88 | jq -r .name\n"
+    "  d88unpack --json -l games.d88 | jq -r 'select(.entry) | .name'\n"
     "  d88unpack -F auto -s -C out dos-disks.d88\n"
     "  unzip -p games.zip games.d88 | d88unpack -l -\n"
+    "  d88unpack --raw -d 1 dos.d88 && mdir -i 01.img\n"
+    "  d88unpack --sectors game.d88 | grep '!'   the records copy protection uses\n"
     "\n"
-    "Exit status: 0 when every selected file was written, 1 otherwise.\n";
+    "Exit status: 0 when every selected image was read and every selected file\n"
+    "written; 1 when any failure or damage was reported, or a NAME or disk was not\n"
+    "found.\n";
 
 void wrongCommandLine(const char* problem, const char* what) {
   std::fprintf(stderr, "d88unpack: %s%s\nTry 'd88unpack --help'.\n", problem, what);
@@ -197,6 +213,21 @@ Command parseCommandLine(int argc, char** argv, Options* options) {
       case 'v': options->verbose = true; break;
       case 'u': options->utf8 = true; break;
       case kJsonOption: options->json = true; break;
+      case kRawOption:
+      case kSplitOption:
+      case kSectorsOption: {
+        const WholeDisk whole = c == kRawOption     ? WholeDisk::raw
+                                : c == kSplitOption ? WholeDisk::split
+                                                    : WholeDisk::sectors;
+        if (options->whole != WholeDisk::none && options->whole != whole) {
+          std::fprintf(stderr, "d88unpack: %s and %s cannot be used together\nTry 'd88unpack --help'.\n",
+                       kWholeDiskOptions[static_cast<int>(options->whole)],
+                       kWholeDiskOptions[static_cast<int>(whole)]);
+          return Command::error;
+        }
+        options->whole = whole;
+        break;
+      }
       case 'F':
         options->layoutGiven = true;
         if (std::strcmp(optarg, "flat") == 0) {
@@ -225,8 +256,17 @@ Command parseCommandLine(int argc, char** argv, Options* options) {
     wrongCommandLine("-l and -O cannot be used together", "");
     return Command::error;
   }
+  if (options->whole == WholeDisk::sectors && toStdout) {
+    wrongCommandLine("--sectors and -O cannot be used together", "");
+    return Command::error;
+  }
   if (optind >= argc) {
     wrongCommandLine("no image file given", "");
+    return Command::error;
+  }
+  if (options->whole != WholeDisk::none && argc - optind > 1) {
+    wrongCommandLine("NAME operands cannot be used with ",
+                     kWholeDiskOptions[static_cast<int>(options->whole)]);
     return Command::error;
   }
   if (options->directory != nullptr &&

@@ -145,6 +145,29 @@ TEST(MessagesRun, ANameSelectsAFolderAndAllBelowIt) {
     EXPECT_EQ(result.err, c.err);
     EXPECT_EQ(run.outputs(), c.files);
   }
+  // The flat layout has no folders: a trailing slash finds nothing there.
+  fixture::FormattedDisk disk(2);
+  disk.addFile("A", "TXT", Bytes(10, 1));
+  disk.addFile("B", "DAT", Bytes(20, 2));
+  fixture::UnpackRun flat(fixture::build({disk.image()}), false);
+  const struct {
+    const char* name;
+    std::map<std::string, Bytes> files;
+    std::string err;
+  } flatCases[] = {
+      {"a.txt", {{"A.TXT", Bytes(10, 1)}}, ""},
+      {"*.DAT", {{"B.DAT", Bytes(20, 2)}}, ""},
+      {"A.TXT/", {}, "A.TXT/: not found\n"},
+  };
+  for (const auto& c : flatCases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(flat.out);
+    fs::create_directory(flat.out);
+    const RunResult result = fixture::runTool({flat.imagePath.string(), c.name}, flat.out);
+    EXPECT_EQ(result.status, c.err.empty() ? 0 : 1);
+    EXPECT_EQ(result.err, c.err);
+    EXPECT_EQ(flat.outputs(), c.files);
+  }
 }
 
 TEST(MessagesRun, StandardInput) {
