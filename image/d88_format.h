@@ -4,7 +4,8 @@
 //   image        = header (688 bytes), track data ...
 //   header       = name[16] ... protect[0x1A] media[0x1B] diskSize[0x1C, 4] trackTable[0x20, 164 x 4]
 //   track data   = record, record, ...        (at image start + track-table entry)
-//   record       = C H R N count[2] ... dataLength[0x0E, 2], then dataLength bytes
+//   record       = C H R N count[2] density deleted status ... dataLength[0x0E, 2],
+//                  then dataLength bytes
 #pragma once
 
 namespace d88 {
@@ -28,7 +29,12 @@ constexpr int kSectorHOffset = 0x01;
 constexpr int kSectorROffset = 0x02;
 constexpr int kSectorNOffset = 0x03;
 constexpr int kRecordCountOffset = 0x04;
+constexpr int kDensityOffset = 0x06;
+constexpr int kDeletedOffset = 0x07;
+constexpr int kStatusOffset = 0x08;
 constexpr int kDataLengthOffset = 0x0E;
+constexpr int kSingleDensity = 0x40;  ///< density byte of a sector recorded in FM
+constexpr int kDeletedData = 0x10;    ///< deleted byte of a sector with a deleted-data mark
 
 constexpr int kSectorIdSize = 4;  ///< C, H, R, N as written by readTrackIds
 

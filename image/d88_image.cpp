@@ -385,3 +385,42 @@ std::int32_t D88Image::readTrackIds(std::int32_t track, std::uint8_t* dest,
   }
   return total;
 }
+
+bool D88Image::startRecordWalk(std::int32_t track, D88RecordWalk* walk) const {
+  *walk = D88RecordWalk{-1, 0, false};
+  return trackStart(track, &walk->next);
+}
+
+bool D88Image::nextRecord(D88RecordWalk* walk, D88Record* record) {
+  if (walk->next < 0) return false;
+  std::uint8_t header[d88::kSectorHeaderSize];
+  if (walk->next > kMaxOffset || readAt(walk->next, header, sizeof header) != sizeof header) {
+    walk->next = -1;
+    walk->cut = true;
+    return false;
+  }
+  record->c = header[d88::kSectorCOffset];
+  record->h = header[d88::kSectorHOffset];
+  record->r = header[d88::kSectorROffset];
+  record->n = header[d88::kSectorNOffset];
+  record->count = read16le(header + d88::kRecordCountOffset);
+  record->density = header[d88::kDensityOffset];
+  record->deleted = header[d88::kDeletedOffset];
+  record->status = header[d88::kStatusOffset];
+  record->dataLength = read16le(header + d88::kDataLengthOffset);
+  ++walk->index;
+  // As the sector lookups walk a track: the record whose count equals its
+  // place ends it, and so does a count of 0; no track holds more records
+  // than a count can say.
+  const bool last =
+      record->count == 0 || record->count == walk->index || walk->index == kWalkCapacity;
+  walk->next = last ? -1 : walk->next + d88::kSectorHeaderSize + record->dataLength;
+  return true;
+}
+
+std::int32_t D88Image::readImageBytes(std::uint32_t offset, std::uint8_t* dest,
+                                      std::int32_t capacity) {
+  if (baseOffset_ < 0 || capacity <= 0) return 0;
+  return static_cast<std::int32_t>(
+      readAt(std::int64_t{baseOffset_} + offset, dest, static_cast<std::size_t>(capacity)));
+}

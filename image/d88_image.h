@@ -6,6 +6,23 @@
 
 #include "d88_format.h"
 
+/// One sector record's header, as the image stores it.
+struct D88Record {
+  std::uint8_t c, h, r, n;   ///< its ID
+  std::uint16_t count;       ///< its record count field: the records of its track
+  std::uint8_t density;      ///< 0x00 double density (MFM), 0x40 single (FM)
+  std::uint8_t deleted;      ///< 0x10: the data carries a deleted-data mark
+  std::uint8_t status;       ///< the controller's status when the disk was read; 0: no error
+  std::uint16_t dataLength;  ///< bytes of data after the header
+};
+
+/// Where a walk through one track's records stands.
+struct D88RecordWalk {
+  std::int64_t next;   ///< file offset of the next header; -1 when the walk has ended
+  std::int32_t index;  ///< records met so far
+  bool cut;            ///< the walk ended because the file did before the track's last record
+};
+
 /// Owns one open image file, indexes the images it holds (at most 64) and keeps
 /// the header and track table of one current image. Every read checks the
 /// file's offsets and lengths before it uses them: any file, however damaged,
@@ -87,6 +104,22 @@ class D88Image {
   /// track order, to `dest`, 4 bytes each, as many as fit in `capacity`.
   /// Returns the number of bytes written; 0 for an unusable track.
   std::int32_t readTrackIds(std::int32_t track, std::uint8_t* dest, std::int32_t capacity);
+
+  /// Starts `walk` at the first record of track `track` of the current image;
+  /// false, with nothing to walk, where readTrackIds finds no track.
+  bool startRecordWalk(std::int32_t track, D88RecordWalk* walk) const;
+
+  /// The next record of `walk`, in the order the image holds them, into
+  /// `record`; false when the walk has ended: after the record that its own
+  /// count makes the last (a count of 0 makes itself the last), after 65,535
+  /// records, or where the file ends (then `walk->cut` is set). Reads headers
+  /// only.
+  bool nextRecord(D88RecordWalk* walk, D88Record* record);
+
+  /// Copies the current image's bytes from `offset` (from the image's start)
+  /// into `dest`, at most `capacity` bytes and as far as the file goes: the
+  /// disk size does not stop it. Returns the bytes copied.
+  std::int32_t readImageBytes(std::uint32_t offset, std::uint8_t* dest, std::int32_t capacity);
 
   /// The current image's track-table entry for `track` as stored (0 to 163);
   /// 0 when none is current or `track` is out of range.

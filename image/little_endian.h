@@ -1,4 +1,4 @@
-// Little-endian integer decoding for the on-disk formats.
+// Little-endian integers of the on-disk formats, decoded and encoded.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +14,14 @@ inline std::uint16_t read16le(const std::uint8_t* p) {
 inline std::uint32_t read32le(const std::uint8_t* p) {
   return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 |
          std::uint32_t{p[3]} << 24;
+}
+
+/// Stores `value` at `p` as 32 bits, low byte first, whatever the host's byte order.
+inline void write32le(std::uint8_t* p, std::uint32_t value) {
+  p[0] = static_cast<std::uint8_t>(value);
+  p[1] = static_cast<std::uint8_t>(value >> 8);
+  p[2] = static_cast<std::uint8_t>(value >> 16);
+  p[3] = static_cast<std::uint8_t>(value >> 24);
 }
 
 }  // namespace d88

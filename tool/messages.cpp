@@ -151,3 +151,8 @@ void reportDiskDamaged(int disk) {
   std::fflush(stdout);
   std::fprintf(stderr, "disk %d: damaged\n", disk);
 }
+
+void reportNoUniformGeometry(int disk) {
+  std::fflush(stdout);
+  std::fprintf(stderr, "disk %d: no uniform geometry; see --sectors\n", disk);
+}

@@ -80,6 +80,10 @@ void reportNotInFile(const char* item, int length);
 void reportUnsafeName(const char* path, bool decodesSafely);
 
 /// An image whose files were cut off (their total reached twice the
-/// volume's size): "disk N: damaged" and a newline. Standard output is
-/// flushed first.
+/// volume's size), or whose whole disk could not be read whole: "disk N:
+/// damaged" and a newline. Standard output is flushed first.
 void reportDiskDamaged(int disk);
+
+/// --raw on an image that is no disk of one geometry: "disk N: no uniform
+/// geometry; see --sectors" and a newline. Standard output is flushed first.
+void reportNoUniformGeometry(int disk);

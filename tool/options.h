@@ -20,6 +20,14 @@ enum class Layout {
               ///< Hu-BASIC, else flat
 };
 
+/// What is made of each selected image: its files, or the whole disk.
+enum class WholeDisk {
+  none,     ///< the files of its file system
+  raw,      ///< --raw: NN.img, its sectors in order
+  split,    ///< --split: NN.d88, a D88 file of that disk alone
+  sectors,  ///< --sectors: the map of its sector records, nothing written
+};
+
 /// Images are numbered from 1 in file order; a file holds at most 64.
 constexpr int kMaxDiskNumber = 64;
 
@@ -48,6 +56,7 @@ struct Options {
   bool json = false;                ///< --json: JSON Lines instead of the listing
   Layout layout = Layout::flat;     ///< -F
   bool layoutGiven = false;         ///< -F was given: no hint of another layout
+  WholeDisk whole = WholeDisk::none;  ///< --raw, --split, --sectors
 };
 
 /// What main does after parsing.

@@ -14,6 +14,7 @@
 #include "shift_jis.h"
 #include "volume.h"
 #include "walk.h"
+#include "whole_disk.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ void endInSlash(char* path) {
 bool prepareFolder(const Options& options, const char* directory, int disk) {
   std::snprintf(folder.path, sizeof folder.path, "%s", directory != nullptr ? directory : "");
   folder.usable = true;
-  const bool writing = options.sink == Sink::files;
+  const bool writing = options.sink == Sink::files && options.whole != WholeDisk::sectors;
   if (disk > 0) {
     // The destination first, quietly: a failure shows as its disk's folder's.
     if (writing && folder.path[0] != '\0') makeFolders(folder.path, options.utf8);
@@ -97,6 +98,11 @@ void hintOtherLayout(int disk) {
 // The file system's name in "disk N: no KIND volume".
 const char* volumeKind(Layout layout) {
   return layout == Layout::fat ? "FAT" : layout == Layout::n88basic ? "N88-BASIC" : "Hu-BASIC";
+}
+
+// The layout that -v and --json name for a whole disk out.
+const char* wholeDiskName(WholeDisk whole) {
+  return whole == WholeDisk::raw ? "raw" : whole == WholeDisk::split ? "split" : "sectors";
 }
 
 // -v and --json: the current image, numbered from 1, before its entries.
@@ -166,6 +172,11 @@ int runImageFile(Options& options) {
     if ((options.disks >> index & 1) == 0) continue;
     diskImage.selectImage(index);
     if (options.perDisk) allWritten = prepareFolder(options, directory, index + 1) && allWritten;
+    if (options.whole != WholeDisk::none) {
+      if (options.sink != Sink::standardOutput) describeDisk(options, index + 1, wholeDiskName(options.whole));
+      allWritten = writeWholeDisk(run, folder, index + 1, options.whole, input.size) && allWritten;
+      continue;
+    }
     const bool mounted = mountLayout(options.layout);
     if (options.sink != Sink::standardOutput) {
       describeDisk(options, index + 1, mounted ? fileSystemName(volume.system) : "none");

@@ -55,6 +55,9 @@ Bytes build(const std::vector<Image>& images, std::vector<Placement>* placements
         out[at + 3] = record.n;
         put16(out, at + 4, record.recordCount.value_or(
                                static_cast<std::uint16_t>(track.records.size())));
+        out[at + 6] = record.density;
+        out[at + 7] = record.deleted;
+        out[at + 8] = record.status;
         put16(out, at + 0x0E,
               record.dataLength.value_or(static_cast<std::uint16_t>(record.data.size())));
         if (placements != nullptr) {

@@ -20,6 +20,9 @@ struct Record {
   Bytes data;
   std::optional<std::uint16_t> recordCount;  ///< default: records in the track
   std::optional<std::uint16_t> dataLength;   ///< default: data.size()
+  std::uint8_t density = 0;  ///< byte 0x06: 0x00 MFM, 0x40 FM
+  std::uint8_t deleted = 0;  ///< byte 0x07: 0x10 for a deleted-data mark
+  std::uint8_t status = 0;   ///< byte 0x08: the controller's status
 };
 
 /// A record with ID (c, h, r, n) and `data`, its counts as stored by default.

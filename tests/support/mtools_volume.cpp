@@ -74,10 +74,10 @@ bool MtoolsVolume::copyOut(const std::filesystem::path& folder) const {
   return std::system(line.c_str()) == 0;
 }
 
-std::vector<std::string> MtoolsVolume::tree() const {
+std::vector<std::string> mtoolsTree(const std::filesystem::path& raw) {
   int status = 0;
   const std::string out =
-      capture(kEnvironment + std::string("mdir -/ -b -i ") + quoted(raw_.string()) + " ::", &status);
+      capture(kEnvironment + std::string("mdir -/ -b -i ") + quoted(raw.string()) + " ::", &status);
   std::vector<std::string> paths;
   std::size_t start = 0;
   for (std::size_t end; (end = out.find('\n', start)) != std::string::npos; start = end + 1) {
@@ -87,6 +87,8 @@ std::vector<std::string> MtoolsVolume::tree() const {
   if (status != 0) paths.push_back("(mdir failed)");
   return paths;
 }
+
+std::vector<std::string> MtoolsVolume::tree() const { return mtoolsTree(raw_); }
 
 Bytes MtoolsVolume::bytes() const { return readFile(raw_); }
 

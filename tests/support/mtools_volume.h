@@ -15,6 +15,11 @@ namespace fixture {
 /// True when mformat, mmd, mcopy, mdel and mdir can be run.
 bool haveMtools();
 
+/// Every folder (with a trailing slash) and file of the FAT volume in the raw
+/// image `raw`, by path, as mdir -/ -b reads it; "(mdir failed)" last when it
+/// could not.
+std::vector<std::string> mtoolsTree(const std::filesystem::path& raw);
+
 /// A raw image formatted by mformat with a geometry, filled by mmd and mcopy.
 class MtoolsVolume {
  public:

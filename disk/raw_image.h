@@ -1,0 +1,64 @@
+// A disk as a raw sector image: its geometry, and its sectors in order.
+#pragma once
+
+#include <cstdint>
+
+class D88Image;
+
+/// The largest size code a raw image takes: sectors of 16 KiB.
+constexpr std::int32_t kMaxRawSizeCode = 7;
+
+/// The sectors of one track of a raw image: R = first … first + sectors − 1,
+/// each (128 << sizeCode) bytes.
+struct RawTrackShape {
+  std::int32_t sectors;
+  std::int32_t sizeCode;
+  std::int32_t firstSector;
+};
+
+/// A disk of one geometry, as its raw image holds it.
+struct RawGeometry {
+  std::int32_t cylinders;
+  std::int32_t heads;
+  std::int32_t tracks;     ///< tracks written: cylinders × heads
+  std::int32_t trackStep;  ///< track index of the raw image's track k: k × trackStep
+  RawTrackShape track0;    ///< track 0, which may differ from the others
+  RawTrackShape track;     ///< every other track
+  std::uint64_t bytes;     ///< the raw image's size
+};
+
+/// Whether the current image can be a raw image.
+enum class RawCheck {
+  uniform,    ///< one geometry: the raw image is `geometry`
+  irregular,  ///< tracks of other shapes, a gap, or no track at all
+  oversized,  ///< the geometry's sectors need more bytes than the whole image: damaged
+};
+
+/// Checks, from the sector headers alone, that the current image is a disk of
+/// one geometry: the tracks present have the same sectors (the same count,
+/// size code and R = first … first + count − 1, each once: the shape most of
+/// them have; track 0 may have a whole shape of its own), and they run from 0
+/// to the last without a gap (a one-sided disk at track index 2 × C or at C is
+/// side 0 only). A track that lacks some of the shape's sectors (missing, or
+/// cut off by the file's end) is damaged, not irregular: its sectors are zeros
+/// in the raw image. Fills `geometry` for a uniform disk.
+RawCheck measureRawGeometry(D88Image& reader, RawGeometry* geometry);
+
+/// Where the reading of a raw image stands.
+struct RawCursor {
+  std::int32_t track;       ///< the raw image's track being read, from 0
+  std::int32_t sector;      ///< its next sector, from 0
+  bool loaded;              ///< the IDs below are those of `track`
+  bool present[256];        ///< by sector: the track holds a record of that R
+  std::uint8_t c[256], h[256];  ///< by sector: the cylinder and head of its ID
+  bool damaged;             ///< a sector was missing or short: zeros stand for its bytes
+};
+
+/// Starts reading the raw image of the current image.
+void startRawImage(RawCursor* cursor);
+
+/// The raw image's next bytes, whole sectors, into `piece` (kPieceSize bytes
+/// of room); 0 at the end. A sector that is missing or short gives zeros past
+/// the bytes it holds and sets `cursor->damaged`.
+std::int32_t readRawImage(D88Image& reader, const RawGeometry& geometry, RawCursor* cursor,
+                          std::uint8_t* piece);

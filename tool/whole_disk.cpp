@@ -1,0 +1,165 @@
+#include "whole_disk.h"
+
+#include <cstdio>
+
+#include "d88_format.h"
+#include "disk_image.h"
+#include "listing.h"
+#include "messages.h"
+#include "output_file.h"
+#include "raw_image.h"
+#include "sector_map.h"
+#include "split_image.h"
+#include "volume_entry.h"
+
+namespace {
+
+std::uint8_t piece[kPieceSize];
+RawCursor rawCursor;
+
+// Sends the pieces that `read` delivers to the file `name` below `folder`, or
+// to standard output; -l sends nothing. Reports a file that could not be written.
+template <typename Read>
+Extraction sendDisk(const Extractor& run, const OutputFolder& folder, const char* name,
+                    Read read) {
+  if (run.sink == Sink::nowhere) return Extraction::listed;
+  OutputFile out;
+  const char* path = pathIn(folder, name);
+  Extraction result = beginOutput(run, path, &out);
+  if (result == Extraction::written) {
+    for (std::int32_t got; (got = read(piece)) > 0;) {
+      writeOutput(&out, piece, static_cast<std::size_t>(got));
+    }
+    result = endOutput(run, &out);
+  }
+  if (result == Extraction::writeFailed && folder.usable) reportWriteFailure(path, out.error);
+  return result;
+}
+
+bool writeRaw(const Extractor& run, const OutputFolder& folder, int disk) {
+  const bool listing = run.sink != Sink::standardOutput;
+  RawGeometry geometry{};
+  const RawCheck check = measureRawGeometry(diskImage, &geometry);
+  if (check != RawCheck::uniform) {
+    if (listing && run.json) {
+      std::printf("{\"disk\": %d, \"raw\": null, \"damaged\": %s, \"result\": \"notWritten\"}\n",
+                  disk, check == RawCheck::oversized ? "true" : "false");
+    }
+    if (check == RawCheck::oversized) {
+      reportDiskDamaged(disk);
+    } else {
+      reportNoUniformGeometry(disk);
+    }
+    return false;
+  }
+  char name[8];
+  std::snprintf(name, sizeof name, "%02d.img", disk);
+  const RawTrackShape& first = geometry.track0;
+  const RawTrackShape& other = geometry.track;
+  if (listing && !run.json) {
+    std::printf("%-12s  CYLINDERS:%d HEADS:%d SECTORS:%d BYTES:%d SIZE:%llu", name,
+                geometry.cylinders, geometry.heads, other.sectors, 128 << other.sizeCode,
+                static_cast<unsigned long long>(geometry.bytes));
+    if (first.sectors != other.sectors || first.sizeCode != other.sizeCode) {
+      std::printf(" TRACK0:%dx%d", first.sectors, 128 << first.sizeCode);
+    }
+    std::putchar('\n');
+  }
+  startRawImage(&rawCursor);
+  const Extraction result = sendDisk(run, folder, name, [&geometry](std::uint8_t* into) {
+    return readRawImage(diskImage, geometry, &rawCursor, into);
+  });
+  // Only sectors read tell of damage: -l reads none.
+  const bool damaged = rawCursor.damaged;
+  if (listing && run.json) {
+    std::printf(
+        "{\"disk\": %d, \"raw\": {\"name\": \"%s\", \"cylinders\": %d, \"heads\": %d, "
+        "\"sectors\": %d, \"sectorSize\": %d, \"firstSector\": %d, \"track0Sectors\": %d, "
+        "\"track0SectorSize\": %d, \"size\": %llu}, \"damaged\": %s, \"result\": \"%s\"}\n",
+        disk, name, geometry.cylinders, geometry.heads, other.sectors, 128 << other.sizeCode,
+        other.firstSector, first.sectors, 128 << first.sizeCode,
+        static_cast<unsigned long long>(geometry.bytes), damaged ? "true" : "false",
+        resultName(result));
+  }
+  if (damaged) reportDiskDamaged(disk);
+  return !damaged && (result == Extraction::written || result == Extraction::listed ||
+                      result == Extraction::kept);
+}
+
+bool writeSplit(const Extractor& run, const OutputFolder& folder, int disk,
+                std::uint64_t fileSize) {
+  const bool listing = run.sink != Sink::standardOutput;
+  const SplitImage split = measureSplitImage(diskImage, fileSize);
+  char name[8];
+  std::snprintf(name, sizeof name, "%02d.d88", disk);
+  if (listing && !run.json) {
+    std::printf("%-12s  SIZE:%lu\n", name, static_cast<unsigned long>(split.bytes));
+  }
+  SplitCursor cursor{0};
+  const Extraction result = sendDisk(run, folder, name, [&split, &cursor](std::uint8_t* into) {
+    return readSplitImage(diskImage, split, &cursor, into);
+  });
+  if (listing && run.json) {
+    std::printf(
+        "{\"disk\": %d, \"split\": {\"name\": \"%s\", \"size\": %lu}, \"damaged\": %s, "
+        "\"result\": \"%s\"}\n",
+        disk, name, static_cast<unsigned long>(split.bytes), split.corrected ? "true" : "false",
+        resultName(result));
+  }
+  if (split.corrected) reportDiskDamaged(disk);
+  return !split.corrected && (result == Extraction::written || result == Extraction::listed ||
+                              result == Extraction::kept);
+}
+
+bool printSectorMap(const Extractor& run, int disk) {
+  static const char* const kMarks[] = {" !id", " !length", " !deleted", " !status"};
+  static const char* const kNames[] = {"\"id\"", "\"length\"", "\"deleted\"", "\"status\""};
+  SectorMapCursor cursor;
+  startSectorMap(diskImage, &cursor);
+  int number = 0;
+  for (MappedRecord mapped; nextMappedRecord(diskImage, &cursor, &mapped);) {
+    const D88Record& record = mapped.record;
+    const bool fm = (record.density & d88::kSingleDensity) != 0;
+    if (run.json) {
+      char unusual[64] = "";
+      int length = 0;
+      for (int bit = 0; bit < 4; ++bit) {
+        if ((mapped.oddities >> bit & 1) == 0) continue;
+        length += std::snprintf(unusual + length, sizeof unusual - static_cast<std::size_t>(length),
+                                "%s%s", length > 0 ? ", " : "", kNames[bit]);
+      }
+      std::printf(
+          "{\"disk\": %d, \"record\": %d, \"track\": %d, \"index\": %d, \"c\": %d, \"h\": %d, "
+          "\"r\": %d, \"n\": %d, \"count\": %d, \"dataLength\": %d, \"density\": \"%s\", "
+          "\"deleted\": %s, \"status\": %d, \"unusual\": [%s]}\n",
+          disk, ++number, mapped.track, mapped.index, record.c, record.h, record.r, record.n,
+          record.count, record.dataLength, fm ? "FM" : "MFM", record.deleted != 0 ? "true" : "false",
+          record.status, unusual);
+      continue;
+    }
+    std::printf("DISK:%02d TRACK:%02x C:%02x H:%02x R:%02x N:%02x LENGTH:%04x %-3s %-7s STATUS:%02x",
+                disk, static_cast<unsigned>(mapped.track), record.c, record.h, record.r, record.n,
+                static_cast<unsigned>(record.dataLength), fm ? "FM" : "MFM",
+                record.deleted != 0 ? "deleted" : "normal", record.status);
+    for (int bit = 0; bit < 4; ++bit) {
+      if ((mapped.oddities >> bit & 1) != 0) std::fputs(kMarks[bit], stdout);
+    }
+    std::putchar('\n');
+  }
+  // A track cut off by the file's end: the map lacks its rest.
+  if (cursor.cut) reportDiskDamaged(disk);
+  return !cursor.cut;
+}
+
+}  // namespace
+
+bool writeWholeDisk(const Extractor& run, const OutputFolder& folder, int disk, WholeDisk whole,
+                    std::uint64_t fileSize) {
+  switch (whole) {
+    case WholeDisk::raw: return writeRaw(run, folder, disk);
+    case WholeDisk::split: return writeSplit(run, folder, disk, fileSize);
+    case WholeDisk::sectors: return printSectorMap(run, disk);
+    case WholeDisk::none: break;
+  }
+  return true;
+}
