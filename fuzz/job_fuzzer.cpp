@@ -1,11 +1,12 @@
 // Fuzzes the whole job: the input is an image file, listed and extracted in a
 // private scratch folder, in the flat layout and as FAT, N88-BASIC and
-// Hu-BASIC volumes. After each input the harness checks that nothing appeared
+// Hu-BASIC volumes, and as whole disks. After each input the harness checks that nothing appeared
 // outside the output folders, that only plain files appeared in the flat one,
 // each holding exactly the bytes the plain model of the reader delivers for
 // its entry (zeros where it delivers none), that only plain files and folders
 // appeared in the FAT one, that the N88-BASIC and Hu-BASIC files are exactly
-// those a plain model of each layout reads from their chains, and that the
+// those a plain model of each layout reads from their chains, that each
+// single-disk file holds the image's own bytes, and that the
 // image is unchanged; then it empties them.
 #include <fcntl.h>
 #include <unistd.h>
@@ -28,6 +29,7 @@
 #include "reference_reader.h"
 #include "volume.h"
 #include "walk.h"
+#include "whole_disk.h"
 
 D88Image diskImage;
 
@@ -42,6 +44,7 @@ fs::path out;        // the current folder of the job
 fs::path fatOut;     // where the job writes what it finds on FAT volumes
 fs::path n88Out;     // ... on N88-BASIC volumes
 fs::path huOut;      // ... on Hu-BASIC volumes
+fs::path wholeOut;   // where the job writes whole disks: raw images and single-disk files
 
 [[noreturn]] void fail(const std::string& what) {
   std::fprintf(stderr, "job fuzzer: %s\n", what.c_str());
@@ -133,6 +136,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fatOut = work / "fat";
   n88Out = work / "n88";
   huOut = work / "hu";
+  wholeOut = work / "whole";
   fs::create_directories(out);
   if (chdir(out.c_str()) != 0) fail("cannot enter " + out.string());
   if (std::freopen("/dev/null", "w", stdout) == nullptr) fail("cannot silence the listing");
@@ -207,6 +211,39 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       listAndExtractVolume(run, huFolder, index + 1, volume);
     }
   }
+  // Every image as a whole disk: its raw image, its single-disk file (the
+  // image's bytes as far as the file goes, its disk size set to their
+  // count) and its sector map.
+  static OutputFolder wholeFolder{"../whole/", true};
+  fs::create_directories(wholeOut);
+  Files splitExpected;
+  for (std::int32_t index = 0; index < diskImage.imageCount(); ++index) {
+    diskImage.selectImage(index);
+    writeWholeDisk(run, wholeFolder, index + 1, WholeDisk::raw, size);
+    writeWholeDisk(run, wholeFolder, index + 1, WholeDisk::split, size);
+    writeWholeDisk(run, wholeFolder, index + 1, WholeDisk::sectors, size);
+    const std::size_t start = static_cast<std::size_t>(diskImage.imageOffset());
+    std::size_t length = diskImage.diskSize() < 688 ? 688 : diskImage.diskSize();
+    if (length > size - start) length = size - start;
+    std::vector<std::uint8_t> bytes(data + start, data + start + length);
+    if (bytes.size() >= 0x20) d88::write32le(bytes.data() + 0x1C, static_cast<std::uint32_t>(length));
+    char name[8];
+    std::snprintf(name, sizeof name, "%02d.d88", index + 1);
+    splitExpected[name] = bytes;
+  }
+  for (const auto& item : fs::directory_iterator(wholeOut)) {
+    if (!item.is_regular_file() || item.is_symlink()) fail("not a plain file: " + item.path().string());
+    const std::string name = item.path().filename().string();
+    if (name.size() == 6 && name.compare(2, 4, ".img") == 0) {
+      if (fs::file_size(item.path()) % 128 != 0) fail("raw image of part of a sector: " + name);
+    } else if (splitExpected.count(name) == 0 || readBack(item.path()) != splitExpected[name]) {
+      fail("wrong single-disk file " + name);
+    } else {
+      splitExpected.erase(name);
+    }
+  }
+  if (!splitExpected.empty()) fail("missing single-disk file " + splitExpected.begin()->first);
+  fs::remove_all(wholeOut);
   diskImage.open(nullptr);
 
   expectOnly(root, {work});

@@ -1,7 +1,9 @@
 // Fuzzes the reader: the input is an image file. Every image is selected, every
 // track's IDs listed and every listed sector read, forwards and backwards, and
 // runs are read whose start, length and sector range come from the input's last
-// bytes. Each result, and every byte of each buffer, must equal the plain model's.
+// bytes; every track's records are walked and the image's bytes read from an
+// offset the input gives. Each result, and every byte of each buffer, must
+// equal the plain model's.
 #include <unistd.h>
 
 #include <algorithm>
@@ -62,6 +64,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::int32_t index = 0; index <= reader.imageCount(); ++index) {
     check(reader.selectImage(index) == model.selectImage(index), "selectImage");
     for (std::int32_t track = -1; track <= 164; ++track) {
+      // The walk of its records gives every header the model's walk meets.
+      bool cut = false;
+      const std::vector<std::uint8_t> headers = model.recordHeaders(track, &cut);
+      D88RecordWalk walk;
+      std::size_t met = 0;
+      if (reader.startRecordWalk(track, &walk)) {
+        for (D88Record record; reader.nextRecord(&walk, &record); met += 16) {
+          check(met + 16 <= headers.size(), "record walk length");
+          const std::uint8_t* h = headers.data() + met;
+          check(record.c == h[0] && record.h == h[1] && record.r == h[2] && record.n == h[3] &&
+                    record.count == (h[4] | h[5] << 8) && record.density == h[6] &&
+                    record.deleted == h[7] && record.status == h[8] &&
+                    record.dataLength == (h[14] | h[15] << 8),
+                "record header");
+        }
+      }
+      check(met == headers.size() && walk.cut == cut, "record walk end");
       const std::int32_t listed = reader.readTrackIds(track, ids.data(), kIds);
       check(listed == model.readTrackIds(track, modelIds.data(), kIds), "readTrackIds");
       check(std::equal(ids.begin(), ids.begin() + listed, modelIds.begin()), "track IDs");
@@ -80,6 +99,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
       }
     }
+    // The image's own bytes, from where the input's tail says.
+    const std::uint32_t from = static_cast<std::uint32_t>(tail(9) | tail(10) << 8) * 3;
+    const std::int32_t copied = reader.readImageBytes(from, sector.data(), kSector);
+    check(copied == model.readImageBytes(from, modelSector.data(), kSector), "readImageBytes");
+    check(std::equal(sector.begin(), sector.begin() + copied, modelSector.begin()), "image bytes");
     const std::int32_t got = reader.readSectors(runTrack, tail(6), tail(7) % 2, tail(8), runN,
                                                 run.data(), runLength);
     check(got == model.readSectors(runTrack, tail(6), tail(7) % 2, tail(8), runN, modelRun.data(),

@@ -85,6 +85,40 @@ class ReferenceReader {
     return total;
   }
 
+  /// The headers of a track's records as a walk meets them, 16 bytes each:
+  /// the walk ends after a record whose count is 0 or equals its place, after
+  /// 65,535 records, or where no whole header is left (then `*cut` is set).
+  std::vector<std::uint8_t> recordHeaders(std::int32_t track, bool* cut) const {
+    std::vector<std::uint8_t> headers;
+    *cut = false;
+    std::int64_t pos = 0;
+    if (!trackStart(track, &pos)) return headers;
+    for (std::int32_t place = 1;; ++place) {
+      if (!has(pos, 16)) {
+        *cut = true;
+        return headers;
+      }
+      headers.insert(headers.end(), bytes_.begin() + pos, bytes_.begin() + pos + 16);
+      const std::int32_t count = u16(pos + 4);
+      if (count == 0 || count == place || place == 65535) return headers;
+      pos += 16 + u16(pos + 14);
+    }
+  }
+
+  /// The current image's bytes from `offset` on, at most `capacity`, as far as the file goes.
+  std::int32_t readImageBytes(std::uint32_t offset, std::uint8_t* dest, std::int32_t capacity) const {
+    if (base_ < 0 || capacity <= 0) return 0;
+    const std::int64_t from = base_ + offset;
+    std::int64_t wanted = capacity;
+    const std::int64_t end = static_cast<std::int64_t>(bytes_.size()) < std::int64_t{INT32_MAX} + 1
+                                 ? static_cast<std::int64_t>(bytes_.size())
+                                 : std::int64_t{INT32_MAX} + 1;
+    if (from >= end) return 0;
+    if (wanted > end - from) wanted = end - from;
+    std::memcpy(dest, bytes_.data() + from, static_cast<std::size_t>(wanted));
+    return static_cast<std::int32_t>(wanted);
+  }
+
  private:
   // The sector's data, found by walking the track's headers from the first.
   std::int32_t find(std::int32_t track, std::int32_t c, std::int32_t h, std::int32_t r,
