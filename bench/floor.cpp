@@ -14,6 +14,7 @@
 #include <sys/uio.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -68,7 +69,13 @@ int main(int argc, char** argv) {
     }
     const int out = open(name, O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const timespec when[2] = {{static_cast<time_t>(modified), 0}, {static_cast<time_t>(modified), 0}};
-    if (out < 0 || writev(out, pieces.data(), static_cast<int>(count)) < 0 ||
+    // Gathered in batches of at most IOV_MAX pieces, the most one writev takes.
+    bool wrote = out >= 0;
+    for (std::uint32_t done = 0; wrote && done < count; done += IOV_MAX) {
+      const std::uint32_t batch = count - done < IOV_MAX ? count - done : IOV_MAX;
+      wrote = writev(out, pieces.data() + done, static_cast<int>(batch)) >= 0;
+    }
+    if (!wrote ||
         (times && modified != -1 && futimens(out, when) != 0) || close(out) != 0) {
       std::perror(name);
       return 1;

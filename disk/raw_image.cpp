@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "d88_format.h"
 #include "d88_image.h"
 #include "volume_entry.h"
 
@@ -15,15 +14,18 @@ struct TrackSummary {
   bool mixed;      // its records carry more than one size code
   bool side1;      // a record's ID names head 1 or above
   std::int32_t records;
-  std::int32_t sizeCode;  // of its first record; -1 for none
+  std::int32_t sizeCode;         // of its first record; -1 for none
   std::int32_t lowest, highest;  // its records' R
 };
 
 TrackSummary summaries[d88::kTrackCount];
 
-TrackSummary summarize(D88Image& reader, std::int32_t track) {
+// Walks the headers of `track`, and notes where each R's data lies.
+TrackSummary summarize(D88Image& reader, std::int32_t track, RawImage* raw) {
   // A track named beyond the disk or the file is present, and lacks its sectors.
   TrackSummary summary{reader.trackTableEntry(track) != 0, false, false, false, 0, -1, 256, -1};
+  std::uint16_t* lengths = raw->dataLength[track];
+  std::memset(lengths, 0, sizeof raw->dataLength[track]);
   D88RecordWalk walk;
   if (!summary.present || !reader.startRecordWalk(track, &walk)) return summary;
   bool seen[256] = {};
@@ -35,6 +37,8 @@ TrackSummary summarize(D88Image& reader, std::int32_t track) {
     summary.side1 = summary.side1 || record.h != 0;
     if (record.r < summary.lowest) summary.lowest = record.r;
     if (record.r > summary.highest) summary.highest = record.r;
+    raw->dataOffset[track][record.r] = record.dataOffset;
+    lengths[record.r] = record.dataLength;
     ++summary.records;
   }
   return summary;
@@ -67,13 +71,35 @@ std::uint64_t trackBytes(const RawTrackShape& shape) {
   return static_cast<std::uint64_t>(shape.sectors) << (7 + shape.sizeCode);
 }
 
+// The shape most whole tracks after track 0 have; false when none is whole.
+bool commonShape(std::int32_t last, std::int32_t step, RawTrackShape* common) {
+  RawTrackShape shapes[d88::kTrackCount];
+  std::int32_t votes[d88::kTrackCount];
+  std::int32_t distinct = 0, best = -1;
+  for (std::int32_t track = step; track <= last; track += step) {
+    RawTrackShape shape{};
+    if (!shapeOf(summaries[track], &shape)) continue;
+    std::int32_t k = 0;
+    while (k < distinct && !sameShape(shapes[k], shape)) ++k;
+    if (k == distinct) {
+      shapes[distinct] = shape;
+      votes[distinct++] = 0;
+    }
+    if (++votes[k] > (best < 0 ? 0 : votes[best])) best = k;
+  }
+  if (best < 0) return false;
+  *common = shapes[best];
+  return true;
+}
+
 }  // namespace
 
-RawCheck measureRawGeometry(D88Image& reader, RawGeometry* geometry) {
+RawCheck measureRawImage(D88Image& reader, RawImage* raw) {
+  RawGeometry* geometry = &raw->geometry;
   std::int32_t last = -1;
   bool oddPresent = false;
   for (std::int32_t track = 0; track < d88::kTrackCount; ++track) {
-    summaries[track] = summarize(reader, track);
+    summaries[track] = summarize(reader, track, raw);
     if (!summaries[track].present) continue;
     last = track;
     oddPresent = oddPresent || track % 2 == 1;
@@ -93,83 +119,50 @@ RawCheck measureRawGeometry(D88Image& reader, RawGeometry* geometry) {
   if (twoSided && geometry->tracks % 2 == 1) ++geometry->tracks;  // the last side 1 is lacking
   geometry->cylinders = geometry->tracks / geometry->heads;
 
-  // The shape of the tracks after track 0: the one most of the whole tracks
-  // have, so that a track that lacks sectors does not set it.
-  std::int32_t votes = 0;
-  for (std::int32_t k = 1; k * step <= last; ++k) {
-    RawTrackShape shape{};
-    if (!shapeOf(summaries[k * step], &shape)) continue;
-    std::int32_t same = 0;
-    for (std::int32_t j = 1; j * step <= last; ++j) {
-      RawTrackShape other{};
-      if (shapeOf(summaries[j * step], &other) && sameShape(shape, other)) ++same;
-    }
-    if (same > votes) {
-      votes = same;
-      geometry->track = shape;
-    }
-  }
-  // Track 0 keeps a whole shape of its own (26 x 128 bytes on many 2HD disks),
-  // or is one of the others' that lacks sectors.
+  // The others' shape is the one most whole tracks have, so that a track that
+  // lacks sectors does not set it. Track 0 keeps a whole shape of its own
+  // (26 x 128 bytes on many 2HD disks), or is one of the others' that lacks sectors.
   RawTrackShape own{};
   const bool whole0 = shapeOf(summaries[0], &own);
-  if (votes == 0) {
+  if (!commonShape(last, step, &geometry->track)) {
     if (!whole0) return RawCheck::irregular;
     geometry->track = own;
   }
   geometry->track0 = whole0 ? own : geometry->track;
   if (!fits(summaries[0], geometry->track0)) return RawCheck::irregular;
-  for (std::int32_t k = 1; k * step <= last; ++k) {
-    if (!fits(summaries[k * step], geometry->track)) return RawCheck::irregular;
+  for (std::int32_t track = step; track <= last; track += step) {
+    if (!fits(summaries[track], geometry->track)) return RawCheck::irregular;
   }
   geometry->bytes = trackBytes(geometry->track0) +
                     static_cast<std::uint64_t>(geometry->tracks - 1) * trackBytes(geometry->track);
+  raw->track = 0;
+  raw->sector = 0;
+  raw->damaged = false;
   // A sound image holds every sector's bytes and a header for each: a
   // geometry that needs more stands on sectors that hold far less.
   return geometry->bytes > reader.diskSize() ? RawCheck::oversized : RawCheck::uniform;
 }
 
-void startRawImage(RawCursor* cursor) {
-  cursor->track = 0;
-  cursor->sector = 0;
-  cursor->loaded = false;
-  cursor->damaged = false;
-}
-
-std::int32_t readRawImage(D88Image& reader, const RawGeometry& geometry, RawCursor* cursor,
-                          std::uint8_t* piece) {
+std::int32_t readRawImage(D88Image& reader, RawImage* raw, std::uint8_t* piece) {
+  const RawGeometry& geometry = raw->geometry;
   std::int32_t total = 0;
-  for (; cursor->track < geometry.tracks; ++cursor->track, cursor->sector = 0, cursor->loaded = false) {
-    const RawTrackShape& shape = cursor->track == 0 ? geometry.track0 : geometry.track;
-    const std::int32_t index = cursor->track * geometry.trackStep;
+  for (; raw->track < geometry.tracks; ++raw->track, raw->sector = 0) {
+    const RawTrackShape& shape = raw->track == 0 ? geometry.track0 : geometry.track;
+    const std::int32_t index = raw->track * geometry.trackStep;
     const std::int32_t size = 128 << shape.sizeCode;
-    if (!cursor->loaded) {
-      // Each R's ID, so that its record is found whatever C and H it names.
-      std::memset(cursor->present, 0, sizeof cursor->present);
-      D88RecordWalk walk;
-      if (reader.startRecordWalk(index, &walk)) {
-        for (D88Record record; reader.nextRecord(&walk, &record);) {
-          const std::int32_t sector = record.r - shape.firstSector;
-          if (sector < 0 || sector >= shape.sectors || cursor->present[sector]) continue;
-          cursor->present[sector] = true;
-          cursor->c[sector] = record.c;
-          cursor->h[sector] = record.h;
-        }
-      }
-      cursor->loaded = true;
-    }
-    for (; cursor->sector < shape.sectors; ++cursor->sector) {
+    for (; raw->sector < shape.sectors; ++raw->sector) {
       if (total + size > kPieceSize) return total;
-      const std::int32_t sector = cursor->sector;
       std::uint8_t* dest = piece + total;
+      // The lacking side after the last track lies outside the table: zeros.
+      const std::int32_t r = shape.firstSector + raw->sector;
+      const std::int32_t length = index < d88::kTrackCount ? raw->dataLength[index][r] : 0;
       const std::int32_t got =
-          cursor->present[sector]
-              ? reader.readSector(index, cursor->c[sector], cursor->h[sector],
-                                  shape.firstSector + sector, shape.sizeCode, dest, size)
-              : 0;
+          length == 0 ? 0
+                      : reader.readImageBytes(raw->dataOffset[index][r], dest,
+                                              length < size ? length : size);
       if (got < size) {
         std::memset(dest + got, 0, static_cast<std::size_t>(size - got));
-        cursor->damaged = true;
+        raw->damaged = true;
       }
       total += size;
     }

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "d88_format.h"
+
 class D88Image;
 
 /// The largest size code a raw image takes: sectors of 16 KiB.
@@ -29,9 +31,22 @@ struct RawGeometry {
 
 /// Whether the current image can be a raw image.
 enum class RawCheck {
-  uniform,    ///< one geometry: the raw image is `geometry`
+  uniform,    ///< one geometry
   irregular,  ///< tracks of other shapes, a gap, or no track at all
   oversized,  ///< the geometry's sectors need more bytes than the whole image: damaged
+};
+
+/// The raw image of one disk: its geometry, where each sector's data lies in
+/// the image, and how far reading has gone. Large: give it static storage.
+struct RawImage {
+  RawGeometry geometry;
+  /// By track index and R: where its data starts, from the image's start,
+  /// and its length; length 0 for a sector the image lacks.
+  std::uint32_t dataOffset[d88::kTrackCount][256];
+  std::uint16_t dataLength[d88::kTrackCount][256];
+  std::int32_t track;   ///< the raw image's track being read, from 0
+  std::int32_t sector;  ///< its next sector, from 0
+  bool damaged;         ///< a sector was missing or short: zeros stand for its bytes
 };
 
 /// Checks, from the sector headers alone, that the current image is a disk of
@@ -41,24 +56,10 @@ enum class RawCheck {
 /// to the last without a gap (a one-sided disk at track index 2 × C or at C is
 /// side 0 only). A track that lacks some of the shape's sectors (missing, or
 /// cut off by the file's end) is damaged, not irregular: its sectors are zeros
-/// in the raw image. Fills `geometry` for a uniform disk.
-RawCheck measureRawGeometry(D88Image& reader, RawGeometry* geometry);
-
-/// Where the reading of a raw image stands.
-struct RawCursor {
-  std::int32_t track;       ///< the raw image's track being read, from 0
-  std::int32_t sector;      ///< its next sector, from 0
-  bool loaded;              ///< the IDs below are those of `track`
-  bool present[256];        ///< by sector: the track holds a record of that R
-  std::uint8_t c[256], h[256];  ///< by sector: the cylinder and head of its ID
-  bool damaged;             ///< a sector was missing or short: zeros stand for its bytes
-};
-
-/// Starts reading the raw image of the current image.
-void startRawImage(RawCursor* cursor);
+/// in the raw image. For a uniform disk, fills `raw` and starts its reading.
+RawCheck measureRawImage(D88Image& reader, RawImage* raw);
 
 /// The raw image's next bytes, whole sectors, into `piece` (kPieceSize bytes
 /// of room); 0 at the end. A sector that is missing or short gives zeros past
-/// the bytes it holds and sets `cursor->damaged`.
-std::int32_t readRawImage(D88Image& reader, const RawGeometry& geometry, RawCursor* cursor,
-                          std::uint8_t* piece);
+/// the bytes it holds and sets `raw->damaged`.
+std::int32_t readRawImage(D88Image& reader, RawImage* raw, std::uint8_t* piece);

@@ -70,7 +70,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       D88RecordWalk walk;
       std::size_t met = 0;
       if (reader.startRecordWalk(track, &walk)) {
+        std::uint32_t dataOffset = reader.trackTableEntry(track) + 16;
         for (D88Record record; reader.nextRecord(&walk, &record); met += 16) {
+          check(record.dataOffset == dataOffset, "record data offset");
+          dataOffset += 16 + record.dataLength;
           check(met + 16 <= headers.size(), "record walk length");
           const std::uint8_t* h = headers.data() + met;
           check(record.c == h[0] && record.h == h[1] && record.r == h[2] && record.n == h[3] &&
@@ -104,6 +107,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::int32_t copied = reader.readImageBytes(from, sector.data(), kSector);
     check(copied == model.readImageBytes(from, modelSector.data(), kSector), "readImageBytes");
     check(std::equal(sector.begin(), sector.begin() + copied, modelSector.begin()), "image bytes");
+    static std::vector<std::uint8_t> longRun(70000), modelLongRun(70000);  // read past the cache
+    const std::int32_t longCopied = reader.readImageBytes(from, longRun.data(), 70000);
+    check(longCopied == model.readImageBytes(from, modelLongRun.data(), 70000), "long readImageBytes");
+    check(std::equal(longRun.begin(), longRun.begin() + longCopied, modelLongRun.begin()),
+          "long image bytes");
     const std::int32_t got = reader.readSectors(runTrack, tail(6), tail(7) % 2, tail(8), runN,
                                                 run.data(), runLength);
     check(got == model.readSectors(runTrack, tail(6), tail(7) % 2, tail(8), runN, modelRun.data(),

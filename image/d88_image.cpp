@@ -23,6 +23,8 @@ constexpr std::int64_t kMaxOffset = INT32_MAX;
 constexpr std::int32_t kChunkSize = d88::kCacheChunkSize;
 constexpr std::int32_t kCacheChunks = d88::kCacheChunks;
 constexpr std::int32_t kMaxReadAhead = 8;
+// readImageBytes reads runs of this many bytes or more past the cache.
+constexpr std::size_t kDirectRead = 64 * 1024;
 
 // True when `file` can be read and positioned: a folder fails the probe read,
 // a pipe or terminal fails the seeks.
@@ -408,6 +410,7 @@ bool D88Image::nextRecord(D88RecordWalk* walk, D88Record* record) {
   record->deleted = header[d88::kDeletedOffset];
   record->status = header[d88::kStatusOffset];
   record->dataLength = read16le(header + d88::kDataLengthOffset);
+  record->dataOffset = static_cast<std::uint32_t>(walk->next + d88::kSectorHeaderSize - baseOffset_);
   ++walk->index;
   // As the sector lookups walk a track: the record whose count equals its
   // place ends it, and so does a count of 0; no track holds more records
@@ -421,6 +424,14 @@ bool D88Image::nextRecord(D88RecordWalk* walk, D88Record* record) {
 std::int32_t D88Image::readImageBytes(std::uint32_t offset, std::uint8_t* dest,
                                       std::int32_t capacity) {
   if (baseOffset_ < 0 || capacity <= 0) return 0;
-  return static_cast<std::int32_t>(
-      readAt(std::int64_t{baseOffset_} + offset, dest, static_cast<std::size_t>(capacity)));
+  const std::int64_t from = std::int64_t{baseOffset_} + offset;
+  if (from > kMaxOffset) return 0;
+  const std::int64_t room = kMaxOffset + 1 - from;
+  const auto wanted = static_cast<std::size_t>(capacity < room ? capacity : room);
+  if (wanted < kDirectRead) return static_cast<std::int32_t>(readAt(from, dest, wanted));
+  // A long run goes from the file straight into `dest`, copied once: a whole
+  // disk read this way is read once and needs no cache.
+  streamChunk_ = -1;
+  if (std::fseek(file_, static_cast<long>(from), SEEK_SET) != 0) return 0;
+  return static_cast<std::int32_t>(std::fread(dest, 1, wanted, file_));
 }

@@ -14,6 +14,7 @@ struct D88Record {
   std::uint8_t deleted;      ///< 0x10: the data carries a deleted-data mark
   std::uint8_t status;       ///< the controller's status when the disk was read; 0: no error
   std::uint16_t dataLength;  ///< bytes of data after the header
+  std::uint32_t dataOffset;  ///< where that data starts, from the image's start (readImageBytes)
 };
 
 /// Where a walk through one track's records stands.

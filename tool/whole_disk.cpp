@@ -15,7 +15,7 @@
 namespace {
 
 std::uint8_t piece[kPieceSize];
-RawCursor rawCursor;
+RawImage raw;
 
 // Sends the pieces that `read` delivers to the file `name` below `folder`, or
 // to standard output; -l sends nothing. Reports a file that could not be written.
@@ -38,8 +38,8 @@ Extraction sendDisk(const Extractor& run, const OutputFolder& folder, const char
 
 bool writeRaw(const Extractor& run, const OutputFolder& folder, int disk) {
   const bool listing = run.sink != Sink::standardOutput;
-  RawGeometry geometry{};
-  const RawCheck check = measureRawGeometry(diskImage, &geometry);
+  const RawCheck check = measureRawImage(diskImage, &raw);
+  const RawGeometry& geometry = raw.geometry;
   if (check != RawCheck::uniform) {
     if (listing && run.json) {
       std::printf("{\"disk\": %d, \"raw\": null, \"damaged\": %s, \"result\": \"notWritten\"}\n",
@@ -65,12 +65,11 @@ bool writeRaw(const Extractor& run, const OutputFolder& folder, int disk) {
     }
     std::putchar('\n');
   }
-  startRawImage(&rawCursor);
-  const Extraction result = sendDisk(run, folder, name, [&geometry](std::uint8_t* into) {
-    return readRawImage(diskImage, geometry, &rawCursor, into);
+  const Extraction result = sendDisk(run, folder, name, [](std::uint8_t* into) {
+    return readRawImage(diskImage, &raw, into);
   });
   // Only sectors read tell of damage: -l reads none.
-  const bool damaged = rawCursor.damaged;
+  const bool damaged = raw.damaged;
   if (listing && run.json) {
     std::printf(
         "{\"disk\": %d, \"raw\": {\"name\": \"%s\", \"cylinders\": %d, \"heads\": %d, "
@@ -111,8 +110,48 @@ bool writeSplit(const Extractor& run, const OutputFolder& folder, int disk,
                               result == Extraction::kept);
 }
 
-bool printSectorMap(const Extractor& run, int disk) {
+// The map's line of `mapped` into `line` (96 bytes of room), as printf's
+// "DISK:%02d TRACK:%02x C:%02x H:%02x R:%02x N:%02x LENGTH:%04x %-3s %-7s
+// STATUS:%02x" writes it, then a mark for each oddity and a newline; built
+// by hand, since a map runs to thousands of lines a disk. Returns its length.
+int formatSectorLine(const MappedRecord& mapped, int disk, char* line) {
   static const char* const kMarks[] = {" !id", " !length", " !deleted", " !status"};
+  constexpr char kHex[] = "0123456789abcdef";
+  char* p = line;
+  const auto text = [&p](const char* t) {
+    while (*t != '\0') *p++ = *t++;
+  };
+  const auto hex = [&p, &kHex](unsigned value, int digits) {
+    for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) *p++ = kHex[value >> shift & 0xF];
+  };
+  const D88Record& record = mapped.record;
+  text("DISK:");
+  *p++ = static_cast<char>('0' + disk / 10 % 10);
+  *p++ = static_cast<char>('0' + disk % 10);
+  text(" TRACK:");
+  hex(static_cast<unsigned>(mapped.track), 2);
+  text(" C:");
+  hex(record.c, 2);
+  text(" H:");
+  hex(record.h, 2);
+  text(" R:");
+  hex(record.r, 2);
+  text(" N:");
+  hex(record.n, 2);
+  text(" LENGTH:");
+  hex(record.dataLength, 4);
+  text((record.density & d88::kSingleDensity) != 0 ? " FM " : " MFM");
+  text(record.deleted != 0 ? " deleted" : " normal ");
+  text(" STATUS:");
+  hex(record.status, 2);
+  for (int bit = 0; bit < 4; ++bit) {
+    if ((mapped.oddities >> bit & 1) != 0) text(kMarks[bit]);
+  }
+  *p++ = '\n';
+  return static_cast<int>(p - line);
+}
+
+bool printSectorMap(const Extractor& run, int disk) {
   static const char* const kNames[] = {"\"id\"", "\"length\"", "\"deleted\"", "\"status\""};
   SectorMapCursor cursor;
   startSectorMap(diskImage, &cursor);
@@ -137,14 +176,8 @@ bool printSectorMap(const Extractor& run, int disk) {
           record.status, unusual);
       continue;
     }
-    std::printf("DISK:%02d TRACK:%02x C:%02x H:%02x R:%02x N:%02x LENGTH:%04x %-3s %-7s STATUS:%02x",
-                disk, static_cast<unsigned>(mapped.track), record.c, record.h, record.r, record.n,
-                static_cast<unsigned>(record.dataLength), fm ? "FM" : "MFM",
-                record.deleted != 0 ? "deleted" : "normal", record.status);
-    for (int bit = 0; bit < 4; ++bit) {
-      if ((mapped.oddities >> bit & 1) != 0) std::fputs(kMarks[bit], stdout);
-    }
-    std::putchar('\n');
+    char line[96];
+    std::fwrite(line, 1, static_cast<std::size_t>(formatSectorLine(mapped, disk, line)), stdout);
   }
   // A track cut off by the file's end: the map lacks its rest.
   if (cursor.cut) reportDiskDamaged(disk);
