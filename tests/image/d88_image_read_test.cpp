@@ -399,3 +399,59 @@ TEST(DamagedFiles, EveryTruncationGivesAPlainResult) {
 }
 
 }  // namespace
+
+namespace {
+
+// The walk of a track's records ends where the sector lookups stop looking,
+// and gives every header field as stored.
+TEST(RecordWalk, EndsWhereTheLookupsStopAndGivesEveryField) {
+  const auto counted = [](std::uint8_t r, std::uint16_t count) {
+    Record one = record(0, 0, r, 1, Bytes(256, r));
+    one.recordCount = count;
+    return one;
+  };
+  const struct {
+    const char* what;
+    std::vector<Record> records;
+    std::vector<int> walked;  // the R of each record met
+    bool cut;
+  } cases[] = {
+      {"as many as the count says", {counted(1, 3), counted(2, 3), counted(3, 3), counted(4, 3)}, {1, 2, 3}, false},
+      {"a count of 0 ends it at once", {counted(1, 0), counted(2, 2)}, {1}, false},
+      {"a record whose count equals its place ends it", {counted(1, 9), counted(2, 2), counted(3, 9)}, {1, 2}, false},
+      {"the file ends first", {counted(1, 5), counted(2, 5)}, {1, 2}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Image image;
+    image.tracks[3].records = c.records;
+    OneImage file(image);
+    D88RecordWalk walk;
+    ASSERT_TRUE(file.reader.startRecordWalk(3, &walk));
+    std::vector<int> walked;
+    for (D88Record met; file.reader.nextRecord(&walk, &met);) walked.push_back(met.r);
+    EXPECT_EQ(walked, c.walked);
+    EXPECT_EQ(walk.cut, c.cut);
+  }
+  Image image;
+  Record odd = record(7, 1, 0xF5, 3, Bytes(100, 9));
+  odd.density = 0x40, odd.deleted = 0x10, odd.status = 0xB0;
+  image.tracks[2].records = {odd};
+  OneImage file(image);
+  D88RecordWalk walk;
+  D88Record met;
+  EXPECT_FALSE(file.reader.startRecordWalk(5, &walk));  // an absent track
+  ASSERT_TRUE(file.reader.startRecordWalk(2, &walk));
+  ASSERT_TRUE(file.reader.nextRecord(&walk, &met));
+  EXPECT_EQ(std::vector<int>({met.c, met.h, met.r, met.n, met.count, met.density, met.deleted, met.status,
+                              met.dataLength}),
+            std::vector<int>({7, 1, 0xF5, 3, 1, 0x40, 0x10, 0xB0, 100}));
+  // Its data, read by where it starts, short reads and long ones alike.
+  Bytes data(200000, 0);
+  EXPECT_EQ(file.reader.readImageBytes(met.dataOffset, data.data(), 100), 100);
+  EXPECT_EQ(Bytes(data.begin(), data.begin() + 100), Bytes(100, 9));
+  EXPECT_EQ(file.reader.readImageBytes(0, data.data(), 200000), 0x2B0 + 16 + 100);
+  EXPECT_EQ(data[0x2B0 + 16], 9);
+}
+
+}  // namespace
