@@ -58,16 +58,7 @@ bool sameFiles(const bench::FatWorkload& workload, const fs::path& folder) {
 int main(int argc, char** argv) {
   int rounds = 5;
   fs::path dir = BENCH_DEFAULT_DIR;
-  for (int k = 1; k < argc; ++k) {
-    if (std::strcmp(argv[k], "--rounds") == 0 && k + 1 < argc) {
-      rounds = std::max(1, std::atoi(argv[++k]));
-    } else if (std::strcmp(argv[k], "--dir") == 0 && k + 1 < argc) {
-      dir = argv[++k];
-    } else {
-      std::fprintf(stderr, "Usage: %s [--rounds N] [--dir FOLDER]\n", argv[0]);
-      return 2;
-    }
-  }
+  if (!bench::parseArguments(argc, argv, &rounds, &dir)) return 2;
   dir = fs::absolute(dir) / "fat";
   fs::create_directories(dir);
   std::printf("building the FAT workload with mtools (seed %u) in %s\n", kSeed, dir.c_str());

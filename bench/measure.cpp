@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 
 namespace fs = std::filesystem;
@@ -82,6 +84,22 @@ void printComparison(const std::vector<Contender>& contenders, int rounds) {
 void writeBytes(const fs::path& path, const std::uint8_t* data, std::size_t size) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+}
+
+
+
+bool parseArguments(int argc, char** argv, int* rounds, std::filesystem::path* dir) {
+  for (int k = 1; k < argc; ++k) {
+    if (std::strcmp(argv[k], "--rounds") == 0 && k + 1 < argc) {
+      *rounds = std::max(1, std::atoi(argv[++k]));
+    } else if (std::strcmp(argv[k], "--dir") == 0 && k + 1 < argc) {
+      *dir = argv[++k];
+    } else {
+      std::fprintf(stderr, "Usage: %s [--rounds N] [--dir FOLDER]\n", argv[0]);
+      return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace bench

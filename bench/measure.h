@@ -41,6 +41,10 @@ void runRounds(std::vector<Contender>& contenders, int rounds, const std::filesy
 /// which a shared machine's swings move less.
 void printComparison(const std::vector<Contender>& contenders, int rounds);
 
+/// Reads a benchmark's arguments, --rounds N and --dir FOLDER, into `rounds`
+/// and `dir`; false, with the usage on standard error, for any other.
+bool parseArguments(int argc, char** argv, int* rounds, std::filesystem::path* dir);
+
 /// Writes `size` bytes to `path`, replacing it.
 void writeBytes(const std::filesystem::path& path, const std::uint8_t* data, std::size_t size);
 

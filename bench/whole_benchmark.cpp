@@ -93,16 +93,7 @@ bool sameFiles(const fixture::Bytes& image, const std::vector<bench::OutputFile>
 int main(int argc, char** argv) {
   int rounds = 5;
   fs::path dir = BENCH_DEFAULT_DIR;
-  for (int k = 1; k < argc; ++k) {
-    if (std::strcmp(argv[k], "--rounds") == 0 && k + 1 < argc) {
-      rounds = std::max(1, std::atoi(argv[++k]));
-    } else if (std::strcmp(argv[k], "--dir") == 0 && k + 1 < argc) {
-      dir = argv[++k];
-    } else {
-      std::fprintf(stderr, "Usage: %s [--rounds N] [--dir FOLDER]\n", argv[0]);
-      return 2;
-    }
-  }
+  if (!bench::parseArguments(argc, argv, &rounds, &dir)) return 2;
   const fs::path work = fs::absolute(dir) / "whole";
   fs::create_directories(work);
   const WholeWorkload workload = makeWholeWorkload();
