@@ -16,6 +16,7 @@ namespace {
 
 std::uint8_t piece[kPieceSize];
 RawImage raw;
+constexpr char kHex[] = "0123456789abcdef";
 
 // Sends the pieces that `read` delivers to the file `name` below `folder`, or
 // to standard output; -l sends nothing. Reports a file that could not be written.
@@ -116,12 +117,11 @@ bool writeSplit(const Extractor& run, const OutputFolder& folder, int disk,
 // by hand, since a map runs to thousands of lines a disk. Returns its length.
 int formatSectorLine(const MappedRecord& mapped, int disk, char* line) {
   static const char* const kMarks[] = {" !id", " !length", " !deleted", " !status"};
-  constexpr char kHex[] = "0123456789abcdef";
   char* p = line;
   const auto text = [&p](const char* t) {
     while (*t != '\0') *p++ = *t++;
   };
-  const auto hex = [&p, &kHex](unsigned value, int digits) {
+  const auto hex = [&p](unsigned value, int digits) {
     for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) *p++ = kHex[value >> shift & 0xF];
   };
   const D88Record& record = mapped.record;
