@@ -17,6 +17,9 @@ namespace {
 std::uint8_t piece[kPieceSize];
 RawImage raw;
 constexpr char kHex[] = "0123456789abcdef";
+// Room for the longest line of the sector map: 71 bytes of fields, 29 of
+// marks and the newline.
+constexpr int kSectorLineSize = 101;
 
 // Sends the pieces that `read` delivers to the file `name` below `folder`, or
 // to standard output; -l sends nothing. Reports a file that could not be written.
@@ -111,7 +114,7 @@ bool writeSplit(const Extractor& run, const OutputFolder& folder, int disk,
                               result == Extraction::kept);
 }
 
-// The map's line of `mapped` into `line` (96 bytes of room), as printf's
+// The map's line of `mapped` into `line` (kSectorLineSize bytes of room), as printf's
 // "DISK:%02d TRACK:%02x C:%02x H:%02x R:%02x N:%02x LENGTH:%04x %-3s %-7s
 // STATUS:%02x" writes it, then a mark for each oddity and a newline; built
 // by hand, since a map runs to thousands of lines a disk. Returns its length.
@@ -176,7 +179,7 @@ bool printSectorMap(const Extractor& run, int disk) {
           record.status, unusual);
       continue;
     }
-    char line[96];
+    char line[kSectorLineSize];
     std::fwrite(line, 1, static_cast<std::size_t>(formatSectorLine(mapped, disk, line)), stdout);
   }
   // A track cut off by the file's end: the map lacks its rest.

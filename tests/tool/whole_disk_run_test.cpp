@@ -263,6 +263,10 @@ TEST(WholeDiskRun, SectorMapMarksWhatCopyProtectionUses) {
   error.status = 0xB0;
   track0.push_back(error);
   image.tracks[1].records.push_back(fixture::record(0x28, 0, 0xF5, 6, Bytes(100, 5)));  // foreign ID, short
+  fixture::Record everything = fixture::record(0x50, 1, 1, 2, Bytes(10, 6));  // the longest line
+  everything.deleted = 0x10;
+  everything.status = 0x40;
+  image.tracks[2].records.push_back(everything);
   fixture::UnpackRun run(fixture::build({image}), false);
   const RunResult result = fixture::runTool({"--sectors", run.imagePath.string()}, run.out);
   EXPECT_EQ(result.status, 0) << result.err;
@@ -271,7 +275,8 @@ TEST(WholeDiskRun, SectorMapMarksWhatCopyProtectionUses) {
             "DISK:01 TRACK:00 C:00 H:00 R:02 N:00 LENGTH:0080 FM  normal  STATUS:00\n"
             "DISK:01 TRACK:00 C:00 H:00 R:03 N:01 LENGTH:0100 MFM deleted STATUS:00 !deleted\n"
             "DISK:01 TRACK:00 C:00 H:00 R:04 N:01 LENGTH:0100 MFM normal  STATUS:b0 !status\n"
-            "DISK:01 TRACK:01 C:28 H:00 R:f5 N:06 LENGTH:0064 MFM normal  STATUS:00 !id !length\n");
+            "DISK:01 TRACK:01 C:28 H:00 R:f5 N:06 LENGTH:0064 MFM normal  STATUS:00 !id !length\n"
+            "DISK:01 TRACK:02 C:50 H:01 R:01 N:02 LENGTH:000a MFM deleted STATUS:40 !id !length !deleted !status\n");
   EXPECT_TRUE(run.outputs().empty());
   const RunResult json = fixture::runTool({"--sectors", "--json", "-d", "1", run.imagePath.string()}, run.out);
   EXPECT_NE(json.out.find("{\"disk\": 1, \"record\": 5, \"track\": 1, \"index\": 1, \"c\": 40, \"h\": 0, "
@@ -281,7 +286,7 @@ TEST(WholeDiskRun, SectorMapMarksWhatCopyProtectionUses) {
       << json.out;
   // A track cut off by the file's end: the map lacks its rest.
   const Bytes whole = fixture::build({image});
-  fixture::UnpackRun cut(Bytes(whole.begin(), whole.end() - 116), false);  // the last header gone
+  fixture::UnpackRun cut(Bytes(whole.begin(), whole.end() - 26), false);  // the last header gone
   const RunResult cutResult = fixture::runTool({"--sectors", cut.imagePath.string()}, cut.out);
   EXPECT_EQ(cutResult.status, 1);
   EXPECT_EQ(cutResult.err, "disk 1: damaged\n");
