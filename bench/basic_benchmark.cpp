@@ -21,23 +21,6 @@ namespace {
 constexpr std::uint32_t kSeed = 20261222;
 constexpr int kImages = 64;
 
-// True when `folder` holds exactly the workload's folders and files, byte for byte.
-bool sameFiles(const bench::Workload& workload, const fs::path& folder) {
-  std::size_t seen = 0;
-  for (const auto& item : fs::recursive_directory_iterator(folder)) {
-    (void)item;
-    ++seen;
-  }
-  for (const bench::OutputFile& file : workload.files) {
-    if (file.name.back() == '/') continue;
-    if (fixture::readFile(folder / file.name) != bench::bytesOf(workload.image, file)) {
-      std::printf("output check: %s differs\n", file.name.c_str());
-      return false;
-    }
-  }
-  return seen == workload.files.size();
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -64,7 +47,7 @@ int main(int argc, char** argv) {
     const fs::path out = work / "out";
     bench::freshFolder(out);
     bench::run({D88UNPACK_EXE, "-F", layout, "-s", image.string()}, out);
-    if (!sameFiles(workload, out)) return 1;
+    if (!bench::sameFiles(workload.image, workload.files, out)) return 1;
     std::printf("output check: d88unpack wrote every file byte for byte\n");
     std::vector<bench::Contender> contenders = {
         {std::string("d88unpack -F ") + layout + " -s", {D88UNPACK_EXE, "-F", layout, "-s", image.string()}, {}},

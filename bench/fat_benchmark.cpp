@@ -3,7 +3,6 @@
 // raw images one after another. Prints figures and ratios; never fails on them.
 //
 // Usage: d88unpack_fat_benchmark [--rounds N] [--dir FOLDER]
-#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -22,36 +21,6 @@ namespace {
 
 constexpr std::uint32_t kSeed = 20261222;
 constexpr int kImages = 64;
-
-// True when `folder` holds exactly the workload's folders and files, byte for
-// byte, each file with its modification time.
-bool sameFiles(const bench::FatWorkload& workload, const fs::path& folder) {
-  std::size_t seen = 0;
-  for (const auto& item : fs::recursive_directory_iterator(folder)) {
-    (void)item;
-    ++seen;
-  }
-  for (const bench::OutputFile& file : workload.files) {
-    const fs::path path = folder / file.name;
-    if (file.name.back() == '/') {
-      if (!fs::is_directory(path)) return std::printf("output check: no folder %s\n", file.name.c_str()), false;
-      continue;
-    }
-    if (fixture::readFile(path) != bench::bytesOf(workload.image, file)) {
-      std::printf("output check: %s differs\n", file.name.c_str());
-      return false;
-    }
-    struct stat status {};
-    if (stat(path.c_str(), &status) != 0 || status.st_mtime != file.modified) {
-      std::printf("output check: %s has another modification time\n", file.name.c_str());
-      return false;
-    }
-  }
-  if (seen != workload.files.size()) {
-    std::printf("output check: %zu items instead of %zu\n", seen, workload.files.size());
-  }
-  return seen == workload.files.size();
-}
 
 }  // namespace
 
@@ -89,7 +58,7 @@ int main(int argc, char** argv) {
   const fs::path out = dir / "out";
   bench::freshFolder(out);
   bench::run({D88UNPACK_EXE, "-F", "fat", "-s", image.string()}, out);
-  if (!sameFiles(workload, out)) return 1;
+  if (!bench::sameFiles(workload.image, workload.files, out)) return 1;
   std::printf("output check: d88unpack wrote every folder and file byte for byte, with its time\n\n");
 
   std::string mcopyAll = "export MTOOLSRC=/dev/null MTOOLS_SKIP_CHECK=1; ";

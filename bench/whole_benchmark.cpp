@@ -71,23 +71,6 @@ WholeWorkload makeWholeWorkload() {
   return workload;
 }
 
-// True when `folder` holds exactly `files`, byte for byte.
-bool sameFiles(const fixture::Bytes& image, const std::vector<bench::OutputFile>& files,
-               const fs::path& folder) {
-  std::size_t seen = 0;
-  for (const auto& item : fs::directory_iterator(folder)) {
-    (void)item;
-    ++seen;
-  }
-  for (const bench::OutputFile& file : files) {
-    if (fixture::readFile(folder / file.name) != bench::bytesOf(image, file)) {
-      std::printf("output check: %s differs\n", file.name.c_str());
-      return false;
-    }
-  }
-  return seen == files.size();
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -111,7 +94,7 @@ int main(int argc, char** argv) {
     bench::writeLayout(*kind.files, layout);
     bench::freshFolder(out);
     bench::run({D88UNPACK_EXE, kind.option, image.string()}, out);
-    if (!sameFiles(workload.image, *kind.files, out)) return 1;
+    if (!bench::sameFiles(workload.image, *kind.files, out)) return 1;
     std::printf("\n%s: output check: d88unpack wrote every disk byte for byte\n", kind.option);
     std::vector<bench::Contender> contenders = {
         {std::string("d88unpack ") + kind.option, {D88UNPACK_EXE, kind.option, image.string()}, {}},

@@ -1,5 +1,7 @@
 #include "workload.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -76,6 +78,36 @@ fixture::Bytes bytesOf(const fixture::Bytes& image, const OutputFile& file) {
     bytes.insert(bytes.end(), at, at + static_cast<std::ptrdiff_t>(piece.length));
   }
   return bytes;
+}
+
+bool sameFiles(const fixture::Bytes& image, const std::vector<OutputFile>& files,
+               const std::filesystem::path& folder) {
+  std::size_t seen = 0;
+  for (const auto& item : std::filesystem::recursive_directory_iterator(folder)) {
+    (void)item;
+    ++seen;
+  }
+  for (const OutputFile& file : files) {
+    const std::filesystem::path path = folder / file.name;
+    if (file.name.back() == '/') {
+      if (!std::filesystem::is_directory(path)) {
+        std::printf("output check: no folder %s\n", file.name.c_str());
+        return false;
+      }
+      continue;
+    }
+    if (fixture::readFile(path) != bytesOf(image, file)) {
+      std::printf("output check: %s differs\n", file.name.c_str());
+      return false;
+    }
+    struct stat status {};
+    if (file.modified != -1 && (stat(path.c_str(), &status) != 0 || status.st_mtime != file.modified)) {
+      std::printf("output check: %s has another modification time\n", file.name.c_str());
+      return false;
+    }
+  }
+  if (seen != files.size()) std::printf("output check: %zu items instead of %zu\n", seen, files.size());
+  return seen == files.size();
 }
 
 void writeLayout(const std::vector<OutputFile>& files, const std::filesystem::path& layout) {

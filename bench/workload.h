@@ -35,6 +35,13 @@ Workload makeWorkload(int images, std::uint32_t seed);
 /// The bytes of `file`, gathered from its pieces in `image`.
 fixture::Bytes bytesOf(const fixture::Bytes& image, const OutputFile& file);
 
+/// True when `folder` holds exactly `files` and nothing else: each folder (a
+/// name ending in a slash), and each file byte for byte as its pieces of
+/// `image` give it, with its modification time when it has one. Prints the
+/// first difference.
+bool sameFiles(const fixture::Bytes& image, const std::vector<OutputFile>& files,
+               const std::filesystem::path& folder);
+
 /// Writes the floor's layout file for `files`: per file its NUL-terminated
 /// name, its 64-bit modification time (-1 for none), a 32-bit piece count,
 /// then per piece a 64-bit offset and a 32-bit length, in host byte order.
