@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "d88_format.h"
 #include "json.h"
 #include "shift_jis.h"
 
@@ -26,32 +27,59 @@ const char* mediaName(std::int32_t media, char (&hex)[8]) {
 // Room for a quoted disk name (16 bytes) or entry path, decoded with -u.
 char quotedName[jsonSize(kMaxEntryPathSize)];
 
+// The lines are built by hand, not by printf: a run prints one line per file
+// (per sector record with --sectors), and printf's parsing of the format
+// costs ten times as much as the line itself.
+
+// `value` in lower-case hexadecimal, at least `digits` of them, as %0*x.
+char* appendHex(char* at, std::uint32_t value, int digits) {
+  char reversed[8];
+  int count = 0;
+  do {
+    reversed[count++] = "0123456789abcdef"[value & 0xF];
+    value >>= 4;
+  } while (value != 0);
+  while (count < digits) reversed[count++] = '0';
+  while (count > 0) *at++ = reversed[--count];
+  return at;
+}
+
+char* append(char* at, const char* text) {
+  while (*text != '\0') *at++ = *text++;
+  return at;
+}
+
 }  // namespace
 
 int formatEntryLine(const ListedEntry& entry, char* line) {
-  // By hand, not by printf: a run prints one line per file, and printf's
-  // parsing of the format costs ten times as much as the line itself.
-  const auto appendHex = [](char* at, std::uint32_t value, int digits) {
-    char reversed[8];
-    int count = 0;
-    do {
-      reversed[count++] = "0123456789abcdef"[value & 0xF];
-      value >>= 4;
-    } while (value != 0);
-    while (count < digits) reversed[count++] = '0';
-    while (count > 0) *at++ = reversed[--count];
-    return at;
-  };
-  const auto append = [](char* at, const char* text) {
-    while (*text != '\0') *at++ = *text++;
-    return at;
-  };
   // Padded by display columns, which for the bytes as stored is %-12s.
   char* at = append(line, entry.name);
   for (int column = entry.columns; column < kNameColumns; ++column) *at++ = ' ';
   at = appendHex(append(at, "  TRACK:"), static_cast<std::uint32_t>(entry.track), 2);
   at = appendHex(append(at, " SECTOR:"), static_cast<std::uint32_t>(entry.sector), 2);
   at = appendHex(append(at, " SIZE:"), entry.size, 4);
+  *at++ = '\n';
+  return static_cast<int>(at - line);
+}
+
+int formatSectorLine(const MappedRecord& mapped, int disk, char* line) {
+  static const char* const kMarks[] = {" !id", " !length", " !deleted", " !status"};
+  const D88Record& record = mapped.record;
+  char* at = append(line, "DISK:");
+  *at++ = static_cast<char>('0' + disk / 10 % 10);
+  *at++ = static_cast<char>('0' + disk % 10);
+  at = appendHex(append(at, " TRACK:"), static_cast<std::uint32_t>(mapped.track), 2);
+  at = appendHex(append(at, " C:"), record.c, 2);
+  at = appendHex(append(at, " H:"), record.h, 2);
+  at = appendHex(append(at, " R:"), record.r, 2);
+  at = appendHex(append(at, " N:"), record.n, 2);
+  at = appendHex(append(at, " LENGTH:"), record.dataLength, 4);
+  at = append(at, (record.density & d88::kSingleDensity) != 0 ? " FM " : " MFM");
+  at = append(at, record.deleted != 0 ? " deleted" : " normal ");
+  at = appendHex(append(at, " STATUS:"), record.status, 2);
+  for (int bit = 0; bit < 4; ++bit) {
+    if ((mapped.oddities >> bit & 1) != 0) at = append(at, kMarks[bit]);
+  }
   *at++ = '\n';
   return static_cast<int>(at - line);
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "extraction.h"
+#include "sector_map.h"
 
 /// One entry as the listing shows it.
 struct ListedEntry {
@@ -42,6 +43,17 @@ constexpr int kEntryLineSize = kMaxEntryPathSize + 12 + 48;
 /// to 12 display columns, into `line` (kEntryLineSize bytes of room, no NUL).
 /// Returns its length.
 int formatEntryLine(const ListedEntry& entry, char* line);
+
+/// Room for the longest line of the sector map: 71 bytes of fields, 29 of
+/// marks and the newline.
+constexpr int kSectorLineSize = 101;
+
+/// The --sectors line of record `mapped` of image number `disk`, as printf's
+/// "DISK:%02d TRACK:%02x C:%02x H:%02x R:%02x N:%02x LENGTH:%04x %-3s %-7s
+/// STATUS:%02x" writes it (density MFM or FM, deleted or normal), then " !id",
+/// " !length", " !deleted", " !status" for its oddities and a newline, into
+/// `line` (kSectorLineSize bytes of room, no NUL). Returns its length.
+int formatSectorLine(const MappedRecord& mapped, int disk, char* line);
 
 /// Prints the line of formatEntryLine on standard output.
 void printEntryLine(const ListedEntry& entry);

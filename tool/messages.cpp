@@ -32,10 +32,6 @@ constexpr unsigned char kWriteFailureUtf8[] = {
     0x9B, 0xB8, 0xE3, 0x81, 0x8D, 0xE8, 0xBE, 0xBC, 0xE3, 0x82, 0x81, 0xE3, 0x81, 0xBE, 0xE3, 0x81,
     0x9B, 0xE3, 0x82, 0x93, '\n'};
 
-}  // namespace
-
-namespace {
-
 MessageStyle style = MessageStyle::shiftJis;
 
 // Writes `text` (Shift-JIS) or `utf8` as the style asks, with the file's name
@@ -81,8 +77,6 @@ void chooseMessageStyle(bool utf8) {
           : utf8               ? MessageStyle::utf8
                                : MessageStyle::shiftJis;
 }
-
-MessageStyle messageStyle() { return style; }
 
 void reportUsage(const char* programName) {
   std::fprintf(stderr, "Usage: %s [d88file]\n", programName);

@@ -13,9 +13,6 @@ enum class MessageStyle { shiftJis, utf8, detailed };
 /// the environment before (setlocale(LC_ALL, "")).
 void chooseMessageStyle(bool utf8);
 
-/// The style chosen.
-MessageStyle messageStyle();
-
 /// "Usage: <program> [d88file]" and a newline.
 void reportUsage(const char* programName);
 

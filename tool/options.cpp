@@ -220,9 +220,11 @@ Command parseCommandLine(int argc, char** argv, Options* options) {
                                 : c == kSplitOption ? WholeDisk::split
                                                     : WholeDisk::sectors;
         if (options->whole != WholeDisk::none && options->whole != whole) {
-          std::fprintf(stderr, "d88unpack: %s and %s cannot be used together\nTry 'd88unpack --help'.\n",
-                       kWholeDiskOptions[static_cast<int>(options->whole)],
-                       kWholeDiskOptions[static_cast<int>(whole)]);
+          char problem[64];
+          std::snprintf(problem, sizeof problem, "%s and %s cannot be used together",
+                        kWholeDiskOptions[static_cast<int>(options->whole)],
+                        kWholeDiskOptions[static_cast<int>(whole)]);
+          wrongCommandLine(problem, "");
           return Command::error;
         }
         options->whole = whole;

@@ -16,13 +16,10 @@ namespace {
 
 std::uint8_t piece[kPieceSize];
 RawImage raw;
-constexpr char kHex[] = "0123456789abcdef";
-// Room for the longest line of the sector map: 71 bytes of fields, 29 of
-// marks and the newline.
-constexpr int kSectorLineSize = 101;
 
 // Sends the pieces that `read` delivers to the file `name` below `folder`, or
-// to standard output; -l sends nothing. Reports a file that could not be written.
+// to standard output; -l sends nothing. Reports a file that could not be
+// written; writeFailed is the only result that is a failure.
 template <typename Read>
 Extraction sendDisk(const Extractor& run, const OutputFolder& folder, const char* name,
                     Read read) {
@@ -85,8 +82,7 @@ bool writeRaw(const Extractor& run, const OutputFolder& folder, int disk) {
         resultName(result));
   }
   if (damaged) reportDiskDamaged(disk);
-  return !damaged && (result == Extraction::written || result == Extraction::listed ||
-                      result == Extraction::kept);
+  return !damaged && result != Extraction::writeFailed;
 }
 
 bool writeSplit(const Extractor& run, const OutputFolder& folder, int disk,
@@ -110,48 +106,7 @@ bool writeSplit(const Extractor& run, const OutputFolder& folder, int disk,
         resultName(result));
   }
   if (split.corrected) reportDiskDamaged(disk);
-  return !split.corrected && (result == Extraction::written || result == Extraction::listed ||
-                              result == Extraction::kept);
-}
-
-// The map's line of `mapped` into `line` (kSectorLineSize bytes of room), as printf's
-// "DISK:%02d TRACK:%02x C:%02x H:%02x R:%02x N:%02x LENGTH:%04x %-3s %-7s
-// STATUS:%02x" writes it, then a mark for each oddity and a newline; built
-// by hand, since a map runs to thousands of lines a disk. Returns its length.
-int formatSectorLine(const MappedRecord& mapped, int disk, char* line) {
-  static const char* const kMarks[] = {" !id", " !length", " !deleted", " !status"};
-  char* p = line;
-  const auto text = [&p](const char* t) {
-    while (*t != '\0') *p++ = *t++;
-  };
-  const auto hex = [&p](unsigned value, int digits) {
-    for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) *p++ = kHex[value >> shift & 0xF];
-  };
-  const D88Record& record = mapped.record;
-  text("DISK:");
-  *p++ = static_cast<char>('0' + disk / 10 % 10);
-  *p++ = static_cast<char>('0' + disk % 10);
-  text(" TRACK:");
-  hex(static_cast<unsigned>(mapped.track), 2);
-  text(" C:");
-  hex(record.c, 2);
-  text(" H:");
-  hex(record.h, 2);
-  text(" R:");
-  hex(record.r, 2);
-  text(" N:");
-  hex(record.n, 2);
-  text(" LENGTH:");
-  hex(record.dataLength, 4);
-  text((record.density & d88::kSingleDensity) != 0 ? " FM " : " MFM");
-  text(record.deleted != 0 ? " deleted" : " normal ");
-  text(" STATUS:");
-  hex(record.status, 2);
-  for (int bit = 0; bit < 4; ++bit) {
-    if ((mapped.oddities >> bit & 1) != 0) text(kMarks[bit]);
-  }
-  *p++ = '\n';
-  return static_cast<int>(p - line);
+  return !split.corrected && result != Extraction::writeFailed;
 }
 
 bool printSectorMap(const Extractor& run, int disk) {
