@@ -1,6 +1,8 @@
 // A plain model of the reader over the bytes of an image file, written for
 // clarity instead of speed: every read walks the file's bytes from the track's
-// first header. The reader fuzzer checks D88Image against it call by call.
+// first header, and a header is the track's while it ends by the start of the
+// next track in the file. The reader fuzzer checks D88Image against it call
+// by call.
 #pragma once
 
 #include <cstdint>
@@ -32,6 +34,40 @@ class ReferenceReader {
     if (index < 0 || index >= count_) return false;
     base_ = offsets_[index];
     diskSize_ = u32(base_ + 0x1C);
+    // A track starts where its entry says; of entries naming one start, the
+    // last in the table is the track and the others are absent.
+    for (std::int32_t t = 0; t < 164; ++t) {
+      const std::uint32_t entry = u32(base_ + 0x20 + 4 * t);
+      start_[t] = entry == 0 || entry > diskSize_ ? -1 : base_ + entry;
+    }
+    for (std::int32_t t = 0; t < 164; ++t) {
+      for (std::int32_t u = t + 1; u < 164 && start_[t] >= 0; ++u) {
+        if (start_[u] == start_[t]) start_[t] = -1;
+      }
+    }
+    // Its headers end by the next start; the index holds 131,072 records of
+    // all tracks, filled in table order, and a track ends where it is full.
+    std::int64_t room = 1 << 17;
+    for (std::int32_t t = 0; t < 164; ++t) {
+      next_[t] = INT64_MAX;
+      end_[t] = INT64_MAX;
+      if (start_[t] < 0) continue;
+      for (std::int32_t u = 0; u < 164; ++u) {
+        if (start_[u] > start_[t] && start_[u] < next_[t]) next_[t] = start_[u];
+      }
+      std::int64_t pos = start_[t];
+      for (std::int32_t place = 1; inTrack(t, pos) && has(pos, 16); ++place) {
+        if (room == 0) {
+          end_[t] = pos;
+          break;
+        }
+        const std::int32_t count = u16(pos + 4);
+        if (count == 0) break;
+        --room;
+        if (count == place || place == 65535) break;
+        pos += 16 + u16(pos + 14);
+      }
+    }
     return true;
   }
 
@@ -74,7 +110,7 @@ class ReferenceReader {
     std::int64_t pos = 0;
     if (!trackStart(track, &pos)) return 0;
     std::int32_t total = 0;
-    for (std::int32_t i = 0; capacity - total >= 4; ++i) {
+    for (std::int32_t i = 0; capacity - total >= 4 && inTrack(track, pos); ++i) {
       if (!has(pos, 16)) break;
       std::memcpy(dest + total, &bytes_[static_cast<std::size_t>(pos)], 4);
       total += 4;
@@ -87,13 +123,15 @@ class ReferenceReader {
 
   /// The headers of a track's records as a walk meets them, 16 bytes each:
   /// the walk ends after a record whose count is 0 or equals its place, after
-  /// 65,535 records, or where no whole header is left (then `*cut` is set).
+  /// 65,535 records, where the next header is not the track's, or where no
+  /// whole header is left (then `*cut` is set).
   std::vector<std::uint8_t> recordHeaders(std::int32_t track, bool* cut) const {
     std::vector<std::uint8_t> headers;
     *cut = false;
     std::int64_t pos = 0;
     if (!trackStart(track, &pos)) return headers;
     for (std::int32_t place = 1;; ++place) {
+      if (!inTrack(track, pos)) return headers;
       if (!has(pos, 16)) {
         *cut = true;
         return headers;
@@ -126,7 +164,7 @@ class ReferenceReader {
     std::int64_t pos = 0;
     if (!trackStart(track, &pos)) return 0;
     for (std::int32_t i = 0;; ++i) {
-      if (!has(pos, 16)) return 0;
+      if (!inTrack(track, pos) || !has(pos, 16)) return 0;
       const std::int32_t count = u16(pos + 4);
       const std::int32_t length = u16(pos + 14);
       if (count == 0) return 0;
@@ -159,11 +197,13 @@ class ReferenceReader {
     return u16(pos) | u16(pos + 2) << 16;
   }
   bool trackStart(std::int32_t track, std::int64_t* pos) const {
-    if (base_ < 0 || track < 0 || track >= 164) return false;
-    const std::uint32_t entry = u32(base_ + 0x20 + 4 * track);
-    if (entry == 0 || entry > diskSize_) return false;
-    *pos = base_ + entry;
+    if (base_ < 0 || track < 0 || track >= 164 || start_[track] < 0) return false;
+    *pos = start_[track];
     return true;
+  }
+  // True when a header at `pos` is one of `track`'s.
+  bool inTrack(std::int32_t track, std::int64_t pos) const {
+    return pos + 16 <= next_[track] && pos < end_[track];
   }
 
   std::vector<std::uint8_t> bytes_;
@@ -171,6 +211,9 @@ class ReferenceReader {
   std::int32_t count_ = 0;
   std::int64_t base_ = -1;
   std::uint32_t diskSize_ = 0;
+  std::int64_t start_[164] = {};  // -1 for an absent track
+  std::int64_t next_[164] = {};   // the next track's start
+  std::int64_t end_[164] = {};    // where the index ended the track
   std::int32_t first_ = 1, last_ = 16;
   std::int32_t copied_ = 0;
 };

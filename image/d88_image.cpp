@@ -1,5 +1,6 @@
 #include "d88_image.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 
@@ -54,14 +55,15 @@ D88Image::D88Image()
       readAhead_(1),
       writeProtected_(false),
       copiedByLastRead_(0),
-      walkTrack_(-1),
-      walkStart_(-1),
-      walkCount_(0),
-      walkNext_(0),
-      walkEnded_(false),
-      recordsWalked_(0),
-      index_{} {
-  // walked_ is left as it is: no record of it is read before the walk wrote it.
+      usable_{},
+      firstKey_{},
+      keyCount_{},
+      startCount_(0),
+      starts_{},
+      bounds_{},
+      keysUsed_(0),
+      recordsWalked_(0) {
+  // keys_ is left as it is: no key of it is read before a track's walk wrote it.
   forgetCache();
 }
 
@@ -116,7 +118,9 @@ void D88Image::indexImages() {
 }
 
 void D88Image::clearCurrentImage() {
-  forgetWalk();
+  for (bool& usable : usable_) usable = false;
+  startCount_ = 0;
+  keysUsed_ = 0;
   baseOffset_ = -1;
   mediaType_ = -1;
   writeProtected_ = false;
@@ -146,7 +150,93 @@ bool D88Image::selectImage(std::int32_t index) {
     ++length;
   }
   for (; length < d88::kDiskNameSize; ++length) diskName_[length] = '\0';
+  indexTracks();
   return true;
+}
+
+void D88Image::indexTracks() {
+  // The usable entries by start, in file order; of entries naming one start,
+  // the last in the table first: it alone is a track (an unformatted track
+  // written as an empty one names the start of the track after it).
+  std::int32_t order[d88::kTrackCount];
+  std::int32_t count = 0;
+  for (std::int32_t track = 0; track < d88::kTrackCount; ++track) {
+    const std::uint32_t entry = trackTable_[track];
+    if (entry != 0 && entry <= diskSize_) order[count++] = track;
+  }
+  const auto startOf = [this](std::int32_t track) {
+    return std::int64_t{baseOffset_} + trackTable_[track];
+  };
+  std::sort(order, order + count, [&startOf](std::int32_t a, std::int32_t b) {
+    return startOf(a) != startOf(b) ? startOf(a) < startOf(b) : a > b;
+  });
+  std::int32_t trackAt[d88::kTrackCount];  // the track that starts at starts_[k]
+  startCount_ = 0;
+  for (std::int32_t k = 0; k < count; ++k) {
+    const std::int64_t start = startOf(order[k]);
+    if (startCount_ > 0 && starts_[startCount_ - 1] == start) continue;
+    usable_[order[k]] = true;
+    trackAt[startCount_] = order[k];
+    starts_[startCount_++] = start;
+  }
+  // A header belongs to a track when it ends by the next track's start.
+  for (std::int32_t k = 0; k < startCount_; ++k) {
+    bounds_[k] = k + 1 < startCount_ ? starts_[k + 1] - (d88::kSectorHeaderSize - 1) : INT64_MAX;
+  }
+  // Walked in table order, so that an image whose records overflow the index
+  // always loses the same ones: those of the last tracks.
+  std::int32_t place[d88::kTrackCount];
+  for (std::int32_t k = 0; k < startCount_; ++k) place[trackAt[k]] = k;
+  keysUsed_ = 0;
+  for (std::int32_t track = 0; track < d88::kTrackCount; ++track) {
+    firstKey_[track] = keysUsed_;
+    keyCount_[track] = 0;
+    if (usable_[track]) keyCount_[track] = indexTrack(place[track]);
+  }
+}
+
+// Walks the headers of the track at starts_[k] once, keying each record by
+// its ID; returns the records keyed. Where the index is full, the track ends
+// and its bound says so to the record walks.
+std::int32_t D88Image::indexTrack(std::int32_t k) {
+  std::uint64_t* first = keys_ + keysUsed_;
+  std::int64_t next = starts_[k];
+  for (std::int32_t met = 0;;) {
+    if (next >= bounds_[k] || next > kMaxOffset) break;
+    if (keysUsed_ == kIndexCapacity) {
+      bounds_[k] = next;
+      break;
+    }
+    // Parsed where it is cached, or from a copy where it spans two chunks.
+    std::uint8_t copy[d88::kSectorHeaderSize];
+    std::int32_t available = 0;
+    const std::uint8_t* header = cachedFrom(next, &available);
+    if (available < d88::kSectorHeaderSize) {
+      if (readAt(next, copy, sizeof copy) != sizeof copy) break;
+      header = copy;
+    }
+    ++recordsWalked_;
+    ++met;
+    // A record of count 0 ends the walk and is found by none; the walk also
+    // ends at its count's last record.
+    const std::uint16_t count = read16le(header + d88::kRecordCountOffset);
+    if (count == 0) break;
+    const std::uint32_t id = std::uint32_t{header[d88::kSectorCOffset]} << 24 |
+                             std::uint32_t{header[d88::kSectorHOffset]} << 16 |
+                             std::uint32_t{header[d88::kSectorROffset]} << 8 |
+                             header[d88::kSectorNOffset];
+    keys_[keysUsed_++] = std::uint64_t{id} << 32 | static_cast<std::uint32_t>(next);
+    if (met == count || met == kWalkCapacity) break;
+    next += d88::kSectorHeaderSize + read16le(header + d88::kDataLengthOffset);
+  }
+  std::sort(first, keys_ + keysUsed_);
+  return static_cast<std::int32_t>(keys_ + keysUsed_ - first);
+}
+
+// The bound of the track whose headers include the one at `header`.
+std::int64_t D88Image::headerBound(std::int64_t header) const {
+  const std::int64_t* after = std::upper_bound(starts_, starts_ + startCount_, header);
+  return after == starts_ ? -1 : bounds_[after - starts_ - 1];
 }
 
 void D88Image::setSectorRange(std::int32_t first, std::int32_t last) {
@@ -226,41 +316,9 @@ void D88Image::forgetCache() {
 
 bool D88Image::trackStart(std::int32_t track, std::int64_t* start) const {
   if (file_ == nullptr || track < 0 || track >= d88::kTrackCount) return false;
-  const std::uint32_t entry = trackTable_[track];
-  if (entry == 0 || entry > diskSize_) return false;
-  *start = std::int64_t{baseOffset_} + entry;
+  if (!usable_[track]) return false;
+  *start = std::int64_t{baseOffset_} + trackTable_[track];
   return true;
-}
-
-// The four bytes of a record's ID as one key.
-std::uint32_t D88Image::idOf(const WalkedRecord& record) {
-  return std::uint32_t{record.c} | std::uint32_t{record.h} << 8 | std::uint32_t{record.r} << 16 |
-         std::uint32_t{record.n} << 24;
-}
-
-// The slot of `id` in the index: the one that holds it, or the empty one where
-// it belongs (linear probing; the index is never more than half full).
-std::uint16_t* D88Image::indexSlot(std::uint32_t id) {
-  std::uint32_t slot = (id * 2654435761u) >> (32 - kIndexBits);
-  for (;; slot = (slot + 1) & (kIndexSlots - 1)) {
-    const std::uint16_t entry = index_[slot];
-    if (entry == 0) return &index_[slot];
-    if (idOf(walked_[entry - 1]) == id) return &index_[slot];
-  }
-}
-
-void D88Image::forgetWalk() {
-  // Emptied in the reverse order of filling: every ID still in the index is
-  // then found where its probe starts, and nothing else is touched.
-  for (std::int32_t k = walkCount_ - 1; k >= 0; --k) {
-    const WalkedRecord& record = walked_[k];
-    std::uint16_t* slot = indexSlot(idOf(record));
-    if (*slot == k + 1) *slot = 0;
-  }
-  walkTrack_ = -1;
-  walkStart_ = -1;
-  walkCount_ = 0;
-  walkEnded_ = false;
 }
 
 std::int32_t D88Image::readSector(std::int32_t track, std::int32_t c, std::int32_t h,
@@ -273,69 +331,27 @@ std::int32_t D88Image::readSector(std::int32_t track, std::int32_t c, std::int32
 std::int32_t D88Image::findAndRead(std::int32_t track, std::int32_t c, std::int32_t h,
                                    std::int32_t r, std::int32_t n, std::uint8_t* dest,
                                    std::int32_t capacity) {
-  // A track being walked is one whose start was found usable; the walk is
-  // forgotten whenever another image is selected, and -1 walks none.
-  if (walkTrack_ < 0 || walkTrack_ != track) {
-    std::int64_t start = 0;
-    if (!trackStart(track, &start)) return 0;
-    if (start != walkStart_) {
-      forgetWalk();
-      walkStart_ = start;
-      walkNext_ = start;
-    }
-    walkTrack_ = track;
-  }
+  std::int64_t start = 0;
+  if (!trackStart(track, &start)) return 0;
   // No record holds an ID outside 0 to 255.
   if ((c | h | r | n) & ~0xFF) return 0;
-  const std::uint32_t id = idOf({0, 0, 0, static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(h),
-                                 static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(n)});
-  const auto readData = [&](const WalkedRecord& record) -> std::int32_t {
-    const std::size_t wanted = capacity <= 0              ? 0
-                               : capacity < record.length ? static_cast<std::size_t>(capacity)
-                                                          : record.length;
-    // Only bytes that really came from the file are counted.
-    return static_cast<std::int32_t>(readAt(record.dataOffset, dest, wanted));
-  };
-
-  // The first record met with this ID, else the walk goes on through the
-  // file, each record indexed as it is met. Its outcome is that of walking the
-  // headers from the track's start each time; only the repeated work is saved.
-  if (const std::uint16_t entry = *indexSlot(id); entry != 0) return readData(walked_[entry - 1]);
-  while (!walkEnded_) {
-    // Parsed where it is cached, or from a copy where it spans two chunks.
-    std::uint8_t copy[d88::kSectorHeaderSize];
-    std::int32_t available = 0;
-    const std::uint8_t* header = cachedFrom(walkNext_, &available);
-    if (available < d88::kSectorHeaderSize) {
-      if (readAt(walkNext_, copy, sizeof copy) != sizeof copy) return 0;
-      header = copy;
-    }
-    ++recordsWalked_;
-    const std::int64_t dataOffset = walkNext_ + d88::kSectorHeaderSize;
-    WalkedRecord record;
-    record.c = header[d88::kSectorCOffset];
-    record.h = header[d88::kSectorHOffset];
-    record.r = header[d88::kSectorROffset];
-    record.n = header[d88::kSectorNOffset];
-    record.count = read16le(header + d88::kRecordCountOffset);
-    record.length = read16le(header + d88::kDataLengthOffset);
-    record.dataOffset = static_cast<std::uint32_t>(dataOffset);
-    walkNext_ = dataOffset + record.length;
-    // A record of count 0 ends the walk and is found by none; the walk also
-    // ends at its count's last record, and where no further header can be
-    // reached with a 32-bit offset (its data cannot be read either).
-    if (record.count == 0) {
-      walkEnded_ = true;
-      return 0;
-    }
-    walked_[walkCount_++] = record;
-    walkEnded_ = walkCount_ == record.count || walkCount_ == kWalkCapacity || dataOffset > kMaxOffset;
-    std::uint16_t* slot = indexSlot(idOf(record));
-    if (*slot != 0) continue;  // an earlier record has its ID: this one is never found
-    *slot = static_cast<std::uint16_t>(walkCount_);
-    if (idOf(record) == id) return readData(record);
-  }
-  return 0;
+  const std::uint64_t id = static_cast<std::uint64_t>(c) << 24 | static_cast<std::uint64_t>(h) << 16 |
+                           static_cast<std::uint64_t>(r) << 8 | static_cast<std::uint64_t>(n);
+  const std::uint64_t* begin = keys_ + firstKey_[track];
+  const std::uint64_t* end = begin + keyCount_[track];
+  const std::uint64_t* found = std::lower_bound(begin, end, id << 32);
+  if (found == end || *found >> 32 != id) return 0;
+  // The header is read again for its data length: the index keeps IDs and
+  // places only.
+  const std::int64_t at = static_cast<std::int64_t>(*found & 0xFFFFFFFFu);
+  std::uint8_t header[d88::kSectorHeaderSize];
+  if (readAt(at, header, sizeof header) != sizeof header) return 0;
+  const std::uint16_t length = read16le(header + d88::kDataLengthOffset);
+  const std::size_t wanted = capacity <= 0        ? 0
+                             : capacity < length ? static_cast<std::size_t>(capacity)
+                                                 : length;
+  // Only bytes that really came from the file are counted.
+  return static_cast<std::int32_t>(readAt(at + d88::kSectorHeaderSize, dest, wanted));
 }
 
 std::int32_t D88Image::readSectors(std::int32_t track, std::int32_t c, std::int32_t h,
@@ -374,11 +390,12 @@ std::int32_t D88Image::readTrackIds(std::int32_t track, std::uint8_t* dest,
                                     std::int32_t capacity) {
   std::int64_t next = 0;
   if (!trackStart(track, &next)) return 0;
+  const std::int64_t bound = headerBound(next);
   std::uint8_t header[d88::kSectorHeaderSize];
   std::int32_t total = 0;
   // Only whole IDs are written, so a capacity that is no multiple of 4 still
   // bounds every write.
-  for (std::int32_t i = 0; capacity - total >= d88::kSectorIdSize; ++i) {
+  for (std::int32_t i = 0; capacity - total >= d88::kSectorIdSize && next < bound; ++i) {
     if (readAt(next, header, sizeof header) != sizeof header) break;
     for (int k = 0; k < d88::kSectorIdSize; ++k) dest[total + k] = header[k];
     total += d88::kSectorIdSize;
@@ -395,6 +412,11 @@ bool D88Image::startRecordWalk(std::int32_t track, D88RecordWalk* walk) const {
 
 bool D88Image::nextRecord(D88RecordWalk* walk, D88Record* record) {
   if (walk->next < 0) return false;
+  const std::int64_t bound = headerBound(walk->next);
+  if (walk->next >= bound) {  // the next track starts within the header: none is the track's
+    walk->next = -1;
+    return false;
+  }
   std::uint8_t header[d88::kSectorHeaderSize];
   if (walk->next > kMaxOffset || readAt(walk->next, header, sizeof header) != sizeof header) {
     walk->next = -1;
@@ -414,10 +436,12 @@ bool D88Image::nextRecord(D88RecordWalk* walk, D88Record* record) {
   ++walk->index;
   // As the sector lookups walk a track: the record whose count equals its
   // place ends it, and so does a count of 0; no track holds more records
-  // than a count can say.
-  const bool last =
-      record->count == 0 || record->count == walk->index || walk->index == kWalkCapacity;
-  walk->next = last ? -1 : walk->next + d88::kSectorHeaderSize + record->dataLength;
+  // than a count can say; and the walk ends where a header would run into
+  // the next track's start, or where the index of the image ended the track.
+  const std::int64_t after = walk->next + d88::kSectorHeaderSize + record->dataLength;
+  const bool last = record->count == 0 || record->count == walk->index ||
+                    walk->index == kWalkCapacity || after >= bound;
+  walk->next = last ? -1 : after;
   return true;
 }
 

@@ -55,7 +55,12 @@ class D88Image {
   /// Number of images found by the last `open`, 0 to 64.
   std::int32_t imageCount() const { return imageCount_; }
 
-  /// Makes image `index` current, loading its header and track table. Returns
+  /// Makes image `index` current, loading its header and track table, and
+  /// indexes its tracks' records, parsing each header once. A track's records
+  /// end where a header would run into the start of the next track in the
+  /// file, so no header belongs to two tracks; of the entries that name one
+  /// start only the last in the table is a track, the others are absent. The
+  /// work is then linear in the file's size whatever the table says. Returns
   /// false, with no image current, when no file is open or `index` is out of range.
   bool selectImage(std::int32_t index);
 
@@ -81,7 +86,8 @@ class D88Image {
   std::uint32_t diskSize() const { return diskSize_; }
 
   /// Copies the data of the first sector with ID (c, h, r, n) in track index
-  /// `track` into `dest`, at most `capacity` bytes. Returns the number of bytes
+  /// `track` into `dest`, at most `capacity` bytes: a binary search of the
+  /// track's index, whatever IDs it holds. Returns the number of bytes
   /// copied: 0 when the track is unusable or the sector is absent, fewer than
   /// the sector's data length when `capacity` or the end of the file cuts it.
   std::int32_t readSector(std::int32_t track, std::int32_t c, std::int32_t h, std::int32_t r,
@@ -102,7 +108,8 @@ class D88Image {
   std::int32_t copiedByLastRead() const { return copiedByLastRead_; }
 
   /// Writes the ID (C, H, R, N) of each sector record of track `track`, in
-  /// track order, to `dest`, 4 bytes each, as many as fit in `capacity`.
+  /// track order, to `dest`, 4 bytes each, as many as fit in `capacity`, up
+  /// to the start of the next track.
   /// Returns the number of bytes written; 0 for an unusable track.
   std::int32_t readTrackIds(std::int32_t track, std::uint8_t* dest, std::int32_t capacity);
 
@@ -113,8 +120,8 @@ class D88Image {
   /// The next record of `walk`, in the order the image holds them, into
   /// `record`; false when the walk has ended: after the record that its own
   /// count makes the last (a count of 0 makes itself the last), after 65,535
-  /// records, or where the file ends (then `walk->cut` is set). Reads headers
-  /// only.
+  /// records, where the next header would run into another track's start,
+  /// or where the file ends (then `walk->cut` is set). Reads headers only.
   bool nextRecord(D88RecordWalk* walk, D88Record* record);
 
   /// Copies the current image's bytes from `offset` (from the image's start)
@@ -128,35 +135,29 @@ class D88Image {
     return diskSize_ == 0 || track < 0 || track >= d88::kTrackCount ? 0 : trackTable_[track];
   }
 
-  /// Sector headers parsed to find sectors since the reader was made: every
-  /// record of a track is parsed at most once while the track is walked, so
-  /// this bounds the work of the sector reads on any image.
+  /// Sector headers parsed to index the tracks since the reader was made.
+  /// Selecting an image parses each header of its tracks once: the tracks
+  /// share no header (see selectImage), so this grows by at most a sixteenth
+  /// of the file's size per selection, and no lookup parses any.
   std::uint64_t recordsWalked() const { return recordsWalked_; }
 
  private:
-  // One sector record of the track walked last: where its data starts in the
-  // file, its record count and data length, and its ID.
-  struct WalkedRecord {
-    std::uint32_t dataOffset;
-    std::uint16_t count;
-    std::uint16_t length;
-    std::uint8_t c, h, r, n;
-  };
   // A walk ends at the latest at record index count - 1, and counts are 16-bit.
   static constexpr std::int32_t kWalkCapacity = 65535;
-  // The index of the walked records by ID: twice as many slots as records.
-  static constexpr std::int32_t kIndexBits = 17;
-  static constexpr std::int32_t kIndexSlots = 1 << kIndexBits;
+  // Records indexed per image, all tracks together: far more than any disk
+  // holds (164 tracks of 65,535 records need 170 MB of headers); the records
+  // past them are not read.
+  static constexpr std::int32_t kIndexCapacity = 1 << 17;
 
   void closeFile(std::FILE* keep);
   void indexImages();
+  void indexTracks();
+  std::int32_t indexTrack(std::int32_t k);
   std::int32_t findAndRead(std::int32_t track, std::int32_t c, std::int32_t h, std::int32_t r,
                            std::int32_t n, std::uint8_t* dest, std::int32_t capacity);
   void clearCurrentImage();
-  void forgetWalk();
-  static std::uint32_t idOf(const WalkedRecord& record);
-  std::uint16_t* indexSlot(std::uint32_t id);
   bool trackStart(std::int32_t track, std::int64_t* start) const;
+  std::int64_t headerBound(std::int64_t header) const;
   std::size_t readAt(std::int64_t offset, void* dest, std::size_t size);
   const std::uint8_t* cachedFrom(std::int64_t offset, std::int32_t* available);
   bool loadChunk(std::int32_t chunk);
@@ -184,18 +185,21 @@ class D88Image {
   std::int32_t readAhead_;    // chunks the last read of the file asked for
   bool writeProtected_;
   std::int32_t copiedByLastRead_;
-  // The records of the track that starts at file offset `walkStart_` met so
-  // far, in track order, indexed by ID, and the file offset of the next
-  // header: every lookup in the track goes on from there instead of walking
-  // its headers again, so each header is parsed once. Tracks are told apart
-  // by where they start, so track-table entries that name the same bytes
-  // share one walk.
-  std::int32_t walkTrack_;   // the track index that led there last; -1 for none
-  std::int64_t walkStart_;
-  std::int32_t walkCount_;
-  std::int64_t walkNext_;
-  bool walkEnded_;           // the last record met ends every walk of the track
+  // The current image's tracks, laid out when it is selected. Each track's
+  // headers lie between its start and the next track's start (its bound), so
+  // no header belongs to two tracks; of entries naming one start, only the
+  // last in the table is a track. `starts_` holds the tracks' starts in file
+  // order with their bounds, for the record walks.
+  bool usable_[d88::kTrackCount];
+  std::int32_t firstKey_[d88::kTrackCount];  // the track's keys in keys_
+  std::int32_t keyCount_[d88::kTrackCount];
+  std::int32_t startCount_;
+  std::int64_t starts_[d88::kTrackCount];
+  std::int64_t bounds_[d88::kTrackCount];  // no header of the track starts here or after
+  std::int32_t keysUsed_;
   std::uint64_t recordsWalked_;
-  std::uint16_t index_[kIndexSlots];  // 1 + the first record of an ID; 0 for an empty slot
-  WalkedRecord walked_[kWalkCapacity];
+  // Each track's records, found by ID: (ID << 32 | header's file offset),
+  // sorted within the track, so a lookup is a binary search whatever IDs the
+  // image holds, and the first of equal IDs is the first in the track.
+  std::uint64_t keys_[kIndexCapacity];
 };

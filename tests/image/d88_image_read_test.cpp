@@ -158,8 +158,9 @@ TEST(ReadSector, ResultsDoNotDependOnTheOrderOfReads) {
 }
 
 // A track of 65,535 records, most of them junk, named by all 164 entries of
-// the track table: every record is parsed once however many lookups follow,
-// and each lookup still finds the first record of its ID.
+// the track table: only the last entry is the track, every record is parsed
+// once however many lookups follow, and each lookup still finds the first
+// record of its ID.
 TEST(ReadSector, AHugeTrackIsWalkedOnceForEveryLookup) {
   Image image;
   Track& track = image.tracks[0];
@@ -177,8 +178,9 @@ TEST(ReadSector, AHugeTrackIsWalkedOnceForEveryLookup) {
   std::uint8_t dest[512];
   for (int round = 0; round < 3; ++round) {
     for (int t = 0; t < 164; ++t) {
-      ASSERT_EQ(file.reader.readSector(t, 0, 0, 1, 2, dest, 512), 512) << t;
-      ASSERT_EQ(dest[511], 0x5A);
+      dest[511] = 0;
+      ASSERT_EQ(file.reader.readSector(t, 0, 0, 1, 2, dest, 512), t == 163 ? 512 : 0) << t;
+      ASSERT_EQ(dest[511], t == 163 ? 0x5A : 0);
       ASSERT_EQ(file.reader.readSector(t, 9, 9, 9, 2, dest, 512), 0);  // absent
       ASSERT_EQ(file.reader.readSector(t, 1, 7, 5, 3, dest, 512), 0);  // a junk record: no data
     }
