@@ -55,4 +55,5 @@ struct Extractor {
   NameSelection* names;  ///< no pattern: every entry is selected
   bool utf8;             ///< -u: names decoded into UTF-8, paths and patterns in UTF-8
   bool json;             ///< --json: JSON lines instead of the listing
+  bool longListing;      ///< -L: the long listing instead of the lines scripts read
 };

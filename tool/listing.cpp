@@ -10,20 +10,6 @@ namespace {
 
 constexpr int kNameColumns = 12;
 
-// The media-type byte as the header's makers name it; any other as 0xNN.
-const char* mediaName(std::int32_t media, char (&hex)[8]) {
-  switch (media) {
-    case 0x00: return "2D";
-    case 0x10: return "2DD";
-    case 0x20: return "2HD";
-    case 0x30: return "1D";
-    case 0x40: return "1DD";
-    default:
-      std::snprintf(hex, sizeof hex, "0x%02x", static_cast<unsigned>(media & 0xFF));
-      return hex;
-  }
-}
-
 // Room for a quoted disk name (16 bytes) or entry path, decoded with -u.
 char quotedName[jsonSize(kMaxEntryPathSize)];
 
@@ -50,6 +36,19 @@ char* append(char* at, const char* text) {
 }
 
 }  // namespace
+
+const char* mediaName(std::int32_t media, char (&hex)[8]) {
+  switch (media) {
+    case 0x00: return "2D";
+    case 0x10: return "2DD";
+    case 0x20: return "2HD";
+    case 0x30: return "1D";
+    case 0x40: return "1DD";
+    default:
+      std::snprintf(hex, sizeof hex, "0x%02x", static_cast<unsigned>(media & 0xFF));
+      return hex;
+  }
+}
 
 int formatEntryLine(const ListedEntry& entry, char* line) {
   // Padded by display columns, which for the bytes as stored is %-12s.
@@ -79,6 +78,44 @@ int formatSectorLine(const MappedRecord& mapped, int disk, char* line) {
   at = appendHex(append(at, " STATUS:"), record.status, 2);
   for (int bit = 0; bit < 4; ++bit) {
     if ((mapped.oddities >> bit & 1) != 0) at = append(at, kMarks[bit]);
+  }
+  *at++ = '\n';
+  return static_cast<int>(at - line);
+}
+
+// `value` in decimal.
+char* appendDecimal(char* at, std::uint32_t value) {
+  char reversed[10];
+  int count = 0;
+  do {
+    reversed[count++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  while (count > 0) *at++ = reversed[--count];
+  return at;
+}
+
+int formatTrackLine(const TrackSummary& summary, int disk, char* line) {
+  static const char* const kMarks[] = {" !id ", " !length ", " !deleted ", " !status "};
+  char* at = append(line, "DISK:");
+  *at++ = static_cast<char>('0' + disk / 10 % 10);
+  *at++ = static_cast<char>('0' + disk % 10);
+  at = appendHex(append(at, " TRACK:"), static_cast<std::uint32_t>(summary.track), 2);
+  at = appendDecimal(append(at, " RECORDS:"), static_cast<std::uint32_t>(summary.records));
+  for (int k = 0; k < summary.groupCount; ++k) {
+    const TrackGroup& group = summary.groups[k];
+    at = appendDecimal(append(at, k == 0 ? " " : ", "), static_cast<std::uint32_t>(group.records));
+    *at++ = 'x';
+    if (group.n <= 7) {
+      at = appendDecimal(at, std::uint32_t{128} << group.n);
+    } else {
+      at = appendHex(append(at, "N:"), group.n, 2);
+    }
+    at = append(at, group.singleDensity ? " FM" : " MFM");
+  }
+  for (int bit = 0; bit < 4; ++bit) {
+    if (summary.marks[bit] == 0) continue;
+    at = appendDecimal(append(at, kMarks[bit]), static_cast<std::uint32_t>(summary.marks[bit]));
   }
   *at++ = '\n';
   return static_cast<int>(at - line);

@@ -6,6 +6,7 @@
 
 #include "extraction.h"
 #include "sector_map.h"
+#include "track_summary.h"
 
 /// One entry as the listing shows it.
 struct ListedEntry {
@@ -22,6 +23,7 @@ struct ListedEntry {
   bool damaged;  ///< its chain broke off, or its folder was not walked whole
   bool hasAddresses;  ///< a Hu-BASIC file: --json gives its addresses and mode
   std::uint16_t loadAddress, execAddress;
+  std::uint32_t stamp;  ///< FAT: date << 16 | time as stored; 0 where the layout keeps none
 };
 
 /// The current image, as -v and --json describe it.
@@ -55,6 +57,19 @@ constexpr int kSectorLineSize = 101;
 /// `line` (kSectorLineSize bytes of room, no NUL). Returns its length.
 int formatSectorLine(const MappedRecord& mapped, int disk, char* line);
 
+/// Room for the longest --tracks line: the fields, every group (at most 16
+/// bytes and ", " each) and the four marks with their counts.
+constexpr int kTrackLineSize = 64 + kMaxTrackGroups * 18 + 4 * 20;
+
+/// The --tracks line of `summary` on image number `disk`: "DISK:dd TRACK:tt
+/// RECORDS:n" (the track index in hexadecimal, the count in decimal), then
+/// each group as " 16x256 MFM" (records x bytes, density; the size code as
+/// "N:xx" above 7), the groups after the first led by a comma, then " !id
+/// N", " !length N", " !deleted N", " !status N" for each mark its records
+/// carry, and a newline, into `line` (kTrackLineSize bytes of room, no NUL).
+/// Returns its length.
+int formatTrackLine(const TrackSummary& summary, int disk, char* line);
+
 /// Prints the line of formatEntryLine on standard output.
 void printEntryLine(const ListedEntry& entry);
 
@@ -71,6 +86,10 @@ void printDiskJson(const ListedDisk& disk, bool utf8);
 ///  "folder", "damaged": ..., "result": ...}; a Hu-BASIC file also gives
 ///  "loadAddress", "execAddress" and "mode" before "type".
 void printEntryJson(const ListedEntry& entry, Extraction result, bool utf8);
+
+/// The media byte by the name the header's makers give it (2D, 2DD, 2HD, 1D,
+/// 1DD), any other value as 0x and two hexadecimal digits in `hex`.
+const char* mediaName(std::int32_t media, char (&hex)[8]);
 
 /// The name of `result` in --json: written, notRead, unsafeName, kept,
 /// writeFailed, listed, notWritten.

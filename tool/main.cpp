@@ -49,8 +49,12 @@ int main(int argc, char** argv) {
 #ifdef SIGPIPE
   // While files are written, a closed listing pipe must not stop them: the
   // failed listing is reported at the end. Where standard output is the
-  // product (-O, -l), a closed pipe ends the run quietly, as for cat and tar.
-  if (options.sink == Sink::files) std::signal(SIGPIPE, SIG_IGN);
+  // product (-O, -l, --sectors, --tracks), a closed pipe ends the run
+  // quietly, as for cat and tar.
+  if (options.sink == Sink::files && options.whole != WholeDisk::sectors &&
+      options.whole != WholeDisk::tracks) {
+    std::signal(SIGPIPE, SIG_IGN);
+  }
 #endif
   return runImageFile(options);
 }

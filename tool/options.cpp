@@ -12,12 +12,13 @@
 namespace {
 
 // The options, their help lines beside them so that the two cannot drift.
-constexpr const char kShortOptions[] = ":lC:sd:nOvuF:hV";
+constexpr const char kShortOptions[] = ":lLC:sd:nOvuF:hV";
 constexpr int kJsonOption = 0x100;  // long only
 constexpr int kRawOption = 0x101;
 constexpr int kSplitOption = 0x102;
 constexpr int kSectorsOption = 0x103;
-const char* const kWholeDiskOptions[] = {"", "--raw", "--split", "--sectors"};  // by WholeDisk
+constexpr int kTracksOption = 0x104;
+const char* const kWholeDiskOptions[] = {"", "--raw", "--split", "--sectors", "--tracks"};  // by WholeDisk
 const option kLongOptions[] = {
     {"list", no_argument, nullptr, 'l'},        {"directory", required_argument, nullptr, 'C'},
     {"per-disk", no_argument, nullptr, 's'},    {"disk", required_argument, nullptr, 'd'},
@@ -25,7 +26,8 @@ const option kLongOptions[] = {
     {"verbose", no_argument, nullptr, 'v'},     {"utf-8", no_argument, nullptr, 'u'},
     {"json", no_argument, nullptr, kJsonOption}, {"layout", required_argument, nullptr, 'F'},
     {"raw", no_argument, nullptr, kRawOption}, {"split", no_argument, nullptr, kSplitOption},
-    {"sectors", no_argument, nullptr, kSectorsOption},
+    {"sectors", no_argument, nullptr, kSectorsOption}, {"tracks", no_argument, nullptr, kTracksOption},
+    {"long", no_argument, nullptr, 'L'},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},     {nullptr, 0, nullptr, 0}};
 
@@ -40,6 +42,8 @@ constexpr const char kHelp[] =
     "with -u, or with ? for that byte).\n"
     "\n"
     "  -l, --list            list only: nothing is written, nothing created\n"
+    "  -L, --long            the long listing: a line about each disk, sizes in\n"
+    "                        decimal, dates, kinds, full paths and totals\n"
     "  -C, --directory=DIR   write the files into DIR, created if missing\n"
     "  -s, --per-disk        write each image's files into a folder of its own,\n"
     "                        named by its number: 01, 02, ...\n"
@@ -57,6 +61,8 @@ constexpr const char kHelp[] =
     "      --raw             write each image as a raw sector image, NN.img\n"
     "      --split           write each image as a D88 file of its own, NN.d88\n"
     "      --sectors         list each image's sector records; nothing is written\n"
+    "      --tracks          sum up each image's tracks, one line each; nothing is\n"
+    "                        written\n"
     "  -h, --help            show this help and exit\n"
     "  -V, --version         show the version and exit\n"
     "\n"
@@ -71,6 +77,8 @@ constexpr const char kHelp[] =
     "  unzip -p games.zip games.d88 | d88unpack -l -\n"
     "  d88unpack --raw -d 1 dos.d88 && mdir -i 01.img\n"
     "  d88unpack --sectors game.d88 | grep '!'   the records copy protection uses\n"
+    "  d88unpack --tracks game.d88         one line a track\n"
+    "  d88unpack -F auto -L -l games.d88   sizes, dates, kinds and totals\n"
     "\n"
     "Exit status: 0 when every selected image was read and every selected file\n"
     "written; 1 when any failure or damage was reported, or a NAME or disk was not\n"
@@ -191,6 +199,7 @@ Command parseCommandLine(int argc, char** argv, Options* options) {
   for (int c; (c = getopt_long(argc, argv, kShortOptions, kLongOptions, nullptr)) != -1;) {
     switch (c) {
       case 'l': listOnly = true; break;
+      case 'L': options->longListing = true; break;
       case 'C': options->directory = optarg; break;
       case 's': options->perDisk = true; break;
       case 'd': {
@@ -215,10 +224,12 @@ Command parseCommandLine(int argc, char** argv, Options* options) {
       case kJsonOption: options->json = true; break;
       case kRawOption:
       case kSplitOption:
-      case kSectorsOption: {
-        const WholeDisk whole = c == kRawOption     ? WholeDisk::raw
-                                : c == kSplitOption ? WholeDisk::split
-                                                    : WholeDisk::sectors;
+      case kSectorsOption:
+      case kTracksOption: {
+        const WholeDisk whole = c == kRawOption       ? WholeDisk::raw
+                                : c == kSplitOption   ? WholeDisk::split
+                                : c == kSectorsOption ? WholeDisk::sectors
+                                                      : WholeDisk::tracks;
         if (options->whole != WholeDisk::none && options->whole != whole) {
           char problem[64];
           std::snprintf(problem, sizeof problem, "%s and %s cannot be used together",
@@ -258,8 +269,17 @@ Command parseCommandLine(int argc, char** argv, Options* options) {
     wrongCommandLine("-l and -O cannot be used together", "");
     return Command::error;
   }
-  if (options->whole == WholeDisk::sectors && toStdout) {
-    wrongCommandLine("--sectors and -O cannot be used together", "");
+  if ((options->whole == WholeDisk::sectors || options->whole == WholeDisk::tracks) && toStdout) {
+    wrongCommandLine(kWholeDiskOptions[static_cast<int>(options->whole)],
+                     " and -O cannot be used together");
+    return Command::error;
+  }
+  if (options->longListing && toStdout) {
+    wrongCommandLine("-L and -O cannot be used together", "");
+    return Command::error;
+  }
+  if (options->longListing && options->whole != WholeDisk::none) {
+    wrongCommandLine("-L cannot be used with ", kWholeDiskOptions[static_cast<int>(options->whole)]);
     return Command::error;
   }
   if (optind >= argc) {

@@ -26,6 +26,7 @@ enum class WholeDisk {
   raw,      ///< --raw: NN.img, its sectors in order
   split,    ///< --split: NN.d88, a D88 file of that disk alone
   sectors,  ///< --sectors: the map of its sector records, nothing written
+  tracks,   ///< --tracks: one line summing up each track, nothing written
 };
 
 /// Images are numbered from 1 in file order; a file holds at most 64.
@@ -52,11 +53,12 @@ struct Options {
   int diskListCount = 0;
   bool noClobber = false;           ///< -n: never overwrite an existing file
   bool verbose = false;             ///< -v: a line describing each image
+  bool longListing = false;         ///< -L: the long listing, for people
   bool utf8 = false;                ///< -u: names decoded from Shift-JIS into UTF-8
   bool json = false;                ///< --json: JSON Lines instead of the listing
   Layout layout = Layout::flat;     ///< -F
   bool layoutGiven = false;         ///< -F was given: no hint of another layout
-  WholeDisk whole = WholeDisk::none;  ///< --raw, --split, --sectors
+  WholeDisk whole = WholeDisk::none;  ///< --raw, --split, --sectors, --tracks
 };
 
 /// What main does after parsing.

@@ -5,10 +5,12 @@
 #include <cstring>
 
 #include "container_check.h"
+#include "disk_shape.h"
 #include "disk_image.h"
 #include "file_system.h"
 #include "image_input.h"
 #include "listing.h"
+#include "long_listing.h"
 #include "messages.h"
 #include "output_file.h"
 #include "shift_jis.h"
@@ -21,6 +23,8 @@ namespace {
 OutputFolder folder;
 Volume volume;
 char diskName[decodedSize(16)];
+char volumeLabel[12];
+char shownLabel[decodedSize(12)];
 
 // True when `c` ends a folder's name in a path: a slash, on Windows a
 // backslash too (elsewhere a backslash is an ordinary byte of a name).
@@ -51,7 +55,8 @@ void endInSlash(char* path) {
 bool prepareFolder(const Options& options, const char* directory, int disk) {
   std::snprintf(folder.path, sizeof folder.path, "%s", directory != nullptr ? directory : "");
   folder.usable = true;
-  const bool writing = options.sink == Sink::files && options.whole != WholeDisk::sectors;
+  const bool writing = options.sink == Sink::files && options.whole != WholeDisk::sectors &&
+                       options.whole != WholeDisk::tracks;
   if (disk > 0) {
     // The destination first, quietly: a failure shows as its disk's folder's.
     if (writing && folder.path[0] != '\0') makeFolders(folder.path, options.utf8);
@@ -102,11 +107,28 @@ const char* volumeKind(Layout layout) {
 
 // The layout that -v and --json name for a whole disk out.
 const char* wholeDiskName(WholeDisk whole) {
-  return whole == WholeDisk::raw ? "raw" : whole == WholeDisk::split ? "split" : "sectors";
+  return whole == WholeDisk::raw     ? "raw"
+         : whole == WholeDisk::split ? "split"
+         : whole == WholeDisk::tracks ? "tracks"
+                                     : "sectors";
 }
 
-// -v and --json: the current image, numbered from 1, before its entries.
-void describeDisk(const Options& options, int number, const char* layout) {
+// -L: the current image's line, naming its FAT volume's label when it has one.
+void describeDiskLong(const Options& options, int number, const char* name, bool mounted) {
+  const char* label = nullptr;
+  if (mounted && volume.system == FileSystem::fat &&
+      readFatVolumeLabel(diskImage, volume.fat, volumeLabel)) {
+    int columns = 0;
+    label = shownName(volumeLabel, options.utf8, NameCharset::shiftJis, shownLabel,
+                      sizeof shownLabel, &columns);
+  }
+  printLongDiskLine(LongDisk{number, name, "D88", diskImage.mediaType(),
+                             measureDiskShape(diskImage),
+                             mounted ? fileSystemName(volume.system) : "none", label});
+}
+
+// -v, -L and --json: the current image, numbered from 1, before its entries.
+void describeDisk(const Options& options, int number, const char* layout, bool mounted = false) {
   const char* name = diskImage.diskName();
   if (options.utf8) {
     decodeShiftJis(name, diskName, sizeof diskName);
@@ -121,6 +143,8 @@ void describeDisk(const Options& options, int number, const char* layout) {
                         layout};
   if (options.json) {
     printDiskJson(disk, options.utf8);
+  } else if (options.longListing) {
+    describeDiskLong(options, number, name, mounted);
   } else if (options.verbose) {
     printDiskLine(disk);
   }
@@ -158,7 +182,8 @@ int runImageFile(Options& options) {
                       imageFile(fromStandardInput ? nullptr : options.imagePath, input.identity),
                       &names,
                       options.utf8,
-                      options.json};
+                      options.json,
+                      options.longListing};
   // With -u every path is UTF-8, the destination's too.
   const char* directory = options.directory;
   if (directory != nullptr && options.utf8) {
@@ -179,10 +204,13 @@ int runImageFile(Options& options) {
     }
     const bool mounted = mountLayout(options.layout);
     if (options.sink != Sink::standardOutput) {
-      describeDisk(options, index + 1, mounted ? fileSystemName(volume.system) : "none");
+      describeDisk(options, index + 1, mounted ? fileSystemName(volume.system) : "none", mounted);
     }
     if (mounted) {
       allWritten = listAndExtractVolume(run, folder, index + 1, volume) && allWritten;
+      if (options.longListing && !options.json && options.sink != Sink::standardOutput) {
+        printLongTotal();
+      }
       if (!options.layoutGiven && hint) hintOtherLayout(index + 1);
     } else {
       reportNoVolume(index + 1, volumeKind(options.layout));

@@ -8,6 +8,7 @@
 #include "disk_image.h"
 #include "file_system.h"
 #include "listing.h"
+#include "long_listing.h"
 #include "messages.h"
 #include "name_pattern.h"
 #include "output_file.h"
@@ -48,6 +49,7 @@ ListedEntry listedEntry(const VolumeEntry& entry, int disk, int number, int colu
   listed.hasAddresses = entry.hasAddresses;
   listed.loadAddress = entry.loadAddress;
   listed.execAddress = entry.execAddress;
+  listed.stamp = entry.stamp;
   return listed;
 }
 
@@ -103,6 +105,15 @@ Extraction extractEntry(const Extractor& run, const OutputFolder& folder, Volume
   const Extraction ended = endOutput(run, &out, entry.time);
   *reason = out.error;
   return ended;
+}
+
+// Prints the entry's listing line: the long one with -L.
+void printListed(const Extractor& run, FileSystem system, const ListedEntry& listed) {
+  if (run.longListing) {
+    printLongEntryLine(system, listed);
+  } else {
+    printEntryLine(listed);
+  }
 }
 
 // Reports an entry that is not written because the folder rule refuses its
@@ -179,7 +190,7 @@ bool listAndExtractVolume(const Extractor& run, const OutputFolder& folder, int 
       entryPath[length + 1] = '\0';
       ++listed.columns;
       const bool safe = namesFileHere(component);
-      if (selected && listing && !run.json) printEntryLine(listed);
+      if (selected && listing && !run.json) printListed(run, volume.system, listed);
       Extraction result = run.sink == Sink::nowhere ? Extraction::listed
                           : !safe                   ? Extraction::notInFolder
                           : !entry.walkable         ? Extraction::notRead
@@ -211,7 +222,7 @@ bool listAndExtractVolume(const Extractor& run, const OutputFolder& folder, int 
     }
 
     if (!selected) continue;
-    if (listing && !run.json) printEntryLine(listed);
+    if (listing && !run.json) printListed(run, volume.system, listed);
     bool damaged = false;
     int reason = 0;
     // No file holds more than the whole volume.

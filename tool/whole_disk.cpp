@@ -10,6 +10,7 @@
 #include "raw_image.h"
 #include "sector_map.h"
 #include "split_image.h"
+#include "track_summary.h"
 #include "volume_entry.h"
 
 namespace {
@@ -142,6 +143,36 @@ bool printSectorMap(const Extractor& run, int disk) {
   return !cursor.cut;
 }
 
+bool printTrackSummaries(const Extractor& run, int disk) {
+  static TrackSummaryCursor cursor;
+  static TrackSummary summary;
+  static char line[kTrackLineSize];
+  static const char* const kNames[] = {"id", "length", "deleted", "status"};
+  startTrackSummaries(diskImage, &cursor);
+  while (nextTrackSummary(diskImage, &cursor, &summary)) {
+    if (!run.json) {
+      std::fwrite(line, 1, static_cast<std::size_t>(formatTrackLine(summary, disk, line)), stdout);
+      continue;
+    }
+    std::printf("{\"disk\": %d, \"track\": %d, \"records\": %d, \"groups\": [", disk,
+                static_cast<int>(summary.track), static_cast<int>(summary.records));
+    for (int k = 0; k < summary.groupCount; ++k) {
+      const TrackGroup& group = summary.groups[k];
+      std::printf("%s{\"records\": %d, \"n\": %d, \"size\": %ld, \"density\": \"%s\"}",
+                  k == 0 ? "" : ", ", static_cast<int>(group.records), group.n,
+                  group.n <= 16 ? 128L << group.n : -1L, group.singleDensity ? "FM" : "MFM");
+    }
+    std::printf("], \"unusual\": {");
+    for (int bit = 0; bit < 4; ++bit) {
+      std::printf("%s\"%s\": %d", bit == 0 ? "" : ", ", kNames[bit], static_cast<int>(summary.marks[bit]));
+    }
+    std::printf("}}\n");
+  }
+  // A track cut off by the file's end: the summary lacks its rest.
+  if (cursor.map.cut) reportDiskDamaged(disk);
+  return !cursor.map.cut;
+}
+
 }  // namespace
 
 bool writeWholeDisk(const Extractor& run, const OutputFolder& folder, int disk, WholeDisk whole,
@@ -150,6 +181,7 @@ bool writeWholeDisk(const Extractor& run, const OutputFolder& folder, int disk, 
     case WholeDisk::raw: return writeRaw(run, folder, disk);
     case WholeDisk::split: return writeSplit(run, folder, disk, fileSize);
     case WholeDisk::sectors: return printSectorMap(run, disk);
+    case WholeDisk::tracks: return printTrackSummaries(run, disk);
     case WholeDisk::none: break;
   }
   return true;

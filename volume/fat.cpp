@@ -378,6 +378,8 @@ WalkStep nextFatEntry(D88Image& reader, FatVolume& volume, VolumeEntry* entry) {
     }
     entry->size = entry->folder ? 0 : d88::read32le(raw + kSizeOffset);
     entry->time = entry->folder ? -1 : entryTime(raw);
+    entry->stamp = static_cast<std::uint32_t>(d88::read16le(raw + kDateOffset)) << 16 |
+                   d88::read16le(raw + kTimeOffset);
     entry->length = entry->size;
     return WalkStep::entry;
   }
@@ -451,4 +453,43 @@ std::int32_t readFat(D88Image& reader, FatVolume& volume, EntryCursor* cursor, s
     cursor->left = 0;  // the file holds what the chain delivered, nothing more
   }
   return static_cast<std::int32_t>(filled);
+}
+
+bool readFatVolumeLabel(D88Image& reader, const FatVolume& volume, char* label) {
+  static std::uint8_t sector[kMaxSectorSize];
+  const auto take = [label](const std::uint8_t* stored) {
+    int length = kNameBytes;
+    while (length > 0 && (stored[length - 1] == ' ' || stored[length - 1] == '\0')) --length;
+    for (int k = 0; k < length; ++k) label[k] = stored[k] == '\0' ? ' ' : static_cast<char>(stored[k]);
+    label[length] = '\0';
+    return length > 0;
+  };
+  // The root directory's label entry, as DOS's LABEL and mlabel keep it.
+  bool ended = false;
+  for (std::int32_t k = 0; k < volume.rootSectors && !ended; ++k) {
+    if (readVolumeSector(reader, volume, volume.rootStart + k, sector) < volume.bytesPerSector) break;
+    for (std::int32_t at = 0; at + kEntrySize <= volume.bytesPerSector; at += kEntrySize) {
+      const std::uint8_t* raw = sector + at;
+      const std::uint8_t attributes = raw[kAttributesOffset];
+      if (raw[0] == kEndOfDirectory) {
+        ended = true;
+        break;
+      }
+      if (raw[0] == kDeleted || (attributes & kLongName) == kLongName ||
+          (attributes & kVolumeLabel) == 0) {
+        continue;
+      }
+      return take(raw);
+    }
+  }
+  // Else the extended boot record's, unless it is the placeholder of an unlabelled disk.
+  constexpr int kSignatureOffset = 0x26, kLabelOffset = 0x2B;
+  if (volume.source != FatSource::bootRecord ||
+      readVolumeSector(reader, volume, 0, sector) < volume.bytesPerSector ||
+      sector[kSignatureOffset] != 0x29 ||
+      std::memcmp(sector + kLabelOffset, "NO NAME    ", kNameBytes) == 0) {
+    label[0] = '\0';
+    return false;
+  }
+  return take(sector + kLabelOffset);
 }

@@ -110,6 +110,11 @@ bool readVolumeSectors(D88Image& reader, const FatVolume& volume, std::int32_t s
 void locateSector(const FatVolume& volume, std::int32_t sector, std::int32_t* track,
                   std::int32_t* record);
 
+/// Reads the volume's label into `label` (12 bytes of room): the root
+/// directory's label entry, else the extended boot record's (not "NO NAME"),
+/// without trailing spaces. False, with "" in `label`, when it has none.
+bool readFatVolumeLabel(D88Image& reader, const FatVolume& volume, char* label);
+
 /// The FAT entry of `cluster` (2 to clusterCount + 1), 12 bits.
 std::uint32_t fatEntry(const FatVolume& volume, std::uint32_t cluster);
 

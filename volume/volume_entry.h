@@ -40,6 +40,7 @@ struct VolumeEntry {
   std::int32_t track, sector;      ///< where its data starts: track index and R; 0, 0 for none
   std::uint32_t size;              ///< its size as listed
   std::time_t time;                ///< its modification time; -1 when the disk stores none
+  std::uint32_t stamp;             ///< FAT: its date << 16 | its time, as stored; 0 elsewhere
   bool damaged;                    ///< its structure is broken before any byte is read
   bool hasAddresses;               ///< a Hu-BASIC file: load and execution addresses
   std::uint16_t loadAddress, execAddress;

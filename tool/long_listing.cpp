@@ -1,0 +1,119 @@
+#include "long_listing.h"
+
+#include <cstdio>
+
+namespace {
+
+bool diskPrinted = false;
+std::int32_t totalFiles = 0;
+std::uint64_t totalBytes = 0;
+
+// The date and time of a FAT stamp; false when it holds no date.
+bool formatStamp(std::uint32_t stamp, char* text, std::size_t capacity) {
+  const unsigned date = stamp >> 16, time = stamp & 0xFFFF;
+  const unsigned month = date >> 5 & 0xF, day = date & 0x1F;
+  const unsigned hour = time >> 11, minute = time >> 5 & 0x3F;
+  if (month < 1 || month > 12 || day < 1 || hour > 23 || minute > 59) return false;
+  std::snprintf(text, capacity, "%04u-%02u-%02u %02u:%02u", 1980 + (date >> 9), month, day, hour,
+                minute);
+  return true;
+}
+
+}  // namespace
+
+int formatLongDiskLine(const LongDisk& disk, char* line, int capacity) {
+  const std::size_t room = static_cast<std::size_t>(capacity);
+  char hex[8];
+  char geometry[96] = "no tracks";
+  const DiskShape& shape = disk.shape;
+  if (shape.tracks > 0) {
+    const int size = shape.track.sizeCode <= 7 ? 128 << shape.track.sizeCode : 0;
+    int length = std::snprintf(geometry, sizeof geometry, "%dx%dx%dx%d", shape.cylinders,
+                               shape.heads, shape.track.sectors, size);
+    if (shape.track0.sectors != 0 && (shape.track0.sectors != shape.track.sectors ||
+                                      shape.track0.sizeCode != shape.track.sizeCode)) {
+      const int size0 = shape.track0.sizeCode <= 7 ? 128 << shape.track0.sizeCode : 0;
+      std::snprintf(geometry + length, sizeof geometry - static_cast<std::size_t>(length),
+                    " (track 0 %dx%d)", shape.track0.sectors, size0);
+    }
+  }
+  int length = std::snprintf(line, room, "Disk %d \"%s\": %s, %s, %s, %s", disk.disk, disk.name,
+                             disk.container, mediaName(disk.media, hex), geometry, disk.layout);
+  if (disk.label != nullptr && length >= 0 && length < capacity) {
+    length += std::snprintf(line + length, room - static_cast<std::size_t>(length),
+                            ", label \"%s\"", disk.label);
+  }
+  if (length < 0) return 0;
+  if (length + 1 >= capacity) length = capacity - 2;  // cannot happen: the name and label are short
+  line[length++] = '\n';
+  line[length] = '\0';
+  return length;
+}
+
+const char* entryKind(FileSystem system, const ListedEntry& entry, char* text) {
+  const int a = entry.attributes;
+  switch (system) {
+    case FileSystem::fat:
+      text[0] = entry.folder ? 'd' : '-';
+      text[1] = (a & 0x01) != 0 ? 'r' : '-';
+      text[2] = (a & 0x02) != 0 ? 'h' : '-';
+      text[3] = (a & 0x04) != 0 ? 's' : '-';
+      text[4] = (a & 0x20) != 0 ? 'a' : '-';
+      text[5] = '\0';
+      return text;
+    case FileSystem::n88basic:
+      return (a & 0x01) != 0 ? "bin" : (a & 0x80) != 0 ? "bas" : "asc";
+    case FileSystem::hubasic:
+      switch (a & 0x87) {
+        case 0x01: return "bin";
+        case 0x02: return "bas";
+        case 0x04: return "asc";
+        case 0x80: return "dir";
+        default: std::snprintf(text, 8, "0x%02x", static_cast<unsigned>(a & 0xFF)); return text;
+      }
+    case FileSystem::flat: break;
+  }
+  return "-";
+}
+
+int formatLongEntryLine(const ListedEntry& entry, const char* kind, char* line) {
+  char date[24] = "-";
+  if (entry.stamp != 0) formatStamp(entry.stamp, date, sizeof date);
+  return std::snprintf(line, kLongLineSize, "%9lu  %-16s  %-5s  %s\n",
+                       static_cast<unsigned long>(entry.size), date, kind, entry.name);
+}
+
+int formatLongTotal(std::int32_t files, std::uint64_t bytes, char* line) {
+  return std::snprintf(line, 64, "%ld file%s, %llu byte%s\n", static_cast<long>(files),
+                       files == 1 ? "" : "s", static_cast<unsigned long long>(bytes),
+                       bytes == 1 ? "" : "s");
+}
+
+void printLongDiskLine(const LongDisk& disk) {
+  static char line[256 + 2 * 64];
+  if (diskPrinted) std::putchar('\n');
+  diskPrinted = true;
+  totalFiles = 0;
+  totalBytes = 0;
+  const int length = formatLongDiskLine(disk, line, sizeof line);
+  if (length > 0) std::fwrite(line, 1, static_cast<std::size_t>(length), stdout);
+}
+
+void printLongEntryLine(FileSystem system, const ListedEntry& entry) {
+  static char line[kLongLineSize];
+  char kind[8];
+  const int length = formatLongEntryLine(entry, entryKind(system, entry, kind), line);
+  if (length > 0) {
+    std::fwrite(line, 1, static_cast<std::size_t>(length < kLongLineSize ? length : kLongLineSize - 1),
+                stdout);
+  }
+  if (!entry.folder) {
+    ++totalFiles;
+    totalBytes += entry.size;
+  }
+}
+
+void printLongTotal() {
+  char line[64];
+  std::fwrite(line, 1, static_cast<std::size_t>(formatLongTotal(totalFiles, totalBytes, line)), stdout);
+}
