@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -22,8 +23,10 @@
 
 #include "basic_model.h"
 #include "disk_image.h"
+#include "disk_shape.h"
 #include "fuzz_input.h"
 #include "little_endian.h"
+#include "long_listing.h"
 #include "output_file.h"
 #include "output_name.h"
 #include "reference_reader.h"
@@ -152,7 +155,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!diskImage.open(imagePath.c_str())) fail("a regular file did not open");
   const int imageFd = open(imagePath.c_str(), O_RDONLY);
   const Extractor run{Sink::files, false, imageFile(imagePath.c_str(), identityOf(imageFd)), nullptr,
-                      false, false};
+                      false, false, false};
+  // The FAT pass lists in the long form, its label and geometry read as -L reads them.
+  Extractor longRun = run;
+  longRun.longListing = true;
   close(imageFd);
   static OutputFolder currentFolder{};
   currentFolder.usable = true;
@@ -168,7 +174,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     diskImage.selectImage(index);
     if (mountVolume(diskImage, FileSystem::fat, false, &volume)) {
       fs::create_directories(fatOut);
-      listAndExtractVolume(run, fatFolder, index + 1, volume);
+      char label[12];
+      if (readFatVolumeLabel(diskImage, volume.fat, label) && std::strlen(label) > 11) {
+        fail("a label longer than 11 bytes");
+      }
+      const DiskShape shape = measureDiskShape(diskImage);
+      if (shape.tracks > 164 || shape.cylinders > 164) fail("more tracks than a disk holds");
+      printLongDiskLine(LongDisk{index + 1, "", "D88", 0, shape, "fat", label});
+      listAndExtractVolume(longRun, fatFolder, index + 1, volume);
+      printLongTotal();
     }
   }
   // And as N88-BASIC and Hu-BASIC volumes, each against the plain model.
@@ -222,6 +236,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     writeWholeDisk(run, wholeFolder, index + 1, WholeDisk::raw, size);
     writeWholeDisk(run, wholeFolder, index + 1, WholeDisk::split, size);
     writeWholeDisk(run, wholeFolder, index + 1, WholeDisk::sectors, size);
+    writeWholeDisk(run, wholeFolder, index + 1, WholeDisk::tracks, size);
     const std::size_t start = static_cast<std::size_t>(diskImage.imageOffset());
     std::size_t length = diskImage.diskSize() < 688 ? 688 : diskImage.diskSize();
     if (length > size - start) length = size - start;
