@@ -1,4 +1,5 @@
-// Little-endian integers of the on-disk formats, decoded and encoded.
+// The integers of the on-disk formats, decoded and encoded: little-endian,
+// and the few big-endian ones of the FM-7's machine-language files.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +9,11 @@ namespace d88 {
 /// Returns the 16-bit value stored at `p`, low byte first, whatever the host's byte order.
 inline std::uint16_t read16le(const std::uint8_t* p) {
   return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+}
+
+/// Returns the 16-bit value stored at `p`, high byte first, whatever the host's byte order.
+inline std::uint16_t read16be(const std::uint8_t* p) {
+  return static_cast<std::uint16_t>(p[0] << 8 | p[1]);
 }
 
 /// Returns the 32-bit value stored at `p`, low byte first, whatever the host's byte order.

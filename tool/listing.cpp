@@ -154,12 +154,25 @@ void printEntryJson(const ListedEntry& entry, Extraction result, bool utf8) {
     bytes[count++] = kHex[entry.nameBytes[k] & 0xF];
   }
   bytes[count] = '\0';
-  char addresses[80] = "";
+  char addresses[160] = "";
   if (entry.hasAddresses) {
     std::snprintf(addresses, sizeof addresses,
                   "\"loadAddress\": %u, \"execAddress\": %u, \"mode\": %d, ",
                   static_cast<unsigned>(entry.loadAddress),
                   static_cast<unsigned>(entry.execAddress), entry.attributes);
+  } else if (entry.hasBasicType) {
+    static const char* const kKinds[] = {"\"basic\"", "\"data\"", "\"machine\""};
+    const int length = std::snprintf(
+        addresses, sizeof addresses, "\"kind\": %s, \"ascii\": %s, \"random\": %s, ",
+        entry.attributes >= 0 && entry.attributes < 3 ? kKinds[entry.attributes] : "null",
+        entry.ascii ? "true" : "false", entry.random ? "true" : "false");
+    if (entry.hasFrame) {
+      std::snprintf(addresses + length, sizeof addresses - static_cast<std::size_t>(length),
+                    "\"loadAddress\": %u, \"execAddress\": %u, \"dataLength\": %u, ",
+                    static_cast<unsigned>(entry.loadAddress),
+                    static_cast<unsigned>(entry.execAddress),
+                    static_cast<unsigned>(entry.dataLength));
+    }
   }
   quoteJson(entry.name, utf8, quotedName);
   std::printf(

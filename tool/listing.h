@@ -24,6 +24,10 @@ struct ListedEntry {
   bool hasAddresses;  ///< a Hu-BASIC file: --json gives its addresses and mode
   std::uint16_t loadAddress, execAddress;
   std::uint32_t stamp;  ///< FAT: date << 16 | time as stored; 0 where the layout keeps none
+  bool hasBasicType;  ///< an F-BASIC file: --json gives its kind (from `attributes`) and flags
+  bool ascii, random;
+  bool hasFrame;      ///< an F-BASIC machine-language frame: --json gives its addresses and length
+  std::uint16_t dataLength;
 };
 
 /// The current image, as -v and --json describe it.
@@ -84,7 +88,10 @@ void printDiskJson(const ListedDisk& disk, bool utf8);
 /// {"disk": N, "entry": J, "name": ..., "nameBytes": "<2 hex digits a byte>",
 ///  "attributes": ..., "track": ..., "sector": ..., "size": ..., "type": "file" |
 ///  "folder", "damaged": ..., "result": ...}; a Hu-BASIC file also gives
-///  "loadAddress", "execAddress" and "mode" before "type".
+///  "loadAddress", "execAddress" and "mode" before "type"; an F-BASIC file
+///  "kind" ("basic", "data", "machine"; null for another type byte), "ascii"
+///  and "random", and where its frame fits "loadAddress", "execAddress" and
+///  "dataLength".
 void printEntryJson(const ListedEntry& entry, Extraction result, bool utf8);
 
 /// The media byte by the name the header's makers give it (2D, 2DD, 2HD, 1D,

@@ -35,7 +35,7 @@ void reportStandardInputIsTerminal();
 
 /// Read in the default layout, image N holds a volume of another that -F auto
 /// reads: "disk N: holds KIND volume; -F auto reads it" (KIND "a FAT", "an
-/// N88-BASIC", "a Hu-BASIC") and a newline. Standard output is flushed first.
+/// N88-BASIC", "a Hu-BASIC", "an F-BASIC") and a newline. Standard output is flushed first.
 void reportOtherLayout(int disk, const char* kind);
 
 /// A NAME operand that matched no entry: "NAME: not found" and a newline.
@@ -47,7 +47,8 @@ void reportNotFound(const char* pattern);
 void reportDamaged(const char* path);
 
 /// Under --layout=fat or another file system, an image that holds no volume
-/// of it: "disk N: no KIND volume" (KIND: FAT, N88-BASIC, Hu-BASIC) and a newline.
+/// of it: "disk N: no KIND volume" (KIND: FAT, N88-BASIC, Hu-BASIC, F-BASIC) and
+/// a newline.
 /// Standard output is flushed first.
 void reportNoVolume(int disk, const char* kind);
 

@@ -55,9 +55,11 @@ constexpr const char kHelp[] =
     "      --json            one JSON object per line for each image and entry\n"
     "  -F, --layout=LAYOUT   flat (the default), fat (FAT12 volumes: MS-DOS,\n"
     "                        MSX-DOS, PC-98), n88basic (N88-BASIC: PC-8801,\n"
-    "                        PC-9801), hubasic (Hu-BASIC: X1), or auto (image by\n"
-    "                        image fat where a boot record is, else n88basic or\n"
-    "                        hubasic where its FAT is valid, else flat)\n"
+    "                        PC-9801), hubasic (Hu-BASIC: X1), fbasic (F-BASIC:\n"
+    "                        FM-7, 2D disks), or auto (image by image fat where\n"
+    "                        a boot record is, else n88basic or hubasic where its\n"
+    "                        FAT is valid, else fbasic where its FAT and ID\n"
+    "                        sector are, else flat)\n"
     "      --raw             write each image as a raw sector image, NN.img\n"
     "      --split           write each image as a D88 file of its own, NN.d88\n"
     "      --sectors         list each image's sector records; nothing is written\n"
@@ -251,6 +253,8 @@ Command parseCommandLine(int argc, char** argv, Options* options) {
           options->layout = Layout::n88basic;
         } else if (std::strcmp(optarg, "hubasic") == 0) {
           options->layout = Layout::hubasic;
+        } else if (std::strcmp(optarg, "fbasic") == 0) {
+          options->layout = Layout::fbasic;
         } else if (std::strcmp(optarg, "auto") == 0) {
           options->layout = Layout::automatic;
         } else {

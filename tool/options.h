@@ -16,8 +16,9 @@ enum class Layout {
   fat,        ///< a FAT12 volume
   n88basic,   ///< an N88-BASIC volume
   hubasic,    ///< a Hu-BASIC volume
+  fbasic,     ///< an F-BASIC volume
   automatic,  ///< image by image: FAT where a valid boot record is, else N88-BASIC, else
-              ///< Hu-BASIC, else flat
+              ///< Hu-BASIC, else F-BASIC, else flat
 };
 
 /// What is made of each selected image: its files, or the whole disk.

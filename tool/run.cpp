@@ -81,10 +81,12 @@ bool mountLayout(Layout layout) {
     case Layout::fat: return mountVolume(diskImage, FileSystem::fat, false, &volume);
     case Layout::n88basic: return mountVolume(diskImage, FileSystem::n88basic, false, &volume);
     case Layout::hubasic: return mountVolume(diskImage, FileSystem::hubasic, false, &volume);
+    case Layout::fbasic: return mountVolume(diskImage, FileSystem::fbasic, false, &volume);
     case Layout::automatic:
       return mountVolume(diskImage, FileSystem::fat, true, &volume) ||
              mountVolume(diskImage, FileSystem::n88basic, false, &volume) ||
              mountVolume(diskImage, FileSystem::hubasic, false, &volume) ||
+             mountVolume(diskImage, FileSystem::fbasic, true, &volume) ||
              mountVolume(diskImage, FileSystem::flat, false, &volume);
   }
   return false;
@@ -96,13 +98,17 @@ void hintOtherLayout(int disk) {
   const char* kind = mountVolume(diskImage, FileSystem::fat, true, &volume)        ? "a FAT"
                      : mountVolume(diskImage, FileSystem::n88basic, false, &volume) ? "an N88-BASIC"
                      : mountVolume(diskImage, FileSystem::hubasic, false, &volume)  ? "a Hu-BASIC"
+                     : mountVolume(diskImage, FileSystem::fbasic, true, &volume)    ? "an F-BASIC"
                                                                                     : nullptr;
   if (kind != nullptr) reportOtherLayout(disk, kind);
 }
 
 // The file system's name in "disk N: no KIND volume".
 const char* volumeKind(Layout layout) {
-  return layout == Layout::fat ? "FAT" : layout == Layout::n88basic ? "N88-BASIC" : "Hu-BASIC";
+  return layout == Layout::fat        ? "FAT"
+         : layout == Layout::n88basic ? "N88-BASIC"
+         : layout == Layout::fbasic   ? "F-BASIC"
+                                      : "Hu-BASIC";
 }
 
 // The layout that -v and --json name for a whole disk out.

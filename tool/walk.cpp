@@ -50,6 +50,11 @@ ListedEntry listedEntry(const VolumeEntry& entry, int disk, int number, int colu
   listed.loadAddress = entry.loadAddress;
   listed.execAddress = entry.execAddress;
   listed.stamp = entry.stamp;
+  listed.hasBasicType = entry.hasBasicType;
+  listed.ascii = entry.ascii;
+  listed.random = entry.random;
+  listed.hasFrame = entry.hasFrame;
+  listed.dataLength = entry.dataLength;
   return listed;
 }
 

@@ -7,6 +7,7 @@ bool mountVolume(D88Image& reader, FileSystem system, bool bootRecordOnly, Volum
     case FileSystem::fat: return mountFatVolume(reader, bootRecordOnly, &volume->fat);
     case FileSystem::n88basic: return mountN88Basic(reader, &volume->n88basic);
     case FileSystem::hubasic: return mountHuBasic(reader, &volume->hubasic);
+    case FileSystem::fbasic: return mountFBasic(reader, bootRecordOnly, &volume->fbasic);
   }
   return false;
 }
@@ -17,6 +18,7 @@ WalkStep nextEntry(D88Image& reader, Volume& volume, VolumeEntry* entry) {
     case FileSystem::fat: return nextFatEntry(reader, volume.fat, entry);
     case FileSystem::n88basic: return nextN88BasicEntry(volume.n88basic, entry);
     case FileSystem::hubasic: return nextHuBasicEntry(volume.hubasic, entry);
+    case FileSystem::fbasic: return nextFBasicEntry(reader, volume.fbasic, entry);
   }
   return WalkStep::end;
 }
@@ -31,6 +33,7 @@ void startReading(Volume& volume, const VolumeEntry& entry, EntryCursor* cursor)
     case FileSystem::fat: startFatRead(volume.fat, entry, cursor); return;
     case FileSystem::n88basic: startN88BasicRead(entry, cursor); return;
     case FileSystem::hubasic: startHuBasicRead(entry, cursor); return;
+    case FileSystem::fbasic: startFBasicRead(entry, cursor); return;
   }
 }
 
@@ -40,6 +43,7 @@ std::int32_t readEntry(D88Image& reader, Volume& volume, EntryCursor* cursor, st
     case FileSystem::fat: return readFat(reader, volume.fat, cursor, dest);
     case FileSystem::n88basic: return readN88Basic(reader, volume.n88basic, cursor, dest);
     case FileSystem::hubasic: return readHuBasic(reader, volume.hubasic, cursor, dest);
+    case FileSystem::fbasic: return readFBasic(reader, volume.fbasic, cursor, dest);
   }
   return 0;
 }
@@ -52,6 +56,7 @@ std::uint64_t volumeBytes(const Volume& volume) {
              static_cast<std::uint32_t>(volume.fat.bytesPerSector);
     case FileSystem::n88basic: return n88BasicBytes(volume.n88basic);
     case FileSystem::hubasic: return huBasicBytes(volume.hubasic);
+    case FileSystem::fbasic: return fBasicBytes();
   }
   return 0;
 }
@@ -62,11 +67,14 @@ const char* fileSystemName(FileSystem system) {
     case FileSystem::fat: return "fat";
     case FileSystem::n88basic: return "n88basic";
     case FileSystem::hubasic: return "hubasic";
+    case FileSystem::fbasic: return "fbasic";
   }
   return "none";
 }
 
 NameCharset nameCharset(FileSystem system) {
-  return system == FileSystem::n88basic || system == FileSystem::hubasic ? NameCharset::jisX0201
-                                                                          : NameCharset::shiftJis;
+  return system == FileSystem::n88basic || system == FileSystem::hubasic ||
+                 system == FileSystem::fbasic
+             ? NameCharset::jisX0201
+             : NameCharset::shiftJis;
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "fat.h"
+#include "fbasic.h"
 #include "flat.h"
 #include "hubasic.h"
 #include "n88basic.h"
@@ -12,7 +13,7 @@
 
 class D88Image;
 
-enum class FileSystem { flat, fat, n88basic, hubasic };
+enum class FileSystem { flat, fat, n88basic, hubasic, fbasic };
 
 /// The file system mounted on the current image. Each file system's state
 /// has its own room, so that nothing is allocated.
@@ -22,11 +23,13 @@ struct Volume {
   FatVolume fat;
   N88Volume n88basic;
   HuVolume hubasic;
+  FBasicVolume fbasic;
 };
 
-/// Mounts `system` on `reader`'s current image into `volume`. A FAT volume
-/// needs a valid boot record when `bootRecordOnly` (the media byte's
-/// geometry is not enough). False when the image holds no such volume.
+/// Mounts `system` on `reader`'s current image into `volume`. With
+/// `bootRecordOnly` (as -F auto asks) a FAT volume needs a valid boot record
+/// (the media byte's geometry is not enough) and an F-BASIC volume its ID
+/// sector. False when the image holds no such volume.
 bool mountVolume(D88Image& reader, FileSystem system, bool bootRecordOnly, Volume* volume);
 
 /// The next step of the walk over the mounted volume's entries.
@@ -48,7 +51,7 @@ std::int32_t readEntry(D88Image& reader, Volume& volume, EntryCursor* cursor, st
 /// files cannot multiply.
 std::uint64_t volumeBytes(const Volume& volume);
 
-/// The name of `system` as -v and --json show it: flat, fat, n88basic, hubasic.
+/// The name of `system` as -v and --json show it: flat, fat, n88basic, hubasic, fbasic.
 const char* fileSystemName(FileSystem system);
 
 /// How the names of `system` decode with -u.

@@ -44,6 +44,11 @@ struct VolumeEntry {
   bool damaged;                    ///< its structure is broken before any byte is read
   bool hasAddresses;               ///< a Hu-BASIC file: load and execution addresses
   std::uint16_t loadAddress, execAddress;
+  bool hasBasicType;     ///< an F-BASIC file: `attributes` is its type byte, with these two flags
+  bool ascii, random;    ///< F-BASIC: stored as ASCII text; opened for random access
+  bool hasFrame;         ///< an F-BASIC machine-language file framed within its bytes: its load
+                         ///< and execution addresses (above) and the length of its data
+  std::uint16_t dataLength;
   std::uint32_t start;             ///< where its bytes start, in the file system's own terms
   std::uint32_t length;            ///< the bytes its structure holds for it, at most `size`
 };

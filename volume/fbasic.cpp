@@ -1,0 +1,254 @@
+#include "fbasic.h"
+
+#include <cstring>
+
+#include "d88_image.h"
+#include "little_endian.h"
+#include "sectors.h"
+#include "trimmed_name.h"
+
+namespace {
+
+constexpr std::int32_t kSizeCode = 1;  // 256-byte sectors
+constexpr std::int32_t kMedia2D = 0x00;
+constexpr std::int32_t kSectorsPerSide = 16;
+constexpr std::int32_t kSectorsPerCluster = 8;
+constexpr std::int32_t kClusterBytes = kSectorsPerCluster * kFBasicSectorSize;
+
+// The system's places, as cylinder and logical sector (1 to 32).
+constexpr std::int32_t kIdCylinder = 0, kIdSector = 3;
+constexpr std::int32_t kFatCylinder = 1, kFatSector = 1;
+constexpr std::int32_t kDirectoryCylinder = 1, kDirectorySector = 4;
+constexpr int kFatHeader = 5;  // the FAT sector's bytes before cluster 0's
+
+// A FAT byte.
+constexpr std::uint8_t kLastFirst = 0xC0;  // 0xC0 to 0xC7: the chain's last cluster,
+constexpr std::uint8_t kLastLast = 0xC7;   // value - 0xBF of its sectors used
+constexpr std::uint8_t kReservedFirst = 0xFD;  // 0xFD and 0xFE: reserved by the system
+constexpr std::uint8_t kFree = 0xFF;
+
+// A directory entry's fields, by offset.
+constexpr int kEntrySize = 32;
+constexpr int kNameSize = 8;
+constexpr int kTypeOffset = 11;
+constexpr int kAsciiOffset = 12;
+constexpr int kAccessOffset = 13;
+constexpr int kFirstClusterOffset = 14;
+constexpr std::uint8_t kDeleted = 0x00;
+constexpr std::uint8_t kNeverUsed = 0xFF;
+constexpr std::uint8_t kMachineType = 2;
+
+// A machine-language file's frame: 0x00, its length and load address; its
+// data; 0xFF 0x00 0x00 and its execution address. All big-endian.
+constexpr std::uint32_t kFrameHead = 5, kFrameTail = 5;
+
+// Where cluster `k` lies: its cylinder and first logical sector. The one
+// place that maps clusters to sectors (cluster 0 is proven on real disks, the
+// order of the others follows the manual's numbering).
+struct ClusterPlace {
+  std::int32_t cylinder, sector;
+};
+ClusterPlace placeOf(std::uint32_t k) {
+  return {2 + static_cast<std::int32_t>(k / 4), kSectorsPerCluster * static_cast<std::int32_t>(k % 4) + 1};
+}
+
+// Reads logical sectors `first` to first + count - 1 of side 1 of `cylinder`,
+// each at R s - 16 or, where that record is absent, at R s (some writers keep
+// those numbers); zeros past what a sector holds. True when every one was whole.
+bool readSideOne(D88Image& reader, std::int32_t cylinder, std::int32_t first, std::int32_t count,
+                 std::uint8_t* dest) {
+  const std::int32_t track = 2 * cylinder + 1;
+  if (readSectorRun(reader, track, cylinder, 1, first - kSectorsPerSide, kSizeCode, count, dest)) {
+    return true;
+  }
+  bool whole = true;
+  for (std::int32_t k = 0; k < count; ++k, dest += kFBasicSectorSize) {
+    const std::int32_t s = first + k;
+    std::int32_t got = reader.readSector(track, cylinder, 1, s - kSectorsPerSide, kSizeCode, dest,
+                                         kFBasicSectorSize);
+    if (got == 0) got = reader.readSector(track, cylinder, 1, s, kSizeCode, dest, kFBasicSectorSize);
+    if (got < kFBasicSectorSize) {
+      std::memset(dest + got, 0, static_cast<std::size_t>(kFBasicSectorSize - got));
+      whole = false;
+    }
+  }
+  return whole;
+}
+
+// Reads logical sectors `first` to first + count - 1 (within 1 to 32) of
+// `cylinder` into `dest`; zeros past what a sector holds. True when every
+// one was whole.
+bool readLogical(D88Image& reader, std::int32_t cylinder, std::int32_t first, std::int32_t count,
+                 std::uint8_t* dest) {
+  bool whole = true;
+  if (first <= kSectorsPerSide) {
+    const std::int32_t onSideZero = kSectorsPerSide - first + 1 < count ? kSectorsPerSide - first + 1 : count;
+    whole = readSectorRun(reader, 2 * cylinder, cylinder, 0, first, kSizeCode, onSideZero, dest);
+    first += onSideZero;
+    count -= onSideZero;
+    dest += onSideZero * kFBasicSectorSize;
+  }
+  if (count > 0) whole = readSideOne(reader, cylinder, first, count, dest) && whole;
+  return whole;
+}
+
+// What the FAT says of one cluster.
+enum class Link { next, last, free, reserved, outside };
+
+Link linkOf(const FBasicVolume& volume, std::uint32_t k) {
+  const std::uint8_t value = volume.fat[kFatHeader + k];
+  if (value < kFBasicClusters) return Link::next;
+  if (value >= kLastFirst && value <= kLastLast) return Link::last;
+  if (value == kFree) return Link::free;
+  if (value >= kReservedFirst) return Link::reserved;
+  return Link::outside;
+}
+
+bool isValidFat(const FBasicVolume& volume) {
+  for (std::uint32_t k = 0; k < kFBasicClusters; ++k) {
+    if (linkOf(volume, k) == Link::outside) return false;
+  }
+  return true;
+}
+
+// The bytes of a file at `offset`, `count` of them (within its chain's
+// sectors), into `out`. `chain` holds its clusters in order.
+void readFileBytes(D88Image& reader, const std::uint8_t* chain, std::uint32_t offset,
+                   std::uint32_t count, std::uint8_t* out) {
+  std::uint8_t sector[kFBasicSectorSize];
+  std::uint32_t loaded = ~std::uint32_t{0};  // the file's sector in `sector`
+  for (std::uint32_t k = 0; k < count; ++k, ++offset) {
+    const std::uint32_t index = offset / kFBasicSectorSize;
+    if (index != loaded) {
+      const ClusterPlace place = placeOf(chain[index / kSectorsPerCluster]);
+      readLogical(reader, place.cylinder,
+                  place.sector + static_cast<std::int32_t>(index % kSectorsPerCluster), 1, sector);
+      loaded = index;
+    }
+    out[k] = sector[offset % kFBasicSectorSize];
+  }
+}
+
+// Sets the frame of the machine-language file `entry`, whose chain is
+// `chain`, where its bytes hold one whole.
+void findFrame(D88Image& reader, const std::uint8_t* chain, VolumeEntry* entry) {
+  std::uint8_t head[kFrameHead];
+  if (entry->length < kFrameHead + kFrameTail) return;
+  readFileBytes(reader, chain, 0, kFrameHead, head);
+  const std::uint32_t length = d88::read16be(head + 1);
+  if (head[0] != 0x00 || kFrameHead + length + kFrameTail > entry->length) return;
+  std::uint8_t tail[kFrameTail];
+  readFileBytes(reader, chain, kFrameHead + length, kFrameTail, tail);
+  if (tail[0] != 0xFF || tail[1] != 0x00 || tail[2] != 0x00) return;
+  entry->hasFrame = true;
+  entry->dataLength = static_cast<std::uint16_t>(length);
+  entry->loadAddress = d88::read16be(head + 3);
+  entry->execAddress = d88::read16be(tail + 3);
+}
+
+// True when the ID sector marks a system or a data disk.
+bool hasId(D88Image& reader) {
+  std::uint8_t id[kFBasicSectorSize];
+  readLogical(reader, kIdCylinder, kIdSector, 1, id);
+  return std::memcmp(id, "SYS", 3) == 0 || std::memcmp(id, "S  ", 3) == 0;
+}
+
+}  // namespace
+
+bool mountFBasic(D88Image& reader, bool needId, FBasicVolume* volume) {
+  if (reader.mediaType() != kMedia2D) return false;
+  if (!readLogical(reader, kFatCylinder, kFatSector, 1, volume->fat) || !isValidFat(*volume)) {
+    return false;
+  }
+  if (needId && !hasId(reader)) return false;
+  readLogical(reader, kDirectoryCylinder, kDirectorySector, kFBasicDirectorySectors,
+              volume->directory);
+  volume->next = 0;
+  return true;
+}
+
+WalkStep nextFBasicEntry(D88Image& reader, FBasicVolume& volume, VolumeEntry* entry) {
+  while (volume.next < static_cast<int>(sizeof volume.directory)) {
+    const std::uint8_t* raw = volume.directory + volume.next;
+    volume.next += kEntrySize;
+    if (raw[0] == kDeleted || raw[0] == kNeverUsed) continue;
+    *entry = VolumeEntry{};
+    buildTrimmedName(raw, kNameSize, raw + kNameSize, 0, entry->name);
+    std::memcpy(entry->nameBytes, raw, kNameSize);
+    entry->nameByteCount = kNameSize;
+    entry->attributes = raw[kTypeOffset];
+    entry->hasBasicType = true;
+    entry->ascii = raw[kAsciiOffset] == 0xFF;
+    entry->random = raw[kAccessOffset] != 0x00;
+    entry->time = -1;
+    const std::uint8_t first = raw[kFirstClusterOffset];
+    entry->start = first;
+    if (first < kFBasicClusters) {
+      const ClusterPlace place = placeOf(first);
+      const std::int32_t h = place.sector > kSectorsPerSide ? 1 : 0;
+      entry->track = 2 * place.cylinder + h;
+      entry->sector = place.sector - kSectorsPerSide * h;
+      // Where side 1 keeps its numbers 17 to 32, the listing shows the R that is there.
+      std::uint8_t probe[kFBasicSectorSize];
+      if (h == 1 &&
+          reader.readSector(entry->track, place.cylinder, 1, entry->sector, kSizeCode, probe, kFBasicSectorSize) == 0 &&
+          reader.readSector(entry->track, place.cylinder, 1, place.sector, kSizeCode, probe, kFBasicSectorSize) > 0) {
+        entry->sector = place.sector;
+      }
+    }
+    // The chain, up to the cluster that breaks it: a cluster met twice is a loop.
+    std::uint8_t chain[kFBasicClusters];
+    bool met[kFBasicClusters] = {};
+    std::uint32_t clusters = 0, sectors = 0;
+    entry->damaged = true;
+    for (std::uint32_t k = first; k < kFBasicClusters && !met[k];) {
+      met[k] = true;
+      const Link link = linkOf(volume, k);
+      if (link != Link::next && link != Link::last) break;  // free, reserved or outside the set
+      chain[clusters++] = static_cast<std::uint8_t>(k);
+      if (link == Link::last) {
+        sectors += volume.fat[kFatHeader + k] - (kLastFirst - 1u);
+        entry->damaged = false;
+        break;
+      }
+      sectors += kSectorsPerCluster;
+      k = volume.fat[kFatHeader + k];
+    }
+    entry->size = sectors * kFBasicSectorSize;
+    entry->length = entry->size;
+    if (entry->attributes == kMachineType) findFrame(reader, chain, entry);
+    return WalkStep::entry;
+  }
+  return WalkStep::end;
+}
+
+std::uint64_t fBasicBytes() { return std::uint64_t{kFBasicClusters} * kClusterBytes; }
+
+void startFBasicRead(const VolumeEntry& entry, EntryCursor* cursor) {
+  *cursor = EntryCursor{};
+  cursor->next = entry.start;
+  cursor->left = entry.length;
+}
+
+std::int32_t readFBasic(D88Image& reader, const FBasicVolume& volume, EntryCursor* cursor,
+                        std::uint8_t* dest) {
+  std::int32_t filled = 0;
+  // The walk measured the chain: `left` ends it before any cluster that breaks it.
+  while (cursor->left > 0 && filled + kClusterBytes <= kPieceSize) {
+    const std::uint32_t k = cursor->next;
+    if (k >= kFBasicClusters) {  // cannot happen after the walk; no read past the FAT
+      cursor->damaged = true;
+      break;
+    }
+    const std::uint32_t take = cursor->left < kClusterBytes ? cursor->left : kClusterBytes;
+    const ClusterPlace place = placeOf(k);
+    if (!readLogical(reader, place.cylinder, place.sector,
+                     static_cast<std::int32_t>(take / kFBasicSectorSize), dest + filled)) {
+      cursor->damaged = true;
+    }
+    filled += static_cast<std::int32_t>(take);
+    cursor->left -= take;
+    cursor->next = volume.fat[kFatHeader + k];
+  }
+  return filled;
+}
