@@ -1,4 +1,4 @@
-// A plain model of the N88-BASIC and Hu-BASIC volumes, written from their
+// A plain model of the N88-BASIC, Hu-BASIC and F-BASIC volumes, written from their
 // layouts for clarity instead of speed and apart from the tool's modules: the
 // files a volume holds, in directory order, with the bytes the job fuzzer
 // expects the tool to write for each.
@@ -180,6 +180,51 @@ inline bool huBasicFiles(ReferenceReader& model, int media, ModelVolume* volume)
     }
   }
   return false;
+}
+
+/// The files of the F-BASIC volume on the model's current image, its ID not
+/// asked for; false when the image holds none. `media` is its header's media byte.
+inline bool fBasicFiles(ReferenceReader& model, int media, ModelVolume* volume) {
+  if (media != 0x00) return false;
+  // Logical sector s (1 to 32) of cylinder c: side 1 at R s - 16, or at R s
+  // where that record is absent.
+  const auto logical = [&](int c, int s) {
+    if (s <= 16) return detail::sector256(model, 2 * c, c, 0, s);
+    std::vector<std::uint8_t> bytes(256, 0);
+    if (model.readSector(2 * c + 1, c, 1, s - 16, 1, bytes.data(), 256) == 0) {
+      model.readSector(2 * c + 1, c, 1, s, 1, bytes.data(), 256);
+    }
+    return bytes;
+  };
+  std::vector<std::uint8_t> fat(256, 0);
+  if (model.readSector(2, 1, 0, 1, 1, fat.data(), 256) < 256) return false;
+  for (int cl = 0; cl < 152; ++cl) {
+    const int v = fat[static_cast<std::size_t>(5 + cl)];
+    if (!(v < 152 || (v >= 0xC0 && v <= 0xC7) || v >= 0xFD)) return false;
+  }
+  volume->bytes = 152 * 2048;
+  for (int s = 4; s <= 32; ++s) {
+    const std::vector<std::uint8_t> sector = logical(1, s);
+    for (int e = 0; e < 8; ++e) {
+      const std::uint8_t* raw = sector.data() + 32 * e;
+      if (raw[0] == 0x00 || raw[0] == 0xFF) continue;
+      std::vector<std::uint8_t> bytes;
+      std::vector<bool> met(152, false);
+      for (int cl = raw[14]; cl < 152 && !met[static_cast<std::size_t>(cl)];) {
+        met[static_cast<std::size_t>(cl)] = true;
+        const int v = fat[static_cast<std::size_t>(5 + cl)];
+        const int used = v < 152 ? 8 : v >= 0xC0 && v <= 0xC7 ? v - 0xBF : 0;
+        for (int k = 0; k < used; ++k) {
+          const auto data = logical(2 + cl / 4, 8 * (cl % 4) + 1 + k);
+          bytes.insert(bytes.end(), data.begin(), data.end());
+        }
+        if (v >= 152) break;
+        cl = v;
+      }
+      volume->files.emplace_back(detail::trimmedName(raw, 8, raw + 8, 0), bytes);
+    }
+  }
+  return true;
 }
 
 }  // namespace fuzz

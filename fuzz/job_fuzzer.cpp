@@ -1,10 +1,10 @@
 // Fuzzes the whole job: the input is an image file, listed and extracted in a
-// private scratch folder, in the flat layout and as FAT, N88-BASIC and
-// Hu-BASIC volumes, and as whole disks. After each input the harness checks that nothing appeared
+// private scratch folder, in the flat layout and as FAT, N88-BASIC, Hu-BASIC
+// and F-BASIC volumes, and as whole disks. After each input the harness checks that nothing appeared
 // outside the output folders, that only plain files appeared in the flat one,
 // each holding exactly the bytes the plain model of the reader delivers for
 // its entry (zeros where it delivers none), that only plain files and folders
-// appeared in the FAT one, that the N88-BASIC and Hu-BASIC files are exactly
+// appeared in the FAT one, that the N88-BASIC, Hu-BASIC and F-BASIC files are exactly
 // those a plain model of each layout reads from their chains, that each
 // single-disk file holds the image's own bytes, and that the
 // image is unchanged; then it empties them.
@@ -47,6 +47,7 @@ fs::path out;        // the current folder of the job
 fs::path fatOut;     // where the job writes what it finds on FAT volumes
 fs::path n88Out;     // ... on N88-BASIC volumes
 fs::path huOut;      // ... on Hu-BASIC volumes
+fs::path fbOut;      // ... on F-BASIC volumes
 fs::path wholeOut;   // where the job writes whole disks: raw images and single-disk files
 
 [[noreturn]] void fail(const std::string& what) {
@@ -139,6 +140,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fatOut = work / "fat";
   n88Out = work / "n88";
   huOut = work / "hu";
+  fbOut = work / "fb";
   wholeOut = work / "whole";
   fs::create_directories(out);
   if (chdir(out.c_str()) != 0) fail("cannot enter " + out.string());
@@ -185,11 +187,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       printLongTotal();
     }
   }
-  // And as N88-BASIC and Hu-BASIC volumes, each against the plain model.
+  // And as N88-BASIC, Hu-BASIC and F-BASIC volumes, each against the plain model.
   static OutputFolder n88Folder{"../n88/", true};
   static OutputFolder huFolder{"../hu/", true};
+  static OutputFolder fbFolder{"../fb/", true};
   fuzz::ReferenceReader model(std::vector<std::uint8_t>(data, data + size));
-  Files n88Expected, huExpected;
+  Files n88Expected, huExpected, fbExpected;
   // The files the tool writes of a volume: those it may name, in order, until
   // they would total more than twice the volume; the last of a name wins.
   const auto expect = [](const fuzz::ModelVolume& volume, Files* files) {
@@ -205,7 +208,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::int32_t index = 0; index < diskImage.imageCount(); ++index) {
     diskImage.selectImage(index);
     model.selectImage(index);
-    fuzz::ModelVolume n88Model, huModel;
+    fuzz::ModelVolume n88Model, huModel, fbModel;
     const bool n88 = mountVolume(diskImage, FileSystem::n88basic, false, &volume);
     if (n88 != fuzz::n88BasicFiles(model, diskImage.mediaType(), &n88Model)) {
       fail("N88-BASIC volume found by one side only");
@@ -223,6 +226,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (hu) {
       fs::create_directories(huOut);
       listAndExtractVolume(run, huFolder, index + 1, volume);
+    }
+    const bool fb = mountVolume(diskImage, FileSystem::fbasic, false, &volume);
+    if (fb != fuzz::fBasicFiles(model, diskImage.mediaType(), &fbModel)) {
+      fail("F-BASIC volume found by one side only");
+    }
+    expect(fbModel, &fbExpected);
+    if (fb) {
+      fs::create_directories(fbOut);
+      listAndExtractVolume(run, fbFolder, index + 1, volume);
     }
   }
   // Every image as a whole disk: its raw image, its single-disk file (the
@@ -262,9 +274,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   diskImage.open(nullptr);
 
   expectOnly(root, {work});
-  expectOnly(work, {imagePath, out, fatOut, n88Out, huOut});
+  expectOnly(work, {imagePath, out, fatOut, n88Out, huOut, fbOut});
   expectFiles(n88Out, n88Expected, "N88-BASIC");
   expectFiles(huOut, huExpected, "Hu-BASIC");
+  expectFiles(fbOut, fbExpected, "F-BASIC");
   if (fs::exists(fatOut)) {
     for (const auto& item : fs::recursive_directory_iterator(fatOut)) {
       if (item.is_symlink() || !(item.is_regular_file() || item.is_directory())) {

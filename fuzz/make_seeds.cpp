@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "fbasic_disk.h"
 #include "formatted_disk.h"
 #include "hu_disk.h"
 #include "mtools_volume.h"
@@ -124,6 +125,25 @@ int main(int argc, char** argv) {
     fixture::HuDisk wide(fixture::kHu2HD);
     wide.addFile({"WIDE", "BIN", 0x01, {3, 4}, 3, 4200}, 5);
     seed("hu-2hd", fixture::build({onlyTracks(wide.image("HU 2HD"), 0, 2, -1)}));
+  }
+  // F-BASIC volumes with side 1 at R 1-16 and at R 17-32: a machine-language
+  // frame, a fragmented chain across both sides, a loop, a lower-case name,
+  // deleted and never-used slots, only the cylinders they use.
+  for (const bool high : {false, true}) {
+    fixture::FBasicDisk fm(high);
+    fm.setId(high ? "SYS" : "S  ");
+    Bytes frame(26, 0x11);  // 16 bytes loaded at 0x6000, run from 0x6000
+    const int bytes[][2] = {{0, 0x00}, {1, 0x00}, {2, 16},   {3, 0x60},  {4, 0x00},
+                            {21, 0xFF}, {22, 0x00}, {23, 0x00}, {24, 0x60}, {25, 0x00}};
+    for (const auto& b : bytes) frame[static_cast<std::size_t>(b[0])] = static_cast<std::uint8_t>(b[1]);
+    fm.addFile({"GAME", 2, false, 0, {0, 1}, 8, frame}, 1);
+    fm.addFile({"frag", 1, true, 0x01, {6, 3, 2}, 3, {}}, 2);
+    fm.setSlot(2, Bytes(32, 0xFF));
+    fm.addFile({"\xCC\xDF\xDB", 0, false, 0, {5}, 1, {}}, 3, 3);
+    fm.addFile({"LOOP", 0, false, 0, {7, 4}, 2, {}}, 4);
+    fm.setFat(4, 7);
+    fm.setSlot(5, Bytes{0x00, 'O', 'L', 'D'});
+    seed(high ? "fbasic-2d-high" : "fbasic-2d", fixture::build({onlyTracks(fm.image("FM7"), 0, 7, -1)}));
   }
 
   fixture::Image odd;

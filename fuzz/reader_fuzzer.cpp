@@ -148,7 +148,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // structure holds unless it is damaged.
     static Volume mounted;
     static std::uint8_t piece[kPieceSize];
-    for (const FileSystem system : {FileSystem::fat, FileSystem::n88basic, FileSystem::hubasic}) {
+    for (const FileSystem system :
+         {FileSystem::fat, FileSystem::n88basic, FileSystem::hubasic, FileSystem::fbasic}) {
       if (index >= reader.imageCount() || !mountVolume(reader, system, false, &mounted)) continue;
       VolumeEntry entry;
       int entries = 0;
