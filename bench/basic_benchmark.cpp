@@ -1,12 +1,11 @@
 // Benchmark of the Disk BASIC file systems: d88unpack -F n88basic -s on 64
-// N88-BASIC 2D disks full of files, and -F hubasic -s on 64 Hu-BASIC ones,
-// each against the machine's floor writing the same files. Prints figures and
-// ratios; never fails on them.
+// N88-BASIC 2D disks full of files, -F hubasic -s on 64 Hu-BASIC ones and
+// -F fbasic -s on 64 F-BASIC ones, each against the machine's floor writing
+// the same files. Prints figures and ratios; never fails on them.
 //
 // Usage: d88unpack_basic_benchmark [--rounds N] [--dir FOLDER]
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -27,11 +26,16 @@ int main(int argc, char** argv) {
   int rounds = 5;
   fs::path dir = BENCH_DEFAULT_DIR;
   if (!bench::parseArguments(argc, argv, &rounds, &dir)) return 2;
-  for (const char* layout : {"n88basic", "hubasic"}) {
+  const struct {
+    const char* name;
+    bench::BasicLayout layout;
+  } layouts[] = {{"n88basic", bench::BasicLayout::n88basic},
+                 {"hubasic", bench::BasicLayout::hubasic},
+                 {"fbasic", bench::BasicLayout::fbasic}};
+  for (const auto& [layout, kind] : layouts) {
     const fs::path work = fs::absolute(dir) / layout;
     fs::create_directories(work);
-    const bench::Workload workload =
-        bench::makeBasicWorkload(std::strcmp(layout, "hubasic") == 0, kImages, kSeed);
+    const bench::Workload workload = bench::makeBasicWorkload(kind, kImages, kSeed);
     const fs::path image = work / "basic.d88";
     const std::string layoutFile = (work / "layout.bin").string();
     bench::writeBytes(image, workload.image.data(), workload.image.size());

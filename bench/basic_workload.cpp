@@ -5,6 +5,7 @@
 #include <random>
 #include <tuple>
 
+#include "fbasic_disk.h"
 #include "hu_disk.h"
 #include "n88_disk.h"
 
@@ -89,18 +90,42 @@ void fillHu(fixture::HuDisk& disk, int image, std::mt19937& random,
   }
 }
 
+void fillFBasic(fixture::FBasicDisk& disk, int image, std::mt19937& random,
+                std::vector<std::pair<std::string, std::vector<SectorUse>>>* files) {
+  std::vector<int> pool = freeClusters(0, 151, {});
+  for (int k = 0; !pool.empty() && k < 232; ++k) {
+    const std::vector<int> chain = takeClusters(pool, 1 + static_cast<int>(random() % 3), k % 4 == 3);
+    const int used = 1 + static_cast<int>(random() % 8);
+    char name[8];
+    std::snprintf(name, sizeof name, "F%03d", k);
+    disk.addFile({name, static_cast<std::uint8_t>(k % 3), false, 0, chain, used, {}}, random());
+    std::vector<SectorUse> sectors;
+    for (std::size_t i = 0; i < chain.size(); ++i) {
+      const int count = i + 1 == chain.size() ? used : 8;
+      for (int s = 0; s < count; ++s) {
+        sectors.push_back({image, disk.clusterTrack(chain[i]), disk.clusterRecord(chain[i]) + s, 256});
+      }
+    }
+    files->emplace_back(name, sectors);
+  }
+}
+
 }  // namespace
 
-Workload makeBasicWorkload(bool hubasic, int images, std::uint32_t seed) {
+Workload makeBasicWorkload(BasicLayout layout, int images, std::uint32_t seed) {
   std::mt19937 random(seed);
   std::vector<fixture::Image> disks;
   std::vector<std::pair<std::string, std::vector<SectorUse>>> found;
   std::vector<std::size_t> perDisk;
   for (int image = 0; image < images; ++image) {
-    if (hubasic) {
+    if (layout == BasicLayout::hubasic) {
       fixture::HuDisk disk(fixture::kHu2D);
       fillHu(disk, image, random, &found);
       disks.push_back(disk.image("HUBENCH"));
+    } else if (layout == BasicLayout::fbasic) {
+      fixture::FBasicDisk disk;
+      fillFBasic(disk, image, random, &found);
+      disks.push_back(disk.image("FMBENCH"));
     } else {
       fixture::N88Disk disk(fixture::kN88_2D);
       fillN88(disk, image, random, &found);
