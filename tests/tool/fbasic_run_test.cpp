@@ -159,10 +159,12 @@ TEST(FBasicRun, NamesAndOptions) {
     // ASCII letters match in either case: prog selects PROG too.
     EXPECT_EQ(result.out, fixture::listingLine("PROG", 4, 1, 4096) + fixture::listingLine("prog", 5, 1, 2816) +
                               "ﾌﾟﾛｸﾞﾗﾑ     " + fixture::listingLine("", 8, 9, 256).substr(12));
-    const RunResult bytes = fixture::runTool({"-F", "fbasic", "-l", "-d", "1", image, katakana, "PROG"}, run.out);
-    EXPECT_EQ(bytes.status, 0) << bytes.err;
-    EXPECT_EQ(bytes.out, fixture::listingLine("PROG", 4, 1, 4096) + fixture::listingLine("prog", 5, 1, 2816) +
-                             fixture::listingLine(katakana, 8, 9, 256));
+    if (!fixture::toolIsWindows()) {  // which takes the bytes of an argument in its code page
+      const RunResult bytes = fixture::runTool({"-F", "fbasic", "-l", "-d", "1", image, katakana, "PROG"}, run.out);
+      EXPECT_EQ(bytes.status, 0) << bytes.err;
+      EXPECT_EQ(bytes.out, fixture::listingLine("PROG", 4, 1, 4096) + fixture::listingLine("prog", 5, 1, 2816) +
+                               fixture::listingLine(katakana, 8, 9, 256));
+    }
   }
   {  // -l writes nothing; -v names the layout
     const RunResult result = fixture::runTool({"-F", "fbasic", "-l", "-v", image}, run.out);
