@@ -54,7 +54,7 @@ Expected fill(FBasicDisk& disk) {
                                              static_cast<int>(data.size()));
     expected.files[shown] = data;
   };
-  add(0, {"PROG", 0, false, 0, {0, 1}, 8, {}}, "PROG");
+  add(0, {"MAIN", 0, false, 0, {0, 1}, 8, {}}, "MAIN");
   disk.setSlot(1, Bytes{0x00, 'O', 'L', 'D', ' ', ' ', ' ', ' ', 0, 0, 0, 0, 0, 0, 5});  // deleted
   disk.setSlot(2, Bytes(32, 0xFF));  // never used, before used slots
   add(3, {"prog", 0, true, 0, {2, 3}, 3, {}}, "prog");
@@ -110,7 +110,6 @@ TEST(FBasicRun, JsonGivesKindFlagsAndFrames) {
   FBasicDisk disk;
   fill(disk);
   fixture::UnpackRun run(fixture::build({disk.image("FM7 DISK")}), false);
-  // prog selects PROG too: ASCII letters match in either case.
   const RunResult result = fixture::runTool(
       {"-F", "fbasic", "--json", "-l", run.imagePath.string(), "GAME", "DATA", "prog", "EXACT", "BIG", "NOTAIL", "A B"},
       run.out);
@@ -119,9 +118,6 @@ TEST(FBasicRun, JsonGivesKindFlagsAndFrames) {
             "{\"disk\": 1, \"offset\": 0, \"name\": \"FM7 DISK\", \"media\": \"2D\", \"mediaByte\": 0, "
             "\"writeProtected\": false, \"size\": " + std::to_string(run.imageBytes.size()) +
                 ", \"layout\": \"fbasic\"}\n"
-                "{\"disk\": 1, \"entry\": 1, \"name\": \"PROG\", \"nameBytes\": \"50524f4720202020\", "
-                "\"attributes\": 0, \"track\": 4, \"sector\": 1, \"size\": 4096, \"kind\": \"basic\", "
-                "\"ascii\": false, \"random\": false, \"type\": \"file\", \"damaged\": false, \"result\": \"listed\"}\n"
                 "{\"disk\": 1, \"entry\": 2, \"name\": \"prog\", \"nameBytes\": \"70726f6720202020\", "
                 "\"attributes\": 0, \"track\": 5, \"sector\": 1, \"size\": 2816, \"kind\": \"basic\", "
                 "\"ascii\": true, \"random\": false, \"type\": \"file\", \"damaged\": false, \"result\": \"listed\"}\n"
@@ -154,16 +150,15 @@ TEST(FBasicRun, NamesAndOptions) {
   const std::string image = run.imagePath.string();
   const std::string katakana = "\xCC\xDF\xDB\xB8\xDE\xD7\xD1";
   {  // -u: half-width katakana, one byte a character; lower case kept either way
-    const RunResult result = fixture::runTool({"-F", "fbasic", "-u", "-l", "-d", "1", image, "ﾌ*", "prog"}, run.out);
+    // ASCII letters match in either case: PROG selects prog.
+    const RunResult result = fixture::runTool({"-F", "fbasic", "-u", "-l", "-d", "1", image, "ﾌ*", "PROG"}, run.out);
     EXPECT_EQ(result.status, 0) << result.err;
-    // ASCII letters match in either case: prog selects PROG too.
-    EXPECT_EQ(result.out, fixture::listingLine("PROG", 4, 1, 4096) + fixture::listingLine("prog", 5, 1, 2816) +
-                              "ﾌﾟﾛｸﾞﾗﾑ     " + fixture::listingLine("", 8, 9, 256).substr(12));
+    EXPECT_EQ(result.out, fixture::listingLine("prog", 5, 1, 2816) + "ﾌﾟﾛｸﾞﾗﾑ     " +
+                              fixture::listingLine("", 8, 9, 256).substr(12));
     if (!fixture::toolIsWindows()) {  // which takes the bytes of an argument in its code page
-      const RunResult bytes = fixture::runTool({"-F", "fbasic", "-l", "-d", "1", image, katakana, "PROG"}, run.out);
+      const RunResult bytes = fixture::runTool({"-F", "fbasic", "-l", "-d", "1", image, katakana, "prog"}, run.out);
       EXPECT_EQ(bytes.status, 0) << bytes.err;
-      EXPECT_EQ(bytes.out, fixture::listingLine("PROG", 4, 1, 4096) + fixture::listingLine("prog", 5, 1, 2816) +
-                               fixture::listingLine(katakana, 8, 9, 256));
+      EXPECT_EQ(bytes.out, fixture::listingLine("prog", 5, 1, 2816) + fixture::listingLine(katakana, 8, 9, 256));
     }
   }
   {  // -l writes nothing; -v names the layout
