@@ -71,6 +71,13 @@ const char* entryKind(FileSystem system, const ListedEntry& entry, char* text) {
         case 0x80: return "dir";
         default: std::snprintf(text, 8, "0x%02x", static_cast<unsigned>(a & 0xFF)); return text;
       }
+    case FileSystem::fbasic:
+      switch (a) {
+        case 0: return entry.ascii ? "asc" : "bas";
+        case 1: return "dat";
+        case 2: return "bin";
+        default: std::snprintf(text, 8, "0x%02x", static_cast<unsigned>(a & 0xFF)); return text;
+      }
     case FileSystem::flat: break;
   }
   return "-";

@@ -31,8 +31,9 @@ int formatLongDiskLine(const LongDisk& disk, char* line, int capacity);
 
 /// The entry's kind as the long listing shows it: FAT attributes as `drhsa`
 /// (a dash for each that is not set), N88-BASIC `bas`, `asc` or `bin`,
-/// Hu-BASIC its mode (`bin`, `bas`, `asc`, `dir`, else 0x and its byte), `-`
-/// where the layout says none. `text` has room for 8 bytes.
+/// Hu-BASIC its mode (`bin`, `bas`, `asc`, `dir`, else 0x and its byte),
+/// F-BASIC its type (`bas`, `asc` for a BASIC program kept as text, `dat`,
+/// `bin`, else 0x and its byte), `-` where the layout says none. `text` has room for 8 bytes.
 const char* entryKind(FileSystem system, const ListedEntry& entry, char* text);
 
 /// The entry's line, as printf's "%9lu  %-16s  %-5s  %s\n" writes its size,

@@ -161,6 +161,19 @@ TEST(FBasicRun, NamesAndOptions) {
       EXPECT_EQ(bytes.out, fixture::listingLine("prog", 5, 1, 2816) + fixture::listingLine(katakana, 8, 9, 256));
     }
   }
+  {  // -L: each file's kind by its type, BASIC saved as ASCII apart
+    const RunResult result =
+        fixture::runTool({"-F", "fbasic", "-L", "-l", "-d", "1", image, "MAIN", "prog", "DATA", "GAME", "A B"}, run.out);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out,
+              "Disk 1 \"FM7\": D88, 2D, 40x2x16x256, fbasic\n"
+              "     4096  -                 bas    MAIN\n"
+              "     2816  -                 asc    prog\n"
+              "    11520  -                 dat    DATA\n"
+              "     4096  -                 bin    GAME\n"
+              "      512  -                 0x07   A B\n"
+              "5 files, 23040 bytes\n");
+  }
   {  // -l writes nothing; -v names the layout
     const RunResult result = fixture::runTool({"-F", "fbasic", "-l", "-v", image}, run.out);
     EXPECT_EQ(result.status, 0) << result.err;
