@@ -157,7 +157,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!diskImage.open(imagePath.c_str())) fail("a regular file did not open");
   const int imageFd = open(imagePath.c_str(), O_RDONLY);
   const Extractor run{Sink::files, false, imageFile(imagePath.c_str(), identityOf(imageFd)), nullptr,
-                      false, false, false};
+                      false, false, false, DiskNaming::number};
   // The FAT pass lists in the long form, its label and geometry read as -L reads them.
   Extractor longRun = run;
   longRun.longListing = true;

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "file_system.h"
+#include "messages.h"
 #include "options.h"
 #include "volume_entry.h"
 
@@ -56,4 +57,5 @@ struct Extractor {
   bool utf8;             ///< -u: names decoded into UTF-8, paths and patterns in UTF-8
   bool json;             ///< --json: JSON lines instead of the listing
   bool longListing;      ///< -L: the long listing instead of the lines scripts read
+  DiskNaming diskNaming; ///< how reports about entries name their disk
 };

@@ -211,9 +211,20 @@ bool makeFolders(const char* path, bool utf8) {
 #else
   if (mkdir(path, 0777) == 0) return true;
 #endif
+  // Else the missing parents too; a failure leaves its real cause in errno:
+  // the parent that could not be made, or the file that stands in the way.
   std::error_code error;
   std::filesystem::create_directories(nativePath(path, utf8), error);
-  return std::filesystem::is_directory(nativePath(path, utf8), error);
+  std::error_code probe;
+  if (std::filesystem::is_directory(nativePath(path, utf8), probe)) return true;
+  const std::error_condition cause = error.default_error_condition();
+  if (error && cause.category() == std::generic_category()) {
+    errno = cause.value();
+  } else if (std::filesystem::exists(nativePath(path, utf8), probe)) {
+    errno = ENOTDIR;
+  }
+  if (errno == EEXIST) errno = ENOTDIR;  // something that is no folder is in the way
+  return false;
 }
 
 #ifdef _WIN32

@@ -34,13 +34,24 @@ constexpr unsigned char kWriteFailureUtf8[] = {
 
 MessageStyle style = MessageStyle::shiftJis;
 
+// What comes before an entry's path in a UTF-8 locale: "disk N: ", or its
+// disk's folder. Elsewhere the bytes stay what they always were.
+void printPlace(EntryPlace place) {
+  if (style != MessageStyle::detailed) return;
+  if (place.naming == DiskNaming::number) std::fprintf(stderr, "disk %d: ", place.disk);
+  if (place.naming == DiskNaming::folder) std::fprintf(stderr, "%02d/", place.disk);
+}
+
 // Writes `text` (Shift-JIS) or `utf8` as the style asks, with the file's name
 // and the reason in the detailed style.
 void reportFileFailure(const char* name, bool namedBefore, int reason, const unsigned char* text,
-                       std::size_t textSize, const unsigned char* utf8, std::size_t utf8Size) {
+                       std::size_t textSize, const unsigned char* utf8, std::size_t utf8Size,
+                       int disk = 0) {
   std::fflush(stdout);
   if (style == MessageStyle::detailed) {
-    std::fprintf(stderr, "d88unpack: %s: ", name);
+    std::fputs("d88unpack: ", stderr);
+    if (disk > 0) std::fprintf(stderr, "disk %d: ", disk);
+    std::fprintf(stderr, "%s: ", name);
     std::fwrite(utf8, 1, utf8Size - 1, stderr);  // without its newline
     if (reason != 0) std::fprintf(stderr, " (%s)", std::strerror(reason));
     std::fputc('\n', stderr);
@@ -92,6 +103,11 @@ void reportWriteFailure(const char* name, int reason) {
                     sizeof kWriteFailureUtf8);
 }
 
+void reportEntryWriteFailure(EntryPlace place, const char* path, int reason) {
+  reportFileFailure(path, true, reason, kWriteFailure, sizeof kWriteFailure, kWriteFailureUtf8,
+                    sizeof kWriteFailureUtf8, place.naming == DiskNaming::number ? place.disk : 0);
+}
+
 void reportStandardInputIsTerminal() { std::fputs("standard input is a terminal\n", stderr); }
 
 void reportOtherLayout(int disk, const char* kind) {
@@ -104,8 +120,9 @@ void reportNotFound(const char* pattern) {
   std::fprintf(stderr, "%s: not found\n", pattern);
 }
 
-void reportDamaged(const char* path) {
+void reportDamaged(EntryPlace place, const char* path) {
   std::fflush(stdout);
+  printPlace(place);
   std::fprintf(stderr, "%s: damaged\n", path);
 }
 
@@ -135,8 +152,9 @@ void reportNotInFile(const char* item, int length) {
   std::fprintf(stderr, "disk %.*s: not in the file\n", length, item);
 }
 
-void reportUnsafeName(const char* path, bool decodesSafely) {
+void reportUnsafeName(EntryPlace place, const char* path, bool decodesSafely) {
   std::fflush(stdout);
+  printPlace(place);
   std::fprintf(stderr, "%s: not written: unsafe name%s\n", path,
                decodesSafely ? "; -u reads it as a safe name" : "");
 }

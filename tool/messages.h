@@ -13,6 +13,20 @@ enum class MessageStyle { shiftJis, utf8, detailed };
 /// the environment before (setlocale(LC_ALL, "")).
 void chooseMessageStyle(bool utf8);
 
+/// How a report about an entry names the disk it is on, in a UTF-8 locale
+/// (elsewhere the bytes stay what they always were: the path alone).
+enum class DiskNaming {
+  none,    ///< the file holds one image: the path alone
+  folder,  ///< -s: the path begins with the disk's folder, "02/BROKEN.BIN"
+  number,  ///< several images: "disk N: " before the path
+};
+
+/// Where an entry that is reported lies.
+struct EntryPlace {
+  int disk;
+  DiskNaming naming;
+};
+
 /// "Usage: <program> [d88file]" and a newline.
 void reportUsage(const char* programName);
 
@@ -29,6 +43,11 @@ void reportOpenFailure(const char* file, int reason);
 /// line in a combined log.
 void reportWriteFailure(const char* name, int reason);
 
+/// As reportWriteFailure, for the file or folder of an entry at `path` (its
+/// place in the destination): "disk N: " before it when `place` names disks
+/// by number.
+void reportEntryWriteFailure(EntryPlace place, const char* path, int reason);
+
 /// FILE - with a terminal as standard input: "standard input is a terminal"
 /// and a newline.
 void reportStandardInputIsTerminal();
@@ -42,9 +61,10 @@ void reportOtherLayout(int disk, const char* kind);
 /// Standard output is flushed first.
 void reportNotFound(const char* pattern);
 
-/// A file of a FAT volume whose chain broke off, or a folder that could not be
-/// walked: "PATH: damaged" and a newline. Standard output is flushed first.
-void reportDamaged(const char* path);
+/// A file whose chain broke off, or a folder that could not be walked:
+/// "PATH: damaged" and a newline, PATH the entry's path on the disk named as
+/// `place` says. Standard output is flushed first.
+void reportDamaged(EntryPlace place, const char* path);
 
 /// Under --layout=fat or another file system, an image that holds no volume
 /// of it: "disk N: no KIND volume" (KIND: FAT, N88-BASIC, Hu-BASIC, F-BASIC) and
@@ -74,8 +94,8 @@ void reportNotInFile(const char* item, int length);
 
 /// An entry whose name the folder rule refuses: "PATH: not written: unsafe
 /// name", with "; -u reads it as a safe name" when `decodesSafely`, and a
-/// newline. Standard output is flushed first.
-void reportUnsafeName(const char* path, bool decodesSafely);
+/// newline, PATH named as for reportDamaged. Standard output is flushed first.
+void reportUnsafeName(EntryPlace place, const char* path, bool decodesSafely);
 
 /// An image whose files were cut off (their total reached twice the
 /// volume's size), or whose whole disk could not be read whole: "disk N:

@@ -57,16 +57,20 @@ bool prepareFolder(const Options& options, const char* directory, int disk) {
   folder.usable = true;
   const bool writing = options.sink == Sink::files && options.whole != WholeDisk::sectors &&
                        options.whole != WholeDisk::tracks;
+  int destinationFailure = 0;
   if (disk > 0) {
-    // The destination first, quietly: a failure shows as its disk's folder's.
-    if (writing && folder.path[0] != '\0') makeFolders(folder.path, options.utf8);
+    // The destination first, quietly: a failure shows as its disk's folder's,
+    // with the destination's cause.
+    if (writing && folder.path[0] != '\0' && !makeFolders(folder.path, options.utf8)) {
+      destinationFailure = errno;
+    }
     endInSlash(folder.path);
     const std::size_t end = std::strlen(folder.path);
     std::snprintf(folder.path + end, sizeof folder.path - end, "%02d", disk);
   }
   if (writing && folder.path[0] != '\0' &&
       !(disk > 0 ? makeFolderBelow(folder.path, options.utf8) : makeFolders(folder.path, options.utf8))) {
-    reportWriteFailure(folder.path, errno);
+    reportWriteFailure(folder.path, destinationFailure != 0 ? destinationFailure : errno);
     folder.usable = false;
   }
   endInSlash(folder.path);  // files go below it
@@ -189,7 +193,10 @@ int runImageFile(Options& options) {
                       &names,
                       options.utf8,
                       options.json,
-                      options.longListing};
+                      options.longListing,
+                      options.perDisk                ? DiskNaming::folder
+                      : diskImage.imageCount() > 1 ? DiskNaming::number
+                                                     : DiskNaming::none};
   // With -u every path is UTF-8, the destination's too.
   const char* directory = options.directory;
   if (directory != nullptr && options.utf8) {

@@ -60,7 +60,7 @@ ListedEntry listedEntry(const VolumeEntry& entry, int disk, int number, int colu
 
 // Makes the folders of levels 1 to `depth` that are not there yet. False when
 // one cannot be made: it is reported once, and its files are not written.
-bool makeFoldersTo(const Extractor& run, const OutputFolder& folder, int depth) {
+bool makeFoldersTo(const Extractor& run, const OutputFolder& folder, int disk, int depth) {
   if (!folder.usable) return false;
   for (int k = 1; k <= depth; ++k) {
     Level& level = levels[k];
@@ -71,7 +71,7 @@ bool makeFoldersTo(const Extractor& run, const OutputFolder& folder, int depth) 
     const char* path = pathIn(folder, entryPath);
     level.made = makeFolderBelow(path, run.utf8);  // never through a link
     if (!level.made) {
-      reportWriteFailure(path, errno);
+      reportEntryWriteFailure(EntryPlace{disk, run.diskNaming}, path, errno);
       level.failed = true;
     }
     entryPath[level.pathLength - 1] = saved;
@@ -83,7 +83,7 @@ bool makeFoldersTo(const Extractor& run, const OutputFolder& folder, int depth) 
 // Sends the bytes of file `entry`, named `component`, at `entryPath` below
 // `folder`, where `run` sends files, adding them to `*written`. `*damaged`
 // when they could not all be read.
-Extraction extractEntry(const Extractor& run, const OutputFolder& folder, Volume& volume,
+Extraction extractEntry(const Extractor& run, const OutputFolder& folder, int disk, Volume& volume,
                         const VolumeEntry& entry, const char* component, std::uint64_t* written,
                         bool* damaged, int* reason) {
   if (run.sink == Sink::nowhere) return Extraction::listed;
@@ -95,7 +95,7 @@ Extraction extractEntry(const Extractor& run, const OutputFolder& folder, Volume
     return Extraction::notRead;
   }
   if (!mayWriteName(run, component)) return Extraction::notInFolder;
-  if (run.sink == Sink::files && !makeFoldersTo(run, folder, entry.depth)) {
+  if (run.sink == Sink::files && !makeFoldersTo(run, folder, disk, entry.depth)) {
     return Extraction::writeFailed;
   }
   OutputFile out;
@@ -123,13 +123,13 @@ void printListed(const Extractor& run, FileSystem system, const ListedEntry& lis
 
 // Reports an entry that is not written because the folder rule refuses its
 // name, telling whether -u would read it as a safe one.
-void reportRefused(const Extractor& run, NameCharset charset, const char* stored) {
+void reportRefused(const Extractor& run, int disk, NameCharset charset, const char* stored) {
   bool decodesSafely = false;
   if (!run.utf8) {
     int columns = 0;
     decodesSafely = namesFileHere(shownName(stored, true, charset, decoded, sizeof decoded, &columns));
   }
-  reportUnsafeName(entryPath, decodesSafely);
+  reportUnsafeName(EntryPlace{disk, run.diskNaming}, entryPath, decodesSafely);
 }
 
 }  // namespace
@@ -162,13 +162,14 @@ bool listAndExtractVolume(const Extractor& run, const OutputFolder& folder, int 
   std::uint64_t written = 0;
   bool overBudget = false;
   levels[0] = Level{0, 0, true, false, false};
+  const EntryPlace place{disk, run.diskNaming};
   VolumeEntry entry;
   for (WalkStep step; (step = nextEntry(diskImage, volume, &entry)) != WalkStep::end;) {
     const int depth = entry.depth;
     const Level& level = levels[depth];
     if (step == WalkStep::damagedFolder) {
       entryPath[level.pathLength] = '\0';  // the folder's path, with its slash
-      reportDamaged(entryPath);
+      reportDamaged(place, entryPath);
       allWritten = false;
       continue;
     }
@@ -201,7 +202,7 @@ bool listAndExtractVolume(const Extractor& run, const OutputFolder& folder, int 
                           : !entry.walkable         ? Extraction::notRead
                                                     : Extraction::written;
       if (result == Extraction::notInFolder && selected) {
-        reportRefused(run, charset, entry.name);
+        reportRefused(run, disk, charset, entry.name);
         allWritten = false;
       }
       if (safe && entry.walkable) {
@@ -209,7 +210,7 @@ bool listAndExtractVolume(const Extractor& run, const OutputFolder& folder, int 
           levels[depth + 1] =
               Level{length + 1, listed.columns, false, false, selected && !everything};
           if (run.sink == Sink::files && (everything || selected) &&
-              !makeFoldersTo(run, folder, depth + 1)) {
+              !makeFoldersTo(run, folder, disk, depth + 1)) {
             result = Extraction::writeFailed;
             allWritten = false;
           }
@@ -220,7 +221,7 @@ bool listAndExtractVolume(const Extractor& run, const OutputFolder& folder, int 
       }
       if (selected && listing && run.json) printEntryJson(listed, result, run.utf8);
       if (selected && listed.damaged) {
-        reportDamaged(entryPath);
+        reportDamaged(place, entryPath);
         allWritten = false;
       }
       continue;
@@ -240,21 +241,21 @@ bool listAndExtractVolume(const Extractor& run, const OutputFolder& folder, int 
     const Extraction result =
         overBudget && run.sink != Sink::nowhere
             ? Extraction::skipped
-            : extractEntry(run, folder, volume, entry, component, &written, &damaged, &reason);
+            : extractEntry(run, folder, disk, volume, entry, component, &written, &damaged, &reason);
     listed.damaged = listed.damaged || damaged;
     if (listing && run.json) printEntryJson(listed, result, run.utf8);
     if (result == Extraction::notInFolder) {
-      reportRefused(run, charset, entry.name);
+      reportRefused(run, disk, charset, entry.name);
       allWritten = false;
     }
     if (result == Extraction::writeFailed) {
       if (folder.usable && !levels[depth].failed) {
-        reportWriteFailure(pathIn(folder, entryPath), reason);
+        reportEntryWriteFailure(place, pathIn(folder, entryPath), reason);
       }
       allWritten = false;
     }
     if (listed.damaged) {
-      reportDamaged(entryPath);
+      reportDamaged(place, entryPath);
       allWritten = false;
     }
   }
