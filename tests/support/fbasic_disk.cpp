@@ -11,6 +11,7 @@ constexpr int kFatHeader = 5;
 FBasicDisk::FBasicDisk(bool sideOneHigh) : sideOneHigh_(sideOneHigh) {
   sectors_.assign(kCylinders * 32, Bytes(kSector, 0));
   present_.assign(kCylinders * 32, true);
+  high_.assign(kCylinders * 32, sideOneHigh);
   setId("S  ");
   Bytes& fat = sector(1, 1);
   fat.assign(kSector, 0x00);
@@ -21,6 +22,8 @@ FBasicDisk::FBasicDisk(bool sideOneHigh) : sideOneHigh_(sideOneHigh) {
 
 Bytes& FBasicDisk::sector(int c, int s) { return sectors_[static_cast<std::size_t>(32 * c + s - 1)]; }
 void FBasicDisk::removeSector(int c, int s) { present_[static_cast<std::size_t>(32 * c + s - 1)] = false; }
+void FBasicDisk::cutSector(int c, int s, std::size_t length) { sector(c, s).resize(length); }
+void FBasicDisk::flipNumber(int c, int s) { high_[static_cast<std::size_t>(32 * c + s - 1)] = !high_[static_cast<std::size_t>(32 * c + s - 1)]; }
 
 void FBasicDisk::setFat(int k, std::uint8_t value) {
   sector(1, 1)[static_cast<std::size_t>(kFatHeader + k)] = value;
@@ -79,7 +82,7 @@ Image FBasicDisk::image(const std::string& name, int media) const {
       const auto at = static_cast<std::size_t>(32 * c + s - 1);
       if (!present_[at]) continue;
       const int h = s > 16 ? 1 : 0;
-      const int r = h == 1 && !sideOneHigh_ ? s - 16 : s;
+      const int r = h == 1 && !high_[at] ? s - 16 : s;
       image.tracks[2 * c + h].records.push_back(record(static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(h),
                                                        static_cast<std::uint8_t>(r), 1, sectors_[at]));
     }

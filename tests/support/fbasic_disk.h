@@ -42,6 +42,10 @@ class FBasicDisk {
   /// The 256 bytes of logical sector `s` (1 to 32) of cylinder `c`.
   Bytes& sector(int c, int s);
   void removeSector(int c, int s);
+  void cutSector(int c, int s, std::size_t length);
+  /// Sector `s` (17 to 32) of cylinder `c` carries the other of its two
+  /// numbers (R s - 16 or R s) than the rest of the disk's side 1.
+  void flipNumber(int c, int s);
 
   /// Cluster `k`'s cylinder and first logical sector, as the layout maps them.
   static int clusterCylinder(int k) { return 2 + k / 4; }
@@ -58,6 +62,7 @@ class FBasicDisk {
   int nextSlot_ = 0;
   std::vector<Bytes> sectors_;  // [32 × C + s - 1]
   std::vector<bool> present_;
+  std::vector<bool> high_;  // side 1's sectors that carry R s
 };
 
 }  // namespace fixture

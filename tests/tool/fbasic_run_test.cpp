@@ -238,7 +238,8 @@ TEST(FBasicRun, DamagedAndHostileVolumes) {
     void (*patch)(FBasicDisk&);
     std::string err;
     std::size_t sizeA;  // the bytes A keeps: its whole clusters before the break
-    int zeroAt = -1;    // where a sector of A reads as zeros
+    int zeroAt = -1;    // where bytes of A read as zeros,
+    int zeroLength = 256;  // this many
   } cases[] = {
       {"a loop back to the first cluster", [](FBasicDisk& d) { d.setFat(41, 40); }, "A: damaged\n", 4096},
       {"a loop onto itself", [](FBasicDisk& d) { d.setFat(40, 40); }, "A: damaged\n", 2048},
@@ -255,6 +256,12 @@ TEST(FBasicRun, DamagedAndHostileVolumes) {
       {"a missing sector on side 1 is zeros",
        [](FBasicDisk& d) { d.removeSector(FBasicDisk::clusterCylinder(42), FBasicDisk::clusterSector(42) + 1); },
        "A: damaged\n", 6144, 4096 + 256},
+      {"a short sector on side 1 is zeros past its bytes, not looked for at its other R",
+       [](FBasicDisk& d) { d.cutSector(FBasicDisk::clusterCylinder(42), FBasicDisk::clusterSector(42) + 1, 100); },
+       "A: damaged\n", 6144, 4096 + 256 + 100, 156},
+      {"one record of side 1 at its other R than the rest",
+       [](FBasicDisk& d) { d.flipNumber(FBasicDisk::clusterCylinder(42), FBasicDisk::clusterSector(42) + 3); },
+       "", 6144},
   };
   for (const bool high : {false, true}) {
     for (const auto& c : cases) {
@@ -263,7 +270,7 @@ TEST(FBasicRun, DamagedAndHostileVolumes) {
       Bytes a = disk.addFile({"A", 1, false, 0, {40, 41, 42}, 8, {}}, 1);
       disk.addFile({"B", 1, false, 0, {50}, 1, {}}, 2);
       c.patch(disk);
-      if (c.zeroAt >= 0) std::fill_n(a.begin() + c.zeroAt, 256, 0);
+      if (c.zeroAt >= 0) std::fill_n(a.begin() + c.zeroAt, c.zeroLength, 0);
       fixture::UnpackRun run(fixture::build({disk.image()}), false);
       const RunResult result = fixture::runTool({"-F", "fbasic", run.imagePath.string()}, run.out);
       EXPECT_EQ(result.status, c.err.empty() ? 0 : 1);
