@@ -32,8 +32,12 @@ constexpr std::uintmax_t kUnknownSize = UINTMAX_MAX;
 /// current folder, else ending in a slash), and whether it could be made.
 constexpr int kFolderPathSize = kMaxDirectoryLength + 8;
 /// Room for the path of an entry below that folder: folders nest at most
-/// kMaxFolderDepth deep, each name decoded with -u (three bytes a byte).
-constexpr int kMaxEntryPathSize = (kMaxFolderDepth + 1) * (3 * (kMaxComponentSize - 1) + 1) + 1;
+/// kMaxFolderDepth deep, each name a stored one decoded with -u (three bytes
+/// a byte) or a FAT long name in UTF-8, whichever is longer.
+constexpr int kMaxShownComponent = 3 * (kMaxComponentSize - 1) > kMaxLongNameSize - 1
+                                       ? 3 * (kMaxComponentSize - 1)
+                                       : kMaxLongNameSize - 1;
+constexpr int kMaxEntryPathSize = (kMaxFolderDepth + 1) * (kMaxShownComponent + 1) + 1;
 struct OutputFolder {
   char path[kFolderPathSize];
   bool usable;

@@ -84,8 +84,12 @@ bool removeFile(const char* path, bool utf8) { return _wunlink(widePath(path, ut
 
 bool isTerminal(int fd) { return _isatty(fd) != 0; }
 
-bool makeFolderBelow(const char* path, bool utf8) {
-  if (_wmkdir(widePath(path, utf8)) == 0) return true;
+bool makeFolderBelow(const char* path, bool utf8, bool* created) {
+  if (created != nullptr) *created = false;
+  if (_wmkdir(widePath(path, utf8)) == 0) {
+    if (created != nullptr) *created = true;
+    return true;
+  }
   const DWORD attributes = GetFileAttributesW(widePath(path, utf8));
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
          (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
@@ -94,6 +98,22 @@ bool makeFolderBelow(const char* path, bool utf8) {
 bool setModificationTime(int fd, std::time_t when) {
   __utimbuf64 times{when, when};
   return _futime64(fd, &times) == 0;
+}
+
+bool setFolderTime(const char* path, bool utf8, std::time_t when) {
+  // A folder opens only with backup semantics; a reparse point is opened as
+  // itself, never followed.
+  const HANDLE handle =
+      CreateFileW(widePath(path, utf8), FILE_WRITE_ATTRIBUTES,
+                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                  FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  // FILETIME counts 100 ns from 1601; time_t seconds from 1970.
+  const auto ticks = static_cast<ULONGLONG>((static_cast<long long>(when) + 11644473600LL) * 10000000LL);
+  FILETIME time{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
+  const bool set = SetFileTime(handle, nullptr, &time, &time) != 0;
+  CloseHandle(handle);
+  return set;
 }
 
 #else
@@ -180,8 +200,12 @@ bool closeFile(int fd) { return close(fd) == 0; }
 
 bool removeFile(const char* path, bool) { return unlink(path) == 0; }
 
-bool makeFolderBelow(const char* path, bool) {
-  if (mkdir(path, 0777) == 0) return true;
+bool makeFolderBelow(const char* path, bool, bool* created) {
+  if (created != nullptr) *created = false;
+  if (mkdir(path, 0777) == 0) {
+    if (created != nullptr) *created = true;
+    return true;
+  }
   if (errno != EEXIST) return false;
   struct stat status {};
   if (lstat(path, &status) == 0 && S_ISDIR(status.st_mode)) return true;
@@ -194,6 +218,11 @@ bool isTerminal(int fd) { return isatty(fd) == 1; }
 bool setModificationTime(int fd, std::time_t when) {
   const timespec times[2] = {{when, 0}, {when, 0}};
   return futimens(fd, times) == 0;
+}
+
+bool setFolderTime(const char* path, bool, std::time_t when) {
+  const timespec times[2] = {{when, 0}, {when, 0}};
+  return utimensat(AT_FDCWD, path, times, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 #endif

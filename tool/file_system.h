@@ -60,9 +60,14 @@ bool fileSize(const char* path, bool utf8, std::uintmax_t* size);
 bool makeFolders(const char* path, bool utf8);
 
 /// Creates the folder `path`, whose parent is a folder; true when it is a
-/// folder afterwards. A symbolic link or anything else of that name is never
-/// followed: it is a failure.
-bool makeFolderBelow(const char* path, bool utf8);
+/// folder afterwards, `*created` (when given) when this call made it. A
+/// symbolic link or anything else of that name is never followed: it is a
+/// failure.
+bool makeFolderBelow(const char* path, bool utf8, bool* created = nullptr);
+
+/// Sets the modification (and access) time of the folder `path` to `when`,
+/// never through a symbolic link of that name; false when it cannot.
+bool setFolderTime(const char* path, bool utf8, std::time_t when);
 
 /// True when `fd` is a terminal.
 bool isTerminal(int fd);

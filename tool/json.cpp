@@ -1,19 +1,28 @@
 #include "json.h"
 
-int quoteJson(const char* text, bool utf8, char* out) {
+int quoteJson(const char* text, bool utf8, char* out) { return quoteJsonPath(text, utf8, 0, 0, out); }
+
+int quoteJsonPath(const char* text, bool utf8, std::uint64_t utf8Components, int lastComponent,
+                  char* out) {
   constexpr char kHex[] = "0123456789abcdef";
   int length = 0;
+  int component = 0;
+  bool keep = utf8 || (utf8Components & 1) != 0;
   out[length++] = '"';
   for (const auto* p = reinterpret_cast<const unsigned char*>(text); *p != 0; ++p) {
     const unsigned char byte = *p;
     if (byte == '"' || byte == '\\') {
       out[length++] = '\\';
       out[length++] = static_cast<char>(byte);
-    } else if (byte < 0x20 || (byte >= 0x80 && !utf8)) {
+    } else if (byte < 0x20 || (byte >= 0x80 && !keep)) {
       const char escape[] = {'\\', 'u', '0', '0', kHex[byte >> 4], kHex[byte & 0xF]};
       for (char c : escape) out[length++] = c;
     } else {
       out[length++] = static_cast<char>(byte);
+    }
+    if (byte == '/' && component < lastComponent && component < 63) {
+      ++component;
+      keep = utf8 || (utf8Components >> component & 1) != 0;
     }
   }
   out[length++] = '"';

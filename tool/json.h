@@ -1,6 +1,8 @@
 // The JSON strings of the --json listing.
 #pragma once
 
+#include <cstdint>
+
 /// Room for `bytes` bytes escaped, with the quotes and a NUL: at most six
 /// characters a byte (\u00XX).
 constexpr int jsonSize(int bytes) { return 6 * bytes + 3; }
@@ -11,3 +13,10 @@ constexpr int jsonSize(int bytes) { return 6 * bytes + 3; }
 /// each byte of 0x80 and above is written as \u00XX, so that any bytes give
 /// valid JSON in ASCII. `out` needs jsonSize(strlen(text)) bytes.
 int quoteJson(const char* text, bool utf8, char* out);
+
+/// As quoteJson for a path whose components (split at its first
+/// `lastComponent` slashes; the rest is the last one) are UTF-8 where bit k
+/// of `utf8Components` is set for component k, whatever `utf8`: the long
+/// names of a FAT volume among stored names.
+int quoteJsonPath(const char* text, bool utf8, std::uint64_t utf8Components, int lastComponent,
+                  char* out);

@@ -174,12 +174,19 @@ void printEntryJson(const ListedEntry& entry, Extraction result, bool utf8) {
                     static_cast<unsigned>(entry.dataLength));
     }
   }
-  quoteJson(entry.name, utf8, quotedName);
+  quoteJsonPath(entry.name, utf8, entry.utf8Components, entry.depth, quotedName);
+  static char shortName[jsonSize(3 * kMaxComponentSize) + 16];  // decoded with -u
+  shortName[0] = '\0';
+  if (entry.shortName != nullptr) {
+    char* at = append(shortName, "\"shortName\": ");
+    at += quoteJson(entry.shortName, utf8, at);
+    append(at, ", ")[0] = '\0';
+  }
   std::printf(
-      "{\"disk\": %d, \"entry\": %d, \"name\": %s, \"nameBytes\": \"%s\", \"attributes\": %d, "
+      "{\"disk\": %d, \"entry\": %d, \"name\": %s, %s\"nameBytes\": \"%s\", \"attributes\": %d, "
       "\"track\": %d, \"sector\": %d, \"size\": %lu, %s\"type\": \"%s\", \"damaged\": %s, "
       "\"result\": \"%s\"}\n",
-      entry.disk, entry.entry, quotedName, bytes, entry.attributes, static_cast<int>(entry.track),
+      entry.disk, entry.entry, quotedName, shortName, bytes, entry.attributes, static_cast<int>(entry.track),
       static_cast<int>(entry.sector), static_cast<unsigned long>(entry.size), addresses,
       entry.folder ? "folder" : "file", entry.damaged ? "true" : "false", resultName(result));
 }

@@ -14,6 +14,12 @@ struct ListedEntry {
   int entry;                     ///< the entry's number in directory order, from 1
   const char* name;              ///< as shown: the bytes, or decoded with -u
   int columns;                   ///< display columns of `name`
+  /// An entry named by its long name: its short name as shown; else null.
+  const char* shortName;
+  /// Bit k: component k of `name` (0 in the root) is a long name, UTF-8
+  /// whatever -u; `depth` is the entry's own component.
+  std::uint64_t utf8Components;
+  int depth;
   const std::uint8_t* nameBytes; ///< the entry's name bytes as stored
   int nameByteCount;
   int attributes;
@@ -85,7 +91,8 @@ void printDiskLine(const ListedDisk& disk);
 /// `utf8`, else their bytes of 0x80 and above as \u00XX.
 void printDiskJson(const ListedDisk& disk, bool utf8);
 
-/// {"disk": N, "entry": J, "name": ..., "nameBytes": "<2 hex digits a byte>",
+/// {"disk": N, "entry": J, "name": ..., ("shortName": ..., for an entry named
+///  by its long name), "nameBytes": "<2 hex digits a byte>",
 ///  "attributes": ..., "track": ..., "sector": ..., "size": ..., "type": "file" |
 ///  "folder", "damaged": ..., "result": ...}; a Hu-BASIC file also gives
 ///  "loadAddress", "execAddress" and "mode" before "type"; an F-BASIC file

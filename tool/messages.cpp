@@ -131,6 +131,11 @@ void reportNoVolume(int disk, const char* kind) {
   std::fprintf(stderr, "disk %d: no %s volume\n", disk, kind);
 }
 
+void reportNoFileSystem(int disk) {
+  std::fflush(stdout);
+  std::fprintf(stderr, "disk %d: no file system found\n", disk);
+}
+
 void reportNotD88(const char* file) { std::fprintf(stderr, "%s: not a D88 file\n", file); }
 
 void reportImagesPastTheLast(const char* file) {

@@ -72,6 +72,10 @@ void reportDamaged(EntryPlace place, const char* path);
 /// Standard output is flushed first.
 void reportNoVolume(int disk, const char* kind);
 
+/// Under -F auto, an image that holds none of the file systems: "disk N: no
+/// file system found" and a newline. Standard output is flushed first.
+void reportNoFileSystem(int disk);
+
 /// The file holds a first image header that cannot be a D88 image's:
 /// "FILE: not a D88 file" and a newline.
 void reportNotD88(const char* file);

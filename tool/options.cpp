@@ -86,6 +86,15 @@ constexpr const char kHelp[] =
     "written; 1 when any failure or damage was reported, or a NAME or disk was not\n"
     "found.\n";
 
+// True when `text` is `name` with its ASCII letters in either case.
+bool sameName(const char* text, const char* name) {
+  for (; *text != '\0' && *name != '\0'; ++text, ++name) {
+    const char c = *text >= 'A' && *text <= 'Z' ? static_cast<char>(*text + ('a' - 'A')) : *text;
+    if (c != *name) return false;
+  }
+  return *text == *name;
+}
+
 void wrongCommandLine(const char* problem, const char* what) {
   std::fprintf(stderr, "d88unpack: %s%s\nTry 'd88unpack --help'.\n", problem, what);
 }
@@ -245,17 +254,17 @@ Command parseCommandLine(int argc, char** argv, Options* options) {
       }
       case 'F':
         options->layoutGiven = true;
-        if (std::strcmp(optarg, "flat") == 0) {
+        if (sameName(optarg, "flat")) {
           options->layout = Layout::flat;
-        } else if (std::strcmp(optarg, "fat") == 0) {
+        } else if (sameName(optarg, "fat")) {
           options->layout = Layout::fat;
-        } else if (std::strcmp(optarg, "n88basic") == 0) {
+        } else if (sameName(optarg, "n88basic")) {
           options->layout = Layout::n88basic;
-        } else if (std::strcmp(optarg, "hubasic") == 0) {
+        } else if (sameName(optarg, "hubasic")) {
           options->layout = Layout::hubasic;
-        } else if (std::strcmp(optarg, "fbasic") == 0) {
+        } else if (sameName(optarg, "fbasic")) {
           options->layout = Layout::fbasic;
-        } else if (std::strcmp(optarg, "auto") == 0) {
+        } else if (sameName(optarg, "auto")) {
           options->layout = Layout::automatic;
         } else {
           wrongCommandLine("unknown layout: ", optarg);

@@ -17,8 +17,9 @@ enum class Layout {
   n88basic,   ///< an N88-BASIC volume
   hubasic,    ///< a Hu-BASIC volume
   fbasic,     ///< an F-BASIC volume
-  automatic,  ///< image by image: FAT where a valid boot record is, else N88-BASIC, else
-              ///< Hu-BASIC, else F-BASIC, else flat
+  automatic,  ///< image by image: FAT (a boot record, else the media byte's geometry),
+              ///< else N88-BASIC, else Hu-BASIC, else F-BASIC, else flat where its
+              ///< directory is; else none
 };
 
 /// What is made of each selected image: its files, or the whole disk.

@@ -78,7 +78,9 @@ bool prepareFolder(const Options& options, const char* directory, int disk) {
 }
 
 // Mounts the file system that `layout` asks for on the current image, or
-// under -F auto the first that the image holds.
+// under -F auto the first that the image holds: FAT (from its boot record,
+// else from its media byte's geometry, as -F fat reads it), N88-BASIC,
+// Hu-BASIC, then the flat layout where its directory is there at all.
 bool mountLayout(Layout layout) {
   switch (layout) {
     case Layout::flat: return mountVolume(diskImage, FileSystem::flat, false, &volume);
@@ -87,11 +89,12 @@ bool mountLayout(Layout layout) {
     case Layout::hubasic: return mountVolume(diskImage, FileSystem::hubasic, false, &volume);
     case Layout::fbasic: return mountVolume(diskImage, FileSystem::fbasic, false, &volume);
     case Layout::automatic:
-      return mountVolume(diskImage, FileSystem::fat, true, &volume) ||
+      return mountVolume(diskImage, FileSystem::fat, false, &volume) ||
              mountVolume(diskImage, FileSystem::n88basic, false, &volume) ||
              mountVolume(diskImage, FileSystem::hubasic, false, &volume) ||
              mountVolume(diskImage, FileSystem::fbasic, true, &volume) ||
-             mountVolume(diskImage, FileSystem::flat, false, &volume);
+             (mountVolume(diskImage, FileSystem::flat, false, &volume) &&
+              holdsFlatDirectory(volume.flat));
   }
   return false;
 }
@@ -99,7 +102,7 @@ bool mountLayout(Layout layout) {
 // When standard error is a terminal and the default layout read the image,
 // tells of a volume that -F auto would read instead.
 void hintOtherLayout(int disk) {
-  const char* kind = mountVolume(diskImage, FileSystem::fat, true, &volume)        ? "a FAT"
+  const char* kind = mountVolume(diskImage, FileSystem::fat, false, &volume)       ? "a FAT"
                      : mountVolume(diskImage, FileSystem::n88basic, false, &volume) ? "an N88-BASIC"
                      : mountVolume(diskImage, FileSystem::hubasic, false, &volume)  ? "a Hu-BASIC"
                      : mountVolume(diskImage, FileSystem::fbasic, true, &volume)    ? "an F-BASIC"
@@ -225,6 +228,8 @@ int runImageFile(Options& options) {
         printLongTotal();
       }
       if (!options.layoutGiven && hint) hintOtherLayout(index + 1);
+    } else if (options.layout == Layout::automatic) {
+      reportNoFileSystem(index + 1);  // a blank or boot-only disk is no failure
     } else {
       reportNoVolume(index + 1, volumeKind(options.layout));
       allWritten = false;

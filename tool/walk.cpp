@@ -14,6 +14,7 @@
 #include "output_file.h"
 #include "output_name.h"
 #include "shift_jis.h"
+#include "utf8_columns.h"
 
 namespace {
 
@@ -24,6 +25,9 @@ struct Level {
   bool made;       // its folder exists in the destination
   bool failed;     // its folder could not be made: its files are not written
   bool selected;   // a NAME selected it: everything below it is selected, as tar does
+  bool created;    // this run created its folder
+  std::uint64_t longNames;  // bit k: component k of its path is a long name
+  std::time_t time;         // its entry's modification time; -1 for none
 };
 
 Level levels[kMaxFolderDepth + 1];
@@ -32,12 +36,16 @@ char decoded[decodedSize(kMaxComponentSize - 1)];  // its name in UTF-8, with -u
 std::uint8_t copyBuffer[kPieceSize];               // file data passes through here
 
 // The listing's view of `entry`, shown by `entryPath`.
-ListedEntry listedEntry(const VolumeEntry& entry, int disk, int number, int columns) {
+ListedEntry listedEntry(const VolumeEntry& entry, int disk, int number, int columns,
+                        const char* shortName, std::uint64_t longNames) {
   ListedEntry listed{};
   listed.disk = disk;
   listed.entry = number;
   listed.name = entryPath;
   listed.columns = columns;
+  listed.shortName = shortName;
+  listed.utf8Components = longNames;
+  listed.depth = entry.depth;
   listed.nameBytes = entry.nameBytes;
   listed.nameByteCount = entry.nameByteCount;
   listed.attributes = entry.attributes;
@@ -69,7 +77,7 @@ bool makeFoldersTo(const Extractor& run, const OutputFolder& folder, int disk, i
     const char saved = entryPath[level.pathLength - 1];
     entryPath[level.pathLength - 1] = '\0';  // without its trailing slash
     const char* path = pathIn(folder, entryPath);
-    level.made = makeFolderBelow(path, run.utf8);  // never through a link
+    level.made = makeFolderBelow(path, run.utf8, &level.created);  // never through a link
     if (!level.made) {
       reportEntryWriteFailure(EntryPlace{disk, run.diskNaming}, path, errno);
       level.failed = true;
@@ -78,6 +86,34 @@ bool makeFoldersTo(const Extractor& run, const OutputFolder& folder, int disk, i
     if (level.failed) return false;
   }
   return true;
+}
+
+// Gives the folders of levels `openDepth` down to `depth` + 1, whose entries
+// are all written now, their entries' times, as mcopy -m and tar do: those
+// this run made or, without -n, found there. A time a folder cannot take is no
+// failure, as for files.
+void closeFoldersTo(const Extractor& run, const OutputFolder& folder, int depth, int* openDepth) {
+  for (; *openDepth > depth; --*openDepth) {
+    const Level& level = levels[*openDepth];
+    if (run.sink != Sink::files || !level.made || level.time == -1) continue;
+    if (run.noClobber && !level.created) continue;
+    const char saved = entryPath[level.pathLength - 1];
+    entryPath[level.pathLength - 1] = '\0';  // without its trailing slash
+    setFolderTime(pathIn(folder, entryPath), run.utf8, level.time);
+    entryPath[level.pathLength - 1] = saved;
+  }
+}
+
+// The name `entry` goes by: its long name, unless the name rule refuses that
+// and not its short name `shortShown` (as the run shows it); else the short
+// name. Sets `*columns` for a long name and tells whether it is one.
+const char* chosenName(const VolumeEntry& entry, const char* shortShown, int* columns,
+                       bool* isLong) {
+  *isLong = entry.longName[0] != '\0' &&
+            (namesFileHere(entry.longName) || !namesFileHere(shortShown));
+  if (!*isLong) return shortShown;
+  *columns = utf8Columns(entry.longName);
+  return entry.longName;
 }
 
 // Sends the bytes of file `entry`, named `component`, at `entryPath` below
@@ -161,11 +197,13 @@ bool listAndExtractVolume(const Extractor& run, const OutputFolder& folder, int 
   const std::uint64_t budget = 2 * volumeBytes(volume);
   std::uint64_t written = 0;
   bool overBudget = false;
-  levels[0] = Level{0, 0, true, false, false};
+  levels[0] = Level{0, 0, true, false, false, false, 0, -1};
+  int openDepth = 0;  // the deepest level whose folder is being walked
   const EntryPlace place{disk, run.diskNaming};
   VolumeEntry entry;
   for (WalkStep step; (step = nextEntry(diskImage, volume, &entry)) != WalkStep::end;) {
     const int depth = entry.depth;
+    closeFoldersTo(run, folder, depth, &openDepth);
     const Level& level = levels[depth];
     if (step == WalkStep::damagedFolder) {
       entryPath[level.pathLength] = '\0';  // the folder's path, with its slash
@@ -174,22 +212,30 @@ bool listAndExtractVolume(const Extractor& run, const OutputFolder& folder, int 
       continue;
     }
     ++entryNumber;
-    // With -u the name is decoded, and every later rule looks at the decoded name.
+    // With -u the name is decoded, and every later rule looks at the decoded
+    // name; a long name is UTF-8 already, and stands unless the rule refuses it.
     int columns = 0;
-    const char* component =
+    const char* shortShown =
         shownName(entry.name, run.utf8, charset, decoded, sizeof decoded, &columns);
+    bool isLong = false;
+    const char* component = chosenName(entry, shortShown, &columns, &isLong);
+    const std::uint64_t longNames =
+        level.longNames | (isLong && depth < 64 ? std::uint64_t{1} << depth : 0);
     std::snprintf(entryPath + level.pathLength,
                   static_cast<std::size_t>(kMaxEntryPathSize - level.pathLength), "%s", component);
     const int length = level.pathLength + static_cast<int>(std::strlen(component));
     // A NAME selects what it matches and everything below a folder it
-    // matches; a folder matches with or without its trailing slash.
-    bool selected = level.selected || selectsName(run.names, entryPath, run.utf8);
+    // matches; a folder matches with or without its trailing slash. A path
+    // with a long name in it matches as UTF-8.
+    const bool utf8Match = run.utf8 || longNames != 0;
+    bool selected = level.selected || selectsName(run.names, entryPath, utf8Match);
     if (entry.folder && !selected) {
       entryPath[length] = '/';
       entryPath[length + 1] = '\0';
-      selected = selectsName(run.names, entryPath, run.utf8);
+      selected = selectsName(run.names, entryPath, utf8Match);
     }
-    ListedEntry listed = listedEntry(entry, disk, entryNumber, level.columns + columns);
+    ListedEntry listed = listedEntry(entry, disk, entryNumber, level.columns + columns,
+                                     isLong ? shortShown : nullptr, longNames);
 
     if (entry.folder) {
       entryPath[length] = '/';
@@ -207,8 +253,9 @@ bool listAndExtractVolume(const Extractor& run, const OutputFolder& folder, int 
       }
       if (safe && entry.walkable) {
         if (enterFolder(diskImage, volume, entry)) {
-          levels[depth + 1] =
-              Level{length + 1, listed.columns, false, false, selected && !everything};
+          levels[depth + 1] = Level{length + 1, listed.columns, false,    false,
+                                    selected && !everything, false, longNames, entry.time};
+          openDepth = depth + 1;
           if (run.sink == Sink::files && (everything || selected) &&
               !makeFoldersTo(run, folder, disk, depth + 1)) {
             result = Extraction::writeFailed;
@@ -259,5 +306,6 @@ bool listAndExtractVolume(const Extractor& run, const OutputFolder& folder, int 
       allWritten = false;
     }
   }
+  closeFoldersTo(run, folder, 0, &openDepth);
   return allWritten;
 }

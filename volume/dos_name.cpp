@@ -22,3 +22,41 @@ void buildOutputName(const std::uint8_t* entry, char* name) {
   }
   name[length] = '\0';
 }
+
+namespace {
+
+// A Shift-JIS lead byte: the byte after it is the second of its character.
+bool isLeadByte(std::uint8_t byte) { return (byte >= 0x81 && byte <= 0x9F) || byte >= 0xE0; }
+
+int fieldLength(const std::uint8_t* field, int size) {
+  int length = 0;
+  while (length < size && field[length] != ' ') ++length;
+  return length;
+}
+
+// Lowers the letters of `field` up to its first space, written at `name` + `at`.
+void lowerField(const std::uint8_t* field, int size, char* name, int at) {
+  const int length = fieldLength(field, size);
+  for (int k = 0; k < length; ++k) {
+    if (isLeadByte(field[k])) {
+      ++k;  // its second byte, which may look like a letter, stays
+    } else if (field[k] >= 'A' && field[k] <= 'Z') {
+      name[at + k] = static_cast<char>(field[k] + ('a' - 'A'));
+    }
+  }
+}
+
+}  // namespace
+
+void buildCasedName(const std::uint8_t* entry, int caseBits, char* name) {
+  buildOutputName(entry, name);
+  // A 0 byte ends the name early: nothing past it is touched.
+  int end = 0;
+  while (name[end] != '\0') ++end;
+  const int base = fieldLength(entry, kBaseNameSize);
+  if ((caseBits & kLowerCaseBase) != 0 && base <= end) lowerField(entry, kBaseNameSize, name, 0);
+  if ((caseBits & kLowerCaseExtension) != 0 && entry[kExtensionOffset] != ' ' &&
+      base + 1 + fieldLength(entry + kExtensionOffset, kExtensionSize) <= end) {
+    lowerField(entry + kExtensionOffset, kExtensionSize, name, base + 1);
+  }
+}

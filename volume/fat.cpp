@@ -336,9 +336,54 @@ bool mountFatVolume(D88Image& reader, bool bootRecordOnly, FatVolume* volume) {
   if (!recognise(reader, bootRecordOnly, volume)) return false;
   std::memset(volume->folderClusters, 0, sizeof volume->folderClusters);
   volume->depth = 0;
+  volume->longSlots = 0;  // no long name gathered yet
+  volume->longNext = 0;
   startFolder(reader, *volume, volume->levels[0], 0);
   return true;
 }
+
+namespace {
+
+constexpr int kOrdinalMask = 0x3F;
+constexpr int kLastSlot = 0x40;
+constexpr int kCaseOffset = 0x0C;
+constexpr int kChecksumOffset = 0x0D;
+
+void forgetLongName(FatVolume& volume) {
+  volume.longSlots = 0;
+  volume.longNext = 0;
+}
+
+// Takes the long-name slot `raw` into the sequence being gathered: the last
+// slot (flagged 0x40) starts one, each slot after it must have the next lower
+// ordinal and the same checksum; anything else ends the sequence unused.
+void takeSlot(FatVolume& volume, const std::uint8_t* raw) {
+  const int ordinal = raw[0] & kOrdinalMask;
+  if ((raw[0] & kLastSlot) != 0) {
+    forgetLongName(volume);
+    if (ordinal < 1 || ordinal > kMaxLongNameSlots) return;
+    volume.longSlots = ordinal;
+    volume.longChecksum = raw[kChecksumOffset];
+  } else if (volume.longSlots == 0 || ordinal != volume.longNext ||
+             raw[kChecksumOffset] != volume.longChecksum) {
+    forgetLongName(volume);  // orphaned, out of order, or of another name
+    return;
+  }
+  slotUnits(raw, volume.longUnits + (ordinal - 1) * kLongNameSlotUnits);
+  volume.longNext = ordinal - 1;
+}
+
+// Gives `entry` the long name gathered for the short entry `raw`, when the
+// sequence is whole and its checksum is that of the short name.
+void giveLongName(FatVolume& volume, const std::uint8_t* raw, VolumeEntry* entry) {
+  if (volume.longSlots > 0 && volume.longNext == 0 &&
+      volume.longChecksum == shortNameChecksum(raw)) {
+    decodeLongName(volume.longUnits, volume.longSlots * kLongNameSlotUnits, entry->longName);
+  }
+  forgetLongName(volume);
+}
+
+}  // namespace
 
 WalkStep nextFatEntry(D88Image& reader, FatVolume& volume, VolumeEntry* entry) {
   while (volume.depth >= 0) {
@@ -346,18 +391,24 @@ WalkStep nextFatEntry(D88Image& reader, FatVolume& volume, VolumeEntry* entry) {
     bool damaged = false;
     if (level.entry * kEntrySize >= volume.bytesPerSector &&
         !nextSector(reader, volume, level, &damaged)) {
+      forgetLongName(volume);
       entry->depth = volume.depth--;
       if (damaged) return WalkStep::damagedFolder;
       continue;
     }
     const std::uint8_t* raw = level.buffer + level.entry++ * kEntrySize;
     if (raw[0] == kEndOfDirectory) {  // nothing after it is read
+      forgetLongName(volume);
       --volume.depth;
       continue;
     }
     const std::uint8_t attributes = raw[kAttributesOffset];
-    if (raw[0] == kDeleted || (attributes & kLongName) == kLongName ||
-        (attributes & kVolumeLabel) != 0) {
+    if (raw[0] != kDeleted && (attributes & kLongName) == kLongName) {
+      takeSlot(volume, raw);
+      continue;
+    }
+    if (raw[0] == kDeleted || (attributes & kVolumeLabel) != 0) {
+      forgetLongName(volume);
       continue;
     }
     *entry = VolumeEntry{};
@@ -366,7 +417,12 @@ WalkStep nextFatEntry(D88Image& reader, FatVolume& volume, VolumeEntry* entry) {
     std::memcpy(name, raw, kNameBytes);
     if (name[0] == kStandsForE5) name[0] = kDeleted;
     buildOutputName(name, entry->name);
-    if (std::strcmp(entry->name, ".") == 0 || std::strcmp(entry->name, "..") == 0) continue;
+    if (std::strcmp(entry->name, ".") == 0 || std::strcmp(entry->name, "..") == 0) {
+      forgetLongName(volume);
+      continue;
+    }
+    giveLongName(volume, raw, entry);
+    if (entry->longName[0] == '\0') buildCasedName(name, raw[kCaseOffset], entry->name);
     entry->depth = volume.depth;
     entry->nameByteCount = kNameBytes;
     entry->attributes = attributes;
@@ -377,7 +433,7 @@ WalkStep nextFatEntry(D88Image& reader, FatVolume& volume, VolumeEntry* entry) {
       locateSector(volume, clusterSector(volume, entry->start), &entry->track, &entry->sector);
     }
     entry->size = entry->folder ? 0 : d88::read32le(raw + kSizeOffset);
-    entry->time = entry->folder ? -1 : entryTime(raw);
+    entry->time = entryTime(raw);
     entry->stamp = static_cast<std::uint32_t>(d88::read16le(raw + kDateOffset)) << 16 |
                    d88::read16le(raw + kTimeOffset);
     entry->length = entry->size;
@@ -391,6 +447,7 @@ bool enterFatFolder(D88Image& reader, FatVolume& volume, const VolumeEntry& entr
       isMarked(volume, entry.start)) {
     return false;
   }
+  forgetLongName(volume);
   startFolder(reader, volume, volume.levels[++volume.depth], entry.start);
   return true;
 }

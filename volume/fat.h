@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "long_name.h"
 #include "volume_entry.h"
 
 class D88Image;
@@ -60,6 +61,13 @@ struct FatVolume {
   // The entry whose chain passed each cluster last, to stop a chain that loops.
   std::uint32_t chainMark[kMaxClusters + 2];
   std::uint32_t chainGeneration;
+  // The long-name slots met since the last entry: their units by ordinal,
+  // how many the sequence has (0: none), the ordinal the next must have, and
+  // the checksum they all repeat.
+  std::uint16_t longUnits[kMaxLongNameSlots * kLongNameSlotUnits];
+  int longSlots;
+  int longNext;
+  std::uint8_t longChecksum;
 };
 
 /// Mounts the volume of `reader`'s current image into `volume`: from a valid
@@ -71,9 +79,15 @@ bool mountFatVolume(D88Image& reader, bool bootRecordOnly, FatVolume* volume);
 
 /// The next entry of the walk: the root directory's entries, and after a
 /// folder that enterFatFolder entered, that folder's entries first. Deleted
-/// entries, the volume label, long-name entries, "." and ".." are passed over;
-/// a first byte 0x05 stands for 0xE5. A folder whose chain breaks off ends
-/// there with WalkStep::damagedFolder, at its depth.
+/// entries, the volume label, long-name slots, "." and ".." are passed over;
+/// a first byte 0x05 stands for 0xE5. An entry after a whole sequence of
+/// long-name slots (ordinals from N, flagged 0x40, down to 1, each with the
+/// checksum of its short name) gets that long name in `longName`; a sequence
+/// broken by a deleted or missing slot, a checksum that differs, an orphaned
+/// slot or a name that is no valid UTF-16 leaves it empty. A short name with
+/// no long name follows the case bits of byte 12. Folders carry their time
+/// too. A folder whose chain breaks off ends there with
+/// WalkStep::damagedFolder, at its depth.
 WalkStep nextFatEntry(D88Image& reader, FatVolume& volume, VolumeEntry* entry);
 
 /// Enters the folder `entry` that the walk has just given: its entries come

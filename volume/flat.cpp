@@ -27,9 +27,18 @@ bool mountFlat(D88Image& reader, FlatVolume* volume) {
   reader.setSectorRange(1, kSectorsPerTrack);
   // A short read leaves zeros, so the scan ends there instead of in an earlier image's entries.
   std::memset(volume->directory, 0, sizeof volume->directory);
-  reader.readSectors(0, 0, 0, kDirectoryRecord, kSizeCode, volume->directory, kDirectorySize);
+  volume->whole = reader.readSectors(0, 0, 0, kDirectoryRecord, kSizeCode, volume->directory,
+                                     kDirectorySize) == kDirectorySize;
   volume->next = 0;
   return true;
+}
+
+bool holdsFlatDirectory(const FlatVolume& volume) {
+  if (!volume.whole) return false;
+  for (int k = 1; k < kDirectorySize; ++k) {
+    if (volume.directory[k] != volume.directory[0]) return true;
+  }
+  return false;
 }
 
 WalkStep nextFlatEntry(FlatVolume& volume, VolumeEntry* entry) {

@@ -14,11 +14,17 @@ struct FlatVolume {
   /// Room for twice the directory, so that the scan always meets a zero entry.
   std::uint8_t directory[2 * 3584];
   int next;  ///< offset of the next entry
+  bool whole;  ///< every byte of the directory was read
 };
 
 /// Reads the directory of `reader`'s current image. Every image is a flat
 /// volume: a directory that cannot be read is zeros and ends at once.
 bool mountFlat(D88Image& reader, FlatVolume* volume);
+
+/// True when the mounted image holds the directory: its seven sectors are
+/// all there and whole, and not all one byte value (as a blank disk is,
+/// 0xE5, 0x00 or 0xFF throughout).
+bool holdsFlatDirectory(const FlatVolume& volume);
 
 /// The next entry, up to the first whose first byte is 0; every entry before
 /// it is given, whatever its bytes. Sets every field of `entry`.

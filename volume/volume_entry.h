@@ -11,6 +11,11 @@ constexpr int kMaxFolderDepth = 32;
 constexpr int kMaxComponentSize = 18;
 /// The most name bytes an entry stores (Hu-BASIC's name and extension).
 constexpr int kMaxNameBytes = 16;
+/// The most UTF-16 units a FAT long name holds, and room for it in UTF-8
+/// with a NUL: no unit takes more than three bytes (a pair of surrogates,
+/// two units, takes four).
+constexpr int kMaxLongNameUnits = 255;
+constexpr int kMaxLongNameSize = 3 * kMaxLongNameUnits + 1;
 /// The bytes of an entry that one read delivers at most: a whole number of
 /// the largest cluster, and more than the largest flat file.
 constexpr std::int32_t kPieceSize = 128 * 1024;
@@ -32,6 +37,8 @@ enum class WalkStep {
 struct VolumeEntry {
   int depth;                       ///< 0 in the root; a folder's entries are one deeper
   char name[kMaxComponentSize];    ///< its name as stored, NUL-terminated
+  /// A FAT entry's long name in UTF-8, NUL-terminated; empty when it has none.
+  char longName[kMaxLongNameSize];
   std::uint8_t nameBytes[kMaxNameBytes];  ///< the name bytes as the directory stores them
   int nameByteCount;
   int attributes;                  ///< the entry's attribute (or mode) byte

@@ -376,7 +376,9 @@ TEST_F(FatRun, LayoutsImageByImage) {
   fs::create_directory(dir / "out");
   const RunResult automatic =
       fixture::runTool({"--layout", "auto", "-v", "-l", (dir / "mixed.d88").string()}, dir / "out");
-  EXPECT_EQ(layoutsOf(automatic.out), "flat fat flat ");
+  // The volume with no boot record is read as -F fat reads it.
+  EXPECT_EQ(layoutsOf(automatic.out), "flat fat fat ");
+  EXPECT_EQ(automatic.status, 0);
   EXPECT_NE(automatic.out.find(fixture::listingLine("FLAT.TXT", 1, 6, 300)), std::string::npos);
   EXPECT_NE(automatic.out.find(fixture::listingLine("DOS.TXT", 1, 6, 700).substr(0, 14)), std::string::npos);
   const RunResult wrong = fixture::runTool({"-F", "fit", (dir / "mixed.d88").string()}, dir / "out");

@@ -180,7 +180,8 @@ TEST(N88BasicRun, DamagedAndHostileVolumes) {
     EXPECT_EQ(result.err, "A.BIN: damaged\n");
     EXPECT_EQ(fixture::readFile(run.out / "A.BIN"), Bytes{});
   }
-  {  // no valid copy: no volume under -F n88basic; -F auto reads the flat layout
+  {  // no valid copy: no volume under -F n88basic; -F auto finds none either (no
+     // flat directory on a disk of 256-byte sectors), and that is no failure
     N88Disk disk(fixture::kN88_2D);
     disk.addFile("A", "BIN", {40}, 8, 1);
     for (int copy = 0; copy < 3; ++copy) disk.setFat(3, 0xE0, copy);
@@ -190,7 +191,9 @@ TEST(N88BasicRun, DamagedAndHostileVolumes) {
     EXPECT_EQ(result.err, "disk 1: no N88-BASIC volume\n");
     EXPECT_TRUE(run.outputs().empty());
     const RunResult automatic = fixture::runTool({"-F", "auto", "-l", "-v", run.imagePath.string()}, run.out);
-    EXPECT_NE(automatic.out.find("LAYOUT:flat"), std::string::npos);
+    EXPECT_NE(automatic.out.find("LAYOUT:none"), std::string::npos);
+    EXPECT_EQ(automatic.err, "disk 1: no file system found\n");
+    EXPECT_EQ(automatic.status, 0);
   }
   {  // unsafe names are listed and never written; a missing and a short sector are zeros
     N88Disk disk(fixture::kN88_2D);
