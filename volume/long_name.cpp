@@ -31,7 +31,7 @@ char* appendUtf8(char* at, std::uint32_t c) {
 
 std::uint8_t shortNameChecksum(const std::uint8_t* name) {
   unsigned sum = 0;
-  for (int k = 0; k < 11; ++k) sum = ((sum & 1) << 7) + (sum >> 1) + name[k];
+  for (int k = 0; k < 11; ++k) sum = (((sum & 1) << 7) + (sum >> 1) + name[k]) & 0xFF;
   return static_cast<std::uint8_t>(sum);
 }
 

@@ -12,8 +12,9 @@ std::string quoted(const std::string& text) {
   return out + "'";
 }
 
-// mtools reads no configuration of the user's and takes any geometry.
-const char* kEnvironment = "MTOOLSRC=/dev/null MTOOLS_SKIP_CHECK=1 ";
+// mtools reads no configuration of the user's and takes any geometry; long
+// names are UTF-8 on both sides.
+const char* kEnvironment = "MTOOLSRC=/dev/null MTOOLS_SKIP_CHECK=1 LC_ALL=C.UTF-8 ";
 
 std::string capture(const std::string& command, int* status) {
   std::string out;
@@ -45,7 +46,9 @@ MtoolsVolume::MtoolsVolume(std::filesystem::path raw, const Geometry& geometry)
 }
 
 bool MtoolsVolume::run(const std::string& command) {
-  const std::string line = kEnvironment + command + " >/dev/null 2>&1";
+  const std::string clock =
+      clock_ >= 0 ? "SOURCE_DATE_EPOCH=" + std::to_string(clock_) + " " : std::string();
+  const std::string line = kEnvironment + clock + command + " >/dev/null 2>&1";
   if (std::system(line.c_str()) != 0) ok_ = false;
   return ok_;
 }
@@ -66,12 +69,16 @@ void MtoolsVolume::remove(const std::string& path) {
   run("mdel -i " + quoted(raw_.string()) + " " + quoted("::/" + path));
 }
 
-bool MtoolsVolume::copyOut(const std::filesystem::path& folder) const {
+bool mtoolsCopyOut(const std::filesystem::path& raw, const std::filesystem::path& folder) {
   std::filesystem::create_directories(folder);
   const std::string line = kEnvironment + std::string("mcopy -s -n -m -i ") +
-                           quoted(raw_.string()) + " ::/ " + quoted(folder.string() + "/") +
+                           quoted(raw.string()) + " ::/ " + quoted(folder.string() + "/") +
                            " >/dev/null 2>&1";
   return std::system(line.c_str()) == 0;
+}
+
+bool MtoolsVolume::copyOut(const std::filesystem::path& folder) const {
+  return mtoolsCopyOut(raw_, folder);
 }
 
 std::vector<std::string> mtoolsTree(const std::filesystem::path& raw) {

@@ -20,6 +20,10 @@ bool haveMtools();
 /// could not.
 std::vector<std::string> mtoolsTree(const std::filesystem::path& raw);
 
+/// Copies every file and folder of the FAT volume in the raw image `raw` into
+/// `folder`, keeping modification times: mcopy -s -m.
+bool mtoolsCopyOut(const std::filesystem::path& raw, const std::filesystem::path& folder);
+
 /// A raw image formatted by mformat with a geometry, filled by mmd and mcopy.
 class MtoolsVolume {
  public:
@@ -33,6 +37,9 @@ class MtoolsVolume {
   void makeFolder(const std::string& path);
   /// Writes `data` as the file `path`: mcopy.
   void write(const std::string& path, const Bytes& data);
+  /// Dates what the next commands write at `when` (seconds since 1970)
+  /// rather than the current time: SOURCE_DATE_EPOCH.
+  void setClock(long long when) { clock_ = when; }
   /// Deletes the file `path`: mdel.
   void remove(const std::string& path);
 
@@ -52,6 +59,7 @@ class MtoolsVolume {
   std::filesystem::path raw_;
   Geometry geometry_;
   bool ok_ = true;
+  long long clock_ = -1;
 };
 
 }  // namespace fixture

@@ -528,3 +528,86 @@ TEST_F(FatRun, SizesAndSharedChainsCannotMultiplyTheVolume) {
 }
 
 }  // namespace
+
+// The files and folders of a volume with long names, as mcopy -s -m writes
+// them: names, bytes, and the times of files and folders alike.
+void expectSameAsMtools(const fs::path& ours, const fs::path& theirs) {
+  EXPECT_EQ(treeOf(ours), treeOf(theirs));
+  for (const auto& item : fs::recursive_directory_iterator(theirs)) {
+    const fs::path path = fs::relative(item.path(), theirs);
+    if (!item.is_directory()) {
+      EXPECT_EQ(fixture::readFile(ours / path), fixture::readFile(item.path())) << path;
+    }
+    EXPECT_EQ(modified(ours / path), modified(item.path())) << path;
+  }
+}
+
+// Where the slots of the long name of the entry stored as `alias` lie: the
+// entry's offset less 32 for the slot of ordinal 1, less 64 for ordinal 2.
+std::size_t slotBefore(const RawVolume& raw, const std::string& alias, int ordinal) {
+  return raw.entry(alias) - 32 * static_cast<std::size_t>(ordinal);
+}
+
+TEST_F(FatRun, LongNamesMatchWhatMtoolsReadsBack) {
+  const std::string longest = std::string(251, 'n') + ".txt";  // 255 characters
+  const char* const kFiles[] = {
+      "a",                           // 1: a short name in lower case, by its case bits
+      "lower.txt",                   // the same for the base name and extension
+      "Twelve chars",                // 12
+      "Thirteen char",               // 13: one slot, no terminator
+      "Twenty-six characters long",  // 26: two whole slots
+      "Caf\xC3\xA9 d\xC3\xA9j\xC3\xA0 vu.txt",
+      "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\xE3\x81\xAE\xE3\x83\x95\xE3\x82\xA1\xE3\x82\xA4\xE3\x83\xAB.txt",  // 日本語のファイル.txt
+      "name with  two spaces.dat",
+      "MiXed.Txt",
+      "Long Folder Name/UPPER.TXT",
+      "Long Folder Name/Inner Folder With A Long Name/file in a deep folder.bin",
+      "Long Folder Name/Inner Folder With A Long Name/Deleted slot name.txt",
+      "Bad checksum name.txt",
+      "Orphaned slot name.txt",
+  };
+  for (const Kind& kind : {kKinds[0], kKinds[1], kKinds[2]}) {
+    SCOPED_TRACE(kind.what);
+    ScratchDir dir;
+    MtoolsVolume volume(dir / "long.raw", kind.geometry);
+    long long clock = 700000000;  // 1992: every entry is dated apart from the run
+    volume.setClock(clock);
+    volume.makeFolder("Long Folder Name");
+    volume.setClock(clock += 86400 + 3601);
+    volume.makeFolder("Long Folder Name/Inner Folder With A Long Name");
+    volume.setClock(clock += 7 * 86400 + 62);
+    volume.makeFolder("EMPTY");
+    std::uint32_t seed = 10;
+    for (const std::string name : kFiles) {
+      volume.setClock(clock += 86400 + 122);
+      volume.write(name, fixture::pattern(100 + seed * 37, seed));
+      ++seed;
+    }
+    volume.write(longest, fixture::pattern(3000, 99));
+    ASSERT_TRUE(volume.ok());
+    // The three sequences that no system that wrote them would read.
+    RawVolume raw(volume.bytes());
+    raw.raw[slotBefore(raw, "DELETE~1TXT", 1)] = 0xE5;             // a deleted slot
+    raw.raw[slotBefore(raw, "BADCHE~1TXT", 1) + 13] ^= 0x01;       // a checksum that differs
+    raw.raw[slotBefore(raw, "ORPHAN~1TXT", 2)] &= 0x3F;            // no slot starts the name
+    fixture::writeFile(dir / "patched.raw", raw.raw);
+    ASSERT_TRUE(fixture::mtoolsCopyOut(dir / "patched.raw", dir / "expected"));
+    // mtools itself falls back on the short names.
+    EXPECT_TRUE(fs::exists(dir / "expected" / "Long Folder Name" / "Inner Folder With A Long Name" /
+                           "deleted~1.txt") ||
+                fs::exists(dir / "expected" / "Long Folder Name" / "Inner Folder With A Long Name" /
+                           "DELETE~1.TXT"));
+    const Bytes image = fixture::build({fixture::imageFromRaw(raw.raw, kind.geometry)});
+    fixture::writeFile(dir / "long.d88", image);
+    for (const char* layout : {"fat", "auto"}) {
+      SCOPED_TRACE(layout);
+      fs::remove_all(dir / "out");
+      fs::create_directory(dir / "out");
+      const RunResult result = fixture::runTool({"-F", layout, (dir / "long.d88").string()}, dir / "out");
+      EXPECT_EQ(result.status, 0) << result.err;
+      EXPECT_EQ(result.err, "");
+      expectSameAsMtools(dir / "out", dir / "expected");
+    }
+    EXPECT_EQ(fixture::readFile(dir / "long.d88"), image);
+  }
+}
