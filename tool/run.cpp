@@ -79,7 +79,7 @@ bool prepareFolder(const Options& options, const char* directory, int disk) {
 
 // Mounts the file system that `layout` asks for on the current image, or
 // under -F auto the first that the image holds: FAT (from its boot record,
-// else from its media byte's geometry, as -F fat reads it), N88-BASIC,
+// else from its media byte's geometry where it fits the disk), N88-BASIC,
 // Hu-BASIC, then the flat layout where its directory is there at all.
 bool mountLayout(Layout layout) {
   switch (layout) {
@@ -89,7 +89,7 @@ bool mountLayout(Layout layout) {
     case Layout::hubasic: return mountVolume(diskImage, FileSystem::hubasic, false, &volume);
     case Layout::fbasic: return mountVolume(diskImage, FileSystem::fbasic, false, &volume);
     case Layout::automatic:
-      return mountVolume(diskImage, FileSystem::fat, false, &volume) ||
+      return mountVolume(diskImage, FileSystem::fat, true, &volume) ||
              mountVolume(diskImage, FileSystem::n88basic, false, &volume) ||
              mountVolume(diskImage, FileSystem::hubasic, false, &volume) ||
              mountVolume(diskImage, FileSystem::fbasic, true, &volume) ||
@@ -102,7 +102,7 @@ bool mountLayout(Layout layout) {
 // When standard error is a terminal and the default layout read the image,
 // tells of a volume that -F auto would read instead.
 void hintOtherLayout(int disk) {
-  const char* kind = mountVolume(diskImage, FileSystem::fat, false, &volume)       ? "a FAT"
+  const char* kind = mountVolume(diskImage, FileSystem::fat, true, &volume)        ? "a FAT"
                      : mountVolume(diskImage, FileSystem::n88basic, false, &volume) ? "an N88-BASIC"
                      : mountVolume(diskImage, FileSystem::hubasic, false, &volume)  ? "a Hu-BASIC"
                      : mountVolume(diskImage, FileSystem::fbasic, true, &volume)    ? "an F-BASIC"

@@ -151,8 +151,25 @@ SectorId sectorId(const FatVolume& volume, std::int32_t sector) {
 
 namespace {
 
+// True when the second FAT holds the same bytes as the first, as far as the
+// first holds entries of clusters.
+bool fatCopiesEqual(D88Image& reader, const FatVolume& volume, const Parameters& p) {
+  const std::int32_t fatBytes = ((volume.clusterCount + 2) * 3 + 1) / 2;
+  const std::int32_t sectors = (fatBytes + p.bytesPerSector - 1) / p.bytesPerSector;
+  std::uint8_t copy[kMaxSectorSize];
+  for (std::int32_t k = 0; k < sectors; ++k) {
+    if (readVolumeSector(reader, volume, volume.fatStart + p.sectorsPerFat + k, copy) <
+            p.bytesPerSector ||
+        std::memcmp(copy, volume.fat + k * p.bytesPerSector,
+                    static_cast<std::size_t>(p.bytesPerSector)) != 0) {
+      return false;
+    }
+  }
+  return true;
+}
+
 // Finds the volume's layout: from its boot record, or from its media byte.
-bool recognise(D88Image& reader, bool bootRecordOnly, FatVolume* volume) {
+bool recognise(D88Image& reader, bool guessing, FatVolume* volume) {
   volume->source = FatSource::none;
   std::int32_t sizeCode = 0, records = 0;
   if (!firstTrack(reader, &sizeCode, &records) || sizeCode > 3) return false;
@@ -166,7 +183,6 @@ bool recognise(D88Image& reader, bool bootRecordOnly, FatVolume* volume) {
     volume->source = FatSource::bootRecord;
     return true;
   }
-  if (bootRecordOnly) return false;
   // No boot record: the FAT starts at sector 1, with the media byte.
   if (reader.readSector(0, 0, 0, 2, sizeCode, sector, size) < size || sector[0] < 0xF8 ||
       sector[1] != 0xFF || sector[2] != 0xFF) {
@@ -175,9 +191,11 @@ bool recognise(D88Image& reader, bool bootRecordOnly, FatVolume* volume) {
   const Parameters* chosen = nullptr;
   for (const Parameters& standard : kStandard) {
     if (standard.media != sector[0] || standard.bytesPerSector != size) continue;
+    if (guessing && standard.sectorsPerTrack != records) continue;
     if (chosen == nullptr || standard.sectorsPerTrack == records) chosen = &standard;
   }
   if (chosen == nullptr || !layOut(reader, *chosen, sizeCode, volume)) return false;
+  if (guessing && (chosen->fatCount < 2 || !fatCopiesEqual(reader, *volume, *chosen))) return false;
   volume->source = FatSource::mediaByte;
   return true;
 }
@@ -332,8 +350,8 @@ std::time_t entryTime(const std::uint8_t* entry) {
 
 }  // namespace
 
-bool mountFatVolume(D88Image& reader, bool bootRecordOnly, FatVolume* volume) {
-  if (!recognise(reader, bootRecordOnly, volume)) return false;
+bool mountFatVolume(D88Image& reader, bool guessing, FatVolume* volume) {
+  if (!recognise(reader, guessing, volume)) return false;
   std::memset(volume->folderClusters, 0, sizeof volume->folderClusters);
   volume->depth = 0;
   volume->longSlots = 0;  // no long name gathered yet

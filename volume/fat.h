@@ -71,11 +71,14 @@ struct FatVolume {
 };
 
 /// Mounts the volume of `reader`'s current image into `volume`: from a valid
-/// boot record, or, unless `bootRecordOnly`, from the standard geometry of a
-/// media byte of 0xF8 to 0xFF at the start of the FAT. Returns false, with
-/// `volume->source` none, when the image holds no FAT12 volume; true with its
-/// walk at the start of the root directory.
-bool mountFatVolume(D88Image& reader, bool bootRecordOnly, FatVolume* volume);
+/// boot record, or else from the standard geometry of a media byte of 0xF8 to
+/// 0xFF, then 0xFF 0xFF, at the start of the FAT. When `guessing` (no layout
+/// was asked for), that geometry must be the first track's, its sector size
+/// and count, and the two copies of the FAT must be equal, so that a blank
+/// disk (0xFF throughout) is none. Returns false, with `volume->source` none,
+/// when the image holds no FAT12 volume; true with its walk at the start of
+/// the root directory.
+bool mountFatVolume(D88Image& reader, bool guessing, FatVolume* volume);
 
 /// The next entry of the walk: the root directory's entries, and after a
 /// folder that enterFatFolder entered, that folder's entries first. Deleted

@@ -1,13 +1,13 @@
 #include "volume.h"
 
-bool mountVolume(D88Image& reader, FileSystem system, bool bootRecordOnly, Volume* volume) {
+bool mountVolume(D88Image& reader, FileSystem system, bool guessing, Volume* volume) {
   volume->system = system;
   switch (system) {
     case FileSystem::flat: return mountFlat(reader, &volume->flat);
-    case FileSystem::fat: return mountFatVolume(reader, bootRecordOnly, &volume->fat);
+    case FileSystem::fat: return mountFatVolume(reader, guessing, &volume->fat);
     case FileSystem::n88basic: return mountN88Basic(reader, &volume->n88basic);
     case FileSystem::hubasic: return mountHuBasic(reader, &volume->hubasic);
-    case FileSystem::fbasic: return mountFBasic(reader, bootRecordOnly, &volume->fbasic);
+    case FileSystem::fbasic: return mountFBasic(reader, guessing, &volume->fbasic);
   }
   return false;
 }

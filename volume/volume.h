@@ -26,11 +26,11 @@ struct Volume {
   FBasicVolume fbasic;
 };
 
-/// Mounts `system` on `reader`'s current image into `volume`. With
-/// `bootRecordOnly` (as -F auto asks) a FAT volume needs a valid boot record
-/// (the media byte's geometry is not enough) and an F-BASIC volume its ID
-/// sector. False when the image holds no such volume.
-bool mountVolume(D88Image& reader, FileSystem system, bool bootRecordOnly, Volume* volume);
+/// Mounts `system` on `reader`'s current image into `volume`. When
+/// `guessing` (no layout was asked for, as -F auto), a FAT volume with no
+/// boot record must fit the disk closely (see mountFatVolume) and an F-BASIC
+/// volume needs its ID sector. False when the image holds no such volume.
+bool mountVolume(D88Image& reader, FileSystem system, bool guessing, Volume* volume);
 
 /// The next step of the walk over the mounted volume's entries.
 WalkStep nextEntry(D88Image& reader, Volume& volume, VolumeEntry* entry);

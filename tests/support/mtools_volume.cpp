@@ -37,12 +37,13 @@ bool haveMtools() {
                      "command -v mdel >/dev/null") == 0;
 }
 
-MtoolsVolume::MtoolsVolume(std::filesystem::path raw, const Geometry& geometry)
+MtoolsVolume::MtoolsVolume(std::filesystem::path raw, const Geometry& geometry,
+                           const std::string& formatOptions)
     : raw_(std::move(raw)), geometry_(geometry) {
   std::filesystem::remove(raw_);
   run("mformat -C -i " + quoted(raw_.string()) + " -t " + std::to_string(geometry.cylinders) +
       " -h " + std::to_string(geometry.heads) + " -s " + std::to_string(geometry.sectors) +
-      " -S " + std::to_string(geometry.sizeCode) + " ::");
+      " -S " + std::to_string(geometry.sizeCode) + " " + formatOptions + " ::");
 }
 
 bool MtoolsVolume::run(const std::string& command) {

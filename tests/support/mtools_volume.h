@@ -27,8 +27,10 @@ bool mtoolsCopyOut(const std::filesystem::path& raw, const std::filesystem::path
 /// A raw image formatted by mformat with a geometry, filled by mmd and mcopy.
 class MtoolsVolume {
  public:
-  /// Formats a new raw image at `raw` (replacing it) with `geometry`.
-  MtoolsVolume(std::filesystem::path raw, const Geometry& geometry);
+  /// Formats a new raw image at `raw` (replacing it) with `geometry`, and
+  /// mformat's `formatOptions` (such as "-r 6 -c 1 -L 2 -m 0xFE").
+  MtoolsVolume(std::filesystem::path raw, const Geometry& geometry,
+               const std::string& formatOptions = "");
 
   /// True while every command so far succeeded.
   bool ok() const { return ok_; }

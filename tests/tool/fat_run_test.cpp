@@ -611,3 +611,86 @@ TEST_F(FatRun, LongNamesMatchWhatMtoolsReadsBack) {
     EXPECT_EQ(fixture::readFile(dir / "long.d88"), image);
   }
 }
+
+// -F auto takes a layout only where the disk holds it: a FAT volume with no
+// boot record as -F fat reads it, and on a blank or boot-only disk nothing at
+// all, which is told and is no failure.
+TEST_F(FatRun, AutoFindsNoFileSystemOnBlankDisks) {
+  ScratchDir dir;
+  std::vector<fixture::Image> images;
+  std::vector<std::string> expected;  // the layout of each image
+  // PC-98 2HD in its standard format (media byte 0xFE), 720 KiB (0xF9), and
+  // 1.44 MiB, whose media byte 0xF0 names no geometry.
+  const struct {
+    Kind kind;
+    const char* format;
+    const char* bare;  // the layout of the volume with no boot record
+  } kinds[] = {{kKinds[0], "-r 6 -c 1 -L 2 -m 0xFE", "fat"},
+               {kKinds[1], "", "fat"},
+               {kKinds[2], "", "flat"}};  // its first track holds a directory's sectors
+  for (const auto& k : kinds) {
+    MtoolsVolume volume(dir / "v.raw", k.kind.geometry, k.format);
+    volume.write("INSIDE.TXT", fixture::pattern(700, 1));
+    ASSERT_TRUE(volume.ok()) << k.kind.what;
+    const Bytes formatted = volume.bytes();
+    const RawVolume layout(formatted);
+    // No boot record at all, as on PC-98 disks: the FAT's media byte tells the
+    // geometry, where it is a standard one.
+    Bytes bare = formatted;
+    std::fill_n(bare.begin(), layout.bytesPerSector, 0);
+    images.push_back(fixture::imageFromRaw(bare, k.kind.geometry));
+    expected.push_back(k.bare);
+    for (std::uint8_t fill : {0xE5, 0x00, 0xFF}) {
+      images.push_back(fixture::imageFromRaw(Bytes(formatted.size(), fill), k.kind.geometry));
+      expected.push_back("none");
+    }
+    Bytes bootOnly(formatted.size(), 0xE5);
+    std::copy_n(formatted.begin(), layout.bytesPerSector, bootOnly.begin());
+    images.push_back(fixture::imageFromRaw(bootOnly, k.kind.geometry));
+    expected.push_back("none");
+  }
+  const Bytes bytes = fixture::build(images);
+  fixture::writeFile(dir / "blank.d88", bytes);
+  fs::create_directory(dir / "out");
+  std::string layouts, found, listed, missing;
+  for (std::size_t k = 0; k < expected.size(); ++k) {
+    const std::string disk = (k < 9 ? "0" : "") + std::to_string(k + 1);
+    layouts += "LAYOUT:" + expected[k] + " ";
+    if (expected[k] == "none") missing += "disk " + std::to_string(k + 1) + ": no file system found\n";
+    if (expected[k] == "fat") found += disk + "/INSIDE.TXT ";
+  }
+  const RunResult result =
+      fixture::runTool({"-F", "AUTO", "-v", "-s", (dir / "blank.d88").string()}, dir / "out");
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, missing);
+  std::string shown;
+  for (std::size_t at = 0; (at = result.out.find("LAYOUT:", at)) != std::string::npos; at += 7) {
+    shown += result.out.substr(at, result.out.find(' ', at) - at) + " ";
+  }
+  EXPECT_EQ(shown, layouts);
+  // Nothing but the volumes' own files, and the folders of the disks read.
+  std::string written;
+  for (const auto& [path, data] : fixture::filesIn(dir / "out")) {
+    written += path + " ";
+    EXPECT_EQ(data, fixture::pattern(700, 1)) << path;
+  }
+  EXPECT_EQ(written, found);
+  const RunResult json =
+      fixture::runTool({"-F", "Auto", "--json", "-l", "-d", "2", (dir / "blank.d88").string()}, dir / "out");
+  EXPECT_EQ(json.status, 0);
+  EXPECT_NE(json.out.find("\"layout\": \"none\"}"), std::string::npos) << json.out;
+  EXPECT_EQ(std::count(json.out.begin(), json.out.end(), '\n'), 1) << json.out;
+  EXPECT_EQ(json.err, "disk 2: no file system found\n");
+  // A whole disk is still copied whole.
+  const RunResult raw =
+      fixture::runTool({"-F", "auto", "--raw", "-d", "2", (dir / "blank.d88").string()}, dir / "out");
+  EXPECT_EQ(raw.status, 0) << raw.err;
+  const Geometry& pc98 = kKinds[0].geometry;
+  EXPECT_EQ(fixture::readFile(dir / "out" / "02.img"),
+            Bytes(static_cast<std::size_t>(pc98.cylinders * pc98.heads * pc98.sectors * (128 << pc98.sizeCode)), 0xE5));
+  // -F fat reads the volume with no boot record too, and reports the others.
+  const RunResult fat = fixture::runTool({"-F", "FAT", "-l", "-d", "1-2", (dir / "blank.d88").string()}, dir / "out");
+  EXPECT_EQ(fat.status, 1);
+  EXPECT_EQ(fat.err, "disk 2: no FAT volume\n");
+  EXPECT_EQ(fixture::readFile(dir / "blank.d88"), bytes);
+}
