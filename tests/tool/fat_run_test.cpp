@@ -694,3 +694,122 @@ TEST_F(FatRun, AutoFindsNoFileSystemOnBlankDisks) {
   EXPECT_EQ(fat.err, "disk 2: no FAT volume\n");
   EXPECT_EQ(fixture::readFile(dir / "blank.d88"), bytes);
 }
+
+// The checksum that a long name's slots repeat, of the 11 bytes of its short name.
+std::uint8_t checksumOf(const std::uint8_t* name) {
+  unsigned sum = 0;
+  for (int k = 0; k < 11; ++k) sum = ((((sum & 1) << 7) | (sum >> 1)) + name[k]) & 0xFF;
+  return static_cast<std::uint8_t>(sum);
+}
+
+// Long names in the listing, --json, -u and NAMEs; the name rule on them; and
+// the times of folders under -n and from invalid dates.
+TEST_F(FatRun, LongNamesInListingJsonAndNames) {
+  ScratchDir dir;
+  MtoolsVolume volume(dir / "v.raw", kKinds[1].geometry);
+  volume.setClock(800000000);
+  volume.makeFolder("Long Folder Name");
+  volume.makeFolder("GAMES");
+  volume.makeFolder("BADDATE");
+  volume.write("Long Folder Name/Caf\xC3\xA9.txt", fixture::pattern(10, 1));
+  volume.write("\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E.txt", fixture::pattern(20, 2));  // 日本語.txt
+  volume.write("GAMES/Save Game One.dat", fixture::pattern(30, 3));
+  volume.write("lower.txt", fixture::pattern(40, 4));
+  volume.write("colon name.txt", fixture::pattern(50, 5));
+  volume.write("both bad.txt", fixture::pattern(60, 6));
+  volume.write("BADDATE/IN.TXT", fixture::pattern(70, 7));
+  ASSERT_TRUE(volume.ok());
+  RawVolume raw(volume.bytes());
+  // GAMES becomes ゲーム in Shift-JIS, a short name with no long name.
+  std::memcpy(raw.raw.data() + raw.entry("GAMES      "), "\x83\x51\x81\x5B\x83\x80     ", 11);
+  // A long name the rule refuses gives way to its short name...
+  raw.raw[slotBefore(raw, "COLONN~1TXT", 1) + 14] = ':';  // "colon:name.txt"
+  // ...unless that is refused too: then the long name is reported.
+  const std::size_t both = raw.entry("BOTHBA~1TXT");
+  raw.raw[slotBefore(raw, "BOTHBA~1TXT", 1) + 9] = ':';  // "both:bad.txt"
+  raw.raw[both + 4] = ':';                               // "BOTH:A~1.TXT"
+  raw.raw[slotBefore(raw, "BOTH:A~1TXT", 1) + 13] = checksumOf(raw.raw.data() + both);
+  // A folder dated on no date takes the time of the run.
+  const std::size_t badDate = raw.entry("BADDATE    ");
+  raw.raw[badDate + 0x18] = raw.raw[badDate + 0x19] = 0;
+  const Bytes image = fixture::build({fixture::imageFromRaw(raw.raw, kKinds[1].geometry)});
+  fixture::writeFile(dir / "v.d88", image);
+  const std::string path = (dir / "v.d88").string();
+  fs::create_directory(dir / "out");
+
+  const RunResult listing = fixture::runTool({"-F", "fat", "-l", path}, dir / "out");
+  EXPECT_EQ(listing.status, 0);
+  EXPECT_EQ(listing.err, "");
+  std::vector<std::string> names;
+  for (std::size_t at = 0, end; (end = listing.out.find("  TRACK:", at)) != std::string::npos;
+       at = listing.out.find('\n', end) + 1) {
+    names.push_back(listing.out.substr(at, end - at));
+  }
+  // Padded to 12 columns: é takes one, each kanji two.
+  EXPECT_EQ(names, (std::vector<std::string>{
+                       "Long Folder Name/", "Long Folder Name/Caf\xC3\xA9.txt",
+                       "\x83\x51\x81\x5B\x83\x80/     ", "\x83\x51\x81\x5B\x83\x80/Save Game One.dat",
+                       "BADDATE/    ", "BADDATE/IN.TXT", "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E.txt  ",
+                       "lower.txt   ", "COLONN~1.TXT", "both:bad.txt"}));
+
+  // --json keeps a long name's UTF-8 whatever -u, and gives its short name.
+  const RunResult json = fixture::runTool({"-F", "fat", "--json", "-l", path}, dir / "out");
+  EXPECT_NE(json.out.find("\"name\": \"Long Folder Name/Caf\xC3\xA9.txt\", \"shortName\": \"CAF\\u0090.TXT\", "
+                          "\"nameBytes\": \"4341469020202020545854\""),
+            std::string::npos)
+      << json.out;
+  EXPECT_NE(json.out.find("\"name\": \"\\u0083Q\\u0081[\\u0083\\u0080/Save Game One.dat\", "
+                          "\"shortName\": \"SAVEGA~1.DAT\""),
+            std::string::npos)
+      << json.out;
+  EXPECT_NE(json.out.find("\"name\": \"lower.txt\", \"nameBytes\""), std::string::npos);
+  const RunResult decoded = fixture::runTool({"-F", "fat", "--json", "-u", "-l", path}, dir / "out");
+  EXPECT_NE(decoded.out.find("\"name\": \"ゲーム/Save Game One.dat\", \"shortName\": \"SAVEGA~1.DAT\""),
+            std::string::npos)
+      << decoded.out;
+
+  // NAMEs match a long name as UTF-8, ASCII letters in either case.
+  const RunResult folder = fixture::runTool({"-F", "fat", "-l", path, "long folder name"}, dir / "out");
+  EXPECT_EQ(folder.status, 0);
+  EXPECT_EQ(std::count(folder.out.begin(), folder.out.end(), '\n'), 2) << folder.out;
+  const RunResult selected =
+      fixture::runTool({"-F", "fat", "-l", path, "*/Caf?.txt", "??.TXT", "*Save*"}, dir / "out");
+  EXPECT_EQ(selected.status, 1);  // ??.TXT: 日本語 is three characters
+  EXPECT_EQ(selected.err, "??.TXT: not found\n");
+  EXPECT_EQ(std::count(selected.out.begin(), selected.out.end(), '\n'), 2) << selected.out;
+  const RunResult kanji = fixture::runTool({"-F", "fat", "-l", path, "???.TXT"}, dir / "out");
+  EXPECT_EQ(kanji.status, 0) << kanji.err;
+  EXPECT_EQ(kanji.out.find("\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E.txt"), 0u);
+
+  // Written: folders take their entries' times once their files are in.
+  const std::time_t before = std::time(nullptr);
+  const RunResult written = fixture::runTool({"-F", "fat", "-C", "all", path}, dir / "out");
+  EXPECT_EQ(written.status, 1);
+  EXPECT_EQ(written.err, "both:bad.txt: not written: unsafe name\n");
+  const fs::path all = dir / "out" / "all";
+  EXPECT_EQ(fixture::readFile(all / "Long Folder Name" / "Caf\xC3\xA9.txt"), fixture::pattern(10, 1));
+  EXPECT_EQ(fixture::readFile(all / "COLONN~1.TXT"), fixture::pattern(50, 5));
+  EXPECT_FALSE(fs::exists(all / "both:bad.txt"));
+  EXPECT_EQ(modified(all / "Long Folder Name"), 800000000);
+  EXPECT_EQ(modified(all / "\x83\x51\x81\x5B\x83\x80"), 800000000);
+  EXPECT_EQ(modified(all / "Long Folder Name" / "Caf\xC3\xA9.txt"), 800000000);
+  EXPECT_GE(modified(all / "BADDATE"), before - 1);
+  EXPECT_NE(modified(all / "BADDATE"), 800000000);
+  EXPECT_EQ(modified(all / "BADDATE" / "IN.TXT"), 800000000);
+
+  // -n leaves an existing folder's time alone; without it, the folder takes its entry's.
+  fs::create_directories(dir / "out" / "kept" / "Long Folder Name");
+  fixture::writeFile(dir / "out" / "kept" / "Long Folder Name" / "Caf\xC3\xA9.txt", Bytes(1, 1));
+  const auto old = fs::file_time_type::clock::now() - std::chrono::hours(24 * 400);
+  fs::last_write_time(dir / "out" / "kept" / "Long Folder Name", old);
+  const RunResult kept = fixture::runTool({"-F", "fat", "-n", "-C", "kept", path}, dir / "out");
+  EXPECT_EQ(fixture::readFile(dir / "out" / "kept" / "Long Folder Name" / "Caf\xC3\xA9.txt"), Bytes(1, 1));
+  EXPECT_EQ(fs::last_write_time(dir / "out" / "kept" / "Long Folder Name"), old);
+  EXPECT_EQ(modified(dir / "out" / "kept" / "\x83\x51\x81\x5B\x83\x80"), 800000000);  // made by the run
+  EXPECT_EQ(kept.status, 1);
+  const RunResult again = fixture::runTool({"-F", "fat", "-C", "kept", path}, dir / "out");
+  EXPECT_EQ(again.status, 1);
+  EXPECT_EQ(again.err, "both:bad.txt: not written: unsafe name\n");
+  EXPECT_EQ(modified(dir / "out" / "kept" / "Long Folder Name"), 800000000);
+  EXPECT_EQ(fixture::readFile(dir / "v.d88"), image);
+}
