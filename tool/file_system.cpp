@@ -227,6 +227,22 @@ bool setFolderTime(const char* path, bool, std::time_t when) {
 
 #endif
 
+int codePageToUtf8(const char* text, int length, char* out, int capacity) {
+  int written = 0;
+#ifdef _WIN32
+  static wchar_t wide[kWidePathSize];
+  const int units = length > 0 ? MultiByteToWideChar(CP_ACP, 0, text, length, wide, kWidePathSize) : 0;
+  if (units > 0) {
+    written = WideCharToMultiByte(CP_UTF8, 0, wide, units, out, capacity - 1, nullptr, nullptr);
+  }
+#else
+  written = length < capacity - 1 ? length : capacity - 1;
+  for (int k = 0; k < written; ++k) out[k] = text[k];
+#endif
+  out[written] = '\0';
+  return written;
+}
+
 bool fileSize(const char* path, bool utf8, std::uintmax_t* size) {
   std::error_code error;
   *size = std::filesystem::file_size(nativePath(path, utf8), error);

@@ -69,6 +69,20 @@ bool makeFolderBelow(const char* path, bool utf8, bool* created = nullptr);
 /// never through a symbolic link of that name; false when it cannot.
 bool setFolderTime(const char* path, bool utf8, std::time_t when);
 
+/// True where the system takes a whole path in one encoding, so that a path
+/// holding UTF-8 names beside names in the code page must be converted to
+/// UTF-8 whole: on Windows. Elsewhere a path is bytes.
+#ifdef _WIN32
+constexpr bool kPathsInOneEncoding = true;
+#else
+constexpr bool kPathsInOneEncoding = false;
+#endif
+
+/// Writes the `length` bytes of `text`, in the system's code page, into `out`
+/// (`capacity` bytes, at least 1) in UTF-8, NUL-terminated; returns the bytes
+/// written. Where paths are bytes, `text` is copied as it is.
+int codePageToUtf8(const char* text, int length, char* out, int capacity);
+
 /// True when `fd` is a terminal.
 bool isTerminal(int fd);
 

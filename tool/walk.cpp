@@ -34,6 +34,8 @@ Level levels[kMaxFolderDepth + 1];
 char entryPath[kMaxEntryPathSize];                 // the current entry's path, below the folder
 char decoded[decodedSize(kMaxComponentSize - 1)];  // its name in UTF-8, with -u
 std::uint8_t copyBuffer[kPieceSize];               // file data passes through here
+// A path converted whole to UTF-8: the folder and every name may triple.
+char utf8Path[3 * (kFolderPathSize + kMaxEntryPathSize)];
 
 // The listing's view of `entry`, shown by `entryPath`.
 ListedEntry listedEntry(const VolumeEntry& entry, int disk, int number, int columns,
@@ -66,6 +68,38 @@ ListedEntry listedEntry(const VolumeEntry& entry, int disk, int number, int colu
   return listed;
 }
 
+// Where `run` reaches `entryPath` below `folder`, and how (`*system`): pathIn's
+// bytes, as `run` says; but where the system takes a path in one encoding
+// (Windows), a path that holds a long name (bit k of `longNames` for its
+// component k) goes whole in UTF-8, the folder and the other names converted
+// from the code page.
+const char* systemPath(const Extractor& run, const OutputFolder& folder, std::uint64_t longNames,
+                       Extractor* system) {
+  *system = run;
+  if (!kPathsInOneEncoding || run.utf8 || longNames == 0) return pathIn(folder, entryPath);
+  system->utf8 = true;
+  const int capacity = static_cast<int>(sizeof utf8Path);
+  int length = codePageToUtf8(folder.path, static_cast<int>(std::strlen(folder.path)), utf8Path,
+                              capacity);
+  int component = 0;
+  for (const char* p = entryPath;; ++component) {
+    const char* end = std::strchr(p, '/');
+    if (end == nullptr) end = p + std::strlen(p);
+    const int size = static_cast<int>(end - p);
+    if (component < 64 && (longNames >> component & 1) != 0 && length + size < capacity - 1) {
+      std::memcpy(utf8Path + length, p, static_cast<std::size_t>(size));
+      length += size;
+    } else {
+      length += codePageToUtf8(p, size, utf8Path + length, capacity - length);
+    }
+    if (*end == '\0' || length >= capacity - 2) break;
+    utf8Path[length++] = '/';
+    p = end + 1;
+  }
+  utf8Path[length] = '\0';
+  return utf8Path;
+}
+
 // Makes the folders of levels 1 to `depth` that are not there yet. False when
 // one cannot be made: it is reported once, and its files are not written.
 bool makeFoldersTo(const Extractor& run, const OutputFolder& folder, int disk, int depth) {
@@ -76,8 +110,9 @@ bool makeFoldersTo(const Extractor& run, const OutputFolder& folder, int disk, i
     if (level.made) continue;
     const char saved = entryPath[level.pathLength - 1];
     entryPath[level.pathLength - 1] = '\0';  // without its trailing slash
-    const char* path = pathIn(folder, entryPath);
-    level.made = makeFolderBelow(path, run.utf8, &level.created);  // never through a link
+    Extractor system;
+    const char* path = systemPath(run, folder, level.longNames, &system);
+    level.made = makeFolderBelow(path, system.utf8, &level.created);  // never through a link
     if (!level.made) {
       reportEntryWriteFailure(EntryPlace{disk, run.diskNaming}, path, errno);
       level.failed = true;
@@ -99,7 +134,9 @@ void closeFoldersTo(const Extractor& run, const OutputFolder& folder, int depth,
     if (run.noClobber && !level.created) continue;
     const char saved = entryPath[level.pathLength - 1];
     entryPath[level.pathLength - 1] = '\0';  // without its trailing slash
-    setFolderTime(pathIn(folder, entryPath), run.utf8, level.time);
+    Extractor system;
+    const char* path = systemPath(run, folder, level.longNames, &system);
+    setFolderTime(path, system.utf8, level.time);
     entryPath[level.pathLength - 1] = saved;
   }
 }
@@ -120,8 +157,8 @@ const char* chosenName(const VolumeEntry& entry, const char* shortShown, int* co
 // `folder`, where `run` sends files, adding them to `*written`. `*damaged`
 // when they could not all be read.
 Extraction extractEntry(const Extractor& run, const OutputFolder& folder, int disk, Volume& volume,
-                        const VolumeEntry& entry, const char* component, std::uint64_t* written,
-                        bool* damaged, int* reason) {
+                        const VolumeEntry& entry, const char* component, std::uint64_t longNames,
+                        std::uint64_t* written, bool* damaged, int* reason) {
   if (run.sink == Sink::nowhere) return Extraction::listed;
   EntryCursor cursor;
   startReading(volume, entry, &cursor);
@@ -135,7 +172,9 @@ Extraction extractEntry(const Extractor& run, const OutputFolder& folder, int di
     return Extraction::writeFailed;
   }
   OutputFile out;
-  const Extraction opened = beginOutput(run, pathIn(folder, entryPath), &out);
+  Extractor system;
+  const char* path = systemPath(run, folder, longNames, &system);
+  const Extraction opened = beginOutput(system, path, &out);
   *reason = out.error;
   if (opened != Extraction::written) return opened;
   for (; piece > 0; piece = readEntry(diskImage, volume, &cursor, copyBuffer)) {
@@ -143,7 +182,7 @@ Extraction extractEntry(const Extractor& run, const OutputFolder& folder, int di
   }
   *damaged = cursor.damaged;
   *written += out.written;
-  const Extraction ended = endOutput(run, &out, entry.time);
+  const Extraction ended = endOutput(system, &out, entry.time);
   *reason = out.error;
   return ended;
 }
@@ -288,7 +327,8 @@ bool listAndExtractVolume(const Extractor& run, const OutputFolder& folder, int 
     const Extraction result =
         overBudget && run.sink != Sink::nowhere
             ? Extraction::skipped
-            : extractEntry(run, folder, disk, volume, entry, component, &written, &damaged, &reason);
+            : extractEntry(run, folder, disk, volume, entry, component, longNames, &written,
+                           &damaged, &reason);
     listed.damaged = listed.damaged || damaged;
     if (listing && run.json) printEntryJson(listed, result, run.utf8);
     if (result == Extraction::notInFolder) {
