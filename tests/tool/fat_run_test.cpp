@@ -791,7 +791,9 @@ TEST_F(FatRun, LongNamesInListingJsonAndNames) {
   EXPECT_EQ(fixture::readFile(all / "COLONN~1.TXT"), fixture::pattern(50, 5));
   EXPECT_FALSE(fs::exists(all / "both:bad.txt"));
   EXPECT_EQ(modified(all / "Long Folder Name"), 800000000);
-  EXPECT_EQ(modified(all / "\x83\x51\x81\x5B\x83\x80"), 800000000);
+  if (!fixture::toolIsWindows()) {  // which takes Shift-JIS bytes in its code page
+    EXPECT_EQ(modified(all / "\x83\x51\x81\x5B\x83\x80"), 800000000);
+  }
   EXPECT_EQ(modified(all / "Long Folder Name" / "Caf\xC3\xA9.txt"), 800000000);
   EXPECT_GE(modified(all / "BADDATE"), before - 1);
   EXPECT_NE(modified(all / "BADDATE"), 800000000);
@@ -805,7 +807,9 @@ TEST_F(FatRun, LongNamesInListingJsonAndNames) {
   const RunResult kept = fixture::runTool({"-F", "fat", "-n", "-C", "kept", path}, dir / "out");
   EXPECT_EQ(fixture::readFile(dir / "out" / "kept" / "Long Folder Name" / "Caf\xC3\xA9.txt"), Bytes(1, 1));
   EXPECT_EQ(fs::last_write_time(dir / "out" / "kept" / "Long Folder Name"), old);
-  EXPECT_EQ(modified(dir / "out" / "kept" / "\x83\x51\x81\x5B\x83\x80"), 800000000);  // made by the run
+  if (!fixture::toolIsWindows()) {
+    EXPECT_EQ(modified(dir / "out" / "kept" / "\x83\x51\x81\x5B\x83\x80"), 800000000);  // made by the run
+  }
   EXPECT_EQ(kept.status, 1);
   const RunResult again = fixture::runTool({"-F", "fat", "-C", "kept", path}, dir / "out");
   EXPECT_EQ(again.status, 1);

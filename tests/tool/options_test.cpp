@@ -144,3 +144,26 @@ TEST(Options, DiskLists) {
 }
 
 }  // namespace
+
+// Layout names in any case of their ASCII letters; nothing near them.
+TEST(Options, LayoutNamesAreCaseBlind) {
+  const struct {
+    const char* name;
+    Command command;
+    Layout layout;
+  } cases[] = {
+      {"fat", Command::run, Layout::fat},          {"FAT", Command::run, Layout::fat},
+      {"Fat", Command::run, Layout::fat},          {"N88BASIC", Command::run, Layout::n88basic},
+      {"HuBasic", Command::run, Layout::hubasic},  {"AUTO", Command::run, Layout::automatic},
+      {"Flat", Command::run, Layout::flat},        {"fa", Command::error, Layout::flat},
+      {"fatx", Command::error, Layout::flat},      {"", Command::error, Layout::flat},
+      {"f\xC3\xA1t", Command::error, Layout::flat},
+  };
+  for (const auto& c : cases) {
+    const Parsed parsed = parse({"-F", c.name, "x.d88"});
+    EXPECT_EQ(parsed.command, c.command) << c.name;
+    if (c.command == Command::run) {
+      EXPECT_EQ(parsed.options.layout, c.layout) << c.name;
+    }
+  }
+}

@@ -37,6 +37,33 @@ TEST(OutputName, FollowsTheDirectoryRules) {
   for (const auto& c : cases) EXPECT_EQ(nameOf(c.base, c.ext), c.expected) << c.expected;
 }
 
+// The case bits of a FAT entry with no long name lower the letters of the
+// base name or the extension, never the second byte of a Shift-JIS character.
+TEST(OutputName, FollowsTheCaseBits) {
+  const struct {
+    std::string base, ext;
+    int bits;
+    std::string expected;
+  } cases[] = {
+      {"README", "TXT", 0, "README.TXT"},
+      {"README", "TXT", kLowerCaseBase, "readme.TXT"},
+      {"README", "TXT", kLowerCaseExtension, "README.txt"},
+      {"README", "TXT", kLowerCaseBase | kLowerCaseExtension, "readme.txt"},
+      {"A", "", kLowerCaseBase | kLowerCaseExtension, "a"},
+      {"A1_-B", "C9", 0x18, "a1_-b.c9"},                 // only letters change
+      {"\x83\x41\x83\x43", "TXT", 0x18, "\x83\x41\x83\x43.txt"},  // アイ: 0x41, 0x43 stay
+      {"X\x83\x41Y", "\x82\x60", 0x18, "x\x83\x41y.\x82\x60"},
+      {"\xE5" "ABC", "TXT", 0x08, "\xE5" "Abc.TXT"},  // 0xE5 (stored as 0x05) leads a character
+      {"AB", "TXT", 0xE7, "AB.TXT"},                    // other bits mean nothing here
+  };
+  for (const auto& c : cases) {
+    const fixture::Bytes raw = fixture::entryBytes({c.base, c.ext});
+    char name[kOutputNameSize];
+    buildCasedName(raw.data(), c.bits, name);
+    EXPECT_EQ(std::string(name), c.expected) << c.expected;
+  }
+}
+
 TEST(OutputName, NamesAFileInTheFolderOnlyWhenSafe) {
   const struct {
     const char* name;
