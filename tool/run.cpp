@@ -80,7 +80,7 @@ bool prepareFolder(const Options& options, const char* directory, int disk) {
 // Mounts the file system that `layout` asks for on the current image, or
 // under -F auto the first that the image holds: FAT (from its boot record,
 // else from its media byte's geometry where it fits the disk), N88-BASIC,
-// Hu-BASIC, then the flat layout where its directory is there at all.
+// Hu-BASIC, F-BASIC, then the flat layout where its directory is there at all.
 bool mountLayout(Layout layout) {
   switch (layout) {
     case Layout::flat: return mountVolume(diskImage, FileSystem::flat, false, &volume);

@@ -336,7 +336,10 @@ TEST(FBasicRun, NoVolume) {
     EXPECT_EQ(result.err, c.underFBasic ? "" : "disk 1: no F-BASIC volume\n");
     EXPECT_EQ(result.out, c.underFBasic ? fixture::listingLine("A", 24, 1, 4096) : "");
     const RunResult automatic = fixture::runTool({"-F", "auto", "-l", "-v", run.imagePath.string()}, run.out);
-    EXPECT_NE(automatic.out.find("LAYOUT:flat"), std::string::npos);
+    // No flat directory either on a disk of 256-byte sectors: no file system, no failure.
+    EXPECT_NE(automatic.out.find("LAYOUT:none"), std::string::npos);
+    EXPECT_EQ(automatic.err, "disk 1: no file system found\n");
+    EXPECT_EQ(automatic.status, 0);
     EXPECT_TRUE(fs::is_empty(run.out));
   }
 }
