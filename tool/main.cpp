@@ -29,6 +29,7 @@ int main(int argc, char** argv) {
   // The user's locale, so that messages follow their encoding; the tool's own
   // rules on bytes do not depend on it.
   std::setlocale(LC_ALL, "");
+  chooseMessageLanguage();
   Options options;
   switch (parseCommandLine(argc, argv, &options)) {
     case Command::usage:

@@ -4,6 +4,11 @@
 #include <windows.h>
 #else
 #include <langinfo.h>
+#include <unistd.h>
+#endif
+#if D88_GETTEXT
+#include <libintl.h>
+#include <sys/stat.h>
 #endif
 
 #include <cstdio>
@@ -38,7 +43,7 @@ MessageStyle style = MessageStyle::shiftJis;
 // disk's folder. Elsewhere the bytes stay what they always were.
 void printPlace(EntryPlace place) {
   if (style != MessageStyle::detailed) return;
-  if (place.naming == DiskNaming::number) std::fprintf(stderr, "disk %d: ", place.disk);
+  if (place.naming == DiskNaming::number) std::fprintf(stderr, translate("disk %d: "), place.disk);
   if (place.naming == DiskNaming::folder) std::fprintf(stderr, "%02d/", place.disk);
 }
 
@@ -46,13 +51,12 @@ void printPlace(EntryPlace place) {
 // and the reason in the detailed style.
 void reportFileFailure(const char* name, bool namedBefore, int reason, const unsigned char* text,
                        std::size_t textSize, const unsigned char* utf8, std::size_t utf8Size,
-                       int disk = 0) {
+                       const char* english, int disk = 0) {
   std::fflush(stdout);
   if (style == MessageStyle::detailed) {
     std::fputs("d88unpack: ", stderr);
-    if (disk > 0) std::fprintf(stderr, "disk %d: ", disk);
-    std::fprintf(stderr, "%s: ", name);
-    std::fwrite(utf8, 1, utf8Size - 1, stderr);  // without its newline
+    if (disk > 0) std::fprintf(stderr, translate("disk %d: "), disk);
+    std::fprintf(stderr, "%s: %s", name, english);
     if (reason != 0) std::fprintf(stderr, " (%s)", std::strerror(reason));
     std::fputc('\n', stderr);
     return;
@@ -81,95 +85,163 @@ bool userEncodingIsUtf8() {
 #endif
 }
 
+// The messages are translated where the user's characters are UTF-8; else
+// each is its English text, the bytes it always was.
+bool translating = false;
+
+#if D88_GETTEXT
+// The catalogs' folder, found from the executable's own place so that the
+// installed tree (bin/../share/locale, wherever it was installed or
+// unpacked) and the build tree (its locale folder beside the executable)
+// both find theirs; else the folder the build was configured to install to.
+const char* catalogFolder() {
+  static char folder[4096];
+  const ssize_t length = readlink("/proc/self/exe", folder, sizeof folder - 64);
+  if (length > 0) {
+    std::size_t end = static_cast<std::size_t>(length);
+    while (end > 0 && folder[end - 1] != '/') --end;
+    struct stat status {};
+    static const char* const kBelow[] = {D88UNPACK_RELATIVE_LOCALEDIR, "locale"};
+    for (const char* below : kBelow) {
+      std::snprintf(folder + end, sizeof folder - end, "%s", below);
+      if (stat(folder, &status) == 0 && S_ISDIR(status.st_mode)) return folder;
+    }
+  }
+  return D88UNPACK_LOCALEDIR;
+}
+#endif
+
+#ifdef _WIN32
+// Windows has no catalogs: the Japanese texts are built in, from the same
+// catalog that gettext reads elsewhere.
+struct Translation {
+  const char* english;
+  const char* japanese;
+};
+const Translation kJapanese[] = {
+#include "messages_ja.inc"
+};
+bool japanese = false;
+#endif
+
 }  // namespace
 
+void chooseMessageLanguage() {
+  translating = userEncodingIsUtf8();
+  if (!translating) return;
+#if D88_GETTEXT
+  bindtextdomain("d88unpack", catalogFolder());
+  bind_textdomain_codeset("d88unpack", "UTF-8");
+#endif
+#ifdef _WIN32
+  japanese = PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_JAPANESE;
+#endif
+}
+
+const char* translate(const char* english) {
+  if (!translating) return english;
+#if D88_GETTEXT
+  return dgettext("d88unpack", english);
+#else
+#ifdef _WIN32
+  if (japanese) {
+    for (const Translation& t : kJapanese) {
+      if (std::strcmp(t.english, english) == 0) return t.japanese;
+    }
+  }
+#endif
+  return english;
+#endif
+}
+
 void chooseMessageStyle(bool utf8) {
-  style = userEncodingIsUtf8() ? MessageStyle::detailed
-          : utf8               ? MessageStyle::utf8
-                               : MessageStyle::shiftJis;
+  style = translating ? MessageStyle::detailed
+          : utf8      ? MessageStyle::utf8
+                      : MessageStyle::shiftJis;
 }
 
 void reportUsage(const char* programName) {
-  std::fprintf(stderr, "Usage: %s [d88file]\n", programName);
+  std::fprintf(stderr, translate("Usage: %s [d88file]\n"), programName);
 }
 
 void reportOpenFailure(const char* file, int reason) {
   reportFileFailure(file, false, reason, kOpenFailure, sizeof kOpenFailure, kOpenFailureUtf8,
-                    sizeof kOpenFailureUtf8);
+                    sizeof kOpenFailureUtf8, translate("cannot open"));
 }
 
 void reportWriteFailure(const char* name, int reason) {
   reportFileFailure(name, true, reason, kWriteFailure, sizeof kWriteFailure, kWriteFailureUtf8,
-                    sizeof kWriteFailureUtf8);
+                    sizeof kWriteFailureUtf8, translate("cannot write"));
 }
 
 void reportEntryWriteFailure(EntryPlace place, const char* path, int reason) {
   reportFileFailure(path, true, reason, kWriteFailure, sizeof kWriteFailure, kWriteFailureUtf8,
-                    sizeof kWriteFailureUtf8, place.naming == DiskNaming::number ? place.disk : 0);
+                    sizeof kWriteFailureUtf8, translate("cannot write"),
+                    place.naming == DiskNaming::number ? place.disk : 0);
 }
 
-void reportStandardInputIsTerminal() { std::fputs("standard input is a terminal\n", stderr); }
+void reportStandardInputIsTerminal() { std::fputs(translate("standard input is a terminal\n"), stderr); }
 
 void reportOtherLayout(int disk, const char* kind) {
   std::fflush(stdout);
-  std::fprintf(stderr, "disk %d: holds %s volume; -F auto reads it\n", disk, kind);
+  std::fprintf(stderr, translate("disk %d: holds %s volume; -F auto reads it\n"), disk, kind);
 }
 
 void reportNotFound(const char* pattern) {
   std::fflush(stdout);
-  std::fprintf(stderr, "%s: not found\n", pattern);
+  std::fprintf(stderr, translate("%s: not found\n"), pattern);
 }
 
 void reportDamaged(EntryPlace place, const char* path) {
   std::fflush(stdout);
   printPlace(place);
-  std::fprintf(stderr, "%s: damaged\n", path);
+  std::fprintf(stderr, translate("%s: damaged\n"), path);
 }
 
 void reportNoVolume(int disk, const char* kind) {
   std::fflush(stdout);
-  std::fprintf(stderr, "disk %d: no %s volume\n", disk, kind);
+  std::fprintf(stderr, translate("disk %d: no %s volume\n"), disk, kind);
 }
 
 void reportNoFileSystem(int disk) {
   std::fflush(stdout);
-  std::fprintf(stderr, "disk %d: no file system found\n", disk);
+  std::fprintf(stderr, translate("disk %d: no file system found\n"), disk);
 }
 
-void reportNotD88(const char* file) { std::fprintf(stderr, "%s: not a D88 file\n", file); }
+void reportNotD88(const char* file) { std::fprintf(stderr, translate("%s: not a D88 file\n"), file); }
 
 void reportImagesPastTheLast(const char* file) {
   std::fflush(stdout);
-  std::fprintf(stderr, "%s: images after the 64th are not read\n", file);
+  std::fprintf(stderr, translate("%s: images after the 64th are not read\n"), file);
 }
 
 void reportInputCut(const char* file) {
   std::fflush(stdout);
-  std::fprintf(stderr, "%s: only its first 2 GiB are read\n", file);
+  std::fprintf(stderr, translate("%s: only its first 2 GiB are read\n"), file);
 }
 
 void reportInputIsOutput(const char* file) {
-  std::fprintf(stderr, "%s: input file is output file\n", file);
+  std::fprintf(stderr, translate("%s: input file is output file\n"), file);
 }
 
 void reportNotInFile(const char* item, int length) {
   std::fflush(stdout);
-  std::fprintf(stderr, "disk %.*s: not in the file\n", length, item);
+  std::fprintf(stderr, translate("disk %.*s: not in the file\n"), length, item);
 }
 
 void reportUnsafeName(EntryPlace place, const char* path, bool decodesSafely) {
   std::fflush(stdout);
   printPlace(place);
-  std::fprintf(stderr, "%s: not written: unsafe name%s\n", path,
-               decodesSafely ? "; -u reads it as a safe name" : "");
+  std::fprintf(stderr, translate("%s: not written: unsafe name%s\n"), path,
+               decodesSafely ? translate("; -u reads it as a safe name") : "");
 }
 
 void reportDiskDamaged(int disk) {
   std::fflush(stdout);
-  std::fprintf(stderr, "disk %d: damaged\n", disk);
+  std::fprintf(stderr, translate("disk %d: damaged\n"), disk);
 }
 
 void reportNoUniformGeometry(int disk) {
   std::fflush(stdout);
-  std::fprintf(stderr, "disk %d: no uniform geometry; see --sectors\n", disk);
+  std::fprintf(stderr, translate("disk %d: no uniform geometry; see --sectors\n"), disk);
 }

@@ -1,6 +1,21 @@
 // The messages d88unpack writes to standard error, byte for byte.
 #pragma once
 
+/// Decides, once the locale is set from the environment, whether messages are
+/// translated: where the user's characters are UTF-8 (the locale's codeset; on
+/// Windows the console's code page). Else every message stays the bytes it
+/// always was.
+void chooseMessageLanguage();
+
+/// The text of the message whose English text is `english` in the user's
+/// language: the catalog's (gettext on glibc, LANGUAGE honoured as gettext
+/// does; on Windows the built-in Japanese texts when the user's interface
+/// language is Japanese), else `english` itself.
+#if defined(__GNUC__)
+__attribute__((format_arg(1)))
+#endif
+const char* translate(const char* english);
+
 /// How the messages that tell of files that cannot be opened or written are
 /// written: the two historical Japanese texts in Shift-JIS or UTF-8, as
 /// always; or, where the user's locale (on Windows the console's code page)
@@ -8,9 +23,9 @@
 /// the system gave.
 enum class MessageStyle { shiftJis, utf8, detailed };
 
-/// Chooses the style for the rest of the run: detailed in a UTF-8 locale,
-/// else UTF-8 with -u (`utf8`), else Shift-JIS. The locale must be set from
-/// the environment before (setlocale(LC_ALL, "")).
+/// Chooses the style for the rest of the run: detailed where messages are
+/// translated (chooseMessageLanguage), else UTF-8 with -u (`utf8`), else
+/// Shift-JIS.
 void chooseMessageStyle(bool utf8);
 
 /// How a report about an entry names the disk it is on, in a UTF-8 locale

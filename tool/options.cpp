@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "messages.h"
+
 #ifndef D88UNPACK_VERSION
 #define D88UNPACK_VERSION "unknown"
 #endif
@@ -96,7 +98,15 @@ bool sameName(const char* text, const char* name) {
 }
 
 void wrongCommandLine(const char* problem, const char* what) {
-  std::fprintf(stderr, "d88unpack: %s%s\nTry 'd88unpack --help'.\n", problem, what);
+  std::fprintf(stderr, translate("d88unpack: %s%s\nTry 'd88unpack --help'.\n"), problem, what);
+}
+
+// Two options that cannot be given together: "A and B cannot be used together".
+void refuseTogether(const char* first, const char* second) {
+  char problem[96];
+  std::snprintf(problem, sizeof problem, translate("%s and %s cannot be used together"), first,
+                second);
+  wrongCommandLine(problem, "");
 }
 
 // The long option that `word` (--name or --name=value) names, when it is the
@@ -130,21 +140,24 @@ bool isAmbiguousLongOption(const char* word) {
 // same way whatever the C library's getopt_long returns for it.
 void reportRefusedOption(int c, const char* word) {
   if (isAmbiguousLongOption(word)) {
-    wrongCommandLine("ambiguous option: ", word);
+    wrongCommandLine(translate("ambiguous option: "), word);
     return;
   }
   const option* known = reportedLongOption(word);
   if (std::strncmp(word, "--", 2) == 0 && (optopt == 0 || known != nullptr)) {
     const bool valueGiven = std::strchr(word, '=') != nullptr;
     if (known != nullptr && known->has_arg == no_argument && valueGiven) {
-      wrongCommandLine("option takes no value: ", word);
+      wrongCommandLine(translate("option takes no value: "), word);
     } else {
-      wrongCommandLine(known != nullptr ? "option needs a value: " : "unknown option: ", word);
+      wrongCommandLine(known != nullptr ? translate("option needs a value: ")
+                                        : translate("unknown option: "),
+                       word);
     }
     return;
   }
   const char shortName[] = {'-', static_cast<char>(optopt), '\0'};
-  wrongCommandLine(c == ':' ? "option needs a value: " : "unknown option: ", shortName);
+  wrongCommandLine(c == ':' ? translate("option needs a value: ") : translate("unknown option: "),
+                   shortName);
 }
 
 // Reads a decimal number from 1 up at `*text`, moving past it. Numbers above
@@ -216,13 +229,13 @@ Command parseCommandLine(int argc, char** argv, Options* options) {
       case 'd': {
         std::uint64_t more = 0;
         if (!parseDiskList(optarg, &more)) {
-          wrongCommandLine("malformed disk list: ", optarg);
+          wrongCommandLine(translate("malformed disk list: "), optarg);
           return Command::error;
         }
         disks |= more;
         disksGiven = true;
         if (options->diskListCount == kMaxDiskLists) {
-          wrongCommandLine("too many disk lists: ", optarg);
+          wrongCommandLine(translate("too many disk lists: "), optarg);
           return Command::error;
         }
         options->diskLists[options->diskListCount++] = optarg;
@@ -242,11 +255,8 @@ Command parseCommandLine(int argc, char** argv, Options* options) {
                                 : c == kSectorsOption ? WholeDisk::sectors
                                                       : WholeDisk::tracks;
         if (options->whole != WholeDisk::none && options->whole != whole) {
-          char problem[64];
-          std::snprintf(problem, sizeof problem, "%s and %s cannot be used together",
-                        kWholeDiskOptions[static_cast<int>(options->whole)],
-                        kWholeDiskOptions[static_cast<int>(whole)]);
-          wrongCommandLine(problem, "");
+          refuseTogether(kWholeDiskOptions[static_cast<int>(options->whole)],
+                         kWholeDiskOptions[static_cast<int>(whole)]);
           return Command::error;
         }
         options->whole = whole;
@@ -267,7 +277,7 @@ Command parseCommandLine(int argc, char** argv, Options* options) {
         } else if (sameName(optarg, "auto")) {
           options->layout = Layout::automatic;
         } else {
-          wrongCommandLine("unknown layout: ", optarg);
+          wrongCommandLine(translate("unknown layout: "), optarg);
           return Command::error;
         }
         break;
@@ -279,34 +289,34 @@ Command parseCommandLine(int argc, char** argv, Options* options) {
     }
   }
   if (listOnly && toStdout) {
-    wrongCommandLine("-l and -O cannot be used together", "");
+    refuseTogether("-l", "-O");
     return Command::error;
   }
   if ((options->whole == WholeDisk::sectors || options->whole == WholeDisk::tracks) && toStdout) {
-    wrongCommandLine(kWholeDiskOptions[static_cast<int>(options->whole)],
-                     " and -O cannot be used together");
+    refuseTogether(kWholeDiskOptions[static_cast<int>(options->whole)], "-O");
     return Command::error;
   }
   if (options->longListing && toStdout) {
-    wrongCommandLine("-L and -O cannot be used together", "");
+    refuseTogether("-L", "-O");
     return Command::error;
   }
   if (options->longListing && options->whole != WholeDisk::none) {
-    wrongCommandLine("-L cannot be used with ", kWholeDiskOptions[static_cast<int>(options->whole)]);
+    wrongCommandLine(translate("-L cannot be used with "),
+                     kWholeDiskOptions[static_cast<int>(options->whole)]);
     return Command::error;
   }
   if (optind >= argc) {
-    wrongCommandLine("no image file given", "");
+    wrongCommandLine(translate("no image file given"), "");
     return Command::error;
   }
   if (options->whole != WholeDisk::none && argc - optind > 1) {
-    wrongCommandLine("NAME operands cannot be used with ",
+    wrongCommandLine(translate("NAME operands cannot be used with "),
                      kWholeDiskOptions[static_cast<int>(options->whole)]);
     return Command::error;
   }
   if (options->directory != nullptr &&
       (options->directory[0] == '\0' || std::strlen(options->directory) > kMaxDirectoryLength)) {
-    wrongCommandLine("unusable destination folder: ", options->directory);
+    wrongCommandLine(translate("unusable destination folder: "), options->directory);
     return Command::error;
   }
   options->sink = listOnly ? Sink::nowhere : toStdout ? Sink::standardOutput : Sink::files;

@@ -102,10 +102,10 @@ bool mountLayout(Layout layout) {
 // When standard error is a terminal and the default layout read the image,
 // tells of a volume that -F auto would read instead.
 void hintOtherLayout(int disk) {
-  const char* kind = mountVolume(diskImage, FileSystem::fat, true, &volume)        ? "a FAT"
-                     : mountVolume(diskImage, FileSystem::n88basic, false, &volume) ? "an N88-BASIC"
-                     : mountVolume(diskImage, FileSystem::hubasic, false, &volume)  ? "a Hu-BASIC"
-                     : mountVolume(diskImage, FileSystem::fbasic, true, &volume)    ? "an F-BASIC"
+  const char* kind = mountVolume(diskImage, FileSystem::fat, true, &volume)        ? translate("a FAT")
+                     : mountVolume(diskImage, FileSystem::n88basic, false, &volume) ? translate("an N88-BASIC")
+                     : mountVolume(diskImage, FileSystem::hubasic, false, &volume)  ? translate("a Hu-BASIC")
+                     : mountVolume(diskImage, FileSystem::fbasic, true, &volume)    ? translate("an F-BASIC")
                                                                                     : nullptr;
   if (kind != nullptr) reportOtherLayout(disk, kind);
 }
@@ -167,7 +167,7 @@ void describeDisk(const Options& options, int number, const char* layout, bool m
 
 int runImageFile(Options& options) {
   const bool fromStandardInput = isStandardInput(options.imagePath);
-  const char* imageName = fromStandardInput ? "standard input" : options.imagePath;
+  const char* imageName = fromStandardInput ? translate("standard input") : options.imagePath;
   // No image comes from a keyboard: refused at once rather than waiting, as tar does.
   if (fromStandardInput && isTerminal(0)) {
     reportStandardInputIsTerminal();
@@ -265,7 +265,7 @@ int runImageFile(Options& options) {
   // A listing that could not be written is a failure too (a full disk, a closed pipe).
   errno = 0;
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    reportWriteFailure("standard output", errno);
+    reportWriteFailure(translate("standard output"), errno);
     allWritten = false;
   }
   return allWritten ? 0 : 1;

@@ -95,6 +95,7 @@ RunResult runWith(const std::vector<std::string>& args, const std::filesystem::p
     // A Windows build takes its code page from Wine, whose own names of files
     // follow the environment's locale: that stays as the runner set it.
     if (!toolIsWindows()) setenv("LC_ALL", setup.locale.c_str(), 1);
+    unsetenv("LANGUAGE");  // the messages' language follows the setup alone
     for (const std::string& setting : setup.environment) putenv(const_cast<char*>(setting.c_str()));
     if (setup.fileSizeLimit > 0) {
       const rlimit limit{setup.fileSizeLimit, setup.fileSizeLimit};

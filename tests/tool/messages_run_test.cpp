@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <clocale>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -36,8 +37,17 @@ bool localeExists(const char* name) {
   return exists;
 }
 
-// In the C locale the bytes stay what they always were; in a UTF-8 locale each
-// message is UTF-8 and names its file and the system's reason.
+// The locales the messages are checked in: those of a language must exist
+// (CI generates them); elsewhere a missing one skips its cases.
+bool haveLocale(const char* name) {
+  if (localeExists(name)) return true;
+  if (std::getenv("CI") != nullptr) ADD_FAILURE() << name << " is needed: generate it with localedef";
+  return false;
+}
+
+// In the C and POSIX locales the bytes stay what they always were; in a UTF-8
+// locale each message names its file and the system's reason, in English, or
+// in Japanese where the language is Japanese.
 TEST(MessagesRun, FollowTheLocale) {
   if (fixture::toolIsWindows()) GTEST_SKIP() << "the console's code page decides there";
   fixture::FormattedDisk disk(2);
@@ -48,17 +58,21 @@ TEST(MessagesRun, FollowTheLocale) {
   const struct {
     const char* what;
     std::vector<std::string> args;
-    std::string plain;  // in the C locale, byte for byte as always
-    std::string utf8;   // in C.UTF-8
+    std::string plain;     // in the C locale, byte for byte as always
+    std::string english;   // in C.UTF-8 and en_US.UTF-8
+    std::string japanese;  // in ja_JP.UTF-8, up to the system's reason
   } cases[] = {
       {"a missing file", {"nothere.d88"}, fixture::kOpenFailure,
-       "d88unpack: nothere.d88: ファイルをオープンできません (No such file or directory)\n"},
-      {"a folder", {"."}, fixture::kOpenFailure,
-       "d88unpack: .: ファイルをオープンできません (Is a directory)\n"},
+       "d88unpack: nothere.d88: cannot open (No such file or directory)\n",
+       "d88unpack: nothere.d88: ファイルをオープンできません ("},
+      {"a folder", {"."}, fixture::kOpenFailure, "d88unpack: .: cannot open (Is a directory)\n",
+       "d88unpack: .: ファイルをオープンできません ("},
       {"a pipe", {"-l", "/dev/stdin"}, fixture::kOpenFailure,
-       "d88unpack: /dev/stdin: ファイルをオープンできません (Illegal seek)\n"},
+       "d88unpack: /dev/stdin: cannot open (Illegal seek)\n",
+       "d88unpack: /dev/stdin: ファイルをオープンできません ("},
       {"a file that cannot be written", {image}, "BLOCK: " + fixture::kWriteFailure,
-       "d88unpack: BLOCK: ファイルを書き込めません (Is a directory)\n"},
+       "d88unpack: BLOCK: cannot write (Is a directory)\n",
+       "d88unpack: BLOCK: ファイルを書き込めません ("},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -72,12 +86,17 @@ TEST(MessagesRun, FollowTheLocale) {
     setup.locale = "C.UTF-8";
     const RunResult utf8 = fixture::runToolWith(setup, c.args, run.out);
     EXPECT_EQ(utf8.status, 1);
-    EXPECT_EQ(utf8.err, c.utf8);
-    if (localeExists("ja_JP.UTF-8")) {  // the reason in the user's language
+    EXPECT_EQ(utf8.err, c.english);
+    if (haveLocale("en_US.UTF-8")) {
+      setup.locale = "en_US.UTF-8";
+      EXPECT_EQ(fixture::runToolWith(setup, c.args, run.out).err, c.english);
+    }
+    if (haveLocale("ja_JP.UTF-8")) {  // the reason in the user's language too
       setup.locale = "ja_JP.UTF-8";
       const RunResult japanese = fixture::runToolWith(setup, c.args, run.out);
-      EXPECT_EQ(japanese.err.rfind("d88unpack: ", 0), 0u);
-      EXPECT_NE(japanese.err.find(" ("), std::string::npos);
+      EXPECT_EQ(japanese.status, 1);
+      EXPECT_EQ(japanese.err.rfind(c.japanese, 0), 0u) << japanese.err;
+      EXPECT_EQ(japanese.err.back(), '\n');
     }
   }
   // -u in the C locale: UTF-8 texts without names, as always; the usage stays.
@@ -85,6 +104,72 @@ TEST(MessagesRun, FollowTheLocale) {
             fixture::kOpenFailureUtf8);
   EXPECT_EQ(fixture::runToolWith(inLocale("C.UTF-8"), {}, run.out).err,
             "Usage: " + fixture::toolPath() + " [d88file]\n");
+}
+
+// Every kind of message in each language, and LANGUAGE chosen over the
+// locale's language as gettext does.
+TEST(MessagesRun, InTheUsersLanguage) {
+  if (fixture::toolIsWindows()) GTEST_SKIP() << "the interface language decides there";
+  fixture::FormattedDisk good(2);
+  good.addFile("GOOD", "BIN", Bytes(10, 1));
+  fixture::FormattedDisk bad(2);
+  const int start = bad.addFile("BROKEN", "BIN", Bytes(1000, 2));
+  bad.removeSector(start + 1);
+  fixture::UnpackRun run(fixture::build({good.image(), bad.image()}), false);
+  const std::string image = run.imagePath.string();
+  const struct {
+    const char* what;
+    std::vector<std::string> args;
+    std::string english;  // also the C locale's bytes, without the disk
+    std::string japanese;
+  } cases[] = {
+      {"a damaged file on disk 2", {"-O", image}, "disk 2: BROKEN.BIN: damaged\n",
+       "ディスク 2: BROKEN.BIN: 壊れています\n"},
+      {"a name not found", {"-l", image, "X*"}, "X*: not found\n", "X*: 見つかりません\n"},
+      {"a disk not in the file", {"-l", "-d", "5", image}, "disk 5: not in the file\n",
+       "ディスク 5: ファイルにありません\n"},
+      {"no volume", {"-l", "-F", "fat", "-d", "1", image}, "disk 1: no FAT volume\n",
+       "ディスク 1: FAT ボリュームがありません\n"},
+      {"a wrong command line", {"-x", image}, "d88unpack: unknown option: -x\nTry 'd88unpack --help'.\n",
+       "d88unpack: 不明なオプションです: -x\n'd88unpack --help' を参照してください。\n"},
+      {"two options together", {"-l", "-O", image},
+       "d88unpack: -l and -O cannot be used together\nTry 'd88unpack --help'.\n",
+       "d88unpack: -l と -O は同時に使えません\n'd88unpack --help' を参照してください。\n"},
+  };
+  const bool japanese = haveLocale("ja_JP.UTF-8");
+  const bool english = haveLocale("en_US.UTF-8");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string plain = c.english;
+    if (plain.rfind("disk 2: ", 0) == 0) plain.erase(0, 8);  // the C locale names no disk
+    EXPECT_EQ(fixture::runToolWith(inLocale("C"), c.args, run.out).err, plain);
+    EXPECT_EQ(fixture::runToolWith(inLocale("C.UTF-8"), c.args, run.out).err, c.english);
+    RunSetup setup = inLocale("C.UTF-8");
+    setup.environment = {"LANGUAGE=ja"};
+    if (japanese) {
+      EXPECT_EQ(fixture::runToolWith(setup, c.args, run.out).err, c.japanese);
+    }
+    if (english) {
+      setup.locale = "en_US.UTF-8";
+      setup.environment = {};
+      EXPECT_EQ(fixture::runToolWith(setup, c.args, run.out).err, c.english);
+      setup.environment = {"LANGUAGE=ja:en"};
+      if (japanese) {
+        EXPECT_EQ(fixture::runToolWith(setup, c.args, run.out).err, c.japanese);
+      }
+    }
+    if (japanese) {
+      setup.locale = "ja_JP.UTF-8";
+      setup.environment = {};
+      EXPECT_EQ(fixture::runToolWith(setup, c.args, run.out).err, c.japanese);
+      setup.environment = {"LANGUAGE=en"};
+      EXPECT_EQ(fixture::runToolWith(setup, c.args, run.out).err, c.english);
+      // LANGUAGE never overrides the C locale's bytes.
+      setup.locale = "C";
+      setup.environment = {"LANGUAGE=ja"};
+      EXPECT_EQ(fixture::runToolWith(setup, c.args, run.out).err, plain);
+    }
+  }
 }
 
 TEST(MessagesRun, AHintOfAnotherLayoutOnATerminal) {

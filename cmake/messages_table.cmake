@@ -1,0 +1,22 @@
+# The Windows build's built-in Japanese messages: each msgid/msgstr pair of a
+# catalog as a C++ initializer {"english", "japanese"}. The catalog keeps each
+# entry on one line, already in C's string syntax.
+function(d88_messages_table catalog output)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${catalog})
+  file(STRINGS ${catalog} lines ENCODING UTF-8)
+  set(table "// Made from ${catalog} by cmake/messages_table.cmake.\n")
+  set(english "")
+  foreach(line IN LISTS lines)
+    if(line MATCHES "^msgid (\".*\")$")
+      set(english "${CMAKE_MATCH_1}")
+    elseif(line MATCHES "^msgstr (\".*\")$")
+      if(NOT english STREQUAL "\"\"")
+        string(APPEND table "{${english}, ${CMAKE_MATCH_1}},\n")
+      endif()
+      set(english "")
+    elseif(line MATCHES "^\"" AND NOT english STREQUAL "")
+      message(FATAL_ERROR "${catalog}: an entry runs over several lines: ${line}")
+    endif()
+  endforeach()
+  file(WRITE ${output} "${table}")
+endfunction()

@@ -1,0 +1,81 @@
+// The Japanese catalog holds every message the tool translates, and each of
+// its texts takes the same printf arguments as the English one.
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The conversions of a printf format, in order: "%d", "%.*s", ...
+std::string conversions(const std::string& format) {
+  static const std::regex conversion(R"(%[-+ #0]*(\*|[0-9]+)?(\.(\*|[0-9]+))?[a-zA-Z%])");
+  std::string found;
+  for (std::sregex_iterator it(format.begin(), format.end(), conversion), end; it != end; ++it) {
+    found += it->str() + " ";
+  }
+  return found;
+}
+
+TEST(MessageCatalog, HoldsEveryTranslatedMessage) {
+  const fs::path source = D88_SOURCE_DIR;
+  // The catalog: one line a msgid and a msgstr, in C's string syntax.
+  std::map<std::string, std::string> catalog;
+  {
+    std::istringstream lines(readText(source / "po" / "ja.po"));
+    const std::regex entry(R"re(^(msgid|msgstr) "(.*)"$)re");
+    std::string line, english;
+    bool haveId = false;
+    while (std::getline(lines, line)) {
+      std::smatch m;
+      if (!std::regex_match(line, m, entry)) continue;
+      if (m[1] == "msgid") {
+        english = m[2];
+        haveId = true;
+      } else if (haveId && !english.empty()) {
+        EXPECT_EQ(catalog.count(english), 0u) << "twice: " << english;
+        catalog[english] = m[2];
+        haveId = false;
+      }
+    }
+  }
+  ASSERT_FALSE(catalog.empty());
+  // Every translate("...") of the tool's sources.
+  std::set<std::string> used;
+  const std::regex call(R"re(translate\("((?:[^"\\]|\\.)*)"\))re");
+  for (const auto& item : fs::directory_iterator(source / "tool")) {
+    if (item.path().extension() != ".cpp") continue;
+    const std::string text = readText(item.path());
+    for (std::sregex_iterator it(text.begin(), text.end(), call), end; it != end; ++it) {
+      used.insert((*it)[1]);
+    }
+  }
+  for (const std::string& english : used) {
+    SCOPED_TRACE(english);
+    ASSERT_EQ(catalog.count(english), 1u) << "no Japanese text in po/ja.po";
+    EXPECT_FALSE(catalog[english].empty());
+    EXPECT_EQ(conversions(catalog[english]), conversions(english));
+    const bool newline = english.size() >= 2 && english.compare(english.size() - 2, 2, "\\n") == 0;
+    const std::string& japanese = catalog[english];
+    EXPECT_EQ(japanese.size() >= 2 && japanese.compare(japanese.size() - 2, 2, "\\n") == 0, newline);
+  }
+  for (const auto& [english, japanese] : catalog) {
+    EXPECT_EQ(used.count(english), 1u) << "po/ja.po holds a message the tool no longer has: " << english;
+  }
+}
+
+}  // namespace
