@@ -1,7 +1,9 @@
 // Benchmark of the Disk BASIC file systems: d88unpack -F n88basic -s on 64
 // N88-BASIC 2D disks full of files, -F hubasic -s on 64 Hu-BASIC ones and
 // -F fbasic -s on 64 F-BASIC ones, each against the machine's floor writing
-// the same files. Prints figures and ratios; never fails on them.
+// the same files; then the N88-BASIC and Hu-BASIC disks full of tokenized
+// programs, written as listings with --text against the same run without it.
+// Prints figures and ratios; never fails on them.
 //
 // Usage: d88unpack_basic_benchmark [--rounds N] [--dir FOLDER]
 #include <cstdio>
@@ -59,6 +61,28 @@ int main(int argc, char** argv) {
     };
     bench::runRounds(contenders, rounds, out);
     bench::printComparison(contenders, rounds);
+    fs::remove_all(out);
+    if (kind == bench::BasicLayout::fbasic) continue;
+
+    // --text: the same disks with a program in every file.
+    const bench::Workload programs = bench::makeBasicWorkload(kind, kImages, kSeed, true);
+    const fs::path programImage = work / "programs.d88";
+    bench::writeBytes(programImage, programs.image.data(), programs.image.size());
+    bench::freshFolder(out);
+    bench::run({D88UNPACK_EXE, "-F", layout, "-s", "--text", programImage.string()}, out);
+    std::size_t listings = 0;
+    for (const auto& item : fs::recursive_directory_iterator(out)) {
+      if (item.is_regular_file() && item.path().extension() == ".txt") ++listings;
+    }
+    std::printf("\n%s with --text: %zu of %zu programs written as listings\n", layout, listings, files);
+    std::vector<bench::Contender> text = {
+        {std::string("d88unpack -F ") + layout + " -s --text",
+         {D88UNPACK_EXE, "-F", layout, "-s", "--text", programImage.string()}, {}},
+        {std::string("d88unpack -F ") + layout + " -s",
+         {D88UNPACK_EXE, "-F", layout, "-s", programImage.string()}, {}},
+    };
+    bench::runRounds(text, rounds, out);
+    bench::printComparison(text, rounds);
     fs::remove_all(out);
   }
   return 0;

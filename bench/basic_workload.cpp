@@ -1,7 +1,9 @@
 #include "basic_workload.h"
 
 #include <cstdio>
+#include <algorithm>
 #include <map>
+#include <string>
 #include <random>
 #include <tuple>
 
@@ -31,6 +33,35 @@ std::vector<int> freeClusters(int first, int last, const std::vector<int>& taken
   return clusters;
 }
 
+// `size` bytes of a tokenized program: lines of keywords, strings, remarks,
+// DATA and constants, then the end (a link or length of 0) and zeros.
+std::vector<std::uint8_t> programBytes(bool hubasic, std::size_t size) {
+  static const char n88Body[] =
+      "\x91 \"SCORE\";S:\x89 \x0E\x64\x00:\x82 I=\x12 \xDC \x0F\x20:\x83:A=\x1D\x00\x00\x40\x81"
+      "*\x1F\xCD\xCC\xCC\xCC\xCC\xCC\x4C\x7D:\x84 1,\"A:B\",3:\x8F\xE9 DONE \xB1\xB2";
+  static const char huBody[] =
+      "\x8F \"SCORE\";S:\x80 \x0B\x64\x00:\x8D I=\x02 \xE0 \x12\x20\x00:\x8E:A=\x15\x81\x00\x00\x00\x0F"
+      ":\x94 1,\"A:B\",3:' DONE \xB1\xB2";
+  const std::string body = hubasic ? std::string(huBody, sizeof huBody - 1)
+                                   : std::string(n88Body, sizeof n88Body - 1);
+  std::vector<std::uint8_t> bytes;
+  const std::size_t line = 5 + body.size();
+  unsigned address = 0x8021, number = 10;
+  while (bytes.size() + line + 2 <= size) {
+    address += static_cast<unsigned>(line);
+    const unsigned first = hubasic ? static_cast<unsigned>(line) : address;
+    for (const unsigned word : {first, number}) {
+      bytes.push_back(static_cast<std::uint8_t>(word & 0xFF));
+      bytes.push_back(static_cast<std::uint8_t>(word >> 8 & 0xFF));
+    }
+    bytes.insert(bytes.end(), body.begin(), body.end());
+    bytes.push_back(0);
+    number += 10;
+  }
+  bytes.resize(size, 0);  // the end, then zeros
+  return bytes;
+}
+
 std::vector<int> takeClusters(std::vector<int>& pool, int count, bool fromTheEnd) {
   std::vector<int> chain;
   for (int k = 0; k < count && !pool.empty(); ++k) {
@@ -45,7 +76,7 @@ std::vector<int> takeClusters(std::vector<int>& pool, int count, bool fromTheEnd
   return chain;
 }
 
-void fillN88(fixture::N88Disk& disk, int image, std::mt19937& random,
+void fillN88(fixture::N88Disk& disk, int image, std::mt19937& random, bool programs,
              std::vector<std::pair<std::string, std::vector<SectorUse>>>* files) {
   std::vector<int> pool = freeClusters(0, disk.kind.clusters - 1, {74, 75});
   for (int k = 0; !pool.empty() && k < 192; ++k) {
@@ -53,20 +84,30 @@ void fillN88(fixture::N88Disk& disk, int image, std::mt19937& random,
     const int used = 1 + static_cast<int>(random() % 8);
     char name[8];
     std::snprintf(name, sizeof name, "F%03d", k);
-    disk.addFile(name, "BAS", chain, used, random());
+    disk.addFile(name, "BAS", chain, used, random(), -1, programs ? 0x80 : 0x00);
     std::vector<SectorUse> sectors;
+    std::vector<std::pair<int, int>> logical;  // logical track and R of each sector
     for (std::size_t i = 0; i < chain.size(); ++i) {
       const int count = i + 1 == chain.size() ? used : 8;
       const int track = disk.trackIndex(disk.clusterTrack(chain[i]));
       for (int s = 0; s < count; ++s) {
         sectors.push_back({image, track, disk.clusterRecord(chain[i]) + s, 256});
+        logical.emplace_back(disk.clusterTrack(chain[i]), disk.clusterRecord(chain[i]) + s);
+      }
+    }
+    if (programs) {
+      const std::vector<std::uint8_t> program = programBytes(false, 256 * logical.size());
+      for (std::size_t k = 0; k < logical.size(); ++k) {
+        fixture::Bytes& sector = disk.sector(logical[k].first, logical[k].second);
+        std::copy(program.begin() + static_cast<std::ptrdiff_t>(256 * k),
+                  program.begin() + static_cast<std::ptrdiff_t>(256 * k + 256), sector.begin());
       }
     }
     files->emplace_back(std::string(name) + ".BAS", sectors);
   }
 }
 
-void fillHu(fixture::HuDisk& disk, int image, std::mt19937& random,
+void fillHu(fixture::HuDisk& disk, int image, std::mt19937& random, bool programs,
             std::vector<std::pair<std::string, std::vector<SectorUse>>>* files) {
   std::vector<int> pool = freeClusters(2, disk.kind.clusters - 1, {});
   for (int k = 0; !pool.empty() && k < 128; ++k) {
@@ -75,14 +116,22 @@ void fillHu(fixture::HuDisk& disk, int image, std::mt19937& random,
     const auto size = static_cast<std::uint16_t>((chain.size() - 1) * 4096 + static_cast<std::size_t>(lastBytes));
     char name[8];
     std::snprintf(name, sizeof name, "F%03d", k);
-    disk.addFile({name, "BIN", 0x01, chain, (lastBytes + 255) / 256, size, 0x8000, 0x8000}, random());
+    disk.addFile({name, "BIN", static_cast<std::uint8_t>(programs ? 0x02 : 0x01), chain,
+                  (lastBytes + 255) / 256, size, 0x8000, 0x8000},
+                 random());
     std::vector<SectorUse> sectors;
+    const std::vector<std::uint8_t> program = programs ? programBytes(true, size) : std::vector<std::uint8_t>{};
     std::size_t left = size;
     for (int cluster : chain) {
       for (int s = 0; s < 16 && left > 0; ++s) {
         const int ls = 16 * cluster + s;
         const std::size_t used = left < 256 ? left : 256;
         sectors.push_back({image, ls / disk.kind.sectorsPerTrack, ls % disk.kind.sectorsPerTrack + 1, used});
+        if (programs) {
+          const std::size_t at = size - left;
+          std::copy(program.begin() + static_cast<std::ptrdiff_t>(at),
+                    program.begin() + static_cast<std::ptrdiff_t>(at + used), disk.sector(ls).begin());
+        }
         left -= used;
       }
     }
@@ -112,7 +161,7 @@ void fillFBasic(fixture::FBasicDisk& disk, int image, std::mt19937& random,
 
 }  // namespace
 
-Workload makeBasicWorkload(BasicLayout layout, int images, std::uint32_t seed) {
+Workload makeBasicWorkload(BasicLayout layout, int images, std::uint32_t seed, bool programs) {
   std::mt19937 random(seed);
   std::vector<fixture::Image> disks;
   std::vector<std::pair<std::string, std::vector<SectorUse>>> found;
@@ -120,7 +169,7 @@ Workload makeBasicWorkload(BasicLayout layout, int images, std::uint32_t seed) {
   for (int image = 0; image < images; ++image) {
     if (layout == BasicLayout::hubasic) {
       fixture::HuDisk disk(fixture::kHu2D);
-      fillHu(disk, image, random, &found);
+      fillHu(disk, image, random, programs, &found);
       disks.push_back(disk.image("HUBENCH"));
     } else if (layout == BasicLayout::fbasic) {
       fixture::FBasicDisk disk;
@@ -128,7 +177,7 @@ Workload makeBasicWorkload(BasicLayout layout, int images, std::uint32_t seed) {
       disks.push_back(disk.image("FMBENCH"));
     } else {
       fixture::N88Disk disk(fixture::kN88_2D);
-      fillN88(disk, image, random, &found);
+      fillN88(disk, image, random, programs, &found);
       disks.push_back(disk.image("N88BENCH"));
     }
     perDisk.push_back(found.size());

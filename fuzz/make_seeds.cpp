@@ -151,5 +151,21 @@ int main(int argc, char** argv) {
                            fixture::record(0, 0, 8, 2, fixture::pattern(128, 6)),
                            fixture::record(0, 0, 9, 24, fixture::pattern(64, 7))};
   seed("odd-records", fixture::build({odd}));
+
+  // Programs as --text lists them: an N88-BASIC one (a string, DATA, a
+  // remark, ELSE, every constant) and a Hu-BASIC one, and an ASCII file.
+  static const char n88Program[] =
+      "\x20\x80\x0A\x00\x91\"\xB1\":\x84 A,\"B:C\":\x8F\xE9 R\x00"
+      "\x40\x80\x14\x00\x8B\x11\xDD\x0E\x0A\x00:\x9F\x0F\x20\x1C\x00\x80"
+      "\x0C\xFF\xB8\x0B\x08\x00\x1D\x00\x00\x00\x80\x1F\xCD\xCC\xCC\xCC"
+      "\xCC\xCC\x4C\x7D\xFF\x85\x00\x00\x00";
+  static const char huProgram[] =
+      "\x0C\x00\x0A\x00\x8F\"\xB1\":'R\x00"
+      "\x14\x00\x14\x00\x94 A:\x15\x81\x00\x00\x00\x0F\xFE\x81\x12\x00\x80\x00"
+      "\x00\x00";
+  static const char ascii[] = "10 PRINT\r\n20 END\r\n\x1A";
+  seed("text-n88", Bytes(n88Program, n88Program + sizeof n88Program - 1));
+  seed("text-hu", Bytes(huProgram, huProgram + sizeof huProgram - 1));
+  seed("text-ascii", Bytes(ascii, ascii + sizeof ascii - 1));
   return 0;
 }

@@ -62,4 +62,5 @@ struct Extractor {
   bool json;             ///< --json: JSON lines instead of the listing
   bool longListing;      ///< -L: the long listing instead of the lines scripts read
   DiskNaming diskNaming; ///< how reports about entries name their disk
+  bool text;             ///< --text: BASIC programs as listings, ASCII files as text
 };

@@ -12,6 +12,8 @@ constexpr int kNameColumns = 12;
 
 // Room for a quoted disk name (16 bytes) or entry path, decoded with -u.
 char quotedName[jsonSize(kMaxEntryPathSize)];
+// Room for the quoted name of a file written as text, with its ".txt".
+char quotedTextName[jsonSize(kMaxEntryPathSize + 4)];
 
 // The lines are built by hand, not by printf: a run prints one line per file
 // (per sector record with --sectors), and printf's parsing of the format
@@ -182,13 +184,17 @@ void printEntryJson(const ListedEntry& entry, Extraction result, bool utf8) {
     at += quoteJson(entry.shortName, utf8, at);
     append(at, ", ")[0] = '\0';
   }
+  const bool text = entry.textName != nullptr;
+  if (text) quoteJson(entry.textName, utf8, quotedTextName);
   std::printf(
       "{\"disk\": %d, \"entry\": %d, \"name\": %s, %s\"nameBytes\": \"%s\", \"attributes\": %d, "
       "\"track\": %d, \"sector\": %d, \"size\": %lu, %s\"type\": \"%s\", \"damaged\": %s, "
-      "\"result\": \"%s\"}\n",
+      "%s%s%s\"result\": \"%s\"}\n",
       entry.disk, entry.entry, quotedName, shortName, bytes, entry.attributes, static_cast<int>(entry.track),
       static_cast<int>(entry.sector), static_cast<unsigned long>(entry.size), addresses,
-      entry.folder ? "folder" : "file", entry.damaged ? "true" : "false", resultName(result));
+      entry.folder ? "folder" : "file", entry.damaged ? "true" : "false",
+      text ? "\"text\": true, \"textName\": " : "", text ? quotedTextName : "", text ? ", " : "",
+      resultName(result));
 }
 
 const char* resultName(Extraction result) {

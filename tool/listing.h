@@ -34,6 +34,7 @@ struct ListedEntry {
   bool ascii, random;
   bool hasFrame;      ///< an F-BASIC machine-language frame: --json gives its addresses and length
   std::uint16_t dataLength;
+  const char* textName;  ///< --text: the path its listing or text is written as; null for none
 };
 
 /// The current image, as -v and --json describe it.
@@ -99,6 +100,8 @@ void printDiskJson(const ListedDisk& disk, bool utf8);
 ///  "kind" ("basic", "data", "machine"; null for another type byte), "ascii"
 ///  and "random", and where its frame fits "loadAddress", "execAddress" and
 ///  "dataLength".
+///  An entry written as text (--text) gives "text": true and "textName"
+///  before "result".
 void printEntryJson(const ListedEntry& entry, Extraction result, bool utf8);
 
 /// The media byte by the name the header's makers give it (2D, 2DD, 2HD, 1D,

@@ -20,6 +20,7 @@ constexpr int kRawOption = 0x101;
 constexpr int kSplitOption = 0x102;
 constexpr int kSectorsOption = 0x103;
 constexpr int kTracksOption = 0x104;
+constexpr int kTextOption = 0x105;
 const char* const kWholeDiskOptions[] = {"", "--raw", "--split", "--sectors", "--tracks"};  // by WholeDisk
 const option kLongOptions[] = {
     {"list", no_argument, nullptr, 'l'},        {"directory", required_argument, nullptr, 'C'},
@@ -30,6 +31,7 @@ const option kLongOptions[] = {
     {"raw", no_argument, nullptr, kRawOption}, {"split", no_argument, nullptr, kSplitOption},
     {"sectors", no_argument, nullptr, kSectorsOption}, {"tracks", no_argument, nullptr, kTracksOption},
     {"long", no_argument, nullptr, 'L'},
+    {"text", no_argument, nullptr, kTextOption},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},     {nullptr, 0, nullptr, 0}};
 
@@ -67,6 +69,8 @@ constexpr const char kHelp[] =
     "      --sectors         list each image's sector records; nothing is written\n"
     "      --tracks          sum up each image's tracks, one line each; nothing is\n"
     "                        written\n"
+    "      --text            N88-BASIC and Hu-BASIC programs as their listings and\n"
+    "                        those layouts' ASCII files as text, into NAME.txt\n"
     "  -h, --help            show this help and exit\n"
     "  -V, --version         show the version and exit\n"
     "\n"
@@ -83,6 +87,7 @@ constexpr const char kHelp[] =
     "  d88unpack --sectors game.d88 | grep '!'   the records copy protection uses\n"
     "  d88unpack --tracks game.d88         one line a track\n"
     "  d88unpack -F auto -L -l games.d88   sizes, dates, kinds and totals\n"
+    "  d88unpack -F auto --text -O game.d88 START | less   a program's listing\n"
     "\n"
     "Exit status: 0 when every selected image was read and every selected file\n"
     "written; 1 when any failure or damage was reported, or a NAME or disk was not\n"
@@ -246,6 +251,7 @@ Command parseCommandLine(int argc, char** argv, Options* options) {
       case 'v': options->verbose = true; break;
       case 'u': options->utf8 = true; break;
       case kJsonOption: options->json = true; break;
+      case kTextOption: options->text = true; break;
       case kRawOption:
       case kSplitOption:
       case kSectorsOption:
@@ -302,6 +308,11 @@ Command parseCommandLine(int argc, char** argv, Options* options) {
   }
   if (options->longListing && options->whole != WholeDisk::none) {
     wrongCommandLine(translate("-L cannot be used with "),
+                     kWholeDiskOptions[static_cast<int>(options->whole)]);
+    return Command::error;
+  }
+  if (options->text && options->whole != WholeDisk::none) {
+    wrongCommandLine("--text cannot be used with ",
                      kWholeDiskOptions[static_cast<int>(options->whole)]);
     return Command::error;
   }

@@ -61,6 +61,7 @@ struct Options {
   Layout layout = Layout::flat;     ///< -F
   bool layoutGiven = false;         ///< -F was given: no hint of another layout
   WholeDisk whole = WholeDisk::none;  ///< --raw, --split, --sectors, --tracks
+  bool text = false;                ///< --text: BASIC programs as listings, ASCII files as text
 };
 
 /// What main does after parsing.

@@ -199,7 +199,8 @@ int runImageFile(Options& options) {
                       options.longListing,
                       options.perDisk                ? DiskNaming::folder
                       : diskImage.imageCount() > 1 ? DiskNaming::number
-                                                     : DiskNaming::none};
+                                                     : DiskNaming::none,
+                      options.text};
   // With -u every path is UTF-8, the destination's too.
   const char* directory = options.directory;
   if (directory != nullptr && options.utf8) {

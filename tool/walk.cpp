@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "basic_text.h"
 #include "disk_image.h"
 #include "file_system.h"
 #include "listing.h"
@@ -36,6 +37,9 @@ char decoded[decodedSize(kMaxComponentSize - 1)];  // its name in UTF-8, with -u
 std::uint8_t copyBuffer[kPieceSize];               // file data passes through here
 // A path converted whole to UTF-8: the folder and every name may triple.
 char utf8Path[3 * (kFolderPathSize + kMaxEntryPathSize)];
+char textPath[kMaxEntryPathSize + 4];              // --text: the entry's path with ".txt"
+char textBuffer[kTextRoom];                        // --text: a piece's listing
+BasicText basicText;
 
 // The listing's view of `entry`, shown by `entryPath`.
 ListedEntry listedEntry(const VolumeEntry& entry, int disk, int number, int columns,
@@ -156,9 +160,12 @@ const char* chosenName(const VolumeEntry& entry, const char* shortShown, int* co
 // Sends the bytes of file `entry`, named `component`, at `entryPath` below
 // `folder`, where `run` sends files, adding them to `*written`. `*damaged`
 // when they could not all be read.
+// With `kind` (--text) the bytes go as text into `textPath`, whose last
+// `textComponent` must be a name of a file too.
 Extraction extractEntry(const Extractor& run, const OutputFolder& folder, int disk, Volume& volume,
                         const VolumeEntry& entry, const char* component, std::uint64_t longNames,
-                        std::uint64_t* written, bool* damaged, int* reason) {
+                        TextKind kind, const char* textComponent, std::uint64_t* written,
+                        bool* damaged, int* reason) {
   if (run.sink == Sink::nowhere) return Extraction::listed;
   EntryCursor cursor;
   startReading(volume, entry, &cursor);
@@ -168,19 +175,38 @@ Extraction extractEntry(const Extractor& run, const OutputFolder& folder, int di
     return Extraction::notRead;
   }
   if (!mayWriteName(run, component)) return Extraction::notInFolder;
+  const bool asText = kind != TextKind::none;
+  if (asText && !mayWriteName(run, textComponent)) return Extraction::notInFolder;
   if (run.sink == Sink::files && !makeFoldersTo(run, folder, disk, entry.depth)) {
     return Extraction::writeFailed;
   }
   OutputFile out;
-  Extractor system;
-  const char* path = systemPath(run, folder, longNames, &system);
+  // A file as text is on a Disk BASIC volume, which holds no long names.
+  Extractor system = run;
+  const char* path = asText ? pathIn(folder, textPath) : systemPath(run, folder, longNames, &system);
   const Extraction opened = beginOutput(system, path, &out);
   *reason = out.error;
   if (opened != Extraction::written) return opened;
+  if (asText) startText(&basicText, kind, run.utf8);
   for (; piece > 0; piece = readEntry(diskImage, volume, &cursor, copyBuffer)) {
-    writeOutput(&out, copyBuffer, static_cast<std::size_t>(piece));
+    if (!asText) {
+      writeOutput(&out, copyBuffer, static_cast<std::size_t>(piece));
+      continue;
+    }
+    for (std::int32_t at = 0; at < piece; at += kTextPieceSize) {
+      const int size = static_cast<int>(piece - at < kTextPieceSize ? piece - at : kTextPieceSize);
+      const int length = listText(&basicText, copyBuffer + at, size, textBuffer);
+      writeOutput(&out, reinterpret_cast<const std::uint8_t*>(textBuffer),
+                  static_cast<std::size_t>(length));
+    }
   }
   *damaged = cursor.damaged;
+  if (asText) {
+    const int length = endText(&basicText, textBuffer);
+    writeOutput(&out, reinterpret_cast<const std::uint8_t*>(textBuffer),
+                static_cast<std::size_t>(length));
+    *damaged = *damaged || basicText.damaged;  // what was listed is written, and told
+  }
   *written += out.written;
   const Extraction ended = endOutput(system, &out, entry.time);
   *reason = out.error;
@@ -315,6 +341,16 @@ bool listAndExtractVolume(const Extractor& run, const OutputFolder& folder, int 
 
     if (!selected) continue;
     if (listing && !run.json) printListed(run, volume.system, listed);
+    // --text: a program or ASCII file goes as text under its name with ".txt".
+    const TextKind kind = run.text && run.sink != Sink::nowhere
+                              ? textKindOf(volume.system, entry.attributes)
+                              : TextKind::none;
+    const char* textComponent = nullptr;
+    if (kind != TextKind::none) {
+      std::snprintf(textPath, sizeof textPath, "%s.txt", entryPath);
+      textComponent = textPath + level.pathLength;
+      listed.textName = textPath;
+    }
     bool damaged = false;
     int reason = 0;
     // No file holds more than the whole volume.
@@ -327,7 +363,7 @@ bool listAndExtractVolume(const Extractor& run, const OutputFolder& folder, int 
     const Extraction result =
         overBudget && run.sink != Sink::nowhere
             ? Extraction::skipped
-            : extractEntry(run, folder, disk, volume, entry, component, longNames, &written,
+            : extractEntry(run, folder, disk, volume, entry, component, longNames, kind, textComponent, &written,
                            &damaged, &reason);
     listed.damaged = listed.damaged || damaged;
     if (listing && run.json) printEntryJson(listed, result, run.utf8);
@@ -337,7 +373,7 @@ bool listAndExtractVolume(const Extractor& run, const OutputFolder& folder, int 
     }
     if (result == Extraction::writeFailed) {
       if (folder.usable && !levels[depth].failed) {
-        reportEntryWriteFailure(place, pathIn(folder, entryPath), reason);
+        reportEntryWriteFailure(place, pathIn(folder, kind != TextKind::none ? textPath : entryPath), reason);
       }
       allWritten = false;
     }

@@ -1,0 +1,58 @@
+// --text: a tokenized BASIC program turned into its listing, and a Disk
+// BASIC's ASCII file into plain text, fed a piece of the file at a time.
+#pragma once
+
+#include <cstdint>
+
+#include "basic_tokens.h"
+#include "volume.h"
+
+/// What --text makes of a file.
+enum class TextKind {
+  none,        ///< written as stored
+  n88Program,  ///< a tokenized N88-BASIC program: its listing
+  huProgram,   ///< a tokenized Hu-BASIC program: its listing
+  plainText,   ///< an ASCII file: up to the first 0x1A, CR LF as LF
+};
+
+/// The kind of an entry of `system` with the attribute (or mode) byte
+/// `attributes`: N88-BASIC attribute & 0x81 = 0x80 a program, = 0 an ASCII
+/// file; Hu-BASIC mode 0x02 a program, 0x04 an ASCII file; nothing else.
+TextKind textKindOf(FileSystem system, int attributes);
+
+/// No byte of a file lists as more than this: the longest keyword, or less.
+/// A whole file's text is at most this many times its size.
+constexpr int kMaxTextPerByte = kLongestKeyword;
+/// The most bytes one call of listText takes, and the room its text needs.
+constexpr int kTextPieceSize = 4096;
+constexpr int kTextRoom = kTextPieceSize * kMaxTextPerByte + 64;
+
+/// Where the listing of one file stands between pieces.
+struct BasicText {
+  TextKind kind;
+  BasicDialect dialect;
+  bool utf8;             ///< -u: text bytes as JIS X 0201 in UTF-8, others as \xNN
+  int headerCount;       ///< bytes read of the line's link (or length) and number
+  std::uint8_t header[4];
+  bool inLine;           ///< the line's body is being read
+  std::uint32_t left;    ///< Hu-BASIC: bytes left in the line, its final 0x00 included
+  int mode;              ///< code, or text: a string, a remark, DATA (in quotes or not)
+  std::uint8_t pending[9];  ///< the bytes of a token or constant not yet complete
+  int pendingCount;
+  bool heldReturn;       ///< an ASCII file's CR, waiting to see whether LF follows
+  bool ended;            ///< the program's end (or 0x1A) was met: the rest is not text
+  bool damaged;          ///< the program broke off, or a line or constant cannot be
+};
+
+/// Starts listing a file of `kind` (not none).
+void startText(BasicText* text, TextKind kind, bool utf8);
+
+/// Lists the next `size` bytes of the file (at most kTextPieceSize) into
+/// `out` (kTextRoom bytes of room); returns the bytes of text written. After
+/// the end or damage nothing more is written.
+int listText(BasicText* text, const std::uint8_t* bytes, int size, char* out);
+
+/// Ends the file: a program that has not met its end is damaged, and a line
+/// that is not complete is ended with LF. Returns the bytes written to `out`
+/// (kTextRoom bytes of room).
+int endText(BasicText* text, char* out);
