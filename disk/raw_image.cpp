@@ -23,7 +23,7 @@ TrackSummary summaries[d88::kTrackCount];
 // Walks the headers of `track`, and notes where each R's data lies.
 TrackSummary summarize(D88Image& reader, std::int32_t track, RawImage* raw) {
   // A track named beyond the disk or the file is present, and lacks its sectors.
-  TrackSummary summary{reader.trackTableEntry(track) != 0, false, false, false, 0, -1, 256, -1};
+  TrackSummary summary{reader.trackPresent(track), false, false, false, 0, -1, 256, -1};
   std::uint16_t* lengths = raw->dataLength[track];
   std::memset(lengths, 0, sizeof raw->dataLength[track]);
   D88RecordWalk walk;

@@ -62,8 +62,16 @@ D88Image::D88Image()
       starts_{},
       bounds_{},
       keysUsed_(0),
-      recordsWalked_(0) {
+      recordsWalked_(0),
+      container_(Container::none),
+      problem_(ContainerProblem::none),
+      unreadMedia_(-1),
+      geometryGiven_(false),
+      geometry_{},
+      fileSize_(0),
+      laidOut_(false) {
   // keys_ is left as it is: no key of it is read before a track's walk wrote it.
+  // layout_ and head_ are filled before they are read.
   forgetCache();
 }
 
@@ -75,6 +83,8 @@ void D88Image::closeFile(std::FILE* keep) {
   if (file_ != nullptr && file_ != keep) std::fclose(file_);
   file_ = nullptr;
   imageCount_ = 0;
+  container_ = Container::none;
+  problem_ = ContainerProblem::none;
   clearCurrentImage();
   forgetCache();
 }
@@ -100,7 +110,7 @@ bool D88Image::adopt(std::FILE* file) {
     return false;
   }
   file_ = file;
-  indexImages();
+  detectContainer();
   return true;
 }
 
@@ -121,6 +131,7 @@ void D88Image::clearCurrentImage() {
   for (bool& usable : usable_) usable = false;
   startCount_ = 0;
   keysUsed_ = 0;
+  laidOut_ = false;
   baseOffset_ = -1;
   mediaType_ = -1;
   writeProtected_ = false;
@@ -132,6 +143,7 @@ bool D88Image::selectImage(std::int32_t index) {
   if (file_ == nullptr) return false;
   clearCurrentImage();
   if (index < 0 || index >= imageCount_) return false;
+  if (container_ != Container::d88 && container_ != Container::none) return selectLaidOut();
 
   std::uint8_t header[d88::kImageHeaderSize];
   if (readAt(imageOffsets_[index], header, sizeof header) != sizeof header) {
@@ -324,7 +336,8 @@ bool D88Image::trackStart(std::int32_t track, std::int64_t* start) const {
 std::int32_t D88Image::readSector(std::int32_t track, std::int32_t c, std::int32_t h,
                                   std::int32_t r, std::int32_t n, std::uint8_t* dest,
                                   std::int32_t capacity) {
-  copiedByLastRead_ = findAndRead(track, c, h, r, n, dest, capacity);
+  copiedByLastRead_ = laidOut_ ? readLaidOut(track, c, h, r, n, dest, capacity)
+                              : findAndRead(track, c, h, r, n, dest, capacity);
   return copiedByLastRead_;
 }
 
@@ -388,6 +401,7 @@ std::int32_t D88Image::readSectors(std::int32_t track, std::int32_t c, std::int3
 
 std::int32_t D88Image::readTrackIds(std::int32_t track, std::uint8_t* dest,
                                     std::int32_t capacity) {
+  if (laidOut_) return laidOutTrackIds(track, dest, capacity);
   std::int64_t next = 0;
   if (!trackStart(track, &next)) return 0;
   const std::int64_t bound = headerBound(next);
@@ -406,11 +420,13 @@ std::int32_t D88Image::readTrackIds(std::int32_t track, std::uint8_t* dest,
 }
 
 bool D88Image::startRecordWalk(std::int32_t track, D88RecordWalk* walk) const {
+  if (laidOut_) return startLaidOutWalk(track, walk);
   *walk = D88RecordWalk{-1, 0, false};
   return trackStart(track, &walk->next);
 }
 
 bool D88Image::nextRecord(D88RecordWalk* walk, D88Record* record) {
+  if (laidOut_) return nextLaidOutRecord(walk, record);
   if (walk->next < 0) return false;
   const std::int64_t bound = headerBound(walk->next);
   if (walk->next >= bound) {  // the next track starts within the header: none is the track's

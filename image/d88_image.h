@@ -1,9 +1,11 @@
-// D88Image: reads the disk images of a D88 container file by sector ID.
+// D88Image: reads the disk images of a D88 container file by sector ID, and
+// the single disk of an FDI, NFD r0, DIM or headerless file the same way.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
 
+#include "container.h"
 #include "d88_format.h"
 
 /// One sector record's header, as the image stores it.
@@ -19,13 +21,20 @@ struct D88Record {
 
 /// Where a walk through one track's records stands.
 struct D88RecordWalk {
-  std::int64_t next;   ///< file offset of the next header; -1 when the walk has ended
+  std::int64_t next;   ///< file offset of the next header (in other containers, the
+                       ///< next record's place); -1 when the walk has ended
   std::int32_t index;  ///< records met so far
   bool cut;            ///< the walk ended because the file did before the track's last record
 };
 
 /// Owns one open image file, indexes the images it holds (at most 64) and keeps
-/// the header and track table of one current image. Every read checks the
+/// the header and track table of one current image. Which container the file
+/// is, is decided by its content when it is opened (see container()): NFD r0
+/// by its signature, FDI by a header whose numbers agree, DIM by its
+/// signature, D88 by a plausible first image, else a headerless file by its
+/// size. Every container but D88 holds one disk, image 0, whose records the
+/// reader lays out when it is selected and then serves through the same
+/// calls, found by their place instead of by walking the file. Every read checks the
 /// file's offsets and lengths before it uses them: any file, however damaged,
 /// gives a result of 0 or a short count, never a read outside the caller's
 /// buffer. Nothing is allocated and nothing is printed. The reader's cache of
@@ -51,6 +60,39 @@ class D88Image {
   /// reader closes the stream. Returns false, with no file open and the stream
   /// closed, when it cannot be positioned; true otherwise.
   bool adopt(std::FILE* stream);
+
+  /// Takes the next file opened as headerless with `geometry` (null: by
+  /// content again), whatever its size: a shorter file lacks its last
+  /// sectors, a longer one is read as far as the geometry goes. A file with a
+  /// header of its own (or a plausible D88 image) keeps its container and
+  /// reports ContainerProblem::notHeaderless.
+  void setGeometry(const DiskGeometry* geometry);
+
+  /// The container of the open file; Container::none when it is none the
+  /// reader recognizes (its bytes are then indexed as D88 images all the same).
+  Container container() const { return container_; }
+
+  /// What is wrong with the open file's container as a whole.
+  ContainerProblem containerProblem() const { return problem_; }
+
+  /// The media type of a DIM file whose geometry is unknown (problem
+  /// unknownMedia); -1 otherwise.
+  std::int32_t unreadMediaType() const { return unreadMedia_; }
+
+  /// True when the current image's bytes are D88 records, so that a copy of
+  /// them is a D88 image; false in the other containers and with none current.
+  bool storesD88() const { return baseOffset_ >= 0 && !laidOut_; }
+
+  /// True when the current image lacks sectors that its container holds (the
+  /// file ends before them, or an NFD table cannot place them). Always false
+  /// for D88, whose records tell their own damage.
+  bool imageDamaged() const {
+    return laidOut_ && baseOffset_ >= 0 && layout_.problem != ContainerProblem::none;
+  }
+
+  /// True when the current image has track `track`: a D88 track-table entry
+  /// that is not 0, or a track the container holds.
+  bool trackPresent(std::int32_t track) const;
 
   /// Number of images found by the last `open`, 0 to 64.
   std::int32_t imageCount() const { return imageCount_; }
@@ -153,6 +195,13 @@ class D88Image {
   void indexImages();
   void indexTracks();
   std::int32_t indexTrack(std::int32_t k);
+  void detectContainer();
+  bool selectLaidOut();
+  std::int32_t readLaidOut(std::int32_t track, std::int32_t c, std::int32_t h, std::int32_t r,
+                           std::int32_t n, std::uint8_t* dest, std::int32_t capacity);
+  std::int32_t laidOutTrackIds(std::int32_t track, std::uint8_t* dest, std::int32_t capacity) const;
+  bool nextLaidOutRecord(D88RecordWalk* walk, D88Record* record) const;
+  bool startLaidOutWalk(std::int32_t track, D88RecordWalk* walk) const;
   std::int32_t findAndRead(std::int32_t track, std::int32_t c, std::int32_t h, std::int32_t r,
                            std::int32_t n, std::uint8_t* dest, std::int32_t capacity);
   void clearCurrentImage();
@@ -202,4 +251,15 @@ class D88Image {
   // sorted within the track, so a lookup is a binary search whatever IDs the
   // image holds, and the first of equal IDs is the first in the track.
   std::uint64_t keys_[kIndexCapacity];
+  // The container, told by content at open, and the disk of one that is not
+  // D88, laid out from its header when selected.
+  Container container_;
+  ContainerProblem problem_;
+  std::int32_t unreadMedia_;
+  bool geometryGiven_;
+  DiskGeometry geometry_;
+  std::uint64_t fileSize_;
+  bool laidOut_;  // the current image is layout_'s: D88's records and walk are unused
+  laid::Layout layout_;
+  std::uint8_t head_[laid::kHeadBytes];  // the file's first bytes, as far as an NFD table goes
 };

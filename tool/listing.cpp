@@ -1,6 +1,7 @@
 #include "listing.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "d88_format.h"
 #include "json.h"
@@ -130,21 +131,24 @@ void printEntryLine(const ListedEntry& entry) {
 
 void printDiskLine(const ListedDisk& disk) {
   char hex[8];
-  std::printf("DISK:%02d OFFSET:%08x SIZE:%08x MEDIA:%s PROTECTED:%s LAYOUT:%s NAME:%s\n",
+  const bool d88 = std::strcmp(disk.container, "d88") == 0;
+  std::printf("DISK:%02d OFFSET:%08x SIZE:%08x MEDIA:%s PROTECTED:%s LAYOUT:%s %s%s%sNAME:%s\n",
               disk.disk, static_cast<unsigned>(disk.offset), static_cast<unsigned>(disk.size),
               mediaName(disk.media, hex), disk.writeProtected ? "yes" : "no", disk.layout,
-              disk.name);
+              d88 ? "" : "CONTAINER:", d88 ? "" : disk.container, d88 ? "" : " ", disk.name);
 }
 
 void printDiskJson(const ListedDisk& disk, bool utf8) {
   char hex[8];
   quoteJson(disk.name, utf8, quotedName);
+  const bool d88 = std::strcmp(disk.container, "d88") == 0;
   std::printf(
       "{\"disk\": %d, \"offset\": %ld, \"name\": %s, \"media\": \"%s\", \"mediaByte\": %d, "
-      "\"writeProtected\": %s, \"size\": %lu, \"layout\": \"%s\"}\n",
+      "\"writeProtected\": %s, \"size\": %lu, \"layout\": \"%s\"%s%s%s}\n",
       disk.disk, static_cast<long>(disk.offset), quotedName, mediaName(disk.media, hex),
       static_cast<int>(disk.media), disk.writeProtected ? "true" : "false",
-      static_cast<unsigned long>(disk.size), disk.layout);
+      static_cast<unsigned long>(disk.size), disk.layout, d88 ? "" : ", \"container\": \"",
+      d88 ? "" : disk.container, d88 ? "" : "\"");
 }
 
 void printEntryJson(const ListedEntry& entry, Extraction result, bool utf8) {

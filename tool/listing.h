@@ -46,6 +46,7 @@ struct ListedDisk {
   bool writeProtected;
   const char* name;  ///< as shown: the bytes, or decoded with -u
   const char* layout;  ///< the file system's name, or "none"
+  const char* container;  ///< d88, fdi, nfd, dim, raw
 };
 
 /// Room for a listing line: the longest path, its padding and the fields.
@@ -84,11 +85,13 @@ int formatTrackLine(const TrackSummary& summary, int disk, char* line);
 /// Prints the line of formatEntryLine on standard output.
 void printEntryLine(const ListedEntry& entry);
 
-/// "DISK:nn OFFSET:oooooooo SIZE:zzzzzzzz MEDIA:m PROTECTED:yes|no LAYOUT:l NAME:name".
+/// "DISK:nn OFFSET:oooooooo SIZE:zzzzzzzz MEDIA:m PROTECTED:yes|no LAYOUT:l NAME:name",
+/// with "CONTAINER:c " before NAME for a container other than D88.
 void printDiskLine(const ListedDisk& disk);
 
 /// {"disk": N, "offset": ..., "name": ..., "media": ..., "mediaByte": ...,
-///  "writeProtected": ..., "size": ..., "layout": ...}, one line. Strings are UTF-8 with
+///  "writeProtected": ..., "size": ..., "layout": ...}, one line, with "container": ...
+///  after "layout" for a container other than D88. Strings are UTF-8 with
 /// `utf8`, else their bytes of 0x80 and above as \u00XX.
 void printDiskJson(const ListedDisk& disk, bool utf8);
 

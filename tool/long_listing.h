@@ -13,7 +13,7 @@
 struct LongDisk {
   int disk;               ///< its number in the file, from 1
   const char* name;       ///< the header's name: the bytes, or decoded with -u
-  const char* container;  ///< the file's format: D88
+  const char* container;  ///< the file's format: D88, FDI, NFD, DIM, headerless
   std::int32_t media;
   DiskShape shape;
   const char* layout;     ///< the file system's name, or "none"

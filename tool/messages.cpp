@@ -208,7 +208,37 @@ void reportNoFileSystem(int disk) {
   std::fprintf(stderr, translate("disk %d: no file system found\n"), disk);
 }
 
-void reportNotD88(const char* file) { std::fprintf(stderr, translate("%s: not a D88 file\n"), file); }
+void reportNotADiskImage(const char* file) {
+  std::fprintf(stderr, translate("%s: not a disk image\n"), file);
+}
+
+void reportUnreadDimMedia(const char* file, int media) {
+  std::fprintf(stderr, translate("%s: DIM media type 0x%02X not read\n"), file,
+               static_cast<unsigned>(media));
+}
+
+void reportGeometryNotHeaderless(const char* file, const char* container) {
+  char problem[96];
+  std::snprintf(problem, sizeof problem, translate("--geometry cannot be used with a %s file: "),
+                container);
+  std::fprintf(stderr, translate("d88unpack: %s%s\nTry 'd88unpack --help'.\n"), problem, file);
+}
+
+void reportLongerThanGeometry(const char* file) {
+  std::fprintf(stderr, translate("%s: longer than its geometry\n"), file);
+}
+
+void reportContainerCut(const char* file, bool geometry) {
+  std::fprintf(stderr, geometry ? translate("%s: shorter than its geometry\n")
+                                : translate("%s: shorter than its header says\n"),
+               file);
+}
+
+void reportBadNfdSizeCode(const char* file) {
+  std::fprintf(stderr,
+               translate("%s: NFD sector of size code above 7; it and those after it are not read\n"),
+               file);
+}
 
 void reportImagesPastTheLast(const char* file) {
   std::fflush(stdout);

@@ -91,9 +91,30 @@ void reportNoVolume(int disk, const char* kind);
 /// file system found" and a newline. Standard output is flushed first.
 void reportNoFileSystem(int disk);
 
-/// The file holds a first image header that cannot be a D88 image's:
-/// "FILE: not a D88 file" and a newline.
-void reportNotD88(const char* file);
+/// The file is none of the containers the reader tells apart (NFD r0, FDI,
+/// DIM, a plausible D88 image, a headerless image of a known size): "FILE:
+/// not a disk image" and a newline.
+void reportNotADiskImage(const char* file);
+
+/// A DIM file whose media type has no known geometry: "FILE: DIM media type
+/// 0xNN not read" and a newline.
+void reportUnreadDimMedia(const char* file, int media);
+
+/// --geometry for a file with a header of its own: "d88unpack: --geometry
+/// cannot be used with a CONTAINER file: FILE", the pointer to --help and a newline.
+void reportGeometryNotHeaderless(const char* file, const char* container);
+
+/// A headerless file longer than the geometry given: "FILE: longer than its
+/// geometry" and a newline.
+void reportLongerThanGeometry(const char* file);
+
+/// A container that promises sectors the file lacks: "FILE: shorter than its
+/// header says" (with `geometry`, "than its geometry") and a newline.
+void reportContainerCut(const char* file, bool geometry);
+
+/// An NFD table with a slot of a size code above 7: "FILE: NFD sector of size
+/// code above 7; it and those after it are not read" and a newline.
+void reportBadNfdSizeCode(const char* file);
 
 /// The file holds more images than the tool reads: "FILE: images after the
 /// 64th are not read" and a newline.

@@ -21,7 +21,9 @@ constexpr int kSplitOption = 0x102;
 constexpr int kSectorsOption = 0x103;
 constexpr int kTracksOption = 0x104;
 constexpr int kTextOption = 0x105;
-const char* const kWholeDiskOptions[] = {"", "--raw", "--split", "--sectors", "--tracks"};  // by WholeDisk
+constexpr int kFdiOption = 0x106;
+constexpr int kGeometryOption = 0x107;
+const char* const kWholeDiskOptions[] = {"", "--raw", "--split", "--sectors", "--tracks", "--fdi"};  // by WholeDisk
 const option kLongOptions[] = {
     {"list", no_argument, nullptr, 'l'},        {"directory", required_argument, nullptr, 'C'},
     {"per-disk", no_argument, nullptr, 's'},    {"disk", required_argument, nullptr, 'd'},
@@ -32,14 +34,17 @@ const option kLongOptions[] = {
     {"sectors", no_argument, nullptr, kSectorsOption}, {"tracks", no_argument, nullptr, kTracksOption},
     {"long", no_argument, nullptr, 'L'},
     {"text", no_argument, nullptr, kTextOption},
+    {"fdi", no_argument, nullptr, kFdiOption},
+    {"geometry", required_argument, nullptr, kGeometryOption},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},     {nullptr, 0, nullptr, 0}};
 
 constexpr const char kHelp[] =
     "Usage: d88unpack [OPTION]... FILE [NAME]...\n"
-    "List the root directory of every disk image in the D88 file FILE and write\n"
-    "each entry's data to a file of its name. FILE - reads the image from\n"
-    "standard input. NAMEs are shell patterns (*, ?, [...]) that select entries\n"
+    "List the root directory of every disk image in FILE and write each entry's\n"
+    "data to a file of its name. FILE is a D88, FDI, NFD r0 or DIM file or a\n"
+    "headerless image of a known size, told apart by its content; FILE - reads\n"
+    "the image from standard input. NAMEs are shell patterns (*, ?, [...]) that select entries\n"
     "by name or path; ASCII letters match in either case, * also matches /, a\n"
     "folder's name (GAMES or GAMES/) selects all below it, and \\ takes the next\n"
     "character literally (so select a Shift-JIS name whose second byte is 0x5C\n"
@@ -71,6 +76,9 @@ constexpr const char kHelp[] =
     "                        written\n"
     "      --text            N88-BASIC and Hu-BASIC programs as their listings and\n"
     "                        those layouts' ASCII files as text, into NAME.txt\n"
+    "      --fdi             write each image as an FDI file, NN.fdi\n"
+    "      --geometry=CxHxSxB  read FILE as headerless with C cylinders, H heads,\n"
+    "                        S sectors a track of B bytes (as 40x2x16x256)\n"
     "  -h, --help            show this help and exit\n"
     "  -V, --version         show the version and exit\n"
     "\n"
@@ -88,6 +96,8 @@ constexpr const char kHelp[] =
     "  d88unpack --tracks game.d88         one line a track\n"
     "  d88unpack -F auto -L -l games.d88   sizes, dates, kinds and totals\n"
     "  d88unpack -F auto --text -O game.d88 START | less   a program's listing\n"
+    "  d88unpack --split game.fdi          convert to D88: 01.d88\n"
+    "  d88unpack -F auto --geometry=80x2x8x512 disk.img\n"
     "\n"
     "Exit status: 0 when every selected image was read and every selected file\n"
     "written; 1 when any failure or damage was reported, or a NAME or disk was not\n"
@@ -205,6 +215,28 @@ bool parseDiskItem(const char** text, std::uint64_t* disks) {
   return true;
 }
 
+bool parseGeometry(const char* text, DiskGeometry* geometry) {
+  std::int32_t values[4] = {};
+  const char* p = text;
+  for (int k = 0; k < 4; ++k) {
+    if (k > 0 && *p++ != 'x') return false;
+    if (*p < '0' || *p > '9') return false;
+    for (; *p >= '0' && *p <= '9'; ++p) {
+      values[k] = values[k] * 10 + (*p - '0');
+      if (values[k] > 16384) return false;
+    }
+  }
+  if (*p != '\0') return false;
+  const std::int32_t bytes = values[3];
+  const bool powerOfTwo = bytes >= 128 && bytes <= 16384 && (bytes & (bytes - 1)) == 0;
+  if (values[0] < 1 || values[0] > 82 || values[1] < 1 || values[1] > 2 || values[2] < 1 ||
+      values[2] > 64 || !powerOfTwo) {
+    return false;
+  }
+  *geometry = DiskGeometry{values[0], values[1], values[2], bytes};
+  return true;
+}
+
 bool parseDiskList(const char* list, std::uint64_t* disks) {
   std::uint64_t selected = 0;
   for (const char* p = list;;) {
@@ -252,13 +284,22 @@ Command parseCommandLine(int argc, char** argv, Options* options) {
       case 'u': options->utf8 = true; break;
       case kJsonOption: options->json = true; break;
       case kTextOption: options->text = true; break;
+      case kGeometryOption:
+        if (!parseGeometry(optarg, &options->geometry)) {
+          wrongCommandLine(translate("malformed geometry (CxHxSxB, as 40x2x16x256): "), optarg);
+          return Command::error;
+        }
+        options->geometryGiven = true;
+        break;
       case kRawOption:
       case kSplitOption:
       case kSectorsOption:
-      case kTracksOption: {
+      case kTracksOption:
+      case kFdiOption: {
         const WholeDisk whole = c == kRawOption       ? WholeDisk::raw
                                 : c == kSplitOption   ? WholeDisk::split
                                 : c == kSectorsOption ? WholeDisk::sectors
+                                : c == kFdiOption     ? WholeDisk::fdi
                                                       : WholeDisk::tracks;
         if (options->whole != WholeDisk::none && options->whole != whole) {
           refuseTogether(kWholeDiskOptions[static_cast<int>(options->whole)],

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "container.h"
+
 /// Where the bytes of the selected files go.
 enum class Sink {
   files,           ///< a file per entry, in the destination folder
@@ -29,6 +31,7 @@ enum class WholeDisk {
   split,    ///< --split: NN.d88, a D88 file of that disk alone
   sectors,  ///< --sectors: the map of its sector records, nothing written
   tracks,   ///< --tracks: one line summing up each track, nothing written
+  fdi,      ///< --fdi: NN.fdi, an FDI header and its sectors in order
 };
 
 /// Images are numbered from 1 in file order; a file holds at most 64.
@@ -60,8 +63,10 @@ struct Options {
   bool json = false;                ///< --json: JSON Lines instead of the listing
   Layout layout = Layout::flat;     ///< -F
   bool layoutGiven = false;         ///< -F was given: no hint of another layout
-  WholeDisk whole = WholeDisk::none;  ///< --raw, --split, --sectors, --tracks
+  WholeDisk whole = WholeDisk::none;  ///< --raw, --split, --sectors, --tracks, --fdi
   bool text = false;                ///< --text: BASIC programs as listings, ASCII files as text
+  bool geometryGiven = false;       ///< --geometry: FILE is headerless, of `geometry`
+  DiskGeometry geometry = {};
 };
 
 /// What main does after parsing.
@@ -88,6 +93,11 @@ bool parseDiskList(const char* list, std::uint64_t* disks);
 /// images it selects, and moves `*text` to the comma or the end after it.
 /// False when it is malformed.
 bool parseDiskItem(const char** text, std::uint64_t* disks);
+
+/// Parses a --geometry value CxHxSxB (cylinders 1 to 82, heads 1 or 2,
+/// sectors 1 to 64, bytes 128 to 16384, a power of two), as `40x2x16x256`.
+/// False when it is malformed or out of range.
+bool parseGeometry(const char* text, DiskGeometry* geometry);
 
 /// The help text: usage and every option, in English.
 void printHelp();

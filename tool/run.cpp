@@ -123,7 +123,46 @@ const char* wholeDiskName(WholeDisk whole) {
   return whole == WholeDisk::raw     ? "raw"
          : whole == WholeDisk::split ? "split"
          : whole == WholeDisk::tracks ? "tracks"
+         : whole == WholeDisk::fdi   ? "fdi"
                                      : "sectors";
+}
+
+// What the reader found of the file's container, reported once. False when
+// nothing can be read of it; `*failed` is set for a container that is read
+// with a problem.
+bool acceptContainer(const char* imageName, bool* failed) {
+  const Container container = diskImage.container();
+  if (container == Container::none) {
+    reportNotADiskImage(imageName);
+    return false;
+  }
+  switch (diskImage.containerProblem()) {
+    case ContainerProblem::none: return true;
+    case ContainerProblem::unknownMedia:
+      reportUnreadDimMedia(imageName, diskImage.unreadMediaType());
+      return false;
+    case ContainerProblem::notHeaderless:
+      reportGeometryNotHeaderless(imageName, containerName(container));
+      return false;
+    case ContainerProblem::longerThanGeometry: reportLongerThanGeometry(imageName); break;
+    case ContainerProblem::cut: reportContainerCut(imageName, container == Container::raw); break;
+    case ContainerProblem::badSizeCode: reportBadNfdSizeCode(imageName); break;
+  }
+  *failed = true;
+  return true;
+}
+
+// The container's name in the -L line.
+const char* containerTitle(Container container) {
+  switch (container) {
+    case Container::fdi: return "FDI";
+    case Container::nfd: return "NFD";
+    case Container::dim: return "DIM";
+    case Container::raw: return "headerless";
+    case Container::d88:
+    case Container::none: break;
+  }
+  return "D88";
 }
 
 // -L: the current image's line, naming its FAT volume's label when it has one.
@@ -135,7 +174,7 @@ void describeDiskLong(const Options& options, int number, const char* name, bool
     label = shownName(volumeLabel, options.utf8, NameCharset::shiftJis, shownLabel,
                       sizeof shownLabel, &columns);
   }
-  printLongDiskLine(LongDisk{number, name, "D88", diskImage.mediaType(),
+  printLongDiskLine(LongDisk{number, name, containerTitle(diskImage.container()), diskImage.mediaType(),
                              measureDiskShape(diskImage),
                              mounted ? fileSystemName(volume.system) : "none", label});
 }
@@ -153,7 +192,8 @@ void describeDisk(const Options& options, int number, const char* layout, bool m
                         diskImage.mediaType(),
                         diskImage.writeProtected(),
                         name,
-                        layout};
+                        layout,
+                        containerName(diskImage.container())};
   if (options.json) {
     printDiskJson(disk, options.utf8);
   } else if (options.longListing) {
@@ -173,6 +213,7 @@ int runImageFile(Options& options) {
     reportStandardInputIsTerminal();
     return 1;
   }
+  diskImage.setGeometry(options.geometryGiven ? &options.geometry : nullptr);
   const ImageInput input = openImageInput(diskImage, options.imagePath);
   if (!input.opened) {
     reportOpenFailure(imageName, input.error);
@@ -185,10 +226,8 @@ int runImageFile(Options& options) {
     reportInputIsOutput(imageName);
     return 1;
   }
-  if (!isPlausibleD88(diskImage)) {
-    reportNotD88(imageName);
-    return 1;
-  }
+  bool containerFailed = false;
+  if (!acceptContainer(imageName, &containerFailed)) return 1;
   NameSelection names{options.names, options.nameCount, 0};
   const Extractor run{options.sink,
                       options.noClobber,
@@ -207,7 +246,7 @@ int runImageFile(Options& options) {
     directory = commandLineUtf8(directory);
     if (std::strlen(directory) > kMaxDirectoryLength) directory = options.directory;
   }
-  bool allWritten = options.perDisk || prepareFolder(options, directory, 0);
+  bool allWritten = (options.perDisk || prepareFolder(options, directory, 0)) && !containerFailed;
   const bool hint = isTerminal(2);
   const int count = diskImage.imageCount();
   for (int index = 0; index < count; ++index) {
@@ -233,6 +272,11 @@ int runImageFile(Options& options) {
       reportNoFileSystem(index + 1);  // a blank or boot-only disk is no failure
     } else {
       reportNoVolume(index + 1, volumeKind(options.layout));
+      allWritten = false;
+    }
+    // Sectors its container lacks: whole-disk outputs tell of them themselves.
+    if (diskImage.imageDamaged()) {
+      reportDiskDamaged(index + 1);
       allWritten = false;
     }
   }

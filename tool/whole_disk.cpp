@@ -4,6 +4,7 @@
 
 #include "d88_format.h"
 #include "disk_image.h"
+#include "fdi.h"
 #include "listing.h"
 #include "messages.h"
 #include "output_file.h"
@@ -38,14 +39,27 @@ Extraction sendDisk(const Extractor& run, const OutputFolder& folder, const char
   return result;
 }
 
-bool writeRaw(const Extractor& run, const OutputFolder& folder, int disk) {
+// True when an FDI header can state `geometry`: every track of one shape,
+// R from 1, sizes and counts that an FDI file may have.
+bool fitsFdi(const RawGeometry& geometry) {
+  const RawTrackShape& track = geometry.track;
+  const RawTrackShape& first = geometry.track0;
+  return first.sectors == track.sectors && first.sizeCode == track.sizeCode &&
+         first.firstSector == track.firstSector && track.firstSector == 1 && track.sizeCode <= 3 &&
+         track.sectors <= fdi::kMaxSectors && geometry.cylinders <= fdi::kMaxCylinders;
+}
+
+// --raw, or with `asFdi` --fdi: the raw sectors, after an FDI header.
+bool writeRaw(const Extractor& run, const OutputFolder& folder, int disk, bool asFdi) {
   const bool listing = run.sink != Sink::standardOutput;
-  const RawCheck check = measureRawImage(diskImage, &raw);
+  const char* key = asFdi ? "fdi" : "raw";
+  RawCheck check = measureRawImage(diskImage, &raw);
   const RawGeometry& geometry = raw.geometry;
+  if (asFdi && check == RawCheck::uniform && !fitsFdi(geometry)) check = RawCheck::irregular;
   if (check != RawCheck::uniform) {
     if (listing && run.json) {
-      std::printf("{\"disk\": %d, \"raw\": null, \"damaged\": %s, \"result\": \"notWritten\"}\n",
-                  disk, check == RawCheck::oversized ? "true" : "false");
+      std::printf("{\"disk\": %d, \"%s\": null, \"damaged\": %s, \"result\": \"notWritten\"}\n",
+                  disk, key, check == RawCheck::oversized ? "true" : "false");
     }
     if (check == RawCheck::oversized) {
       reportDiskDamaged(disk);
@@ -55,31 +69,38 @@ bool writeRaw(const Extractor& run, const OutputFolder& folder, int disk) {
     return false;
   }
   char name[8];
-  std::snprintf(name, sizeof name, "%02d.img", disk);
+  std::snprintf(name, sizeof name, asFdi ? "%02d.fdi" : "%02d.img", disk);
+  const std::uint64_t fileBytes = geometry.bytes + (asFdi ? fdi::kWrittenHeaderSize : 0);
   const RawTrackShape& first = geometry.track0;
   const RawTrackShape& other = geometry.track;
   if (listing && !run.json) {
     std::printf("%-12s  CYLINDERS:%d HEADS:%d SECTORS:%d BYTES:%d SIZE:%llu", name,
                 geometry.cylinders, geometry.heads, other.sectors, 128 << other.sizeCode,
-                static_cast<unsigned long long>(geometry.bytes));
+                static_cast<unsigned long long>(fileBytes));
     if (first.sectors != other.sectors || first.sizeCode != other.sizeCode) {
       std::printf(" TRACK0:%dx%d", first.sectors, 128 << first.sizeCode);
     }
     std::putchar('\n');
   }
-  const Extraction result = sendDisk(run, folder, name, [](std::uint8_t* into) {
-    return readRawImage(diskImage, &raw, into);
+  bool headerSent = !asFdi;
+  const Extraction result = sendDisk(run, folder, name, [&headerSent](std::uint8_t* into) {
+    if (headerSent) return readRawImage(diskImage, &raw, into);
+    headerSent = true;
+    const RawTrackShape& shape = raw.geometry.track;
+    fdi::writeFdiHeader(raw.geometry.cylinders, raw.geometry.heads, shape.sectors,
+                        128 << shape.sizeCode, into);
+    return std::int32_t{fdi::kWrittenHeaderSize};
   });
-  // Only sectors read tell of damage: -l reads none.
-  const bool damaged = raw.damaged;
+  // Only sectors read tell of damage (-l reads none), and the container's own.
+  const bool damaged = raw.damaged || diskImage.imageDamaged();
   if (listing && run.json) {
     std::printf(
-        "{\"disk\": %d, \"raw\": {\"name\": \"%s\", \"cylinders\": %d, \"heads\": %d, "
+        "{\"disk\": %d, \"%s\": {\"name\": \"%s\", \"cylinders\": %d, \"heads\": %d, "
         "\"sectors\": %d, \"sectorSize\": %d, \"firstSector\": %d, \"track0Sectors\": %d, "
         "\"track0SectorSize\": %d, \"size\": %llu}, \"damaged\": %s, \"result\": \"%s\"}\n",
-        disk, name, geometry.cylinders, geometry.heads, other.sectors, 128 << other.sizeCode,
+        disk, key, name, geometry.cylinders, geometry.heads, other.sectors, 128 << other.sizeCode,
         other.firstSector, first.sectors, 128 << first.sizeCode,
-        static_cast<unsigned long long>(geometry.bytes), damaged ? "true" : "false",
+        static_cast<unsigned long long>(fileBytes), damaged ? "true" : "false",
         resultName(result));
   }
   if (damaged) reportDiskDamaged(disk);
@@ -95,7 +116,7 @@ bool writeSplit(const Extractor& run, const OutputFolder& folder, int disk,
   if (listing && !run.json) {
     std::printf("%-12s  SIZE:%lu\n", name, static_cast<unsigned long>(split.bytes));
   }
-  SplitCursor cursor{0};
+  SplitCursor cursor{};
   const Extraction result = sendDisk(run, folder, name, [&split, &cursor](std::uint8_t* into) {
     return readSplitImage(diskImage, split, &cursor, into);
   });
@@ -139,8 +160,9 @@ bool printSectorMap(const Extractor& run, int disk) {
     std::fwrite(line, 1, static_cast<std::size_t>(formatSectorLine(mapped, disk, line)), stdout);
   }
   // A track cut off by the file's end: the map lacks its rest.
-  if (cursor.cut) reportDiskDamaged(disk);
-  return !cursor.cut;
+  const bool damaged = cursor.cut || diskImage.imageDamaged();
+  if (damaged) reportDiskDamaged(disk);
+  return !damaged;
 }
 
 bool printTrackSummaries(const Extractor& run, int disk) {
@@ -178,7 +200,8 @@ bool printTrackSummaries(const Extractor& run, int disk) {
 bool writeWholeDisk(const Extractor& run, const OutputFolder& folder, int disk, WholeDisk whole,
                     std::uint64_t fileSize) {
   switch (whole) {
-    case WholeDisk::raw: return writeRaw(run, folder, disk);
+    case WholeDisk::raw: return writeRaw(run, folder, disk, false);
+    case WholeDisk::fdi: return writeRaw(run, folder, disk, true);
     case WholeDisk::split: return writeSplit(run, folder, disk, fileSize);
     case WholeDisk::sectors: return printSectorMap(run, disk);
     case WholeDisk::tracks: return printTrackSummaries(run, disk);
