@@ -54,17 +54,19 @@ TEST(Failures, InputThatIsNoD88File) {
     fixture::UnpackRun run(c.bytes);
     EXPECT_EQ(run.result.status, c.d88 ? 0 : 1);
     EXPECT_EQ(run.result.out, "");
-    EXPECT_EQ(run.result.err, c.d88 ? "" : run.imagePath.string() + ": not a D88 file\n");
+    EXPECT_EQ(run.result.err, c.d88 ? "" : run.imagePath.string() + ": not a disk image\n");
     EXPECT_TRUE(run.outputs().empty());
   }
-  if (fixture::haveMtools()) {  // a raw FAT volume, not wrapped in D88
+  if (fixture::haveMtools()) {  // a headerless FAT volume one byte longer than any known disk
     fixture::ScratchDir dir;
     fixture::MtoolsVolume volume(dir / "v.raw", {80, 2, 9, 2});
     volume.write("A.TXT", Bytes(10, 1));
-    fixture::UnpackRun run(volume.bytes(), false);
+    Bytes longer = volume.bytes();
+    longer.push_back(0);
+    fixture::UnpackRun run(longer, false);
     const RunResult result = fixture::runTool({"-F", "auto", run.imagePath.string()}, run.out);
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err, run.imagePath.string() + ": not a D88 file\n");
+    EXPECT_EQ(result.err, run.imagePath.string() + ": not a disk image\n");
   }
 }
 
