@@ -196,6 +196,12 @@ class D88Image {
   void indexTracks();
   std::int32_t indexTrack(std::int32_t k);
   void detectContainer();
+  // True when the first image can be a D88 image: its disk size is at least
+  // that of a header with 160 tracks (672 bytes), and its track table is all
+  // zeros (a blank disk) or has an entry below the disk size that leads,
+  // inside the file, to 16 bytes that can be a sector record (side 0 or 1,
+  // size code at most 7). A file that holds no image is an empty container.
+  bool firstImagePlausible();
   bool selectLaidOut();
   std::int32_t readLaidOut(std::int32_t track, std::int32_t c, std::int32_t h, std::int32_t r,
                            std::int32_t n, std::uint8_t* dest, std::int32_t capacity);

@@ -1,7 +1,8 @@
-#include "d88_plausible.h"
-
-#include "d88_format.h"
+// Whether the file's first image can be a D88 image, asked before a file
+// without another header is taken for D88. It reads the header and one
+// record header at most per track entry: no track is walked.
 #include "d88_image.h"
+#include "little_endian.h"
 
 namespace {
 
@@ -12,20 +13,23 @@ constexpr int kMaxSizeCode = 7;
 
 }  // namespace
 
-bool isPlausibleD88(D88Image& reader) {
-  if (reader.imageCount() == 0 || !reader.selectImage(0)) return true;  // an empty container
-  const std::uint32_t diskSize = reader.diskSize();
-  bool plausible = diskSize >= kSmallestHeader;
+bool D88Image::firstImagePlausible() {
+  std::uint8_t header[d88::kImageHeaderSize];
+  if (imageCount_ == 0 || readAt(0, header, sizeof header) != sizeof header) {
+    return true;  // an empty container
+  }
+  const std::uint32_t diskSize = d88::read32le(header + d88::kDiskSizeOffset);
   bool anyTrack = false;
-  bool anyRecord = false;
-  for (std::int32_t track = 0; plausible && !anyRecord && track < d88::kTrackCount; ++track) {
-    const std::uint32_t entry = reader.trackTableEntry(track);
+  for (int track = 0; diskSize >= kSmallestHeader && track < d88::kTrackCount; ++track) {
+    const std::uint32_t entry =
+        d88::read32le(header + d88::kTrackTableOffset + track * d88::kTrackEntrySize);
     if (entry == 0) continue;
     anyTrack = true;
-    std::uint8_t id[d88::kSectorIdSize];
-    anyRecord = entry < diskSize && reader.readTrackIds(track, id, sizeof id) == sizeof id &&
-                id[1] <= kMaxSide && id[3] <= kMaxSizeCode;
+    std::uint8_t id[d88::kSectorHeaderSize];
+    if (entry < diskSize && readAt(entry, id, sizeof id) == sizeof id &&
+        id[d88::kSectorHOffset] <= kMaxSide && id[d88::kSectorNOffset] <= kMaxSizeCode) {
+      return true;
+    }
   }
-  reader.selectImage(-1);
-  return plausible && (!anyTrack || anyRecord);
+  return diskSize >= kSmallestHeader && !anyTrack;
 }

@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "d88_image.h"
-#include "d88_plausible.h"
 #include "dim.h"
 #include "fdi.h"
 #include "nfd.h"
@@ -59,7 +58,7 @@ void D88Image::detectContainer() {
   if (container_ == Container::none) {
     indexImages();
     container_ = Container::d88;
-    if (isPlausibleD88(*this)) {
+    if (firstImagePlausible()) {
       if (geometryGiven_) problem_ = ContainerProblem::notHeaderless;
       return;
     }

@@ -191,8 +191,9 @@ bool printTrackSummaries(const Extractor& run, int disk) {
     std::printf("}}\n");
   }
   // A track cut off by the file's end: the summary lacks its rest.
-  if (cursor.map.cut) reportDiskDamaged(disk);
-  return !cursor.map.cut;
+  const bool damaged = cursor.map.cut || diskImage.imageDamaged();
+  if (damaged) reportDiskDamaged(disk);
+  return !damaged;
 }
 
 }  // namespace
