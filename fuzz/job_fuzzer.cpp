@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +23,7 @@
 #include <vector>
 
 #include "basic_model.h"
+#include "container_model.h"
 #include "disk_image.h"
 #include "disk_shape.h"
 #include "fuzz_input.h"
@@ -81,8 +83,8 @@ using Files = std::map<std::string, std::vector<std::uint8_t>>;
 // the reader: for every entry whose first sector delivers a byte and that names a file,
 // its listed size of bytes, zero where the model delivered nothing; the last
 // entry of a name wins.
-Files expectedFiles(const std::uint8_t* data, std::size_t size) {
-  fuzz::ReferenceReader model(std::vector<std::uint8_t>(data, data + size));
+Files expectedFiles(const std::vector<std::uint8_t>& d88) {
+  fuzz::ReferenceReader model(d88);
   model.setSectorRange(1, 9);
   Files files;
   for (std::int32_t index = 0; index < model.imageCount(); ++index) {
@@ -191,7 +193,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static OutputFolder n88Folder{"../n88/", true};
   static OutputFolder huFolder{"../hu/", true};
   static OutputFolder fbFolder{"../fb/", true};
-  fuzz::ReferenceReader model(std::vector<std::uint8_t>(data, data + size));
+  // A disk of another container is read as the D88 image of its records.
+  const fuzz::ModelDisk disk = fuzz::modelDisk(std::vector<std::uint8_t>(data, data + size));
+  fuzz::ReferenceReader model(disk.d88);
   Files n88Expected, huExpected, fbExpected;
   // The files the tool writes of a volume: those it may name, in order, until
   // they would total more than twice the volume; the last of a name wins.
@@ -249,13 +253,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     writeWholeDisk(run, wholeFolder, index + 1, WholeDisk::split, size);
     writeWholeDisk(run, wholeFolder, index + 1, WholeDisk::sectors, size);
     writeWholeDisk(run, wholeFolder, index + 1, WholeDisk::tracks, size);
+    writeWholeDisk(run, wholeFolder, index + 1, WholeDisk::fdi, size);
+    char name[8];
+    std::snprintf(name, sizeof name, "%02d.d88", index + 1);
+    if (disk.laid) {  // composed of its records: the model's D88 image of them
+      splitExpected[name] = disk.d88;
+      continue;
+    }
     const std::size_t start = static_cast<std::size_t>(diskImage.imageOffset());
     std::size_t length = diskImage.diskSize() < 688 ? 688 : diskImage.diskSize();
     if (length > size - start) length = size - start;
     std::vector<std::uint8_t> bytes(data + start, data + start + length);
     if (bytes.size() >= 0x20) d88::write32le(bytes.data() + 0x1C, static_cast<std::uint32_t>(length));
-    char name[8];
-    std::snprintf(name, sizeof name, "%02d.d88", index + 1);
     splitExpected[name] = bytes;
   }
   for (const auto& item : fs::directory_iterator(wholeOut)) {
@@ -263,6 +272,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string name = item.path().filename().string();
     if (name.size() == 6 && name.compare(2, 4, ".img") == 0) {
       if (fs::file_size(item.path()) % 128 != 0) fail("raw image of part of a sector: " + name);
+    } else if (name.size() == 6 && name.compare(2, 4, ".fdi") == 0) {
+      // Its header, then the raw image's very bytes.
+      const std::vector<std::uint8_t> fdi = readBack(item.path());
+      const std::vector<std::uint8_t> raw = readBack(wholeOut / (name.substr(0, 2) + ".img"));
+      if (fdi.size() != 4096 + raw.size() || !std::equal(raw.begin(), raw.end(), fdi.begin() + 4096) ||
+          d88::read32le(fdi.data() + 0x0C) != raw.size()) {
+        fail("FDI file not its header and raw image: " + name);
+      }
     } else if (splitExpected.count(name) == 0 || readBack(item.path()) != splitExpected[name]) {
       fail("wrong single-disk file " + name);
     } else {
@@ -287,7 +304,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fs::remove_all(fatOut);
   }
   if (readBack(imagePath) != std::vector<std::uint8_t>(data, data + size)) fail("image changed");
-  Files expected = expectedFiles(data, size);
+  Files expected = expectedFiles(disk.d88);
   for (const auto& item : fs::directory_iterator(out)) {
     if (!item.is_regular_file() || item.is_symlink()) fail("not a plain file: " + item.path().string());
     const std::string name = item.path().filename().string();

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "container_files.h"
 #include "fbasic_disk.h"
 #include "formatted_disk.h"
 #include "hu_disk.h"
@@ -167,5 +168,35 @@ int main(int argc, char** argv) {
   seed("text-n88", Bytes(n88Program, n88Program + sizeof n88Program - 1));
   seed("text-hu", Bytes(huProgram, huProgram + sizeof huProgram - 1));
   seed("text-ascii", Bytes(ascii, ascii + sizeof ascii - 1));
+
+  // The other containers, each within the targets' largest input: an FDI
+  // file whole and one of the flat layout cut short, an NFD file whose table
+  // the input's end cuts and one whose data starts inside its table, and a
+  // DIM file of a few tracks.
+  {
+    seed("fdi-small", fixture::fdiOf(fixture::pattern(4 * 2 * 8 * 256, 21), 4, 2, 8, 256, 32));
+    fixture::FormattedDisk flat(40);
+    flat.addFile("README", "TXT", fixture::pattern(1500, 22));
+    const Bytes raw = fixture::rawOf(flat.image());
+    seed("fdi-flat-cut", truncated(fixture::fdiOf(raw, 40, 2, 9, 512, 32), 60000));
+    fixture::Image records;
+    records.tracks[0].records = {fixture::record(0, 0, 1, 1, fixture::pattern(256, 23)),
+                                 fixture::record(0, 0, 2, 3, fixture::pattern(1024, 24))};
+    records.tracks[0].records[1].deleted = 0x10;
+    records.tracks[1].records = {fixture::record(0, 1, 1, 0, fixture::pattern(128, 25))};
+    records.tracks[1].records[0].density = 0x40;
+    records.tracks[1].records[0].status = 0xB0;
+    const Bytes nfd = fixture::nfdOf(records, "NFD SEED");
+    seed("nfd-table-cut", truncated(nfd, 65536));
+    Bytes inside(nfd.begin(), nfd.begin() + 0x120 + 2 * 26 * 16);
+    inside[0x110] = static_cast<std::uint8_t>(inside.size());
+    inside[0x111] = static_cast<std::uint8_t>(inside.size() >> 8);
+    inside[0x112] = inside[0x113] = 0;
+    inside.insert(inside.end(), nfd.begin() + 0x10A00, nfd.end());
+    seed("nfd-data-in-table", inside);
+    Bytes present(160, 0);
+    for (int t : {0, 1, 2, 5, 9, 10}) present[static_cast<std::size_t>(t)] = 1;
+    seed("dim-2hq", fixture::dimOf(fixture::pattern(6 * 18 * 512, 26), 0x09, 18 * 512, present));
+  }
   return 0;
 }

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "container_model.h"
 #include "d88_image.h"
 #include "fat.h"
 #include "fuzz_input.h"
@@ -43,7 +44,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   D88Image reader;
   check(reader.open(path.c_str()), "open");
-  fuzz::ReferenceReader model(std::vector<std::uint8_t>(data, data + size));
+  // A disk of another container is read as the D88 image of its records.
+  const std::vector<std::uint8_t> input(data, data + size);
+  const fuzz::ModelDisk disk = fuzz::modelDisk(input);
+  const bool laid = reader.container() != Container::d88 && reader.container() != Container::none;
+  check(laid == disk.laid, "container");
+  fuzz::ReferenceReader model(disk.d88);
   check(reader.imageCount() == model.imageCount(), "imageCount");
 
   auto tail = [&](std::size_t index) { return fuzz::tailByte(data, size, index); };
@@ -72,7 +78,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (reader.startRecordWalk(track, &walk)) {
         std::uint32_t dataOffset = reader.trackTableEntry(track) + 16;
         for (D88Record record; reader.nextRecord(&walk, &record); met += 16) {
-          check(record.dataOffset == dataOffset, "record data offset");
+          // A laid-out record's data lies where its container keeps it.
+          check(laid || record.dataOffset == dataOffset, "record data offset");
           dataOffset += 16 + record.dataLength;
           check(met + 16 <= headers.size(), "record walk length");
           const std::uint8_t* h = headers.data() + met;
@@ -83,7 +90,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 "record header");
         }
       }
-      check(met == headers.size() && walk.cut == cut, "record walk end");
+      const bool cutHere =
+          laid ? index < reader.imageCount() && track >= 0 && track < 164 && disk.cut[track] : cut;
+      check(met == headers.size() && walk.cut == cutHere, "record walk end");
       const std::int32_t listed = reader.readTrackIds(track, ids.data(), kIds);
       check(listed == model.readTrackIds(track, modelIds.data(), kIds), "readTrackIds");
       check(std::equal(ids.begin(), ids.begin() + listed, modelIds.begin()), "track IDs");
@@ -104,12 +113,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     // The image's own bytes, from where the input's tail says.
     const std::uint32_t from = static_cast<std::uint32_t>(tail(9) | tail(10) << 8) * 3;
+    // A laid-out disk's bytes are the file's own.
+    const auto expectedBytes = [&](std::uint32_t offset, std::uint8_t* dest, std::int32_t capacity) {
+      if (!laid) return model.readImageBytes(offset, dest, capacity);
+      if (index >= reader.imageCount() || offset >= size) return 0;
+      const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(capacity), size - offset);
+      std::memcpy(dest, data + offset, n);
+      return static_cast<std::int32_t>(n);
+    };
     const std::int32_t copied = reader.readImageBytes(from, sector.data(), kSector);
-    check(copied == model.readImageBytes(from, modelSector.data(), kSector), "readImageBytes");
+    check(copied == expectedBytes(from, modelSector.data(), kSector), "readImageBytes");
     check(std::equal(sector.begin(), sector.begin() + copied, modelSector.begin()), "image bytes");
     static std::vector<std::uint8_t> longRun(70000), modelLongRun(70000);  // read past the cache
     const std::int32_t longCopied = reader.readImageBytes(from, longRun.data(), 70000);
-    check(longCopied == model.readImageBytes(from, modelLongRun.data(), 70000), "long readImageBytes");
+    check(longCopied == expectedBytes(from, modelLongRun.data(), 70000), "long readImageBytes");
     check(std::equal(longRun.begin(), longRun.begin() + longCopied, modelLongRun.begin()),
           "long image bytes");
     const std::int32_t got = reader.readSectors(runTrack, tail(6), tail(7) % 2, tail(8), runN,

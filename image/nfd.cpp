@@ -29,7 +29,14 @@ void layOutNfd(const std::uint8_t* head, std::uint64_t fileSize, laid::Layout* l
   for (std::int32_t track = 0; track < kTracks; ++track) {
     std::uint32_t bytes = 0;
     for (std::int32_t slot = 0; slot < kSlots; ++slot) {
-      const std::uint8_t* s = head + kTableOffset + (track * kSlots + slot) * kSlotSize;
+      const std::int32_t at = kTableOffset + (track * kSlots + slot) * kSlotSize;
+      if (static_cast<std::uint64_t>(at) + kSlotSize > fileSize) {
+        // The table is cut by the file's end: its slots from here on are unknown.
+        if (layout->problem == ContainerProblem::none) layout->problem = ContainerProblem::cut;
+        track = kTracks;
+        break;
+      }
+      const std::uint8_t* s = head + at;
       if (s[kC] == kEmptySlot) continue;
       if (s[kN] > kMaxSizeCode) {
         layout->problem = ContainerProblem::badSizeCode;

@@ -35,7 +35,8 @@ bool isNfd(const std::uint8_t* head, std::int32_t available);
 /// Lays out the disk of the NFD file whose first kTableEnd bytes are `head`
 /// (zeros past the file's end). Records keep their own ID, density, deleted
 /// mark and status (any error is D88's 0xB0). A slot with a size code above
-/// 7 leaves it and every later slot unread, whose data cannot be placed.
+/// 7 leaves it and every later slot unread, whose data cannot be placed; so
+/// does the file's end within the table.
 void layOutNfd(const std::uint8_t* head, std::uint64_t fileSize, laid::Layout* layout);
 
 }  // namespace nfd
