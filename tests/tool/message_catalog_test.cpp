@@ -54,14 +54,26 @@ TEST(MessageCatalog, HoldsEveryTranslatedMessage) {
     }
   }
   ASSERT_FALSE(catalog.empty());
-  // Every translate("...") of the tool's sources.
+  // Every translate("...") of the tool's sources; and no text written to
+  // standard error without it, but for the pieces that hold no words.
   std::set<std::string> used;
   const std::regex call(R"re(translate\("((?:[^"\\]|\\.)*)"\))re");
+  const std::regex untranslated(
+      R"re((fprintf\(stderr,\s*"((?:[^"\\]|\\.)*)")|(fputs\("((?:[^"\\]|\\.)*)",\s*stderr\)))re");
+  const std::set<std::string> wordless = {"%02d/", "d88unpack: ", "%s: %s", " (%s)", ": "};
   for (const auto& item : fs::directory_iterator(source / "tool")) {
     if (item.path().extension() != ".cpp") continue;
     const std::string text = readText(item.path());
     for (std::sregex_iterator it(text.begin(), text.end(), call), end; it != end; ++it) {
       used.insert((*it)[1]);
+    }
+    for (std::sregex_iterator it(text.begin(), text.end(), untranslated), end; it != end; ++it) {
+      const std::string literal = (*it)[2].matched ? (*it)[2] : (*it)[4];
+      if (wordless.count(literal) == 0) {
+        ADD_FAILURE() << item.path().filename() << ": \"" << literal
+                      << "\" is written untranslated: wrap it in translate() and give it a "
+                         "Japanese text in po/ja.po";
+      }
     }
   }
   for (const std::string& english : used) {
