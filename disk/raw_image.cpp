@@ -94,7 +94,7 @@ bool commonShape(std::int32_t last, std::int32_t step, RawTrackShape* common) {
 
 }  // namespace
 
-RawCheck measureRawImage(D88Image& reader, RawImage* raw) {
+RawCheck measureRawImage(D88Image& reader, std::uint64_t fileSize, RawImage* raw) {
   RawGeometry* geometry = &raw->geometry;
   std::int32_t last = -1;
   bool oddPresent = false;
@@ -139,8 +139,12 @@ RawCheck measureRawImage(D88Image& reader, RawImage* raw) {
   raw->sector = 0;
   raw->damaged = false;
   // A sound image holds every sector's bytes and a header for each: a
-  // geometry that needs more stands on sectors that hold far less.
-  return geometry->bytes > reader.diskSize() ? RawCheck::oversized : RawCheck::uniform;
+  // geometry that needs more than twice the bytes there stands on sectors
+  // that hold far less (or lack), whatever the header claims.
+  const std::uint64_t start = static_cast<std::uint64_t>(reader.imageOffset());
+  const std::uint64_t inFile = fileSize > start ? fileSize - start : 0;
+  const std::uint64_t held = reader.diskSize() < inFile ? reader.diskSize() : inFile;
+  return geometry->bytes > 2 * held ? RawCheck::oversized : RawCheck::uniform;
 }
 
 std::int32_t readRawImage(D88Image& reader, RawImage* raw, std::uint8_t* piece) {

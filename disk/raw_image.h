@@ -33,7 +33,7 @@ struct RawGeometry {
 enum class RawCheck {
   uniform,    ///< one geometry
   irregular,  ///< tracks of other shapes, a gap, or no track at all
-  oversized,  ///< the geometry's sectors need more bytes than the whole image: damaged
+  oversized,  ///< the geometry's sectors need more than twice the bytes the image holds: damaged
 };
 
 /// The raw image of one disk: its geometry, where each sector's data lies in
@@ -57,7 +57,9 @@ struct RawImage {
 /// side 0 only). A track that lacks some of the shape's sectors (missing, or
 /// cut off by the file's end) is damaged, not irregular: its sectors are zeros
 /// in the raw image. For a uniform disk, fills `raw` and starts its reading.
-RawCheck measureRawImage(D88Image& reader, RawImage* raw);
+/// The image holds the bytes of its disk size that the file, of `fileSize`
+/// bytes, has.
+RawCheck measureRawImage(D88Image& reader, std::uint64_t fileSize, RawImage* raw);
 
 /// The raw image's next bytes, whole sectors, into `piece` (kPieceSize bytes
 /// of room); 0 at the end. A sector that is missing or short gives zeros past

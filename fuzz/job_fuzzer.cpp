@@ -82,11 +82,13 @@ using Files = std::map<std::string, std::vector<std::uint8_t>>;
 // The files the job should leave, by name, worked out with the plain model of
 // the reader: for every entry whose first sector delivers a byte and that names a file,
 // its listed size of bytes, zero where the model delivered nothing; the last
-// entry of a name wins.
-Files expectedFiles(const std::vector<std::uint8_t>& d88) {
+// entry of a name wins. On each disk, from the first file that would take
+// the bytes written past twice the input's size on, none is written.
+Files expectedFiles(const std::vector<std::uint8_t>& d88, std::size_t size) {
   fuzz::ReferenceReader model(d88);
   model.setSectorRange(1, 9);
   Files files;
+  std::uint64_t spent = 0;
   for (std::int32_t index = 0; index < model.imageCount(); ++index) {
     model.selectImage(index);
     std::uint8_t directory[3584 + 32] = {};
@@ -98,11 +100,15 @@ Files expectedFiles(const std::vector<std::uint8_t>& d88) {
       const std::int32_t start = entry[0x16] + d88::read16le(entry + 0x17);
       const std::int32_t track = start / 9;
       std::vector<std::uint8_t> bytes(d88::read16le(entry + 0x1C), 0);
+      if (spent + bytes.size() > 2 * size) break;
       const std::int32_t total =
           model.readSectors(track, track / 2, track % 2, start % 9 + 1, 2, bytes.data(),
                             static_cast<std::int32_t>(bytes.size()));
       const bool delivered = total > 0 || model.copiedByLastRead() > 0;
-      if (delivered && namesFileHere(name)) files[name] = bytes;
+      if (delivered && namesFileHere(name)) {
+        files[name] = bytes;
+        spent += bytes.size();
+      }
     }
   }
   return files;
@@ -158,10 +164,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::writeInput(imagePath, data, size);
   if (!diskImage.open(imagePath.c_str())) fail("a regular file did not open");
   const int imageFd = open(imagePath.c_str(), O_RDONLY);
-  const Extractor run{Sink::files, false, imageFile(imagePath.c_str(), identityOf(imageFd)), nullptr,
-                      false, false, false, DiskNaming::number};
+  // Each layout a run of its own, with the budget of one.
+  OutputBudget budgets[8];
+  const auto runWith = [&](int k) {
+    budgets[k] = budgetFor(size);
+    return Extractor{Sink::files, false, imageFile(imagePath.c_str(), identityOf(imageFd)), nullptr,
+                     false, false, false, DiskNaming::number, false, &budgets[k]};
+  };
+  const Extractor run = runWith(0), n88Run = runWith(2), huRun = runWith(3), rawRun = runWith(4),
+                  splitRun = runWith(5), fbRun = runWith(6), fdiRun = runWith(7);
   // The FAT pass lists in the long form, its label and geometry read as -L reads them.
-  Extractor longRun = run;
+  Extractor longRun = runWith(1);
   longRun.longListing = true;
   close(imageFd);
   static OutputFolder currentFolder{};
@@ -198,17 +211,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::ReferenceReader model(disk.d88);
   Files n88Expected, huExpected, fbExpected;
   // The files the tool writes of a volume: those it may name, in order, until
-  // they would total more than twice the volume; the last of a name wins.
-  const auto expect = [](const fuzz::ModelVolume& volume, Files* files) {
-    std::uint64_t written = 0;
+  // one would take the layout's bytes past twice the input's size (at most
+  // the whole volume for each); the last of a name wins.
+  const auto expect = [size](const fuzz::ModelVolume& volume, std::uint64_t* spent, Files* files) {
     for (const auto& [name, bytes] : volume.files) {
-      const std::uint64_t most = bytes.size() < volume.bytes ? bytes.size() : volume.bytes;
-      if (written + most > 2 * volume.bytes) return;
+      const std::uint64_t most =
+          volume.bytes > 0 && volume.bytes < bytes.size() ? volume.bytes : bytes.size();
+      if (*spent + most > 2 * size) return;
       if (!namesFileHere(name.c_str())) continue;
       (*files)[name] = bytes;
-      written += bytes.size();
+      *spent += bytes.size();
     }
   };
+  std::uint64_t n88Spent = 0, huSpent = 0, fbSpent = 0;
   for (std::int32_t index = 0; index < diskImage.imageCount(); ++index) {
     diskImage.selectImage(index);
     model.selectImage(index);
@@ -217,65 +232,80 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (n88 != fuzz::n88BasicFiles(model, diskImage.mediaType(), &n88Model)) {
       fail("N88-BASIC volume found by one side only");
     }
-    expect(n88Model, &n88Expected);
+    expect(n88Model, &n88Spent, &n88Expected);
     if (n88) {
       fs::create_directories(n88Out);
-      listAndExtractVolume(run, n88Folder, index + 1, volume);
+      listAndExtractVolume(n88Run, n88Folder, index + 1, volume);
     }
     const bool hu = mountVolume(diskImage, FileSystem::hubasic, false, &volume);
     if (hu != fuzz::huBasicFiles(model, diskImage.mediaType(), &huModel)) {
       fail("Hu-BASIC volume found by one side only");
     }
-    expect(huModel, &huExpected);
+    expect(huModel, &huSpent, &huExpected);
     if (hu) {
       fs::create_directories(huOut);
-      listAndExtractVolume(run, huFolder, index + 1, volume);
+      listAndExtractVolume(huRun, huFolder, index + 1, volume);
     }
     const bool fb = mountVolume(diskImage, FileSystem::fbasic, false, &volume);
     if (fb != fuzz::fBasicFiles(model, diskImage.mediaType(), &fbModel)) {
       fail("F-BASIC volume found by one side only");
     }
-    expect(fbModel, &fbExpected);
+    expect(fbModel, &fbSpent, &fbExpected);
     if (fb) {
       fs::create_directories(fbOut);
-      listAndExtractVolume(run, fbFolder, index + 1, volume);
+      listAndExtractVolume(fbRun, fbFolder, index + 1, volume);
     }
   }
   // Every image as a whole disk: its raw image, its single-disk file (the
   // image's bytes as far as the file goes, its disk size set to their
-  // count) and its sector map.
+  // count, each written while it fits in twice the input's size) and its
+  // sector map.
   static OutputFolder wholeFolder{"../whole/", true};
   fs::create_directories(wholeOut);
   Files splitExpected;
+  std::uint64_t splitSpent = 0;
   for (std::int32_t index = 0; index < diskImage.imageCount(); ++index) {
     diskImage.selectImage(index);
-    writeWholeDisk(run, wholeFolder, index + 1, WholeDisk::raw, size);
-    writeWholeDisk(run, wholeFolder, index + 1, WholeDisk::split, size);
+    writeWholeDisk(rawRun, wholeFolder, index + 1, WholeDisk::raw, size);
+    writeWholeDisk(splitRun, wholeFolder, index + 1, WholeDisk::split, size);
     writeWholeDisk(run, wholeFolder, index + 1, WholeDisk::sectors, size);
     writeWholeDisk(run, wholeFolder, index + 1, WholeDisk::tracks, size);
-    writeWholeDisk(run, wholeFolder, index + 1, WholeDisk::fdi, size);
+    writeWholeDisk(fdiRun, wholeFolder, index + 1, WholeDisk::fdi, size);
     char name[8];
     std::snprintf(name, sizeof name, "%02d.d88", index + 1);
     if (disk.laid) {  // composed of its records: the model's D88 image of them
-      splitExpected[name] = disk.d88;
+      if (splitSpent + disk.d88.size() <= 2 * size) {
+        splitExpected[name] = disk.d88;
+        splitSpent += disk.d88.size();
+      }
       continue;
     }
     const std::size_t start = static_cast<std::size_t>(diskImage.imageOffset());
     std::size_t length = diskImage.diskSize() < 688 ? 688 : diskImage.diskSize();
     if (length > size - start) length = size - start;
+    if (splitSpent + length > 2 * size) continue;
+    splitSpent += length;
     std::vector<std::uint8_t> bytes(data + start, data + start + length);
     if (bytes.size() >= 0x20) d88::write32le(bytes.data() + 0x1C, static_cast<std::uint32_t>(length));
     splitExpected[name] = bytes;
   }
+  std::uint64_t rawBytes = 0, fdiBytes = 0;
   for (const auto& item : fs::directory_iterator(wholeOut)) {
     if (!item.is_regular_file() || item.is_symlink()) fail("not a plain file: " + item.path().string());
     const std::string name = item.path().filename().string();
     if (name.size() == 6 && name.compare(2, 4, ".img") == 0) {
       if (fs::file_size(item.path()) % 128 != 0) fail("raw image of part of a sector: " + name);
+      rawBytes += fs::file_size(item.path());
+      if (rawBytes > 2 * size) fail("raw images of more than twice the input");
     } else if (name.size() == 6 && name.compare(2, 4, ".fdi") == 0) {
-      // Its header, then the raw image's very bytes.
+      // Its header, then the raw image's very bytes (where the raw image,
+      // a run of its own with a budget of its own, was written too).
       const std::vector<std::uint8_t> fdi = readBack(item.path());
-      const std::vector<std::uint8_t> raw = readBack(wholeOut / (name.substr(0, 2) + ".img"));
+      fdiBytes += fdi.size();
+      if (fdiBytes > 2 * size) fail("FDI files of more than twice the input");
+      const fs::path rawPath = wholeOut / (name.substr(0, 2) + ".img");
+      if (!fs::exists(rawPath)) continue;
+      const std::vector<std::uint8_t> raw = readBack(rawPath);
       if (fdi.size() != 4096 + raw.size() || !std::equal(raw.begin(), raw.end(), fdi.begin() + 4096) ||
           d88::read32le(fdi.data() + 0x0C) != raw.size()) {
         fail("FDI file not its header and raw image: " + name);
@@ -304,7 +334,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fs::remove_all(fatOut);
   }
   if (readBack(imagePath) != std::vector<std::uint8_t>(data, data + size)) fail("image changed");
-  Files expected = expectedFiles(disk.d88);
+  Files expected = expectedFiles(disk.d88, size);
   for (const auto& item : fs::directory_iterator(out)) {
     if (!item.is_regular_file() || item.is_symlink()) fail("not a plain file: " + item.path().string());
     const std::string name = item.path().filename().string();

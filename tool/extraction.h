@@ -17,8 +17,25 @@ enum class Extraction {
   kept,         ///< -n: a file of that name exists and was left as it is
   writeFailed,  ///< the file could not be created, written or closed, or is the image
   listed,       ///< -l: listed only, nothing read
-  skipped,      ///< not written: the image's files already total twice its volume's size
+  skipped,      ///< not written: it would take the run's output past its budget
 };
+
+/// What a run may write, files, standard output and whole disks together:
+/// twice the bytes of the file it reads, so that no image, however its
+/// structures overlap or claim sectors it lacks, multiplies them. A sound
+/// file never comes near it. Outputs that would pass it are not written.
+struct OutputBudget {
+  std::uint64_t limit;
+  std::uint64_t spent;  ///< bytes written so far
+};
+
+/// The budget of a run that reads a file of `fileSize` bytes.
+inline OutputBudget budgetFor(std::uint64_t fileSize) { return OutputBudget{2 * fileSize, 0}; }
+
+/// True when `bytes` more still fit in `budget`.
+inline bool fitsBudget(const OutputBudget& budget, std::uint64_t bytes) {
+  return budget.spent <= budget.limit && bytes <= budget.limit - budget.spent;
+}
 
 /// The image file being read, as the guard against writing over it knows it.
 struct ImageFile {
@@ -63,4 +80,5 @@ struct Extractor {
   bool longListing;      ///< -L: the long listing instead of the lines scripts read
   DiskNaming diskNaming; ///< how reports about entries name their disk
   bool text;             ///< --text: BASIC programs as listings, ASCII files as text
+  OutputBudget* budget;  ///< what the run may still write
 };

@@ -54,8 +54,25 @@ std::FILE* openTemporaryFile() {
 
 std::uint8_t copyBuffer[64 * 1024];
 
-// The most of standard input that is copied: the reader reads no further.
-constexpr std::uint64_t kMaxCopy = 0x80000000u;
+// The most of a file that is read, and of standard input that is copied:
+// the reader reads no further.
+constexpr std::uint64_t kMaxRead = 0x80000000u;
+
+// Notes a file of `size` bytes in `input`: the bytes read, and whether there were more.
+void noteSize(ImageInput* input, std::uint64_t size) {
+  input->cut = size > kMaxRead;
+  input->size = input->cut ? kMaxRead : size;
+}
+
+// True when descriptor `fd` is open: a closed standard input is no empty
+// file, and the next file opened would take its number.
+bool isOpen(int fd) {
+#ifdef _WIN32
+  return _get_osfhandle(fd) != -1;
+#else
+  return fcntl(fd, F_GETFD) != -1 || errno != EBADF;
+#endif
+}
 
 }  // namespace
 
@@ -68,7 +85,7 @@ ImageInput openImageInput(D88Image& reader, const char* path) {
     input.opened = reader.open(path);
     if (!input.opened) input.error = errno;
     std::uintmax_t size = 0;
-    if (input.opened && fileSize(path, false, &size)) input.size = size;
+    if (input.opened && fileSize(path, false, &size)) noteSize(&input, size);
     return input;
 #else
     // Opened without waiting: a FIFO or a device is no image file.
@@ -90,10 +107,14 @@ ImageInput openImageInput(D88Image& reader, const char* path) {
       return input;
     }
     input.identity = identityOf(fd);
-    input.size = static_cast<std::uint64_t>(status.st_size);
+    noteSize(&input, static_cast<std::uint64_t>(status.st_size));
     input.opened = reader.adopt(stream);
     return input;
 #endif
+  }
+  if (!isOpen(0)) {
+    input.error = EBADF;
+    return input;
   }
   input.identity = identityOf(0);  // redirected from a file: that file is the image
   std::FILE* temporary = openTemporaryFile();
@@ -104,9 +125,9 @@ ImageInput openImageInput(D88Image& reader, const char* path) {
   // Filled below its stdio stream, so that the reader can still give the
   // stream its buffer.
   const int fd = fileno(temporary);
-  for (std::size_t got; input.size < kMaxCopy &&
+  for (std::size_t got; input.size < kMaxRead &&
                         (got = std::fread(copyBuffer, 1, sizeof copyBuffer, stdin)) > 0;) {
-    const std::size_t keep = got < kMaxCopy - input.size ? got : static_cast<std::size_t>(kMaxCopy - input.size);
+    const std::size_t keep = got < kMaxRead - input.size ? got : static_cast<std::size_t>(kMaxRead - input.size);
     if (!writeAll(fd, copyBuffer, keep)) {
       input.error = errno;
       std::fclose(temporary);
@@ -115,6 +136,8 @@ ImageInput openImageInput(D88Image& reader, const char* path) {
     input.size += keep;
     input.cut = keep < got;
   }
+  // Copied to the last byte read, with more to come: one byte more tells.
+  if (input.size == kMaxRead && !input.cut) input.cut = std::fgetc(stdin) != EOF;
   if (std::ferror(stdin)) {
     input.error = errno;
     std::fclose(temporary);

@@ -11,8 +11,8 @@ class D88Image;
 struct ImageInput {
   bool opened;
   FileIdentity identity;  ///< the image file's, or standard input's when it is a regular file
-  std::uint64_t size;     ///< bytes in the file (for standard input, those copied)
-  bool cut;               ///< standard input held more than the reader can read
+  std::uint64_t size;     ///< bytes of the file that are read (for standard input, those copied)
+  bool cut;               ///< the file held more than the reader reads (2 GiB)
   int error;              ///< why it could not be opened (an errno value); 0 for no reason given
 };
 
@@ -21,7 +21,8 @@ struct ImageInput {
 /// instead, first copied, at most as much as the reader can read (2 GiB),
 /// into an anonymous temporary file (deleted when closed) so that it is read
 /// like any image file: in TMPDIR when it is set, else in the system's
-/// temporary folder, and never left behind.
+/// temporary folder, and never left behind. A closed standard input is a
+/// failure (EBADF), not an empty file.
 ImageInput openImageInput(D88Image& reader, const char* path);
 
 /// True when `path` names standard input.

@@ -229,6 +229,7 @@ int runImageFile(Options& options) {
   bool containerFailed = false;
   if (!acceptContainer(imageName, &containerFailed)) return 1;
   NameSelection names{options.names, options.nameCount, 0};
+  OutputBudget budget = budgetFor(input.size);
   const Extractor run{options.sink,
                       options.noClobber,
                       imageFile(fromStandardInput ? nullptr : options.imagePath, input.identity),
@@ -239,7 +240,8 @@ int runImageFile(Options& options) {
                       options.perDisk                ? DiskNaming::folder
                       : diskImage.imageCount() > 1 ? DiskNaming::number
                                                      : DiskNaming::none,
-                      options.text};
+                      options.text,
+                      &budget};
   // With -u every path is UTF-8, the destination's too.
   const char* directory = options.directory;
   if (directory != nullptr && options.utf8) {

@@ -158,13 +158,14 @@ const char* chosenName(const VolumeEntry& entry, const char* shortShown, int* co
 }
 
 // Sends the bytes of file `entry`, named `component`, at `entryPath` below
-// `folder`, where `run` sends files, adding them to `*written`. `*damaged`
-// when they could not all be read.
+// `folder`, where `run` sends files, at most `most` of the bytes the volume
+// delivers, adding those to the run's budget. `*damaged` when they could not
+// all be read or written.
 // With `kind` (--text) the bytes go as text into `textPath`, whose last
 // `textComponent` must be a name of a file too.
 Extraction extractEntry(const Extractor& run, const OutputFolder& folder, int disk, Volume& volume,
                         const VolumeEntry& entry, const char* component, std::uint64_t longNames,
-                        TextKind kind, const char* textComponent, std::uint64_t* written,
+                        TextKind kind, const char* textComponent, std::uint64_t most,
                         bool* damaged, int* reason) {
   if (run.sink == Sink::nowhere) return Extraction::listed;
   EntryCursor cursor;
@@ -188,26 +189,35 @@ Extraction extractEntry(const Extractor& run, const OutputFolder& folder, int di
   *reason = out.error;
   if (opened != Extraction::written) return opened;
   if (asText) startText(&basicText, kind, run.utf8);
+  bool past = false;  // it delivered more than `most`, which no volume does: the rest is not written
+  std::uint64_t delivered = 0;
   for (; piece > 0; piece = readEntry(diskImage, volume, &cursor, copyBuffer)) {
+    const std::uint64_t room = most - delivered;
+    past = static_cast<std::uint64_t>(piece) > room;
+    if (past) piece = static_cast<std::int32_t>(room);
+    delivered += static_cast<std::uint64_t>(piece);
     if (!asText) {
       writeOutput(&out, copyBuffer, static_cast<std::size_t>(piece));
-      continue;
+    } else {
+      for (std::int32_t at = 0; at < piece; at += kTextPieceSize) {
+        const int size = static_cast<int>(piece - at < kTextPieceSize ? piece - at : kTextPieceSize);
+        const int length = listText(&basicText, copyBuffer + at, size, textBuffer);
+        writeOutput(&out, reinterpret_cast<const std::uint8_t*>(textBuffer),
+                    static_cast<std::size_t>(length));
+      }
     }
-    for (std::int32_t at = 0; at < piece; at += kTextPieceSize) {
-      const int size = static_cast<int>(piece - at < kTextPieceSize ? piece - at : kTextPieceSize);
-      const int length = listText(&basicText, copyBuffer + at, size, textBuffer);
-      writeOutput(&out, reinterpret_cast<const std::uint8_t*>(textBuffer),
-                  static_cast<std::size_t>(length));
-    }
+    if (past) break;
   }
-  *damaged = cursor.damaged;
+  *damaged = cursor.damaged || past;
   if (asText) {
     const int length = endText(&basicText, textBuffer);
     writeOutput(&out, reinterpret_cast<const std::uint8_t*>(textBuffer),
                 static_cast<std::size_t>(length));
     *damaged = *damaged || basicText.damaged;  // what was listed is written, and told
   }
-  *written += out.written;
+  // The bytes the volume delivered: a text listing of them is longer by at
+  // most the longest keyword a byte.
+  run.budget->spent += delivered;
   const Extraction ended = endOutput(system, &out, entry.time);
   *reason = out.error;
   return ended;
@@ -257,10 +267,7 @@ bool listAndExtractVolume(const Extractor& run, const OutputFolder& folder, int 
   const bool everything = run.names == nullptr || run.names->count == 0;
   bool allWritten = true;
   int entryNumber = 0;
-  // The files of a volume whose chains may share clusters never total more
-  // than twice its size: past that, the rest are listed and not written.
-  const std::uint64_t budget = 2 * volumeBytes(volume);
-  std::uint64_t written = 0;
+  // Past the run's budget, the disk's other files are listed and not written.
   bool overBudget = false;
   levels[0] = Level{0, 0, true, false, false, false, 0, -1};
   int openDepth = 0;  // the deepest level whose folder is being walked
@@ -353,9 +360,11 @@ bool listAndExtractVolume(const Extractor& run, const OutputFolder& folder, int 
     }
     bool damaged = false;
     int reason = 0;
-    // No file holds more than the whole volume.
-    if (budget > 0 && !overBudget && run.sink != Sink::nowhere &&
-        written + (entry.length < budget / 2 ? entry.length : budget / 2) > budget) {
+    // The most the file delivers: its length, and never more than the whole
+    // volume of a file system whose chains may share clusters.
+    const std::uint64_t whole = volumeBytes(volume);
+    const std::uint64_t most = whole > 0 && whole < entry.length ? whole : entry.length;
+    if (!overBudget && run.sink != Sink::nowhere && !fitsBudget(*run.budget, most)) {
       overBudget = true;
       reportDiskDamaged(disk);
       allWritten = false;
@@ -363,7 +372,7 @@ bool listAndExtractVolume(const Extractor& run, const OutputFolder& folder, int 
     const Extraction result =
         overBudget && run.sink != Sink::nowhere
             ? Extraction::skipped
-            : extractEntry(run, folder, disk, volume, entry, component, longNames, kind, textComponent, &written,
+            : extractEntry(run, folder, disk, volume, entry, component, longNames, kind, textComponent, most,
                            &damaged, &reason);
     listed.damaged = listed.damaged || damaged;
     if (listing && run.json) printEntryJson(listed, result, run.utf8);

@@ -19,13 +19,15 @@ namespace {
 std::uint8_t piece[kPieceSize];
 RawImage raw;
 
-// Sends the pieces that `read` delivers to the file `name` below `folder`, or
-// to standard output; -l sends nothing. Reports a file that could not be
-// written; writeFailed is the only result that is a failure.
+// Sends the `bytes` that `read` delivers to the file `name` below `folder`,
+// or to standard output; -l sends nothing, and neither does a disk that
+// would take the run past its budget (skipped). Reports a file that could
+// not be written; writeFailed is the only result that is a failure.
 template <typename Read>
 Extraction sendDisk(const Extractor& run, const OutputFolder& folder, const char* name,
-                    Read read) {
+                    std::uint64_t bytes, Read read) {
   if (run.sink == Sink::nowhere) return Extraction::listed;
+  if (!fitsBudget(*run.budget, bytes)) return Extraction::skipped;
   OutputFile out;
   const char* path = pathIn(folder, name);
   Extraction result = beginOutput(run, path, &out);
@@ -33,6 +35,7 @@ Extraction sendDisk(const Extractor& run, const OutputFolder& folder, const char
     for (std::int32_t got; (got = read(piece)) > 0;) {
       writeOutput(&out, piece, static_cast<std::size_t>(got));
     }
+    run.budget->spent += out.written;
     result = endOutput(run, &out);
   }
   if (result == Extraction::writeFailed && folder.usable) reportWriteFailure(path, out.error);
@@ -50,10 +53,11 @@ bool fitsFdi(const RawGeometry& geometry) {
 }
 
 // --raw, or with `asFdi` --fdi: the raw sectors, after an FDI header.
-bool writeRaw(const Extractor& run, const OutputFolder& folder, int disk, bool asFdi) {
+bool writeRaw(const Extractor& run, const OutputFolder& folder, int disk, bool asFdi,
+              std::uint64_t fileSize) {
   const bool listing = run.sink != Sink::standardOutput;
   const char* key = asFdi ? "fdi" : "raw";
-  RawCheck check = measureRawImage(diskImage, &raw);
+  RawCheck check = measureRawImage(diskImage, fileSize, &raw);
   const RawGeometry& geometry = raw.geometry;
   if (asFdi && check == RawCheck::uniform && !fitsFdi(geometry)) check = RawCheck::irregular;
   if (check != RawCheck::uniform) {
@@ -83,7 +87,7 @@ bool writeRaw(const Extractor& run, const OutputFolder& folder, int disk, bool a
     std::putchar('\n');
   }
   bool headerSent = !asFdi;
-  const Extraction result = sendDisk(run, folder, name, [&headerSent](std::uint8_t* into) {
+  const Extraction result = sendDisk(run, folder, name, fileBytes, [&headerSent](std::uint8_t* into) {
     if (headerSent) return readRawImage(diskImage, &raw, into);
     headerSent = true;
     const RawTrackShape& shape = raw.geometry.track;
@@ -91,8 +95,9 @@ bool writeRaw(const Extractor& run, const OutputFolder& folder, int disk, bool a
                         128 << shape.sizeCode, into);
     return std::int32_t{fdi::kWrittenHeaderSize};
   });
-  // Only sectors read tell of damage (-l reads none), and the container's own.
-  const bool damaged = raw.damaged || diskImage.imageDamaged();
+  // Only sectors read tell of damage (-l reads none), and the container's own;
+  // a disk past the budget is damaged.
+  const bool damaged = raw.damaged || diskImage.imageDamaged() || result == Extraction::skipped;
   if (listing && run.json) {
     std::printf(
         "{\"disk\": %d, \"%s\": {\"name\": \"%s\", \"cylinders\": %d, \"heads\": %d, "
@@ -117,18 +122,20 @@ bool writeSplit(const Extractor& run, const OutputFolder& folder, int disk,
     std::printf("%-12s  SIZE:%lu\n", name, static_cast<unsigned long>(split.bytes));
   }
   SplitCursor cursor{};
-  const Extraction result = sendDisk(run, folder, name, [&split, &cursor](std::uint8_t* into) {
-    return readSplitImage(diskImage, split, &cursor, into);
-  });
+  const Extraction result =
+      sendDisk(run, folder, name, split.bytes, [&split, &cursor](std::uint8_t* into) {
+        return readSplitImage(diskImage, split, &cursor, into);
+      });
+  const bool damaged = split.corrected || result == Extraction::skipped;
   if (listing && run.json) {
     std::printf(
         "{\"disk\": %d, \"split\": {\"name\": \"%s\", \"size\": %lu}, \"damaged\": %s, "
         "\"result\": \"%s\"}\n",
-        disk, name, static_cast<unsigned long>(split.bytes), split.corrected ? "true" : "false",
+        disk, name, static_cast<unsigned long>(split.bytes), damaged ? "true" : "false",
         resultName(result));
   }
-  if (split.corrected) reportDiskDamaged(disk);
-  return !split.corrected && result != Extraction::writeFailed;
+  if (damaged) reportDiskDamaged(disk);
+  return !damaged && result != Extraction::writeFailed;
 }
 
 bool printSectorMap(const Extractor& run, int disk) {
@@ -136,7 +143,9 @@ bool printSectorMap(const Extractor& run, int disk) {
   SectorMapCursor cursor;
   startSectorMap(diskImage, &cursor);
   int number = 0;
-  for (MappedRecord mapped; nextMappedRecord(diskImage, &cursor, &mapped);) {
+  // A listing nobody reads any more is not formatted on: where a closed pipe
+  // does not end the run (Windows), the map stops at the first failed write.
+  for (MappedRecord mapped; !std::ferror(stdout) && nextMappedRecord(diskImage, &cursor, &mapped);) {
     const D88Record& record = mapped.record;
     const bool fm = (record.density & d88::kSingleDensity) != 0;
     if (run.json) {
@@ -201,8 +210,8 @@ bool printTrackSummaries(const Extractor& run, int disk) {
 bool writeWholeDisk(const Extractor& run, const OutputFolder& folder, int disk, WholeDisk whole,
                     std::uint64_t fileSize) {
   switch (whole) {
-    case WholeDisk::raw: return writeRaw(run, folder, disk, false);
-    case WholeDisk::fdi: return writeRaw(run, folder, disk, true);
+    case WholeDisk::raw: return writeRaw(run, folder, disk, false, fileSize);
+    case WholeDisk::fdi: return writeRaw(run, folder, disk, true, fileSize);
     case WholeDisk::split: return writeSplit(run, folder, disk, fileSize);
     case WholeDisk::sectors: return printSectorMap(run, disk);
     case WholeDisk::tracks: return printTrackSummaries(run, disk);
