@@ -85,6 +85,7 @@ RunResult runWith(const std::vector<std::string>& args, const std::filesystem::p
       if (file < 0 || dup2(file, 0) < 0) _exit(125);
       close(file);
     }
+    if (setup.closedStdin) close(0);
     if (setup.closedStdout) {
       int gone[2];
       if (pipe(gone) != 0 || dup2(gone[1], 1) < 0) _exit(125);

@@ -43,6 +43,7 @@ struct RunSetup {
   std::uint64_t fileSizeLimit = 0;  ///< no file the tool writes may grow past this (0: none), as on a full disk
   std::string stdinPath;            ///< standard input read from this file instead of a pipe
   bool closedStdout = false;        ///< standard output a pipe whose reader has gone, as for `| head -0`
+  bool closedStdin = false;         ///< no standard input at all, as for `<&-`
   std::string locale = "C";         ///< LC_ALL for the tool; LANGUAGE is unset unless `environment` sets it
   bool stderrTerminal = false;      ///< standard error a pseudo-terminal, read into `err`
   std::vector<std::string> environment;  ///< NAME=VALUE settings for the tool
