@@ -2,6 +2,7 @@
 // argument: valid disks, several images and damaged tracks, all from the builder.
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "container_files.h"
 #include "fbasic_disk.h"
@@ -198,5 +199,28 @@ int main(int argc, char** argv) {
     for (int t : {0, 1, 2, 5, 9, 10}) present[static_cast<std::size_t>(t)] = 1;
     seed("dim-2hq", fixture::dimOf(fixture::pattern(6 * 18 * 512, 26), 0x09, 18 * 512, present));
   }
+
+  // Hostile tracks: a flood of records before a flat disk's own, and a
+  // staircase of entries 16 bytes apart into one run, so that the targets
+  // start from tracks of thousands of records.
+  fixture::FormattedDisk floodDisk(2);
+  floodDisk.addFile("FLOOD", "BIN", fixture::pattern(2000, 15));
+  fixture::Image flooded = floodDisk.image("FLOOD");
+  std::vector<fixture::Record> floodRecords;
+  for (int k = 0; k < 6000; ++k) {
+    floodRecords.push_back(fixture::record(static_cast<std::uint8_t>(k), static_cast<std::uint8_t>(k >> 8), 0xF0, 0, {}));
+  }
+  flooded.tracks[0].records.insert(flooded.tracks[0].records.begin(), floodRecords.begin(), floodRecords.end());
+  seed("flooded-track", fixture::build({flooded}));
+  fixture::Image stairs;
+  stairs.tracks[0].records = floodRecords;
+  Bytes staircase = fixture::build({stairs});
+  const std::uint32_t first = 0x2B0;
+  for (std::uint32_t t = 1; t < 164; ++t) {
+    for (int b = 0; b < 4; ++b) {
+      staircase[0x20 + 4 * t + static_cast<std::uint32_t>(b)] = static_cast<std::uint8_t>((first + 16 * t) >> (8 * b));
+    }
+  }
+  seed("staircase", staircase);
   return 0;
 }
