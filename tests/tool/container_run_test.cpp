@@ -289,8 +289,11 @@ TEST(ContainerRun, GeometryGivenOnTheCommandLine) {
     const ContainerRun run(shorter, {"--geometry=10x2x5x512", "--raw"});
     EXPECT_EQ(run.result.status, 1);
     EXPECT_EQ(run.result.err, run.path.string() + ": shorter than its geometry\ndisk 1: damaged\n");
-    // Its geometry needs more bytes than the file holds: --raw writes nothing.
-    EXPECT_TRUE(run.outputs().empty());
+    // Its geometry needs more bytes than the file holds, not twice as many:
+    // --raw writes the sectors it has and zeros for the rest, and tells.
+    Bytes expected = shorter;
+    expected.resize(raw.size(), 0);
+    EXPECT_EQ(fixture::readFile(run.out / "01.img"), expected);
     const ContainerRun sectors(shorter, {"--geometry=10x2x5x512", "--sectors"});
     EXPECT_EQ(sectors.result.status, 1);
     EXPECT_NE(sectors.result.out.find("TRACK:13 C:09 H:01 R:04 N:02 LENGTH:0144"), std::string::npos);
