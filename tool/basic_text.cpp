@@ -1,5 +1,6 @@
 #include "basic_text.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "little_endian.h"
@@ -55,28 +56,30 @@ constexpr std::uint32_t kHuShortestLine = 5;
 
 constexpr char kHexDigits[] = "0123456789ABCDEF";
 
-// The bytes that list as themselves, with nothing held back, by dialect
+// The bytes that list as themselves, with nothing held back, by -u, dialect
 // (N88-BASIC, Hu-BASIC) and mode: in code printable ASCII but for the colon,
-// the quote and (Hu-BASIC) the apostrophe; in text every byte below 0x80 but
-// for 0x00 and the bytes that end that text.
+// the quote and (Hu-BASIC) the apostrophe; in text every byte but 0x00 and
+// the bytes that end that text, those of 0x80 and above only without -u.
 struct ListedAsItself {
-  std::uint8_t same[2][5][256];
+  std::uint8_t same[2][2][5][256];
   constexpr ListedAsItself() : same{} {
-    for (int dialect = 0; dialect < 2; ++dialect) {
-      for (int byte = 1; byte < 0x80; ++byte) {
-        const bool ends = byte == kQuote || byte == kColon;
-        same[dialect][kCode][byte] =
-            byte >= 0x20 && byte < 0x7F && !ends && !(dialect == 1 && byte == kHuApostrophe);
-        same[dialect][kString][byte] = byte != kQuote;
-        same[dialect][kRemark][byte] = 1;
-        same[dialect][kData][byte] = !ends;
-        same[dialect][kDataString][byte] = byte != kQuote;
+    for (int utf8 = 0; utf8 < 2; ++utf8) {
+      for (int dialect = 0; dialect < 2; ++dialect) {
+        for (int byte = 1; byte < (utf8 != 0 ? 0x80 : 0x100); ++byte) {
+          const bool ends = byte == kQuote || byte == kColon;
+          same[utf8][dialect][kCode][byte] =
+              byte >= 0x20 && byte < 0x7F && !ends && !(dialect == 1 && byte == kHuApostrophe);
+          same[utf8][dialect][kString][byte] = byte != kQuote;
+          same[utf8][dialect][kRemark][byte] = 1;
+          same[utf8][dialect][kData][byte] = !ends;
+          same[utf8][dialect][kDataString][byte] = byte != kQuote;
+        }
       }
     }
   }
 };
 constexpr ListedAsItself kListedAsItselfTable;
-constexpr const std::uint8_t (&kListedAsItself)[2][5][256] = kListedAsItselfTable.same;
+constexpr const std::uint8_t (&kListedAsItself)[2][2][5][256] = kListedAsItselfTable.same;
 
 char* append(char* at, const char* text) {
   while (*text != '\0') *at++ = *text++;
@@ -145,18 +148,43 @@ int operandBytes(BasicDialect dialect, std::uint8_t byte) {
   }
 }
 
+// The texts of the floating-point constants listed last, by their bytes: a
+// program uses the same few again and again, and the fewest digits that read
+// back take exact arithmetic to find. The same text as listing each anew.
+struct ListedFloat {
+  bool used;
+  bool isDouble;
+  std::uint64_t bytes;
+  int length;
+  char text[kFloatTextSize];
+};
+ListedFloat listedFloats[64];
+
+char* appendFloat(char* at, const std::uint8_t* value, bool isDouble) {
+  std::uint64_t bytes = 0;
+  for (int k = isDouble ? 7 : 3; k >= 0; --k) bytes = bytes << 8 | value[k];
+  ListedFloat& slot = listedFloats[(bytes + isDouble) * 0x9E3779B97F4A7C15u >> 58];
+  if (!slot.used || slot.bytes != bytes || slot.isDouble != isDouble) {
+    slot.used = true;
+    slot.isDouble = isDouble;
+    slot.bytes = bytes;
+    slot.length = isDouble ? listDouble(value, slot.text) : listSingle(value, slot.text);
+  }
+  std::memcpy(at, slot.text, static_cast<std::size_t>(slot.length));
+  return at + slot.length;
+}
+
 // Lists the constant of prefix `bytes[0]`, its operand complete after it.
 char* appendConstant(char* at, BasicDialect dialect, const std::uint8_t* bytes, int operand) {
   const std::uint8_t* value = bytes + 1;
   const std::uint16_t word = operand >= 2 ? d88::read16le(value) : value[0];
   if (dialect == BasicDialect::n88) {
-    char number[kFloatTextSize];
     switch (bytes[0]) {
       case kN88Octal: return appendUnsigned(at, word, 8, "&O");
       case kN88Hex: return appendUnsigned(at, word, 16, "&H");
       case kN88Integer: return appendSigned(at, static_cast<std::int16_t>(word));
-      case kN88Single: listSingle(value, number); return append(at, number);
-      case kN88Double: listDouble(value, number); return append(at, number);
+      case kN88Single: return appendFloat(at, value, false);
+      case kN88Double: return appendFloat(at, value, true);
       default: return appendUnsigned(at, word, 10, "");  // a line, its address, a byte
     }
   }
@@ -400,16 +428,43 @@ int listText(BasicText* text, const std::uint8_t* bytes, int size, char* out) {
     return static_cast<int>(at - out);
   }
   const bool n88 = text->dialect == BasicDialect::n88;
-  const std::uint8_t(&same)[5][256] = kListedAsItself[n88 ? 0 : 1];
-  for (int k = 0; k < size && !text->ended && !text->damaged; ++k) {
-    // Most bytes of a line list as themselves, whatever comes after them.
-    for (; k < size && text->inLine && text->pendingCount == 0 && (n88 || text->left > 1) &&
-           same[text->mode][bytes[k]] != 0;
-         ++k) {
-      *at++ = static_cast<char>(bytes[k]);
-      if (!n88) --text->left;
+  const std::uint8_t(&same)[5][256] = kListedAsItself[text->utf8 ? 1 : 0][n88 ? 0 : 1];
+  for (int k = 0; k < size && !text->ended && !text->damaged;) {
+    if (text->inLine && text->pendingCount == 0) {
+      // The bytes of the body here, short of a Hu-BASIC line's final byte.
+      const int room = n88 ? size - k : static_cast<int>(std::min<std::uint32_t>(
+                                            static_cast<std::uint32_t>(size - k), text->left - 1));
+      if (room > 0) {
+        // Most bytes list as themselves, whatever comes after them; a whole
+        // item of code is listed from the piece itself.
+        const std::uint8_t byte = bytes[k];
+        const std::uint8_t* listedAsItself = same[text->mode];
+        const std::uint8_t* from = bytes + k;
+        int used = 0;
+        for (std::uint8_t next = byte; listedAsItself[next] != 0;) {
+          at[used] = static_cast<char>(next);
+          if (++used == room) break;
+          next = from[used];
+        }
+        at += used;
+        if (used == 0 && text->mode == kCode && (byte != 0x00 || !n88)) {
+          used = listItem(text, bytes + k, room, &at);
+        } else if (used == 0 && text->mode == kData && byte == kColon) {
+          text->mode = kCode;  // the statement's end: the colon is code again
+          continue;
+        } else if (used == 0 && text->mode != kCode && byte != 0x00) {
+          listBody(text, byte, &at);  // text: never held back
+          used = 1;
+        }
+        if (used > 0) {
+          k += used;
+          if (!n88) text->left -= static_cast<std::uint32_t>(used);
+          continue;
+        }
+      }
     }
-    if (k < size) listProgramByte(text, bytes[k], &at);
+    listProgramByte(text, bytes[k], &at);
+    ++k;
   }
   return static_cast<int>(at - out);
 }

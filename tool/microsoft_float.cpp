@@ -7,60 +7,77 @@ namespace {
 constexpr int kLimbs = 8;
 struct Wide {
   std::uint32_t limb[kLimbs];  // least significant first
+  int used;                    // limbs up to the highest that is not 0
 };
 
 Wide wideOf(std::uint64_t value) {
   Wide w{};
   w.limb[0] = static_cast<std::uint32_t>(value);
   w.limb[1] = static_cast<std::uint32_t>(value >> 32);
+  w.used = w.limb[1] != 0 ? 2 : w.limb[0] != 0 ? 1 : 0;
   return w;
+}
+
+void trim(Wide* w) {
+  while (w->used > 0 && w->limb[w->used - 1] == 0) --w->used;
 }
 
 void multiply(Wide* w, std::uint32_t factor) {
   std::uint64_t carry = 0;
-  for (std::uint32_t& limb : w->limb) {
-    const std::uint64_t product = std::uint64_t{limb} * factor + carry;
-    limb = static_cast<std::uint32_t>(product);
+  for (int k = 0; k < w->used; ++k) {
+    const std::uint64_t product = std::uint64_t{w->limb[k]} * factor + carry;
+    w->limb[k] = static_cast<std::uint32_t>(product);
     carry = product >> 32;
   }
+  if (carry != 0 && w->used < kLimbs) w->limb[w->used++] = static_cast<std::uint32_t>(carry);
 }
 
 void shiftLeft(Wide* w, int bits) {
-  for (; bits >= 32; bits -= 32) {
-    for (int k = kLimbs - 1; k > 0; --k) w->limb[k] = w->limb[k - 1];
-    w->limb[0] = 0;
+  const int limbs = bits / 32;
+  bits %= 32;
+  if (limbs > 0) {
+    for (int k = kLimbs - 1; k >= 0; --k) w->limb[k] = k >= limbs ? w->limb[k - limbs] : 0;
+    w->used = w->used + limbs < kLimbs ? w->used + limbs : kLimbs;
   }
   if (bits > 0) {
-    for (int k = kLimbs - 1; k > 0; --k) {
+    const int top = w->used < kLimbs ? w->used : kLimbs - 1;  // the limb that takes the carry
+    for (int k = top; k > 0; --k) {
       w->limb[k] = w->limb[k] << bits | w->limb[k - 1] >> (32 - bits);
     }
     w->limb[0] <<= bits;
+    if (w->used < kLimbs) ++w->used;
   }
+  trim(w);
 }
 
 Wide sum(const Wide& a, const Wide& b) {
   Wide w{};
+  const int used = a.used > b.used ? a.used : b.used;
   std::uint64_t carry = 0;
-  for (int k = 0; k < kLimbs; ++k) {
+  for (int k = 0; k < used; ++k) {
     const std::uint64_t s = std::uint64_t{a.limb[k]} + b.limb[k] + carry;
     w.limb[k] = static_cast<std::uint32_t>(s);
     carry = s >> 32;
   }
+  w.used = used;
+  if (carry != 0 && used < kLimbs) w.limb[w.used++] = static_cast<std::uint32_t>(carry);
   return w;
 }
 
 // a - b, for a >= b.
 void subtract(Wide* a, const Wide& b) {
   std::uint64_t borrow = 0;
-  for (int k = 0; k < kLimbs; ++k) {
+  for (int k = 0; k < a->used; ++k) {
     const std::uint64_t d = std::uint64_t{a->limb[k]} - b.limb[k] - borrow;
     a->limb[k] = static_cast<std::uint32_t>(d);
     borrow = d >> 63;
   }
+  trim(a);
 }
 
 int compare(const Wide& a, const Wide& b) {
-  for (int k = kLimbs - 1; k >= 0; --k) {
+  if (a.used != b.used) return a.used < b.used ? -1 : 1;
+  for (int k = a.used - 1; k >= 0; --k) {
     if (a.limb[k] != b.limb[k]) return a.limb[k] < b.limb[k] ? -1 : 1;
   }
   return 0;
