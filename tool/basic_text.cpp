@@ -212,6 +212,20 @@ int listItem(BasicText* t, const std::uint8_t* pending, int count, char** at) {
   const BasicDialect dialect = t->dialect;
   const bool n88 = dialect == BasicDialect::n88;
   const std::uint8_t first = pending[0];
+  if (first >= 0x80 && !leadsTwoByteToken(dialect, first)) {  // the commonest: a keyword
+    const char* keyword = oneByteKeyword(dialect, first);
+    if (keyword == nullptr) {
+      *at = appendStored(*at, t->utf8, first);
+      return 1;
+    }
+    *at = append(*at, keyword);
+    if (first == (n88 ? kN88Remark : kHuRemark) || (n88 && first == kN88Apostrophe)) {
+      t->mode = kRemark;
+    } else if (first == (n88 ? kN88Data : kHuData)) {
+      t->mode = kData;
+    }
+    return 1;
+  }
   if (first == kColon) {
     // `:'` and `:ELSE` are stored with their colon, and listed without.
     if (count < 2) return 0;
@@ -266,17 +280,7 @@ int listItem(BasicText* t, const std::uint8_t* pending, int count, char** at) {
     t->mode = kRemark;
     return 1;
   }
-  const char* keyword = oneByteKeyword(dialect, first);
-  if (keyword == nullptr) {
-    *at = appendStored(*at, t->utf8, first);
-    return 1;
-  }
-  *at = append(*at, keyword);
-  if (first == (n88 ? kN88Remark : kHuRemark) || (n88 && first == kN88Apostrophe)) {
-    t->mode = kRemark;
-  } else if (first == (n88 ? kN88Data : kHuData)) {
-    t->mode = kData;
-  }
+  *at = appendStored(*at, t->utf8, first);  // no keyword below 0x80
   return 1;
 }
 
@@ -348,6 +352,16 @@ void endHuLine(BasicText* t, std::uint8_t byte, char** at) {
   if (!t->damaged) endLine(t, at);
 }
 
+// Lists the number of the line whose link (or length) and number are
+// `header`, the first of them already found to be neither 0 nor too short.
+void startLine(BasicText* t, const std::uint8_t* header, char** at) {
+  *at = appendUnsigned(*at, d88::read16le(header + 2), 10, "");
+  *(*at)++ = ' ';
+  t->inLine = true;
+  t->mode = kCode;
+  t->left = d88::read16le(header) - 4u;
+}
+
 void listProgramByte(BasicText* t, std::uint8_t byte, char** at) {
   if (t->inLine) {
     if (t->dialect == BasicDialect::n88) {
@@ -369,12 +383,7 @@ void listProgramByte(BasicText* t, std::uint8_t byte, char** at) {
     }
     return;
   }
-  if (t->headerCount < 4) return;
-  *at = appendUnsigned(*at, d88::read16le(t->header + 2), 10, "");
-  *(*at)++ = ' ';
-  t->inLine = true;
-  t->mode = kCode;
-  t->left = d88::read16le(t->header) - 4u;
+  if (t->headerCount == 4) startLine(t, t->header, at);
 }
 
 void listPlainByte(BasicText* t, std::uint8_t byte, char** at) {
@@ -461,6 +470,14 @@ int listText(BasicText* text, const std::uint8_t* bytes, int size, char* out) {
           if (!n88) text->left -= static_cast<std::uint32_t>(used);
           continue;
         }
+      }
+    }
+    if (!text->inLine && text->headerCount == 0 && size - k >= 4) {
+      const std::uint16_t first = d88::read16le(bytes + k);
+      if (first != 0 && (n88 || first >= kHuShortestLine)) {  // else as any byte, below
+        startLine(text, bytes + k, &at);
+        k += 4;
+        continue;
       }
     }
     listProgramByte(text, bytes[k], &at);

@@ -1,6 +1,6 @@
 #include "basic_tokens.h"
 
-namespace {
+namespace basic_tokens {
 
 // Each table holds the keywords of 0x80 to 0xFF, by the byte less 0x80; where
 // a token has two spellings (GOTO, GO TO), the first is the one listed.
@@ -105,21 +105,4 @@ const char* const kHuFF[128] = {
     /* F8 */ nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
 };
 
-}  // namespace
-
-bool leadsTwoByteToken(BasicDialect dialect, std::uint8_t byte) {
-  return byte == 0xFF || (dialect == BasicDialect::hubasic && byte == 0xFE);
-}
-
-const char* oneByteKeyword(BasicDialect dialect, std::uint8_t byte) {
-  if (byte < 0x80 || leadsTwoByteToken(dialect, byte)) return nullptr;
-  return (dialect == BasicDialect::n88 ? kN88OneByte : kHuOneByte)[byte - 0x80];
-}
-
-const char* twoByteKeyword(BasicDialect dialect, std::uint8_t lead, std::uint8_t second) {
-  if (second < 0x80 || !leadsTwoByteToken(dialect, lead)) return nullptr;
-  const char* const* table = dialect == BasicDialect::n88 ? kN88Functions
-                             : lead == 0xFE               ? kHuFE
-                                                          : kHuFF;
-  return table[second - 0x80];
-}
+}  // namespace basic_tokens
