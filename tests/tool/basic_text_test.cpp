@@ -2,6 +2,7 @@
 // whole and fed a byte or a few at a time, which must give the same text;
 // ASCII files; damaged programs; and the bound of the text by the bytes.
 #include "basic_text.h"
+#include "microsoft_float.h"
 
 #include <cstring>
 #include <fstream>
@@ -172,6 +173,10 @@ TEST(BasicText, N88Lines) {
       {"double precision", bytesOf({'A', '=', 0x1F, 0xCD, 0xCC, 0xCC, 0xCC, 0xCC, 0xCC, 0x4C, 0x7D, '+', 0x1F, 0, 0, 0,
                                     0, 0, 0, 0, 0}),
        "A=.1#+0#"},
+      {"a single and a double of the same bytes",
+       bytesOf({0x1D, 0x00, 0x00, 0x40, 0x81, ',', 0x1F, 0x00, 0x00, 0x40, 0x81, 0, 0, 0, 0, ',', 0x1D, 0x00,
+                0x00, 0x40, 0x81}),
+       "1.5,0#,1.5"},
       {"a string holding token bytes", "\x91 \"A\x89\x8F:\x84\"\x89", "PRINT \"A\x89\x8F:\x84\"GOTO",
        "PRINT \"A\\x89\\x8F:\\x84\"GOTO"},
       {"a string to the line's end", "\x91\"\x89", "PRINT\"\x89", "PRINT\"\\x89"},
@@ -193,6 +198,28 @@ TEST(BasicText, N88Lines) {
       {"control bytes as they are", "\x91\"\x01\x7F\"", "PRINT\"\x01\x7F\""},
   };
   expectLines(TextKind::n88Program, cases, sizeof cases / sizeof cases[0]);
+}
+
+// Constants are listed alike however many others come between: 300 of them,
+// each twice, against listing each by itself.
+TEST(BasicText, ManyConstants) {
+  std::string body, expected;
+  for (int round = 0; round < 2; ++round) {
+    for (unsigned k = 0; k < 300; ++k) {
+      const std::uint8_t single[] = {static_cast<std::uint8_t>(k * 37), static_cast<std::uint8_t>(k),
+                                     static_cast<std::uint8_t>(k * 11), static_cast<std::uint8_t>(0x70 + k % 32)};
+      const std::uint8_t dbl[] = {1, 2, 3, single[0], single[1], single[2], single[3], 0x81};
+      body += '\x1D' + std::string(single, single + 4) + ',' + '\x1F' + std::string(dbl, dbl + 8) + ',';
+      char text[kFloatTextSize];
+      listSingle(single, text);
+      expected += std::string(text) + ',';
+      listDouble(dbl, text);
+      expected += std::string(text) + ',';
+    }
+  }
+  const Listed listed = list(TextKind::n88Program, n88({{1, body}}));
+  EXPECT_FALSE(listed.damaged);
+  EXPECT_EQ(listed.text, "1 " + expected + "\n");
 }
 
 TEST(BasicText, HuBasicLines) {
