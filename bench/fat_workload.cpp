@@ -21,11 +21,12 @@ std::uint32_t u32(const fixture::Bytes& b, std::size_t at) {
 }
 
 // The folders and files of a raw FAT12 image, each file with the logical
-// sectors of its data in order: read here independently of d88unpack.
+// sectors of its data in order, by their long names where they have one:
+// read here independently of d88unpack.
 struct Found {
   std::string path;  // a folder's ends in a slash
   std::vector<std::pair<std::uint32_t, std::size_t>> sectors;  // logical sector, bytes used
-  std::int64_t modified = -1;  // a file's date and time, in local time as DOS wrote it
+  std::int64_t modified = -1;  // its date and time, in local time as DOS wrote it
 };
 
 // The time of the entry at `at`: DOS dates count years from 1980, times two seconds.
@@ -59,22 +60,61 @@ void walkRaw(const fixture::Bytes& raw, std::vector<Found>* found) {
     }
     return sectors;
   };
+  // The long name its slots give the short entry at `at`: ASCII, as the
+  // workload writes them; empty when there is none.
+  std::string units;
+  int slots = 0;
+  unsigned checksum = 0;
+  const auto longName = [&](std::size_t at) {
+    unsigned sum = 0;
+    for (int k = 0; k < 11; ++k) {
+      sum = ((((sum & 1) << 7) | (sum >> 1)) + raw[at + static_cast<std::size_t>(k)]) & 0xFF;
+    }
+    std::string name;
+    if (slots > 0 && sum == checksum) {
+      for (char c : units) {
+        if (c == '\0') break;
+        name += c;
+      }
+    }
+    slots = 0;
+    return name;
+  };
   std::function<void(const std::vector<std::uint32_t>&, const std::string&)> walk =
       [&](const std::vector<std::uint32_t>& sectors, const std::string& prefix) {
         for (std::uint32_t s : sectors) {
           for (std::size_t e = 0; e < kSectorSize; e += 32) {
             const std::size_t at = s * kSectorSize + e;
             if (raw[at] == 0) return;
-            if (raw[at] == 0xE5 || raw[at] == '.' || (raw[at + 11] & 0x08)) continue;
-            std::string name;
-            for (int k = 0; k < 8 && raw[at + k] != ' '; ++k) name += static_cast<char>(raw[at + k]);
-            if (raw[at + 8] != ' ') {
-              name += '.';
-              for (int k = 8; k < 11 && raw[at + k] != ' '; ++k) name += static_cast<char>(raw[at + k]);
+            if (raw[at] != 0xE5 && raw[at + 11] == 0x0F) {  // a slot: 13 units of the name
+              if (raw[at] & 0x40) {
+                slots = raw[at] & 0x3F;
+                units.assign(static_cast<std::size_t>(slots) * 13, '\0');
+                checksum = raw[at + 13];
+              }
+              const std::size_t base = static_cast<std::size_t>((raw[at] & 0x3F) - 1) * 13;
+              const int offsets[] = {1, 3, 5, 7, 9, 14, 16, 18, 20, 22, 24, 28, 30};
+              for (int k = 0; k < 13 && base + 13 <= units.size(); ++k) {
+                const unsigned unit = u16(raw, at + static_cast<std::size_t>(offsets[k]));
+                units[base + static_cast<std::size_t>(k)] = unit < 0x80 ? static_cast<char>(unit) : '\0';
+              }
+              continue;
+            }
+            if (raw[at] == 0xE5 || raw[at] == '.' || (raw[at + 11] & 0x08)) {
+              slots = 0;
+              continue;
+            }
+            std::string name = longName(at);
+            if (name.empty()) {
+              for (int k = 0; k < 8 && raw[at + k] != ' '; ++k) name += static_cast<char>(raw[at + k]);
+              if (raw[at + 8] != ' ') {
+                name += '.';
+                for (int k = 8; k < 11 && raw[at + k] != ' '; ++k) name += static_cast<char>(raw[at + k]);
+              }
             }
             const unsigned first = u16(raw, at + 0x1A);
             if (raw[at + 11] & 0x10) {
-              found->push_back({prefix + name + "/", {}});
+              found->push_back({prefix + name + "/", {}, entryTime(raw, at)});
               walk(chainSectors(first), prefix + name + "/");
               continue;
             }
@@ -95,21 +135,26 @@ void walkRaw(const fixture::Bytes& raw, std::vector<Found>* found) {
   walk(root, "");
 }
 
-// Fills one volume: three folders, files of mixed sizes that use most of the
-// disk, and every other one written after fillers that are then deleted, so
-// that it lands in their holes, fragmented.
+// Fills one volume: three folders with long names, files of mixed sizes that
+// use most of the disk, two in three of them with long names, and every other
+// one written after fillers that are then deleted, so that it lands in their
+// holes, fragmented.
 void fill(fixture::MtoolsVolume& volume, std::mt19937& random) {
-  volume.makeFolder("GAMES");
-  volume.makeFolder("GAMES/SAVE");
-  volume.makeFolder("DOCS");
-  const char* folders[] = {"", "GAMES/", "GAMES/SAVE/", "DOCS/"};
+  volume.makeFolder("Games and Saves");
+  volume.makeFolder("Games and Saves/Saved Games");
+  volume.makeFolder("Documents");
+  const char* folders[] = {"", "Games and Saves/", "Games and Saves/Saved Games/", "Documents/"};
   std::size_t total = 0;
   std::vector<std::pair<std::string, std::size_t>> later;
   std::vector<std::string> fillers;
   for (int k = 0; total < 1200 * 1024; ++k) {
     const std::size_t size = 100 + random() % (k % 4 == 0 ? 90000 : 12000);
-    char name[16];
-    std::snprintf(name, sizeof name, "F%03d.BIN", k);
+    char name[48];
+    if (k % 3 == 0) {
+      std::snprintf(name, sizeof name, "F%03d.BIN", k);
+    } else {
+      std::snprintf(name, sizeof name, "File %03d with a%s long name.bin", k, k % 3 == 1 ? "" : " rather");
+    }
     const std::string path = folders[random() % 4] + std::string(name);
     if (k % 2 == 0) {
       volume.write(path, fixture::pattern(size, random()));

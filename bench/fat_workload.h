@@ -1,6 +1,6 @@
 // The FAT benchmark's workload: 64 disks of 1.44 MiB, each a real FAT12
-// volume made by mtools, with folders and files of mixed sizes, some of them
-// fragmented.
+// volume made by mtools, with folders and files of mixed sizes, most of them
+// with long names, some of them fragmented.
 #pragma once
 
 #include <filesystem>
@@ -16,7 +16,8 @@ struct FatWorkload {
   std::vector<std::filesystem::path> raws; ///< the raw image of each disk, as mtools made it
   /// Every folder (a name ending in a slash, no pieces) and file that
   /// d88unpack -F fat -s should write, parents first, paths below the
-  /// destination ("01/GAMES/START.BAT").
+  /// destination ("01/Games and Saves/START.BAT"), each with its time but
+  /// the disks' folders.
   std::vector<OutputFile> files;
 };
 

@@ -1,13 +1,14 @@
 // The floor of the job on this machine: maps the workload file and writes each
 // output file with one open, one gathered write, the setting of its
 // modification time when it has one, and one close, its sector positions taken
-// from a layout file that the benchmark wrote beforehand.
+// from a layout file that the benchmark wrote beforehand; then gives each
+// folder that has a time that time, the deepest first.
 //
 // Usage: bench_floor [--no-times] WORKLOAD.d88 LAYOUT   (run in the folder that gets the files)
 // Layout: per file, its NUL-terminated name, its 64-bit modification time (-1
 // for none), a 32-bit piece count, then per piece a 64-bit offset and a 32-bit
 // length, all in host byte order. A name that ends in a slash, with no pieces,
-// is a folder to make. --no-times sets no modification time.
+// is a folder to make. --no-times sets no modification time, of files or folders.
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -18,6 +19,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 int main(int argc, char** argv) {
@@ -42,6 +44,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::vector<iovec> pieces;
+  std::vector<std::pair<const char*, std::int64_t>> folders;  // those with a time, parents first
   for (std::size_t at = 0; at < layout.size();) {
     const char* name = reinterpret_cast<const char*>(&layout[at]);
     at += std::strlen(name) + 1;
@@ -65,6 +68,7 @@ int main(int argc, char** argv) {
         std::perror(name);
         return 1;
       }
+      if (times && modified != -1) folders.emplace_back(name, modified);
       continue;
     }
     const int out = open(name, O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -78,6 +82,15 @@ int main(int argc, char** argv) {
     if (!wrote ||
         (times && modified != -1 && futimens(out, when) != 0) || close(out) != 0) {
       std::perror(name);
+      return 1;
+    }
+  }
+  // Once every file is in: a folder's time changes no longer.
+  for (auto folder = folders.rbegin(); folder != folders.rend(); ++folder) {
+    const timespec when[2] = {{static_cast<time_t>(folder->second), 0},
+                              {static_cast<time_t>(folder->second), 0}};
+    if (utimensat(AT_FDCWD, folder->first, when, 0) != 0) {
+      std::perror(folder->first);
       return 1;
     }
   }

@@ -89,9 +89,14 @@ bool sameFiles(const fixture::Bytes& image, const std::vector<OutputFile>& files
   }
   for (const OutputFile& file : files) {
     const std::filesystem::path path = folder / file.name;
+    struct stat status {};
     if (file.name.back() == '/') {
       if (!std::filesystem::is_directory(path)) {
         std::printf("output check: no folder %s\n", file.name.c_str());
+        return false;
+      }
+      if (file.modified != -1 && (stat(path.c_str(), &status) != 0 || status.st_mtime != file.modified)) {
+        std::printf("output check: folder %s has another modification time\n", file.name.c_str());
         return false;
       }
       continue;
@@ -100,7 +105,6 @@ bool sameFiles(const fixture::Bytes& image, const std::vector<OutputFile>& files
       std::printf("output check: %s differs\n", file.name.c_str());
       return false;
     }
-    struct stat status {};
     if (file.modified != -1 && (stat(path.c_str(), &status) != 0 || status.st_mtime != file.modified)) {
       std::printf("output check: %s has another modification time\n", file.name.c_str());
       return false;
