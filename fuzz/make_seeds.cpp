@@ -96,6 +96,15 @@ int main(int argc, char** argv) {
       if (volume.ok()) seed(v.name, fixture::build({volume.image("FAT")}));
       std::remove((folder + "/" + v.name + ".raw").c_str());
     }
+    // Long names: of one, two and three slots, non-ASCII, on a folder too.
+    fixture::MtoolsVolume volume(folder + "/fat-long-names.raw", {4, 2, 9, 2});
+    volume.makeFolder("Long Folder Name");
+    volume.write("Long Folder Name/Caf\xC3\xA9 d\xC3\xA9j\xC3\xA0 vu.txt", fixture::pattern(700, 15));
+    volume.write("Twelve chars", fixture::pattern(300, 16));
+    volume.write("Twenty-six characters long", fixture::pattern(1300, 17));
+    volume.write("lower.txt", fixture::pattern(30, 18));
+    if (volume.ok()) seed("fat-long-names", fixture::build({volume.image("FAT")}));
+    std::remove((folder + "/fat-long-names.raw").c_str());
   } else {
     std::fprintf(stderr, "make_seeds: mtools not found, no FAT volumes among the seeds\n");
   }
