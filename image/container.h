@@ -47,6 +47,13 @@ constexpr std::int32_t kHeadBytes = 0x10A00;
 /// Records a track of a laid-out disk holds at most: 26 NFD slots, 64 sectors of FDI.
 constexpr std::int32_t kMaxTrackRecords = 64;
 
+/// A headerless disk's geometry: cylinders x heads tracks of `sectors`
+/// sectors of 128 << sizeCode bytes; track 0 may hold sectors of its own shape.
+struct Geometry {
+  std::int32_t cylinders, heads, sectors, sizeCode;
+  std::int32_t track0Sectors, track0SizeCode;
+};
+
 /// One sector record of a disk that is not D88: its ID and marks as the
 /// container gives them (in D88's encoding), and where its bytes lie in the
 /// file. `length` counts only the bytes the file holds.

@@ -68,6 +68,7 @@ D88Image::D88Image()
       unreadMedia_(-1),
       geometryGiven_(false),
       geometry_{},
+      rawGeometry_{},
       fileSize_(0),
       laidOut_(false) {
   // keys_ is left as it is: no key of it is read before a track's walk wrote it.

@@ -264,6 +264,7 @@ class D88Image {
   std::int32_t unreadMedia_;
   bool geometryGiven_;
   DiskGeometry geometry_;
+  laid::Geometry rawGeometry_;  // a headerless file's, settled at open
   std::uint64_t fileSize_;
   bool laidOut_;  // the current image is layout_'s: D88's records and walk are unused
   laid::Layout layout_;

@@ -68,6 +68,7 @@ void D88Image::detectContainer() {
                                       : raw::geometryBySize(fileSize_, head_, &geometry);
     if (!known) return;
     container_ = Container::raw;
+    rawGeometry_ = geometry;
     if (geometryGiven_) {
       const std::uint64_t bytes = raw::bytesOf(geometry);
       problem_ = fileSize_ > bytes   ? ContainerProblem::longerThanGeometry
@@ -92,15 +93,7 @@ bool D88Image::selectLaidOut() {
     case Container::fdi: fdi::layOutFdi(head_, fileSize_, &layout_); break;
     case Container::nfd: nfd::layOutNfd(head_, fileSize_, &layout_); break;
     case Container::dim: dim::layOutDim(head_, fileSize_, &layout_); break;
-    case Container::raw: {
-      raw::RawLayout geometry{};
-      if (geometryGiven_ ? !raw::geometryGiven(geometry_, &geometry)
-                         : !raw::geometryBySize(fileSize_, head_, &geometry)) {
-        return false;
-      }
-      raw::layOutRaw(geometry, fileSize_, &layout_);
-      break;
-    }
+    case Container::raw: raw::layOutRaw(rawGeometry_, fileSize_, &layout_); break;
     case Container::d88:
     case Container::none: return false;
   }

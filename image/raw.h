@@ -8,11 +8,8 @@
 
 namespace raw {
 
-/// A headerless file's geometry; track 0 may hold sectors of its own shape.
-struct RawLayout {
-  std::int32_t cylinders, heads, sectors, sizeCode;
-  std::int32_t track0Sectors, track0SizeCode;
-};
+/// A headerless file's geometry.
+using RawLayout = laid::Geometry;
 
 /// The geometry of a headerless file of `fileSize` bytes, by the sizes of
 /// the known disks; where a size fits two, a FAT boot record in `boot` (the

@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include "container_files.h"
+#include "fbasic_disk.h"
+#include "formatted_disk.h"
 #include "hu_disk.h"
 #include "mtools_volume.h"
 #include "n88_disk.h"
@@ -100,6 +102,17 @@ std::vector<Volume> volumes(const fs::path& scratch) {
     all.push_back({std::string("Hu-BASIC ") + kind->what, disk.image(), kind->cylinders, 2,
                    kind->sectorsPerTrack, 256, kind->sectorsPerTrack == 16, -1, true});
   }
+  fixture::FBasicDisk fm7;
+  fixture::FBasicFile program;
+  program.name = "PROG";
+  program.clusters = {3, 4};
+  program.lastUsed = 5;
+  fm7.addFile(program, 7);
+  all.push_back({"F-BASIC 2D", fm7.image(), 40, 2, 16, 256, true, -1, true});
+  fixture::FormattedDisk flat(80);
+  flat.addFile("README", "TXT", fixture::pattern(3000, 8));
+  flat.addFile("GAME", "BIN", fixture::pattern(20000, 9));
+  all.push_back({"the flat layout", flat.image(), 80, 2, 9, 512, true, -1, true});
   return all;
 }
 
@@ -177,6 +190,58 @@ TEST(ContainerRun, EveryFileSystemInEveryContainer) {
       EXPECT_EQ(sectorsOfContainer.result.out, sectorsOfConverted.result.out);
       EXPECT_EQ(sectorsOfContainer.result.status, 0);
     }
+  }
+}
+
+// Every option reads a container as it reads the same disk in D88: -O,
+// -s, -d, -n, -u, NAMEs and standard input.
+TEST(ContainerRun, EveryOptionOnEveryContainer) {
+  fixture::FormattedDisk disk(80);
+  disk.addFile("README", "TXT", fixture::pattern(3000, 1));
+  disk.addFile("GAME", "BIN", fixture::pattern(20000, 2));
+  disk.addFile("\xB9\xDE\xB0\xD1", "", fixture::pattern(700, 3));
+  const fixture::Image image = disk.image("FLAT");
+  const Bytes d88 = fixture::build({image});
+  const Bytes raw = fixture::rawOf(image);
+  const struct {
+    const char* container;
+    Bytes bytes;
+  } containers[] = {
+      {"raw", raw},
+      {"fdi", fixture::fdiOf(raw, 80, 2, 9, 512)},
+      {"nfd", fixture::nfdOf(image)},
+  };
+  const std::vector<std::vector<std::string>> optionSets = {
+      {},
+      {"-O"},
+      {"-s", "-C", "dest"},
+      {"-d", "1", "-l"},
+      {"-d", "2"},
+      {"-u"},
+      {"GAME.BIN", "*.TXT"},
+      {"-F", "auto", "-n"},
+      {"--raw", "-s"},
+      {"--tracks"},
+  };
+  for (const auto& c : containers) {
+    for (const auto& options : optionSets) {
+      std::string what = c.container;
+      for (const std::string& option : options) what += " " + option;
+      SCOPED_TRACE(what);
+      const ContainerRun reference(d88, options);
+      const ContainerRun run(c.bytes, options);
+      EXPECT_EQ(run.result.status, reference.result.status) << run.result.err;
+      EXPECT_EQ(run.result.out, reference.result.out);
+      EXPECT_EQ(run.outputs(), reference.outputs());
+    }
+    SCOPED_TRACE(std::string(c.container) + " from standard input");
+    fixture::ScratchDir dir;
+    const RunResult fromStdin = fixture::runTool(
+        {"-"}, dir.path(), std::string(c.bytes.begin(), c.bytes.end()));
+    const ContainerRun reference(d88, {});
+    EXPECT_EQ(fromStdin.status, 0) << fromStdin.err;
+    EXPECT_EQ(fromStdin.out, reference.result.out);
+    EXPECT_EQ(fixture::filesIn(dir.path()), reference.outputs());
   }
 }
 

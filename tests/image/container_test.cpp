@@ -1,0 +1,200 @@
+// The reader's containers: which one a file is, told by its content, and the
+// records of a laid-out disk served by ID, by walk and by place.
+#include <cstring>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "container_files.h"
+#include "d88_image.h"
+#include "raw_disk.h"
+#include "reader_file.h"
+
+namespace {
+
+using fixture::Bytes;
+using fixture::ReaderFile;
+
+// The IDs that track `track` of the current image lists.
+std::string idsOf(D88Image& reader, int track) {
+  std::uint8_t ids[4 * 64];
+  const int size = reader.readTrackIds(track, ids, sizeof ids);
+  std::string text;
+  for (int k = 0; k < size; k += 4) {
+    text += std::to_string(ids[k]) + "/" + std::to_string(ids[k + 1]) + "/" + std::to_string(ids[k + 2]) +
+            "/" + std::to_string(ids[k + 3]) + " ";
+  }
+  return text;
+}
+
+Bytes withBoot(std::size_t size, int bytesPerSector, int sectorsPerTrack) {
+  Bytes bytes(size, 0);
+  bytes[0x0B] = static_cast<std::uint8_t>(bytesPerSector), bytes[0x0C] = static_cast<std::uint8_t>(bytesPerSector >> 8);
+  bytes[0x18] = static_cast<std::uint8_t>(sectorsPerTrack);
+  return bytes;
+}
+
+TEST(Containers, ToldApartByContent) {
+  const Bytes fdi = fixture::fdiOf(fixture::pattern(2 * 2 * 8 * 512, 1), 2, 2, 8, 512, 32);
+  Bytes fdiReserved = fdi;
+  fdiReserved[0] = 1;
+  Bytes fdiLonger = fdi;
+  fdiLonger.push_back(0);
+  fixture::Image one;
+  one.tracks[0].records = {fixture::record(0, 0, 1, 1, Bytes(256, 1))};
+  const Bytes nfd = fixture::nfdOf(one);
+  const Bytes dim = fixture::dimOf(fixture::pattern(2 * 18 * 512, 2), 0x09, 18 * 512);
+  Bytes dimUnknown = dim;
+  dimUnknown[0] = 0x05;
+  Bytes dimWrongSize = dim;
+  dimWrongSize.push_back(0);
+  Bytes notNfd = nfd;
+  notNfd[14] = 'X';  // "T98FDDIMAGE.R0" then a byte that is not 0
+  const struct {
+    const char* what;
+    Bytes bytes;
+    Container container;
+    int images;     // -1: any (a file of no container is indexed as D88 images)
+    ContainerProblem problem;
+    int cylinders;  // of a laid-out disk: the last track index present / heads; -1 to skip
+  } cases[] = {
+      {"NFD r0", nfd, Container::nfd, 1, ContainerProblem::none, -1},
+      {"NFD signature without its zero byte", notNfd, Container::none, -1, ContainerProblem::none, -1},
+      {"FDI", fdi, Container::fdi, 1, ContainerProblem::none, 2},
+      {"FDI whose reserved number is not 0", fdiReserved, Container::none, -1, ContainerProblem::none, -1},
+      {"FDI longer than header and data", fdiLonger, Container::none, -1, ContainerProblem::none, -1},
+      {"FDI shorter: damaged", Bytes(fdi.begin(), fdi.end() - 1), Container::fdi, 1, ContainerProblem::cut, 2},
+      {"DIM", dim, Container::dim, 1, ContainerProblem::none, 1},
+      {"DIM of an unknown media type", dimUnknown, Container::dim, 0, ContainerProblem::unknownMedia, -1},
+      {"DIM whose size disagrees", dimWrongSize, Container::none, -1, ContainerProblem::none, -1},
+      {"D88", fixture::build({one}), Container::d88, 1, ContainerProblem::none, -1},
+      {"shorter than a D88 header: an empty D88 container", Bytes(100, 0x41), Container::d88, 0,
+       ContainerProblem::none, -1},
+      {"160 KB headerless", Bytes(163840, 0), Container::raw, 1, ContainerProblem::none, 40},
+      {"X1 .2d", Bytes(327680, 0), Container::raw, 1, ContainerProblem::none, 40},
+      {"2D of 8 x 512 by its boot record", withBoot(327680, 512, 8), Container::raw, 1,
+       ContainerProblem::none, 40},
+      {"HDM", Bytes(1261568, 0), Container::raw, 1, ContainerProblem::none, 77},
+      {"N88-BASIC 2HD", Bytes(1021696, 0), Container::raw, 1, ContainerProblem::none, 77},
+      {"1.44 MB", Bytes(1474560, 0), Container::raw, 1, ContainerProblem::none, 80},
+      {"a size of no known disk", Bytes(737281, 0), Container::none, -1, ContainerProblem::none, -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ReaderFile file(c.bytes);
+    ASSERT_TRUE(file.opened);
+    D88Image& reader = file.reader;
+    EXPECT_EQ(reader.container(), c.container);
+    if (c.images >= 0) {
+      EXPECT_EQ(reader.imageCount(), c.images);
+    }
+    EXPECT_EQ(reader.containerProblem(), c.problem);
+    if (c.cylinders < 0) continue;
+    ASSERT_TRUE(reader.selectImage(0));
+    EXPECT_EQ(reader.imageOffset(), 0);
+    EXPECT_FALSE(reader.storesD88());
+    int last = -1;
+    for (int track = 0; track < 164; ++track) last = reader.trackPresent(track) ? track : last;
+    EXPECT_EQ(last / 2 + 1, c.cylinders);
+  }
+}
+
+// The table's geometry, or the boot record's where a size fits two, and
+// track 0 of its own on the N88-BASIC 2HD size.
+TEST(Containers, HeaderlessGeometries) {
+  {
+    ReaderFile file(Bytes(327680, 0));
+    file.reader.selectImage(0);
+    EXPECT_EQ(idsOf(file.reader, 3).substr(0, 24), "1/1/1/1 1/1/2/1 1/1/3/1 ");
+    EXPECT_EQ(file.reader.mediaType(), 0x00);
+  }
+  {
+    ReaderFile file(withBoot(655360, 512, 8));
+    file.reader.selectImage(0);
+    EXPECT_EQ(idsOf(file.reader, 159), "79/1/1/2 79/1/2/2 79/1/3/2 79/1/4/2 79/1/5/2 79/1/6/2 79/1/7/2 79/1/8/2 ");
+    EXPECT_EQ(file.reader.mediaType(), 0x10);
+  }
+  {
+    ReaderFile file(Bytes(1021696, 0));
+    file.reader.selectImage(0);
+    EXPECT_EQ(idsOf(file.reader, 0).substr(0, 16), "0/0/1/0 0/0/2/0 ");
+    EXPECT_EQ(idsOf(file.reader, 1).substr(0, 16), "0/1/1/1 0/1/2/1 ");
+    EXPECT_EQ(file.reader.mediaType(), 0x20);
+  }
+  {
+    ReaderFile file(Bytes(163840, 0));
+    file.reader.selectImage(0);
+    EXPECT_TRUE(file.reader.trackPresent(78));  // one side: cylinder C at 2 x C
+    EXPECT_FALSE(file.reader.trackPresent(1));
+    EXPECT_EQ(file.reader.mediaType(), 0x30);
+  }
+}
+
+// A laid-out disk's sectors are found by their whole ID, as D88's are, and
+// only the bytes the file holds are read.
+TEST(Containers, SectorsByIdAndByWalk) {
+  const Bytes raw = fixture::pattern(3 * 2 * 4 * 256, 5);
+  Bytes fdi = fixture::fdiOf(raw, 3, 2, 4, 256, 64);
+  fdi.resize(fdi.size() - 300);  // R 4 of track 5 holds 212 bytes, R 3 of it is whole
+  ReaderFile file(fdi);
+  D88Image& reader = file.reader;
+  ASSERT_TRUE(reader.selectImage(0));
+  EXPECT_TRUE(reader.imageDamaged());
+  std::uint8_t sector[256];
+  ASSERT_EQ(reader.readSector(3, 1, 1, 2, 1, sector, 256), 256);
+  EXPECT_EQ(0, std::memcmp(sector, raw.data() + (3 * 4 + 1) * 256, 256));
+  EXPECT_EQ(reader.readSector(3, 1, 0, 2, 1, sector, 256), 0);  // the wrong head
+  EXPECT_EQ(reader.readSector(3, 1, 1, 2, 2, sector, 256), 0);  // the wrong size code
+  EXPECT_EQ(reader.readSector(3, 1, 1, 5, 1, sector, 256), 0);  // no R 5
+  EXPECT_EQ(reader.readSector(5, 2, 1, 4, 1, sector, 256), 0);  // none of it is there
+  EXPECT_EQ(reader.readSector(5, 2, 1, 3, 1, sector, 256), 212);
+  EXPECT_EQ(reader.readSector(5, 2, 1, 3, 1, sector, 100), 100);
+  reader.setSectorRange(1, 4);
+  std::uint8_t run[4 * 256 * 2];
+  EXPECT_EQ(reader.readSectors(0, 0, 0, 1, 1, run, sizeof run), static_cast<int>(sizeof run));
+  EXPECT_EQ(0, std::memcmp(run, raw.data(), sizeof run));
+  D88RecordWalk walk;
+  ASSERT_TRUE(reader.startRecordWalk(5, &walk));
+  int records = 0;
+  for (D88Record record; reader.nextRecord(&walk, &record); ++records) {
+    EXPECT_EQ(record.count, 3);
+    EXPECT_EQ(record.dataLength, records < 2 ? 256 : 212);
+    EXPECT_EQ(record.dataOffset, 64u + (5 * 4 + static_cast<unsigned>(records)) * 256);
+  }
+  EXPECT_EQ(records, 3);
+  EXPECT_TRUE(walk.cut);
+  EXPECT_EQ(reader.trackTableEntry(5), 0u);
+  EXPECT_FALSE(reader.startRecordWalk(6, &walk));
+}
+
+// A geometry given for a headerless file takes it whatever its size, and is
+// refused for a file with a header of its own.
+TEST(Containers, GeometryGiven) {
+  fixture::ScratchDir dir;
+  const auto open = [&](const Bytes& bytes, const DiskGeometry& geometry, D88Image* reader) {
+    fixture::writeFile(dir / "disk", bytes);
+    reader->setGeometry(&geometry);
+    const bool opened = reader->open((dir / "disk").c_str());
+    reader->setGeometry(nullptr);
+    return opened;
+  };
+  static D88Image reader;
+  ASSERT_TRUE(open(Bytes(5 * 2 * 3 * 1024, 0), {5, 2, 3, 1024}, &reader));
+  EXPECT_EQ(reader.container(), Container::raw);
+  EXPECT_EQ(reader.containerProblem(), ContainerProblem::none);
+  ASSERT_TRUE(reader.selectImage(0));
+  EXPECT_EQ(idsOf(reader, 9), "4/1/1/3 4/1/2/3 4/1/3/3 ");
+  ASSERT_TRUE(open(Bytes(5 * 2 * 3 * 1024 + 1, 0), {5, 2, 3, 1024}, &reader));
+  EXPECT_EQ(reader.containerProblem(), ContainerProblem::longerThanGeometry);
+  ASSERT_TRUE(open(Bytes(1000, 0), {5, 2, 3, 1024}, &reader));
+  EXPECT_EQ(reader.containerProblem(), ContainerProblem::cut);
+  ASSERT_TRUE(open(fixture::fdiOf(Bytes(1024, 0), 1, 1, 4, 256), {5, 2, 3, 1024}, &reader));
+  EXPECT_EQ(reader.container(), Container::fdi);
+  EXPECT_EQ(reader.containerProblem(), ContainerProblem::notHeaderless);
+  // Given no more, the next file is told apart by content again.
+  fixture::writeFile(dir / "disk", Bytes(1000, 0));
+  ASSERT_TRUE(reader.open((dir / "disk").c_str()));
+  EXPECT_EQ(reader.container(), Container::none);
+}
+
+}  // namespace
