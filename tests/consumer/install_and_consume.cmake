@@ -9,7 +9,8 @@ execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${
 if(result)
   message(FATAL_ERROR "install failed: ${result}")
 endif()
-foreach(installed bin/d88unpack share/man/man1/d88unpack.1 include/d88image/d88_image.h)
+foreach(installed bin/d88unpack share/man/man1/d88unpack.1 include/d88image/d88_image.h
+                  include/d88image/container.h)
   if(NOT EXISTS "${prefix}/${installed}")
     message(FATAL_ERROR "not installed: ${installed}")
   endif()
@@ -28,7 +29,7 @@ if(result)
 endif()
 execute_process(COMMAND "${WORK_DIR}/build/list_track_ids" "${SAMPLE}"
                 RESULT_VARIABLE result OUTPUT_VARIABLE listing)
-if(result OR NOT listing MATCHES "image 0 track 0: 0/0/1/2 0/0/2/2 0/0/3/2 0/0/4/2 0/0/5/2 0/0/6/2 0/0/7/2 0/0/8/2 0/0/9/2\n"
+if(result OR NOT listing MATCHES "^container d88\n" OR NOT listing MATCHES "image 0 track 0: 0/0/1/2 0/0/2/2 0/0/3/2 0/0/4/2 0/0/5/2 0/0/6/2 0/0/7/2 0/0/8/2 0/0/9/2\n"
    OR NOT listing MATCHES "image 1 track 5: 2/1/1/2 ")
   message(FATAL_ERROR "unexpected listing (${result}):\n${listing}")
 endif()

@@ -1,5 +1,5 @@
-// Lists the sector IDs of every track of every image in a D88 file, through
-// the installed reader library.
+// Lists the container and the sector IDs of every track of every image in a
+// disk image file, through the installed reader library.
 #include <cstdio>
 
 #include <d88_image.h>
@@ -7,6 +7,7 @@
 int main(int argc, char** argv) {
   static D88Image reader;
   if (argc != 2 || !reader.open(argv[1])) return 1;
+  std::printf("container %s\n", containerName(reader.container()));
   for (int image = 0; image < reader.imageCount(); ++image) {
     reader.selectImage(image);
     for (int track = 0; track < 164; ++track) {
