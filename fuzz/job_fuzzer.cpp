@@ -177,8 +177,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Extractor longRun = runWith(1);
   longRun.longListing = true;
   close(imageFd);
-  static OutputFolder currentFolder{};
-  currentFolder.usable = true;
+  static OutputFolder currentFolder{{}, true, kNoFolder};
+  closeFolder(currentFolder.handle);  // each input's folders are made afresh
+  currentFolder.handle = openDestination("", false, false);
   static Volume volume;
   for (std::int32_t index = 0; index < diskImage.imageCount(); ++index) {
     diskImage.selectImage(index);
@@ -186,11 +187,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     listAndExtractVolume(run, currentFolder, index + 1, volume);
   }
   // The same images as FAT volumes, wherever a boot record or a media byte allows.
-  static OutputFolder fatFolder{"../fat/", true};
+  static OutputFolder fatFolder{"../fat/", true, kNoFolder};
   for (std::int32_t index = 0; index < diskImage.imageCount(); ++index) {
     diskImage.selectImage(index);
     if (mountVolume(diskImage, FileSystem::fat, false, &volume)) {
       fs::create_directories(fatOut);
+      closeFolder(fatFolder.handle);
+      fatFolder.handle = openDestination("../fat", false, false);
       char label[12];
       if (readFatVolumeLabel(diskImage, volume.fat, label) && std::strlen(label) > 11) {
         fail("a label longer than 11 bytes");
@@ -203,9 +206,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
   // And as N88-BASIC, Hu-BASIC and F-BASIC volumes, each against the plain model.
-  static OutputFolder n88Folder{"../n88/", true};
-  static OutputFolder huFolder{"../hu/", true};
-  static OutputFolder fbFolder{"../fb/", true};
+  static OutputFolder n88Folder{"../n88/", true, kNoFolder};
+  static OutputFolder huFolder{"../hu/", true, kNoFolder};
+  static OutputFolder fbFolder{"../fb/", true, kNoFolder};
   // A disk of another container is read as the D88 image of its records.
   const fuzz::ModelDisk disk = fuzz::modelDisk(std::vector<std::uint8_t>(data, data + size));
   fuzz::ReferenceReader model(disk.d88);
@@ -235,6 +238,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     expect(n88Model, &n88Spent, &n88Expected);
     if (n88) {
       fs::create_directories(n88Out);
+      closeFolder(n88Folder.handle);
+      n88Folder.handle = openDestination("../n88", false, false);
       listAndExtractVolume(n88Run, n88Folder, index + 1, volume);
     }
     const bool hu = mountVolume(diskImage, FileSystem::hubasic, false, &volume);
@@ -244,6 +249,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     expect(huModel, &huSpent, &huExpected);
     if (hu) {
       fs::create_directories(huOut);
+      closeFolder(huFolder.handle);
+      huFolder.handle = openDestination("../hu", false, false);
       listAndExtractVolume(huRun, huFolder, index + 1, volume);
     }
     const bool fb = mountVolume(diskImage, FileSystem::fbasic, false, &volume);
@@ -253,6 +260,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     expect(fbModel, &fbSpent, &fbExpected);
     if (fb) {
       fs::create_directories(fbOut);
+      closeFolder(fbFolder.handle);
+      fbFolder.handle = openDestination("../fb", false, false);
       listAndExtractVolume(fbRun, fbFolder, index + 1, volume);
     }
   }
@@ -260,8 +269,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // image's bytes as far as the file goes, its disk size set to their
   // count, each written while it fits in twice the input's size) and its
   // sector map.
-  static OutputFolder wholeFolder{"../whole/", true};
+  static OutputFolder wholeFolder{"../whole/", true, kNoFolder};
   fs::create_directories(wholeOut);
+  closeFolder(wholeFolder.handle);
+  wholeFolder.handle = openDestination("../whole", false, false);
   Files splitExpected;
   std::uint64_t splitSpent = 0;
   for (std::int32_t index = 0; index < diskImage.imageCount(); ++index) {
@@ -290,6 +301,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     splitExpected[name] = bytes;
   }
   std::uint64_t rawBytes = 0, fdiBytes = 0;
+  // Letting go of a folder removes the old file a replacement may have kept there.
+  closeFolder(wholeFolder.handle);
+  wholeFolder.handle = kNoFolder;
   for (const auto& item : fs::directory_iterator(wholeOut)) {
     if (!item.is_regular_file() || item.is_symlink()) fail("not a plain file: " + item.path().string());
     const std::string name = item.path().filename().string();
@@ -320,6 +334,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fs::remove_all(wholeOut);
   diskImage.open(nullptr);
 
+  for (OutputFolder* used : {&currentFolder, &fatFolder, &n88Folder, &huFolder, &fbFolder}) {
+    closeFolder(used->handle);
+    used->handle = kNoFolder;
+  }
   expectOnly(root, {work});
   expectOnly(work, {imagePath, out, fatOut, n88Out, huOut, fbOut});
   expectFiles(n88Out, n88Expected, "N88-BASIC");

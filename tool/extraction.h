@@ -46,7 +46,8 @@ struct ImageFile {
 constexpr std::uintmax_t kUnknownSize = UINTMAX_MAX;
 
 /// The folder that receives an image's files: a path prefix ("" for the
-/// current folder, else ending in a slash), and whether it could be made.
+/// current folder, else ending in a slash) that messages name it by, whether
+/// it could be made, and the folder itself, held while files go into it.
 constexpr int kFolderPathSize = kMaxDirectoryLength + 8;
 /// Room for the path of an entry below that folder: folders nest at most
 /// kMaxFolderDepth deep, each name a stored one decoded with -u (three bytes
@@ -58,6 +59,7 @@ constexpr int kMaxEntryPathSize = (kMaxFolderDepth + 1) * (kMaxShownComponent + 
 struct OutputFolder {
   char path[kFolderPathSize];
   bool usable;
+  FolderHandle handle;  ///< kNoFolder when not usable, or where nothing is written
 };
 
 /// The NAME patterns of a run. The patterns that have matched an entry are

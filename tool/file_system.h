@@ -20,54 +20,76 @@ struct FileIdentity {
 /// The identity of the open file `fd`; not known when it is no regular file.
 FileIdentity identityOf(int fd);
 
+/// A folder of the destination, held open while files are written into it:
+/// a descriptor on POSIX systems, where every file and folder below it is
+/// opened relative to it by one name, never through a symbolic link; on
+/// Windows a handle that keeps the folder from being renamed or removed
+/// meanwhile, its files opened by their paths through it.
+using FolderHandle = std::intptr_t;
+constexpr FolderHandle kNoFolder = -1;
+
+/// Opens the destination folder `path` ("" for the current folder), making
+/// it and its missing parents first when `make`, following links: the
+/// destination is the user's choice. kNoFolder when it cannot (errno tells why).
+FolderHandle openDestination(const char* path, bool utf8, bool make);
+
+/// Opens the folder `name` of `parent` (`path` names the two together),
+/// making it first when `make` (`*created`, when given, tells whether this
+/// call made it). A symbolic link, or anything else but a folder of that
+/// name, is never followed: kNoFolder (errno ENOTDIR).
+FolderHandle openFolderBelow(FolderHandle parent, const char* name, const char* path, bool utf8,
+                             bool make, bool* created = nullptr);
+
+/// Lets go of a folder that openDestination or openFolderBelow opened, first
+/// removing what endOutputFile kept there.
+void closeFolder(FolderHandle folder);
+
+/// Sets the modification (and access) time of `folder` (at `path`) to
+/// `when`, for a folder whose files are all written: first removes what
+/// endOutputFile kept there. False when it cannot.
+bool setFolderTime(FolderHandle folder, const char* path, bool utf8, std::time_t when);
+
 /// How openOutput found the name it opened.
 enum class Opened {
-  created,   ///< nothing was there: a new file
-  existing,  ///< a regular file with no other link, to be overwritten in place
-  kept,      ///< `keepExisting`, and something is there: nothing opened
-  image,     ///< the name reaches the image file: nothing opened
-  failed,    ///< it cannot be written (a folder of that name, no permission, ...)
+  created,    ///< nothing was there: a new file under the name
+  replacing,  ///< something was there: a new file beside it, renamed over it when complete
+  kept,       ///< `keepExisting`, and something is there: nothing opened
+  image,      ///< the name reaches the image file: nothing opened
+  failed,     ///< it cannot be written (a folder of that name, no permission, ...)
 };
 
-/// Opens `path` for writing a new version of it, never through a symbolic
-/// link and never waiting on a FIFO: a new file is created; an existing
-/// regular file with a single link is opened as it is (its old size in
-/// `*oldSize`, for the caller to cut after writing); a symbolic link, FIFO,
-/// device, socket or file with other hard links is removed and a new file
-/// created in its place. The image file (`image`), under whatever name, is
-/// never opened. `*fd` receives the open file on created and existing.
-Opened openOutput(const char* path, bool utf8, bool keepExisting, const FileIdentity& image,
-                  const char* imagePath, int* fd, std::uint64_t* oldSize);
+/// Opens the file `name` in `folder` (`path` names the two together) for
+/// writing, never through a symbolic link and never waiting on a FIFO. A new
+/// name is created. Under an existing one (a regular file, a link, a FIFO, a
+/// device, a socket) the bytes go to a temporary file beside it, which
+/// endOutputFile renames over the name once complete: until then the old file
+/// stays whole, and a link is replaced, never followed. A regular file keeps
+/// its permission bits, and one that cannot be written stays a failure, as
+/// before. The image file, under whatever name, is never replaced. One file is
+/// open at a time; `*fd` receives it on created and replacing.
+Opened openOutput(FolderHandle folder, const char* name, const char* path, bool utf8,
+                  bool keepExisting, const FileIdentity& image, const char* imagePath, int* fd);
+
+/// Ends the file that openOutput opened, of `size` bytes. When `complete`,
+/// gives it the time `when` (unless -1), closes it and puts it under its
+/// name; true when it is there. Otherwise, or when closing or renaming fails
+/// (`*error` the reason, 0 for none), the new file is removed (a created one,
+/// or the temporary one), so that no file cut short stays under a name and an
+/// old file stays whole. On Linux an old file that no other name shares is
+/// exchanged with the new one, and kept under the temporary name until the
+/// next replacement in its folder writes over it, or closeFolder removes it.
+bool endOutputFile(int fd, bool complete, std::uint64_t size, std::time_t when, int* error);
+
+/// From now on SIGINT, SIGTERM and SIGHUP (on Windows the console's Ctrl-C,
+/// Ctrl-Break and close events) remove the file being written, as
+/// endOutputFile does for a failure, then end the run as the signal would.
+void removeOutputOnInterrupt();
 
 /// Writes all `size` bytes to `fd`; false when it cannot.
 bool writeAll(int fd, const std::uint8_t* data, std::size_t size);
 
-/// Cuts the open file `fd` to `size` bytes.
-bool cutFile(int fd, std::uint64_t size);
-
-/// Closes `fd`; false when the system reports a failure (some file systems
-/// report a failed write only then).
-bool closeFile(int fd);
-
-/// Removes the file `path`.
-bool removeFile(const char* path, bool utf8);
-
 /// The size of the file `path`; false when it cannot be looked up.
 bool fileSize(const char* path, bool utf8, std::uintmax_t* size);
-
-/// Creates the folder `path` and any missing parents, following links as the
-/// user's own destination may. True when `path` is a folder afterwards.
-bool makeFolders(const char* path, bool utf8);
-
-/// Creates the folder `path`, whose parent is a folder; true when it is a
-/// folder afterwards, `*created` (when given) when this call made it. A
-/// symbolic link or anything else of that name is never followed: it is a
-/// failure.
-bool makeFolderBelow(const char* path, bool utf8, bool* created = nullptr);
-
-/// Sets the modification (and access) time of the folder `path` to `when`,
-/// never through a symbolic link of that name; false when it cannot.
-bool setFolderTime(const char* path, bool utf8, std::time_t when);
 
 /// True where the system takes a whole path in one encoding, so that a path
 /// holding UTF-8 names beside names in the code page must be converted to
@@ -85,10 +107,6 @@ int codePageToUtf8(const char* text, int length, char* out, int capacity);
 
 /// True when `fd` is a terminal.
 bool isTerminal(int fd);
-
-/// Sets the modification (and access) time of the open file `fd` to `when`;
-/// false when it cannot.
-bool setModificationTime(int fd, std::time_t when);
 
 /// Keeps the argument vector as main received it, and on Windows each
 /// argument in UTF-8, converted once from the wide command line where no

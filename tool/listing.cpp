@@ -6,10 +6,15 @@
 #include "d88_format.h"
 #include "json.h"
 #include "shift_jis.h"
+#include "terminal_name.h"
 
 namespace {
 
 constexpr int kNameColumns = 12;
+
+// Names shown as a terminal should, and whether they are UTF-8 (-u).
+bool maskNames = false;
+bool maskUtf8 = false;
 
 // Room for a quoted disk name (16 bytes) or entry path, decoded with -u.
 char quotedName[jsonSize(kMaxEntryPathSize)];
@@ -124,18 +129,38 @@ int formatTrackLine(const TrackSummary& summary, int disk, char* line) {
   return static_cast<int>(at - line);
 }
 
+void listForTerminal(bool utf8) {
+  maskNames = true;
+  maskUtf8 = utf8;
+}
+
+bool listsForTerminal(bool* utf8) {
+  *utf8 = maskUtf8;
+  return maskNames;
+}
+
 void printEntryLine(const ListedEntry& entry) {
   static char line[kEntryLineSize];
-  std::fwrite(line, 1, static_cast<std::size_t>(formatEntryLine(entry, line)), stdout);
+  int length = formatEntryLine(entry, line);
+  if (maskNames) {  // the name leads the line; a '?' fills one column as a control did
+    const int named = static_cast<int>(std::strlen(entry.name));
+    const int shown = maskControls(line, named, maskUtf8);
+    std::memmove(line + shown, line + named, static_cast<std::size_t>(length - named));
+    length -= named - shown;
+  }
+  std::fwrite(line, 1, static_cast<std::size_t>(length), stdout);
 }
 
 void printDiskLine(const ListedDisk& disk) {
   char hex[8];
+  char name[decodedSize(16)];
+  std::snprintf(name, sizeof name, "%s", disk.name);
+  if (maskNames) name[maskControls(name, static_cast<int>(std::strlen(name)), maskUtf8)] = '\0';
   const bool d88 = std::strcmp(disk.container, "d88") == 0;
   std::printf("DISK:%02d OFFSET:%08x SIZE:%08x MEDIA:%s PROTECTED:%s LAYOUT:%s %s%s%sNAME:%s\n",
               disk.disk, static_cast<unsigned>(disk.offset), static_cast<unsigned>(disk.size),
               mediaName(disk.media, hex), disk.writeProtected ? "yes" : "no", disk.layout,
-              d88 ? "" : "CONTAINER:", d88 ? "" : disk.container, d88 ? "" : " ", disk.name);
+              d88 ? "" : "CONTAINER:", d88 ? "" : disk.container, d88 ? "" : " ", name);
 }
 
 void printDiskJson(const ListedDisk& disk, bool utf8) {

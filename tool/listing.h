@@ -82,6 +82,13 @@ constexpr int kTrackLineSize = 64 + kMaxTrackGroups * 18 + 4 * 20;
 /// Returns its length.
 int formatTrackLine(const TrackSummary& summary, int disk, char* line);
 
+/// From now on the listing shows names as a terminal should (see
+/// maskControls; `utf8` as -u decodes them): for a standard output that is one.
+void listForTerminal(bool utf8);
+
+/// Whether listForTerminal was called, and its `utf8`.
+bool listsForTerminal(bool* utf8);
+
 /// Prints the line of formatEntryLine on standard output.
 void printEntryLine(const ListedEntry& entry);
 

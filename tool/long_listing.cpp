@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "terminal_name.h"
+
 namespace {
 
 bool diskPrinted = false;
@@ -17,6 +19,16 @@ bool formatStamp(std::uint32_t stamp, char* text, std::size_t capacity) {
   std::snprintf(text, capacity, "%04u-%02u-%02u %02u:%02u", 1980 + (date >> 9), month, day, hour,
                 minute);
   return true;
+}
+
+// A line of `length` bytes ending in its newline, its names masked where the
+// listing goes to a terminal; its new length.
+int maskedLine(char* line, int length) {
+  bool utf8 = false;
+  if (length <= 1 || !listsForTerminal(&utf8)) return length;
+  const int shown = maskControls(line, length - 1, utf8);
+  line[shown] = '\n';
+  return shown + 1;
 }
 
 }  // namespace
@@ -102,14 +114,16 @@ void printLongDiskLine(const LongDisk& disk) {
   diskPrinted = true;
   totalFiles = 0;
   totalBytes = 0;
-  const int length = formatLongDiskLine(disk, line, sizeof line);
+  const int length = maskedLine(line, formatLongDiskLine(disk, line, sizeof line));
   if (length > 0) std::fwrite(line, 1, static_cast<std::size_t>(length), stdout);
 }
 
 void printLongEntryLine(FileSystem system, const ListedEntry& entry) {
   static char line[kLongLineSize];
   char kind[8];
-  const int length = formatLongEntryLine(entry, entryKind(system, entry, kind), line);
+  int length = formatLongEntryLine(entry, entryKind(system, entry, kind), line);
+  if (length >= kLongLineSize) length = kLongLineSize - 1;
+  length = maskedLine(line, length);
   if (length > 0) {
     std::fwrite(line, 1, static_cast<std::size_t>(length < kLongLineSize ? length : kLongLineSize - 1),
                 stdout);

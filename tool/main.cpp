@@ -57,5 +57,7 @@ int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
   }
 #endif
+  // An interrupted run leaves no file cut short under its name.
+  if (options.sink == Sink::files) removeOutputOnInterrupt();
   return runImageFile(options);
 }

@@ -14,6 +14,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "terminal_name.h"
+
 namespace {
 
 // Kept as bytes so that the compiler's source and execution encodings never
@@ -38,6 +40,19 @@ constexpr unsigned char kWriteFailureUtf8[] = {
     0x9B, 0xE3, 0x82, 0x93, '\n'};
 
 MessageStyle style = MessageStyle::shiftJis;
+bool maskNames = false;  // standard error is a terminal
+bool maskUtf8 = false;
+
+// The name of a file or path from the image as a message shows it: on a
+// terminal with its control bytes masked (maskNames), in a buffer of its own
+// that the next call reuses.
+const char* shown(const char* name) {
+  static char masked[65536];
+  if (!maskNames) return name;
+  std::snprintf(masked, sizeof masked, "%s", name);
+  masked[maskControls(masked, static_cast<int>(std::strlen(masked)), maskUtf8)] = '\0';
+  return masked;
+}
 
 // What comes before an entry's path in a UTF-8 locale: "disk N: ", or its
 // disk's folder. Elsewhere the bytes stay what they always were.
@@ -53,6 +68,7 @@ void reportFileFailure(const char* name, bool namedBefore, int reason, const uns
                        std::size_t textSize, const unsigned char* utf8, std::size_t utf8Size,
                        const char* english, int disk = 0) {
   std::fflush(stdout);
+  name = shown(name);
   if (style == MessageStyle::detailed) {
     std::fputs("d88unpack: ", stderr);
     if (disk > 0) std::fprintf(stderr, translate("disk %d: "), disk);
@@ -154,6 +170,11 @@ const char* translate(const char* english) {
 #endif
 }
 
+void maskNamesInMessages(bool utf8) {
+  maskNames = true;
+  maskUtf8 = utf8;
+}
+
 void chooseMessageStyle(bool utf8) {
   style = translating ? MessageStyle::detailed
           : utf8      ? MessageStyle::utf8
@@ -195,7 +216,7 @@ void reportNotFound(const char* pattern) {
 void reportDamaged(EntryPlace place, const char* path) {
   std::fflush(stdout);
   printPlace(place);
-  std::fprintf(stderr, translate("%s: damaged\n"), path);
+  std::fprintf(stderr, translate("%s: damaged\n"), shown(path));
 }
 
 void reportNoVolume(int disk, const char* kind) {
@@ -262,7 +283,7 @@ void reportNotInFile(const char* item, int length) {
 void reportUnsafeName(EntryPlace place, const char* path, bool decodesSafely) {
   std::fflush(stdout);
   printPlace(place);
-  std::fprintf(stderr, translate("%s: not written: unsafe name%s\n"), path,
+  std::fprintf(stderr, translate("%s: not written: unsafe name%s\n"), shown(path),
                decodesSafely ? translate("; -u reads it as a safe name") : "");
 }
 

@@ -42,6 +42,11 @@ struct EntryPlace {
   DiskNaming naming;
 };
 
+/// From now on the names of files and paths in messages are shown as a
+/// terminal should (see maskControls; `utf8` as -u decodes them): for a
+/// standard error that is one.
+void maskNamesInMessages(bool utf8);
+
 /// "Usage: <program> [d88file]" and a newline.
 void reportUsage(const char* programName);
 

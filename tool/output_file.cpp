@@ -5,6 +5,7 @@
 
 #include "file_system.h"
 #include "output_name.h"
+#include "test_point.h"
 
 namespace {
 
@@ -30,13 +31,15 @@ bool mayWriteName(const Extractor& run, const char* name) {
   return run.sink == Sink::standardOutput ? namesFileInFolder(name) : namesFileHere(name);
 }
 
-Extraction beginOutput(const Extractor& run, const char* path, OutputFile* out) {
-  *out = OutputFile{-1, path, 0, 0, false, 0};
+Extraction beginOutput(const Extractor& run, FolderHandle folder, const char* name,
+                       const char* path, OutputFile* out) {
+  *out = OutputFile{-1, path, 0, false, 0};
   if (run.sink == Sink::standardOutput) return Extraction::written;
-  switch (openOutput(path, run.utf8, run.noClobber, run.image.identity, run.image.path, &out->fd,
-                     &out->oldSize)) {
+  if (folder == kNoFolder) return Extraction::writeFailed;
+  switch (openOutput(folder, name, path, run.utf8, run.noClobber, run.image.identity,
+                     run.image.path, &out->fd)) {
     case Opened::created:
-    case Opened::existing: return Extraction::written;
+    case Opened::replacing: return Extraction::written;
     case Opened::kept: return Extraction::kept;
     case Opened::image: return Extraction::writeFailed;  // no system error: the guard's refusal
     case Opened::failed: break;
@@ -54,21 +57,14 @@ void writeOutput(OutputFile* out, const std::uint8_t* data, std::size_t size) {
     out->error = errno;
   }
   out->written += size;
+  testPoint("write", out->path);
 }
 
 Extraction endOutput(const Extractor& run, OutputFile* out, std::time_t when) {
   if (run.sink == Sink::standardOutput) return Extraction::written;
-  if (!out->failed && out->oldSize > out->written && !cutFile(out->fd, out->written)) {
-    out->failed = true;
-    out->error = errno;
-  }
-  // A time it cannot take is no failure.
-  if (!out->failed && when != -1) setModificationTime(out->fd, when);
-  // The close is checked too: some file systems report a failed write only then.
-  const bool closed = closeFile(out->fd);
-  if (!closed && !out->failed) out->error = errno;
+  int error = 0;
+  const bool done = endOutputFile(out->fd, !out->failed, out->written, when, &error);
+  if (!out->failed && error != 0) out->error = error;
   out->fd = -1;
-  if (closed && !out->failed) return Extraction::written;
-  removeFile(out->path, run.utf8);
-  return Extraction::writeFailed;
+  return done ? Extraction::written : Extraction::writeFailed;
 }

@@ -14,7 +14,6 @@ struct OutputFile {
   int fd;                 ///< the file; -1 for standard output (-O)
   const char* path;       ///< its path, as pathIn gave it to beginOutput
   std::uint64_t written;  ///< bytes written so far
-  std::uint64_t oldSize;  ///< an existing file's size, cut to `written` at the end
   bool failed;            ///< a write failed: nothing more is written
   int error;              ///< the system's reason for the failure (an errno value); 0 for none
 };
@@ -29,20 +28,24 @@ ImageFile imageFile(const char* path, const FileIdentity& identity);
 /// written anywhere.
 bool mayWriteName(const Extractor& run, const char* name);
 
-/// Opens the file at `path` (ignored for standard output), unless it is the
-/// image or, with -n, exists; never through a link, never waiting (see
-/// openOutput). Returns Extraction::written when `out` is ready, else kept or
-/// writeFailed. `path` must stay valid until endOutput.
-Extraction beginOutput(const Extractor& run, const char* path, OutputFile* out);
+/// Opens the file `name` in `folder` (`path` names the two together, as
+/// pathIn gives it; both ignored for standard output), unless it is the image
+/// or, with -n, exists; never through a link, never waiting, an existing file
+/// replaced only once the new one is complete (see openOutput). Returns
+/// Extraction::written when `out` is ready, else kept or writeFailed (with no
+/// reason when `folder` is kNoFolder: a folder that could not be used, reported
+/// once). `path` must stay valid until endOutput.
+Extraction beginOutput(const Extractor& run, FolderHandle folder, const char* name,
+                       const char* path, OutputFile* out);
 
 /// Appends `size` bytes; after a failed write nothing more.
 void writeOutput(OutputFile* out, const std::uint8_t* data, std::size_t size);
 
-/// Ends the file: an existing one is cut to what was written, and it gets
-/// the modification time `when` unless that is -1. Written when every byte
-/// reached it; otherwise writeFailed, and the file is removed, so that no
-/// file cut short stays under its name. For standard output a failure shows
-/// in its error flag, checked at the end.
+/// Ends the file: it gets the modification time `when` unless that is -1,
+/// and takes its name (replacing what was there). Written when every byte
+/// reached it; otherwise writeFailed, and the new file is removed, so that no
+/// file cut short stays under its name and an old file stays whole. For
+/// standard output a failure shows in its error flag, checked at the end.
 Extraction endOutput(const Extractor& run, OutputFile* out, std::time_t when = -1);
 
 /// The path of `name` inside `folder`, in a buffer of its own that the next

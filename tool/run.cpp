@@ -20,7 +20,7 @@
 
 namespace {
 
-OutputFolder folder;
+OutputFolder folder{{}, false, kNoFolder};
 Volume volume;
 char diskName[decodedSize(16)];
 char volumeLabel[12];
@@ -47,6 +47,11 @@ void endInSlash(char* path) {
   }
 }
 
+// The destination, opened once and held for the whole run: every file and
+// folder is opened below it.
+FolderHandle destination = kNoFolder;
+int destinationError = 0;
+
 // Sets `folder` to `directory` (null: the current folder), then, with `disk`
 // above 0, its folder for that disk; creates it when files are to be written.
 // The destination may be a link, the user's choice; a disk's folder below it
@@ -55,22 +60,30 @@ void endInSlash(char* path) {
 bool prepareFolder(const Options& options, const char* directory, int disk) {
   std::snprintf(folder.path, sizeof folder.path, "%s", directory != nullptr ? directory : "");
   folder.usable = true;
+  if (folder.handle != destination) closeFolder(folder.handle);
+  folder.handle = kNoFolder;
   const bool writing = options.sink == Sink::files && options.whole != WholeDisk::sectors &&
                        options.whole != WholeDisk::tracks;
-  int destinationFailure = 0;
+  if (writing && destination == kNoFolder) {
+    destination = openDestination(folder.path, options.utf8, true);
+    destinationError = errno;
+  }
   if (disk > 0) {
     // The destination first, quietly: a failure shows as its disk's folder's,
     // with the destination's cause.
-    if (writing && folder.path[0] != '\0' && !makeFolders(folder.path, options.utf8)) {
-      destinationFailure = errno;
-    }
     endInSlash(folder.path);
     const std::size_t end = std::strlen(folder.path);
     std::snprintf(folder.path + end, sizeof folder.path - end, "%02d", disk);
+    if (writing) {
+      folder.handle = openFolderBelow(destination, folder.path + end, folder.path, options.utf8, true);
+      if (destination == kNoFolder) errno = destinationError;
+    }
+  } else {
+    folder.handle = destination;
+    errno = destinationError;
   }
-  if (writing && folder.path[0] != '\0' &&
-      !(disk > 0 ? makeFolderBelow(folder.path, options.utf8) : makeFolders(folder.path, options.utf8))) {
-    reportWriteFailure(folder.path, destinationFailure != 0 ? destinationFailure : errno);
+  if (writing && folder.handle == kNoFolder) {
+    reportWriteFailure(folder.path[0] != '\0' ? folder.path : ".", errno);
     folder.usable = false;
   }
   endInSlash(folder.path);  // files go below it
@@ -228,6 +241,9 @@ int runImageFile(Options& options) {
   }
   bool containerFailed = false;
   if (!acceptContainer(imageName, &containerFailed)) return 1;
+  // A hostile name shown on a terminal cannot move its cursor or forge a line.
+  if (isTerminal(1)) listForTerminal(options.utf8);
+  if (isTerminal(2)) maskNamesInMessages(options.utf8);
   NameSelection names{options.names, options.nameCount, 0};
   OutputBudget budget = budgetFor(input.size);
   const Extractor run{options.sink,
@@ -309,6 +325,10 @@ int runImageFile(Options& options) {
     reportNotFound(options.utf8 ? commandLineUtf8(text) : text);
     allWritten = false;
   }
+  // The folders go, with what the last replacement left in them.
+  if (folder.handle != destination) closeFolder(folder.handle);
+  closeFolder(destination);
+  folder.handle = destination = kNoFolder;
   // A listing that could not be written is a failure too (a full disk, a closed pipe).
   errno = 0;
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {

@@ -29,6 +29,7 @@ struct Level {
   bool created;    // this run created its folder
   std::uint64_t longNames;  // bit k: component k of its path is a long name
   std::time_t time;         // its entry's modification time; -1 for none
+  FolderHandle handle;      // its folder while the walk is in it (the root's is the run's)
 };
 
 Level levels[kMaxFolderDepth + 1];
@@ -104,7 +105,8 @@ const char* systemPath(const Extractor& run, const OutputFolder& folder, std::ui
   return utf8Path;
 }
 
-// Makes the folders of levels 1 to `depth` that are not there yet. False when
+// Makes the folders of levels 1 to `depth` that are not there yet, each
+// opened from its parent's by its one name, never through a link. False when
 // one cannot be made: it is reported once, and its files are not written.
 bool makeFoldersTo(const Extractor& run, const OutputFolder& folder, int disk, int depth) {
   if (!folder.usable) return false;
@@ -116,7 +118,9 @@ bool makeFoldersTo(const Extractor& run, const OutputFolder& folder, int disk, i
     entryPath[level.pathLength - 1] = '\0';  // without its trailing slash
     Extractor system;
     const char* path = systemPath(run, folder, level.longNames, &system);
-    level.made = makeFolderBelow(path, system.utf8, &level.created);  // never through a link
+    level.handle = openFolderBelow(levels[k - 1].handle, entryPath + levels[k - 1].pathLength, path,
+                                   system.utf8, true, &level.created);
+    level.made = level.handle != kNoFolder;
     if (!level.made) {
       reportEntryWriteFailure(EntryPlace{disk, run.diskNaming}, path, errno);
       level.failed = true;
@@ -130,18 +134,21 @@ bool makeFoldersTo(const Extractor& run, const OutputFolder& folder, int disk, i
 // Gives the folders of levels `openDepth` down to `depth` + 1, whose entries
 // are all written now, their entries' times, as mcopy -m and tar do: those
 // this run made or, without -n, found there. A time a folder cannot take is no
-// failure, as for files.
+// failure, as for files. The walk then lets go of them.
 void closeFoldersTo(const Extractor& run, const OutputFolder& folder, int depth, int* openDepth) {
   for (; *openDepth > depth; --*openDepth) {
-    const Level& level = levels[*openDepth];
-    if (run.sink != Sink::files || !level.made || level.time == -1) continue;
-    if (run.noClobber && !level.created) continue;
-    const char saved = entryPath[level.pathLength - 1];
-    entryPath[level.pathLength - 1] = '\0';  // without its trailing slash
-    Extractor system;
-    const char* path = systemPath(run, folder, level.longNames, &system);
-    setFolderTime(path, system.utf8, level.time);
-    entryPath[level.pathLength - 1] = saved;
+    Level& level = levels[*openDepth];
+    if (run.sink == Sink::files && level.made && level.time != -1 &&
+        !(run.noClobber && !level.created)) {
+      const char saved = entryPath[level.pathLength - 1];
+      entryPath[level.pathLength - 1] = '\0';  // without its trailing slash
+      Extractor system;
+      const char* path = systemPath(run, folder, level.longNames, &system);
+      setFolderTime(level.handle, path, system.utf8, level.time);
+      entryPath[level.pathLength - 1] = saved;
+    }
+    closeFolder(level.handle);
+    level.handle = kNoFolder;
   }
 }
 
@@ -185,7 +192,8 @@ Extraction extractEntry(const Extractor& run, const OutputFolder& folder, int di
   // A file as text is on a Disk BASIC volume, which holds no long names.
   Extractor system = run;
   const char* path = asText ? pathIn(folder, textPath) : systemPath(run, folder, longNames, &system);
-  const Extraction opened = beginOutput(system, path, &out);
+  const Extraction opened = beginOutput(system, levels[entry.depth].handle,
+                                       asText ? textComponent : component, path, &out);
   *reason = out.error;
   if (opened != Extraction::written) return opened;
   if (asText) startText(&basicText, kind, run.utf8);
@@ -269,7 +277,8 @@ bool listAndExtractVolume(const Extractor& run, const OutputFolder& folder, int 
   int entryNumber = 0;
   // Past the run's budget, the disk's other files are listed and not written.
   bool overBudget = false;
-  levels[0] = Level{0, 0, true, false, false, false, 0, -1};
+  for (Level& level : levels) level.handle = kNoFolder;  // all closed at the last volume's end
+  levels[0] = Level{0, 0, true, false, false, false, 0, -1, folder.handle};
   int openDepth = 0;  // the deepest level whose folder is being walked
   const EntryPlace place{disk, run.diskNaming};
   VolumeEntry entry;
@@ -326,7 +335,8 @@ bool listAndExtractVolume(const Extractor& run, const OutputFolder& folder, int 
       if (safe && entry.walkable) {
         if (enterFolder(diskImage, volume, entry)) {
           levels[depth + 1] = Level{length + 1, listed.columns, false,    false,
-                                    selected && !everything, false, longNames, entry.time};
+                                    selected && !everything, false, longNames, entry.time,
+                                    kNoFolder};
           openDepth = depth + 1;
           if (run.sink == Sink::files && (everything || selected) &&
               !makeFoldersTo(run, folder, disk, depth + 1)) {

@@ -30,7 +30,7 @@ Extraction sendDisk(const Extractor& run, const OutputFolder& folder, const char
   if (!fitsBudget(*run.budget, bytes)) return Extraction::skipped;
   OutputFile out;
   const char* path = pathIn(folder, name);
-  Extraction result = beginOutput(run, path, &out);
+  Extraction result = beginOutput(run, folder.handle, name, path, &out);
   if (result == Extraction::written) {
     for (std::int32_t got; (got = read(piece)) > 0;) {
       writeOutput(&out, piece, static_cast<std::size_t>(got));

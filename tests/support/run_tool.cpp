@@ -57,17 +57,21 @@ RunResult runWith(const std::vector<std::string>& args, const std::filesystem::p
 
   int in[2], out[2], err[2];
   if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) return {};
-  if (setup.stderrTerminal) {  // standard error a pseudo-terminal: its master end is read
-    close(err[0]);
-    close(err[1]);
-    err[0] = posix_openpt(O_RDWR | O_NOCTTY);
-    if (err[0] < 0 || grantpt(err[0]) != 0 || unlockpt(err[0]) != 0) return {};
-    err[1] = open(ptsname(err[0]), O_RDWR | O_NOCTTY);
+  // A pseudo-terminal in place of the pipe `ends`: its master end is read.
+  const auto terminal = [](int* ends) {
+    close(ends[0]);
+    close(ends[1]);
+    ends[0] = posix_openpt(O_RDWR | O_NOCTTY);
+    if (ends[0] < 0 || grantpt(ends[0]) != 0 || unlockpt(ends[0]) != 0) return false;
+    ends[1] = open(ptsname(ends[0]), O_RDWR | O_NOCTTY);
     termios raw{};
-    if (err[1] < 0 || tcgetattr(err[1], &raw) != 0) return {};
+    if (ends[1] < 0 || tcgetattr(ends[1], &raw) != 0) return false;
     cfmakeraw(&raw);  // the bytes as written, no "\r" added
-    tcsetattr(err[1], TCSANOW, &raw);
-  }
+    tcsetattr(ends[1], TCSANOW, &raw);
+    return true;
+  };
+  if (setup.stderrTerminal && !terminal(err)) return {};
+  if (setup.stdoutTerminal && !terminal(out)) return {};
   signal(SIGPIPE, SIG_IGN);
   const pid_t pid = fork();
   if (pid == 0) {

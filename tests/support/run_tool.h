@@ -46,6 +46,7 @@ struct RunSetup {
   bool closedStdin = false;         ///< no standard input at all, as for `<&-`
   std::string locale = "C";         ///< LC_ALL for the tool; LANGUAGE is unset unless `environment` sets it
   bool stderrTerminal = false;      ///< standard error a pseudo-terminal, read into `err`
+  bool stdoutTerminal = false;      ///< standard output a pseudo-terminal, read into `out`
   std::vector<std::string> environment;  ///< NAME=VALUE settings for the tool
 };
 

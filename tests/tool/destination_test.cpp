@@ -175,6 +175,83 @@ TEST(Destination, AFolderThatIsALinkIsNeverFollowed) {
   }
 }
 
+// --raw and --split with -s: a disk folder that is a link stops its whole
+// disk too, reported once; --json says the disk's file was not written.
+TEST(Destination, AWholeDiskIsNeverWrittenThroughALinkedFolder) {
+  if (fixture::toolIsWindows()) GTEST_SKIP() << "POSIX links";
+  for (const char* whole : {"--raw", "--split"}) {
+    for (const bool json : {false, true}) {
+      SCOPED_TRACE(std::string(whole) + (json ? " --json" : ""));
+      Scene scene(flatImage());
+      fs::create_symlink(scene.dir / "outside", scene.dir / "dest" / "01");
+      std::vector<std::string> options = {"-s", whole, "-C", "dest"};
+      if (json) options.push_back("--json");
+      const RunResult result = scene.run(options);
+      EXPECT_EQ(result.status, 1);
+      EXPECT_EQ(result.err, "dest/01: " + fixture::kWriteFailure);
+      EXPECT_TRUE(scene.outsideUnchanged());
+      if (json) {
+        EXPECT_NE(result.out.find("\"result\": \"writeFailed\"}"), std::string::npos) << result.out;
+      }
+    }
+  }
+}
+
+// An existing file is replaced only by a complete new one: a write that
+// fails (a full disk) leaves the old file whole and no temporary file
+// behind; a replaced file keeps its permission bits.
+TEST(Destination, AnExistingFileIsReplacedWhole) {
+  if (fixture::toolIsWindows()) GTEST_SKIP() << "POSIX file size limit and permission bits";
+  {
+    Scene scene(flatImage());
+    const Bytes old(100, 0x55);
+    fixture::writeFile(scene.dir / "dest" / "HELLO.TXT", old);
+    fixture::RunSetup full;
+    full.fileSizeLimit = 512;  // HELLO.TXT holds 700 bytes
+    const RunResult result = fixture::runToolWith(full, {"-C", "dest", "image.d88"}, scene.dir.path());
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "dest/HELLO.TXT: " + fixture::kWriteFailure);
+    EXPECT_EQ(fixture::filesIn(scene.dir / "dest"), (std::map<std::string, Bytes>{{"HELLO.TXT", old}}));
+    EXPECT_EQ(std::distance(fs::directory_iterator(scene.dir / "dest"), fs::directory_iterator()), 1);
+  }
+  {
+    Scene scene(flatImage());
+    fixture::writeFile(scene.dir / "dest" / "HELLO.TXT", Bytes(9000, 0x33));
+    ASSERT_EQ(chmod((scene.dir / "dest" / "HELLO.TXT").c_str(), 0604), 0);
+    const RunResult result = scene.run({"-C", "dest"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(fixture::readFile(scene.dir / "dest" / "HELLO.TXT"), kHello);
+    struct stat status {};
+    ASSERT_EQ(stat((scene.dir / "dest" / "HELLO.TXT").c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0604u);
+  }
+  {  // one replaced file's old bytes, of another length and other bits, take the next one's
+    fixture::FormattedDisk disk(2);
+    const std::vector<std::pair<std::string, Bytes>> files = {
+        {"A", fixture::pattern(3000, 1)}, {"B", fixture::pattern(700, 2)},
+        {"C", fixture::pattern(5000, 3)}, {"D", fixture::pattern(10, 4)}};
+    for (const auto& [name, bytes] : files) disk.addFile(name, "", bytes);
+    Scene scene(fixture::build({disk.image()}));
+    const std::vector<std::pair<Bytes, mode_t>> old = {
+        {Bytes(100, 1), 0600}, {Bytes(9000, 2), 0640}, {Bytes(1, 3), 0604}, {Bytes(6000, 4), 0644}};
+    for (std::size_t k = 0; k < files.size(); ++k) {
+      const fs::path at = scene.dir / "dest" / files[k].first;
+      fixture::writeFile(at, old[k].first);
+      ASSERT_EQ(chmod(at.c_str(), old[k].second), 0);
+    }
+    const RunResult result = scene.run({"-C", "dest"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(fixture::filesIn(scene.dir / "dest"),
+              (std::map<std::string, Bytes>(files.begin(), files.end())));
+    EXPECT_EQ(std::distance(fs::directory_iterator(scene.dir / "dest"), fs::directory_iterator()), 4);
+    for (std::size_t k = 0; k < files.size(); ++k) {
+      struct stat status {};
+      ASSERT_EQ(stat((scene.dir / "dest" / files[k].first).c_str(), &status), 0);
+      EXPECT_EQ(status.st_mode & 07777, old[k].second) << files[k].first;
+    }
+  }
+}
+
 TEST(Destination, ABackslashIsAnOrdinaryByteOfAPath) {
   if (fixture::toolIsWindows()) GTEST_SKIP() << "a separator on Windows";
   Scene scene(flatImage());

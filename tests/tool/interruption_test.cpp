@@ -1,0 +1,313 @@
+// A run stopped at each step of writing a file, and a run whose folders are
+// swapped for links while it writes, made deterministic by the test build's
+// test points (tool/test_point.h): the run tells each step on descriptor 3
+// and waits on descriptor 4 until the test lets it go on.
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "expected_messages.h"
+#include "formatted_disk.h"
+#include "mtools_volume.h"
+#include "raw_disk.h"
+#include "unpack_run.h"
+
+extern char** environ;
+
+namespace {
+
+using fixture::Bytes;
+using fixture::ScratchDir;
+namespace fs = std::filesystem;
+
+// One run of the test build, held at each test point until resumed.
+class PausedRun {
+ public:
+  PausedRun(const std::vector<std::string>& args, const fs::path& cwd) {
+    int toTest[2], toTool[2];
+    if (pipe(toTest) != 0 || pipe(toTool) != 0) return;
+    fcntl(toTest[0], F_SETFD, FD_CLOEXEC);
+    fcntl(toTool[1], F_SETFD, FD_CLOEXEC);
+    const std::string out = (cwd / ".." / "stdout.txt").string();
+    const std::string err = (cwd / ".." / "stderr.txt").string();
+    outPath_ = out;
+    errPath_ = err;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, toTest[1], 3);
+    posix_spawn_file_actions_adddup2(&actions, toTool[0], 4);
+    std::vector<std::string> words = {D88UNPACK_POINTS_EXE};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    // The run starts in `cwd`: posix_spawn has no folder of its own before glibc 2.29's _np call.
+    const fs::path here = fs::current_path();
+    fs::current_path(cwd);
+    std::vector<std::string> environment = {"LC_ALL=C"};
+    std::vector<char*> envp;
+    for (std::string& setting : environment) envp.push_back(setting.data());
+    envp.push_back(nullptr);
+    if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
+    fs::current_path(here);
+    posix_spawn_file_actions_destroy(&actions);
+    close(toTest[1]);
+    close(toTool[0]);
+    steps_ = fdopen(toTest[0], "r");
+    reply_ = toTool[1];
+  }
+  ~PausedRun() {
+    if (pid_ > 0) wait(SIGKILL);
+    if (steps_ != nullptr) std::fclose(steps_);
+    if (reply_ >= 0) close(reply_);
+  }
+
+  /// The next step the run stopped at ("open PATH", "write PATH", "close NAME",
+  /// "rename NAME"); false once it has ended.
+  bool next(std::string* step, std::string* name) {
+    char line[4096];
+    if (steps_ == nullptr || std::fgets(line, sizeof line, steps_) == nullptr) return false;
+    std::string text(line);
+    if (!text.empty() && text.back() == '\n') text.pop_back();
+    const std::size_t space = text.find(' ');
+    *step = text.substr(0, space);
+    *name = space == std::string::npos ? "" : text.substr(space + 1);
+    return true;
+  }
+  void resume() { (void)!write(reply_, "g", 1); }
+
+  /// Lets the run go on to its end; its wait status.
+  int finish() {
+    for (std::string step, name; next(&step, &name);) resume();
+    return wait(0);
+  }
+  /// Sends `signal` to the paused run; its wait status.
+  int wait(int signal) {
+    if (signal != 0) kill(pid_, signal);
+    int status = -1;
+    waitpid(pid_, &status, 0);
+    pid_ = -1;
+    return status;
+  }
+  std::string err() const {
+    const Bytes bytes = fixture::readFile(errPath_);
+    return std::string(bytes.begin(), bytes.end());
+  }
+
+ private:
+  pid_t pid_ = -1;
+  std::FILE* steps_ = nullptr;
+  int reply_ = -1;
+  fs::path outPath_, errPath_;
+};
+
+const Bytes kFirst = fixture::pattern(3000, 1);
+const Bytes kSecond = fixture::pattern(5000, 2);
+const Bytes kThird = fixture::pattern(700, 3);
+const Bytes kOld = {'o', 'l', 'd'};
+
+Bytes threeFiles() {
+  fixture::FormattedDisk disk(2);
+  disk.addFile("FIRST", "", kFirst);
+  disk.addFile("SECOND", "", kSecond);
+  disk.addFile("THIRD", "", kThird);
+  return fixture::build({disk.image()});
+}
+
+// A 2D disk of 40 x 2 x 16 sectors of 256 bytes: its raw image, 320 KiB,
+// is written in three pieces.
+const fixture::Geometry kRawGeometry{40, 2, 16, 1};
+const Bytes kRaw = fixture::pattern(40 * 2 * 16 * 256, 9);
+
+// Every name in `folder`, hidden ones too.
+std::vector<std::string> namesIn(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& item : fs::directory_iterator(folder)) names.push_back(item.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Interrupted at each step of writing a file, new or replacing one: the run
+// ends by the signal, the file is not there cut short (a new one is not there
+// at all, an old one is whole), no temporary file is left, the files before
+// it are written; and -n afterwards adds exactly what is missing.
+TEST(Interruption, NoFileStaysCutShort) {
+  const struct {
+    const char* what;
+    std::vector<std::string> options;
+    Bytes image;
+    std::string file;  // the file interrupted
+    Bytes bytes;       // what it holds when whole
+    std::vector<std::string> before;  // files written before it
+  } runs[] = {
+      {"a file", {}, threeFiles(), "SECOND", kSecond, {"FIRST"}},
+      {"a raw image of three pieces", {"--raw"},
+       fixture::build({fixture::imageFromRaw(kRaw, kRawGeometry, "RAW")}), "01.img", kRaw, {}},
+  };
+  const struct {
+    const char* step;
+    int skip;  // points of that step to pass first ("write" once: cut after one piece)
+  } steps[] = {{"open", 0}, {"write", 0}, {"write", 1}, {"close", 0}, {"rename", 0}};
+  for (const auto& run : runs) {
+    for (const auto& step : steps) {
+      for (const bool replacing : {false, true}) {
+        for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+          if (std::string(step.step) == "rename" && !replacing) continue;  // a new file is not renamed
+          if (step.skip > 0 && run.bytes.size() <= 128 * 1024) continue;  // one piece only
+          SCOPED_TRACE(std::string(run.what) + ", " + step.step + " " + std::to_string(step.skip) +
+                       (replacing ? ", replacing" : ", fresh") + ", signal " + std::to_string(signal));
+          ScratchDir dir;
+          fixture::writeFile(dir / "image.d88", run.image);
+          fs::create_directories(dir / "out");
+          if (replacing) {
+            fixture::writeFile(dir / "out" / run.file, kOld);
+            for (const std::string& name : run.before) fixture::writeFile(dir / "out" / name, kOld);
+          }
+          std::vector<std::string> args = run.options;
+          args.push_back("../image.d88");
+          PausedRun paused(args, dir / "out");
+          // The file being written is the one of the last "open"; its steps
+          // are counted from there.
+          std::string current;
+          int seen = 0;
+          bool stopped = false;
+          for (std::string at, name; !stopped && paused.next(&at, &name);) {
+            if (at == "open") current = fs::path(name).filename();
+            if (at == step.step && current == run.file && seen++ == step.skip) {
+              stopped = true;
+              const int status = paused.wait(signal);
+              EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+              break;
+            }
+            paused.resume();
+          }
+          ASSERT_TRUE(stopped);
+          std::vector<std::string> expected = run.before;
+          if (replacing) expected.push_back(run.file);
+          std::sort(expected.begin(), expected.end());
+          EXPECT_EQ(namesIn(dir / "out"), expected);
+          if (replacing) {
+            EXPECT_EQ(fixture::readFile(dir / "out" / run.file), kOld);
+          }
+          if (!replacing) {
+            for (const std::string& name : run.before) {
+              EXPECT_FALSE(fixture::readFile(dir / "out" / name).empty()) << name;
+            }
+            // -n afterwards adds exactly what is missing.
+            args.insert(args.begin(), "-n");
+            const fixture::RunResult again = fixture::runTool(args, dir / "out");
+            EXPECT_EQ(again.status, 0) << again.err;
+            EXPECT_EQ(fixture::readFile(dir / "out" / run.file), run.bytes);
+          }
+        }
+      }
+    }
+  }
+}
+
+// A folder swapped for a link to a folder outside while the run writes
+// into it, at the open of a file and just before a complete file takes its
+// name: no byte goes outside. The run goes on in the folder it holds (moved,
+// still inside the destination), or fails where that folder was removed.
+TEST(Race, AFolderSwappedForALinkSendsNothingOutside) {
+  fixture::FormattedDisk second(2);
+  second.addFile("OTHER", "", kThird);
+  const Bytes twoDisks = fixture::build({fixture::FormattedDisk(2).image(), second.image()});
+  fixture::FormattedDisk flat(2);
+  flat.addFile("FIRST", "", kFirst);
+  flat.addFile("SECOND", "", kSecond);
+  const Bytes flatImage = fixture::build({flat.image(), second.image()});
+  Bytes fatImage;
+  if (fixture::haveMtools()) {
+    ScratchDir raw;
+    fixture::MtoolsVolume volume(raw / "v.raw", {80, 2, 9, 2});
+    volume.makeFolder("GAMES");
+    volume.write("GAMES/ONE.TXT", kFirst);
+    volume.write("GAMES/TWO.TXT", kSecond);
+    volume.write("GAMES/THREE.TXT", kThird);
+    ASSERT_TRUE(volume.ok());
+    fatImage = fixture::build({volume.image("FAT")});
+  }
+  const struct {
+    const char* what;
+    std::vector<std::string> options;
+    const Bytes* image;
+    std::string swapped;  // below the scene
+    std::string file;     // the swap comes as this file (its path as the run names it) is written
+  } cases[] = {
+      {"the folder of a disk", {"-s", "-C", "dest"}, &flatImage, "dest/01", "dest/01/SECOND"},
+      {"the destination", {"-s", "-C", "dest"}, &flatImage, "dest", "dest/01/SECOND"},
+      {"a FAT folder", {"-F", "fat", "-C", "dest"}, &fatImage, "dest/GAMES", "dest/GAMES/TWO.TXT"},
+      {"the folder of a disk, --raw", {"-s", "--raw", "-C", "dest"}, &twoDisks, "dest/01",
+       "dest/01/01.img"},
+      {"the folder of a disk, --split", {"-s", "--split", "-C", "dest"}, &twoDisks, "dest/02",
+       "dest/02/02.d88"},
+  };
+  for (const auto& c : cases) {
+    if (c.image->empty()) GTEST_FAIL() << "mtools is needed: apt-get install mtools";
+    for (const bool removed : {false, true}) {
+      for (const char* step : {"open", "rename"}) {
+        SCOPED_TRACE(std::string(c.what) + (removed ? ", removed" : ", moved") + ", at " + step);
+        ScratchDir dir;
+        fixture::writeFile(dir / "image.d88", *c.image);
+        fs::create_directories(dir / "outside");
+        fixture::writeFile(dir / "outside" / "victim", kOld);
+        std::vector<std::string> args = c.options;
+        args.push_back("image.d88");
+        // At "rename" the files exist already: the second run replaces them.
+        if (std::string(step) == "rename") {
+          const fixture::RunResult first = fixture::runTool(args, dir.path());
+          ASSERT_EQ(first.status, 0) << first.err;
+        }
+        PausedRun paused(args, dir.path());
+        std::string current;
+        bool swapped = false;
+        for (std::string at, name; paused.next(&at, &name);) {
+          if (at == "open") current = name;
+          if (!swapped && at == step && current == c.file) {
+            swapped = true;
+            const fs::path folder = dir / c.swapped;
+            if (removed) {
+              fs::remove_all(folder);
+            } else {
+              fs::rename(folder, folder.string() + ".moved");
+            }
+            fs::create_symlink(dir / "outside", folder);
+          }
+          paused.resume();
+        }
+        const int status = paused.wait(0);
+        EXPECT_TRUE(swapped);
+        EXPECT_TRUE(WIFEXITED(status)) << status;
+        if (!removed) {
+          EXPECT_EQ(WEXITSTATUS(status), 0) << paused.err();
+        }
+        EXPECT_EQ(namesIn(dir / "outside"), std::vector<std::string>{"victim"});
+        EXPECT_EQ(fixture::readFile(dir / "outside" / "victim"), kOld);
+        if (!removed) {  // the file went where the run held its folder
+          const std::string moved =
+              c.swapped + ".moved" + c.file.substr(c.swapped.size());
+          EXPECT_TRUE(fs::is_regular_file(dir / moved)) << moved;
+        }
+      }
+    }
+  }
+}
+
+}  // namespace

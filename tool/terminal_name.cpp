@@ -1,0 +1,43 @@
+#include "terminal_name.h"
+
+namespace {
+
+// The number of bytes of the control that starts `text` (`left` bytes
+// remain), or 0 when none does.
+int controlAt(const unsigned char* text, int left, bool utf8) {
+  if (text[0] < 0x20 || text[0] == 0x7F) return 1;
+  if (utf8 && text[0] == 0xC2 && left >= 2 && text[1] >= 0x80 && text[1] <= 0x9F) return 2;
+  return 0;
+}
+
+}  // namespace
+
+int maskControls(char* text, int length, bool utf8) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+  int to = 0;
+  for (int from = 0; from < length;) {
+    const int control = controlAt(bytes + from, length - from, utf8);
+    text[to++] = control > 0 ? '?' : text[from];
+    from += control > 0 ? control : 1;
+  }
+  return to;
+}
+
+void putMasked(const char* text, bool utf8, std::FILE* stream) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+  int length = 0;
+  while (text[length] != '\0') ++length;
+  int start = 0;
+  for (int at = 0; at < length;) {
+    const int control = controlAt(bytes + at, length - at, utf8);
+    if (control == 0) {
+      ++at;
+      continue;
+    }
+    std::fwrite(text + start, 1, static_cast<std::size_t>(at - start), stream);
+    std::fputc('?', stream);
+    at += control;
+    start = at;
+  }
+  std::fwrite(text + start, 1, static_cast<std::size_t>(length - start), stream);
+}
