@@ -3,7 +3,8 @@
 // one track at a time walk the same run again and again, 64 images sharing
 // one run, FAT, N88-BASIC and Hu-BASIC chains over flooded tracks, a raw
 // image of sectors that hold nothing, a sector map of a staircase of
-// tracks), every file at most 1.1 MB, run under every layout and option.
+// tracks, programs that --text lists as nine times their bytes), every file
+// at most 1.1 MB, run under every layout and option.
 // Prints each run's time and output, and per file the worst time and the
 // worst bytes written per byte read: the goal is every file done within 1 s
 // and written within twice its size. Never fails on the figures.
@@ -223,6 +224,39 @@ Bytes n88Chains() {
   return fixture::build({image});
 }
 
+// An N88-BASIC 2D volume whose 60 programs all name one chain over every
+// data cluster, of lines that hold only the keyword that lists longest
+// (RANDOMIZE, nine characters a byte): --text would list each as nine times
+// its bytes.
+Bytes n88Keywords() {
+  fixture::N88Disk disk(fixture::kN88_2D);
+  std::vector<int> chain;
+  for (int k = 0; k < 160; ++k) {
+    if (k / 2 != fixture::kN88_2D.systemTrack) chain.push_back(k);
+  }
+  for (int slot = 0; slot < 60; ++slot) {
+    char name[8];
+    std::snprintf(name, sizeof name, "P%04d", slot);
+    disk.addFile(name, "", chain, 8, 1, slot, 0x80);
+  }
+  Bytes program;
+  while (program.size() < chain.size() * 8 * 256) {
+    const Bytes line = {0x01, 0x80, 0x0A, 0x00};  // any link but the end's, line 10
+    program.insert(program.end(), line.begin(), line.end());
+    program.insert(program.end(), 250, 0xB9);
+    program.push_back(0x00);
+  }
+  std::size_t at = 0;
+  for (const int k : chain) {
+    for (int s = 0; s < 8; ++s, at += 256) {
+      Bytes& sector = disk.sector(disk.clusterTrack(k), disk.clusterRecord(k) + s);
+      std::copy(program.begin() + static_cast<std::ptrdiff_t>(at),
+                program.begin() + static_cast<std::ptrdiff_t>(at + 256), sector.begin());
+    }
+  }
+  return fixture::build({disk.image()});
+}
+
 // A Hu-BASIC 2D volume whose 60 files all name one chain over every data
 // cluster, on flooded tracks.
 Bytes huChains() {
@@ -355,12 +389,15 @@ int main(int argc, char** argv) {
       {"64 images, one run", sharedRun()},  {"FAT chains, flooded", fatChains()},
       {"N88-BASIC chains, flooded", n88Chains()}, {"Hu-BASIC chains, flooded", huChains()},
       {"hollow --raw", hollowRaw()},        {"--sectors staircase", sectorStaircase()},
+      {"N88-BASIC keyword programs", n88Keywords()},
   };
   const std::vector<std::vector<std::string>> optionSets = {
       {},        {"-l"},       {"-O"},          {"-s"},           {"--json", "-l"},
       {"-F", "fat"},           {"-F", "n88basic"},               {"-F", "hubasic"},
       {"-F", "auto"},          {"-F", "auto", "-O"},             {"--raw"},
       {"--raw", "-O"},         {"--split"},     {"--sectors"},    {"--sectors", "--json"},
+      {"--fdi"},               {"--tracks"},    {"-F", "auto", "--text"},
+      {"-F", "auto", "--text", "-O"},
   };
   std::printf("%s, each run stopped after %.0f s and no file past %llu MiB\n\n", tool.c_str(), limit,
               static_cast<unsigned long long>(kMaxOutput >> 20));

@@ -198,8 +198,18 @@ Extraction extractEntry(const Extractor& run, const OutputFolder& folder, int di
   if (opened != Extraction::written) return opened;
   if (asText) startText(&basicText, kind, run.utf8);
   bool past = false;  // it delivered more than `most`, which no volume does: the rest is not written
+  // A listing is longer than the bytes it lists, up to the longest keyword a
+  // byte: its text that would pass the budget is not written, nor the file.
+  bool overBudget = false;
+  const auto writeText = [&run, &out, &overBudget](int length) {
+    if (overBudget || !fitsBudget(*run.budget, out.written + static_cast<std::uint64_t>(length))) {
+      overBudget = true;
+      return;
+    }
+    writeOutput(&out, reinterpret_cast<const std::uint8_t*>(textBuffer), static_cast<std::size_t>(length));
+  };
   std::uint64_t delivered = 0;
-  for (; piece > 0; piece = readEntry(diskImage, volume, &cursor, copyBuffer)) {
+  for (; piece > 0 && !overBudget; piece = readEntry(diskImage, volume, &cursor, copyBuffer)) {
     const std::uint64_t room = most - delivered;
     past = static_cast<std::uint64_t>(piece) > room;
     if (past) piece = static_cast<std::int32_t>(room);
@@ -207,25 +217,26 @@ Extraction extractEntry(const Extractor& run, const OutputFolder& folder, int di
     if (!asText) {
       writeOutput(&out, copyBuffer, static_cast<std::size_t>(piece));
     } else {
-      for (std::int32_t at = 0; at < piece; at += kTextPieceSize) {
+      for (std::int32_t at = 0; at < piece && !overBudget; at += kTextPieceSize) {
         const int size = static_cast<int>(piece - at < kTextPieceSize ? piece - at : kTextPieceSize);
-        const int length = listText(&basicText, copyBuffer + at, size, textBuffer);
-        writeOutput(&out, reinterpret_cast<const std::uint8_t*>(textBuffer),
-                    static_cast<std::size_t>(length));
+        writeText(listText(&basicText, copyBuffer + at, size, textBuffer));
       }
     }
     if (past) break;
   }
   *damaged = cursor.damaged || past;
-  if (asText) {
-    const int length = endText(&basicText, textBuffer);
-    writeOutput(&out, reinterpret_cast<const std::uint8_t*>(textBuffer),
-                static_cast<std::size_t>(length));
+  if (asText && !overBudget) {
+    writeText(endText(&basicText, textBuffer));
     *damaged = *damaged || basicText.damaged;  // what was listed is written, and told
   }
-  // The bytes the volume delivered: a text listing of them is longer by at
-  // most the longest keyword a byte.
-  run.budget->spent += delivered;
+  // The bytes written, those of a file then removed too.
+  run.budget->spent += out.written;
+  if (overBudget) {
+    out.failed = true;  // the file is removed, as for a failed write
+    endOutput(system, &out);
+    *damaged = false;   // its disk is reported damaged instead
+    return Extraction::skipped;
+  }
   const Extraction ended = endOutput(system, &out, entry.time);
   *reason = out.error;
   return ended;
@@ -384,6 +395,11 @@ bool listAndExtractVolume(const Extractor& run, const OutputFolder& folder, int 
             ? Extraction::skipped
             : extractEntry(run, folder, disk, volume, entry, component, longNames, kind, textComponent, most,
                            &damaged, &reason);
+    if (result == Extraction::skipped && !overBudget) {  // a listing that grew past it
+      overBudget = true;
+      reportDiskDamaged(disk);
+      allWritten = false;
+    }
     listed.damaged = listed.damaged || damaged;
     if (listing && run.json) printEntryJson(listed, result, run.utf8);
     if (result == Extraction::notInFolder) {

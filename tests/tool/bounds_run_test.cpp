@@ -9,6 +9,7 @@
 #include "d88_builder.h"
 #include "expected_messages.h"
 #include "formatted_disk.h"
+#include "n88_disk.h"
 #include "run_tool.h"
 #include "unpack_run.h"
 
@@ -57,11 +58,39 @@ Bytes repeatedHeader() {
   return fixture::build({first, empty});
 }
 
+// An N88-BASIC program of 300 KiB whose lines hold the keyword that lists
+// longest (RANDOMIZE, nine characters a byte) and nothing else: as text it
+// is nine times the bytes it is read from.
+Bytes keywordProgram() {
+  fixture::N88Disk disk(fixture::kN88_2D);
+  std::vector<int> clusters;
+  for (int k = 0; k < 150; ++k) clusters.push_back(k < 74 ? k : k + 2);  // past the system track
+  disk.addFile("FLOOD", "", clusters, disk.kind.sectorsPerCluster, 1, 0, 0x80);
+  Bytes program;
+  while (program.size() < clusters.size() * 8 * 256) {
+    const Bytes line = {0x01, 0x80, 0x0A, 0x00};  // any link but the end's, line 10
+    program.insert(program.end(), line.begin(), line.end());
+    program.insert(program.end(), 250, 0xB9);
+    program.push_back(0x00);
+  }
+  std::size_t at = 0;
+  for (const int k : clusters) {
+    for (int s = 0; s < disk.kind.sectorsPerCluster; ++s, at += 256) {
+      Bytes& sector = disk.sector(disk.clusterTrack(k), disk.clusterRecord(k) + s);
+      std::copy(program.begin() + static_cast<std::ptrdiff_t>(at),
+                program.begin() + static_cast<std::ptrdiff_t>(at + 256), sector.begin());
+    }
+  }
+  return fixture::build({disk.image()});
+}
+
+constexpr std::uint64_t kAny = UINT64_MAX;
+
 struct OutputCase {
   const char* what;
   Bytes file;
   std::vector<std::string> options;
-  std::uint64_t expectedBytes;  // written in all, files and standard output
+  std::uint64_t expectedBytes;  // written in all, files and standard output; kAny: at most twice the file
   const char* damaged = "disk 1: damaged\n";
 };
 
@@ -69,6 +98,7 @@ TEST(HostileRuns, NoRunWritesMoreThanTwiceTheFileItReads) {
   const Bytes flat = sharedFlatFiles();
   const Bytes hollow = hollowDisk();
   const Bytes repeated = repeatedHeader();
+  const Bytes keywords = keywordProgram();
   const OutputCase cases[] = {
       {"flat files sharing their sectors", flat, {}, 4 * 5000},
       {"the same on standard output", flat, {"-O"}, 4 * 5000},
@@ -77,6 +107,8 @@ TEST(HostileRuns, NoRunWritesMoreThanTwiceTheFileItReads) {
       {"the same on standard output", hollow, {"--raw", "-O"}, 0},
       {"single-disk files of one header met 63 times", repeated, {"--split"}, 4 * 688,
        "disk 5: damaged\n"},
+      {"a program that lists as nine times its bytes", keywords, {"-F", "n88basic", "--text"}, 0},
+      {"the same on standard output", keywords, {"-F", "n88basic", "--text", "-O"}, kAny},
   };
   for (const OutputCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -88,7 +120,9 @@ TEST(HostileRuns, NoRunWritesMoreThanTwiceTheFileItReads) {
     EXPECT_NE(result.err.find(c.damaged), std::string::npos) << result.err;
     const bool toStandardOutput = std::find(args.begin(), args.end(), "-O") != args.end();
     const std::uint64_t written = bytesIn(run.outputs()) + (toStandardOutput ? result.out.size() : 0);
-    EXPECT_EQ(written, c.expectedBytes);
+    if (c.expectedBytes != kAny) {
+      EXPECT_EQ(written, c.expectedBytes);
+    }
     EXPECT_LE(written, 2 * c.file.size());
   }
   // The files past the budget are listed, and JSON says they were not written.
@@ -99,6 +133,14 @@ TEST(HostileRuns, NoRunWritesMoreThanTwiceTheFileItReads) {
     ++notWritten;
   }
   EXPECT_EQ(notWritten, 108u);
+  // A listing that grew past it too.
+  fixture::UnpackRun text(keywords, false);
+  const RunResult listed =
+      fixture::runTool({"-F", "n88basic", "--text", "--json", text.imagePath.string()}, text.out);
+  EXPECT_NE(listed.out.find("\"textName\": \"FLOOD.txt\", \"result\": \"notWritten\"}"),
+            std::string::npos)
+      << listed.out;
+  EXPECT_EQ(listed.err, "disk 1: damaged\n");
 }
 
 // The sector map of a flood is a line a record, and each record is one track's.
