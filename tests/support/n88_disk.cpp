@@ -1,5 +1,7 @@
 #include "n88_disk.h"
 
+#include <algorithm>
+
 namespace fixture {
 
 const N88Kind kN88_2D{"2D", 0x00, 40, 2, 16, 2 * 18 + 1, 12, 8, 160};
@@ -109,6 +111,16 @@ Image N88Disk::image(const std::string& name, int media) const {
     }
   }
   return image;
+}
+
+Image n88ProgramDisk(const std::string& name) {
+  N88Disk disk(kN88_2D);
+  disk.addFile(name, "", {10}, 1, 1, 0, 0x80);
+  Bytes& sector = disk.sector(disk.clusterTrack(10), disk.clusterRecord(10));
+  std::fill(sector.begin(), sector.end(), 0);
+  const Bytes program = {0x07, 0x80, 0x0A, 0x00, 0x81, 0x00, 0x00, 0x00};
+  std::copy(program.begin(), program.end(), sector.begin());
+  return disk.image();
 }
 
 }  // namespace fixture

@@ -64,4 +64,8 @@ class N88Disk {
   std::vector<std::vector<bool>> present_;
 };
 
+/// A 2D volume holding one program, `name`: 10 END, which --text lists as
+/// "10 END\n" in `name`.txt.
+Image n88ProgramDisk(const std::string& name = "START");
+
 }  // namespace fixture

@@ -16,6 +16,7 @@
 #include "expected_messages.h"
 #include "formatted_disk.h"
 #include "mtools_volume.h"
+#include "n88_disk.h"
 #include "unpack_run.h"
 
 namespace {
@@ -54,6 +55,14 @@ Bytes flatImage() {
   fixture::FormattedDisk disk(2);
   disk.addFile("HELLO", "TXT", kHello);
   return fixture::build({disk.image()});
+}
+
+// What a run with `options` writes into an empty destination, file by file.
+std::map<std::string, Bytes> writtenAlone(const Bytes& image, const std::vector<std::string>& options) {
+  Scene scene(image);
+  const RunResult result = scene.run(options);
+  EXPECT_EQ(result.status, 0) << result.err;
+  return fixture::filesIn(scene.dir / "dest");
 }
 
 bool isPlainFile(const fs::path& path) {
@@ -99,30 +108,41 @@ const std::vector<Existing>& existingKinds() {
 
 TEST(Destination, AnExistingNameIsNeverWrittenThrough) {
   if (fixture::toolIsWindows()) GTEST_SKIP() << "POSIX links, FIFOs and devices";
+  const Bytes flat = flatImage();
+  const Bytes program = fixture::build({fixture::n88ProgramDisk()});
   const struct {
     const char* how;
     std::vector<std::string> options;
+    const Bytes& image;
     fs::path file;  // below the scene's folder
   } sinks[] = {
-      {"flat", {"-C", "dest"}, fs::path("dest") / "HELLO.TXT"},
-      {"flat, a folder per disk", {"-s", "-C", "dest"}, fs::path("dest") / "01" / "HELLO.TXT"},
+      {"flat", {"-C", "dest"}, flat, fs::path("dest") / "HELLO.TXT"},
+      {"flat, a folder per disk", {"-s", "-C", "dest"}, flat, fs::path("dest") / "01" / "HELLO.TXT"},
+      {"--text", {"-F", "n88basic", "--text", "-C", "dest"}, program, fs::path("dest") / "START.txt"},
+      {"--raw", {"--raw", "-C", "dest"}, flat, fs::path("dest") / "01.img"},
+      {"--fdi", {"--fdi", "-C", "dest"}, flat, fs::path("dest") / "01.fdi"},
+      {"--split, a folder per disk", {"-s", "--split", "-C", "dest"}, flat,
+       fs::path("dest") / "01" / "01.d88"},
   };
   for (const auto& sink : sinks) {
+    const std::map<std::string, Bytes> alone = writtenAlone(sink.image, sink.options);
+    const std::string below = sink.file.lexically_relative("dest").generic_string();
+    ASSERT_EQ(alone.count(below), 1u) << sink.how;
     for (const Existing& kind : existingKinds()) {
       SCOPED_TRACE(std::string(sink.how) + ", " + kind.what);
-      Scene scene(flatImage());
+      Scene scene(sink.image);
       fs::create_directories((scene.dir / sink.file).parent_path());
       if (!kind.make(scene.dir / sink.file, scene)) continue;
       const RunResult result = scene.run(sink.options);
       EXPECT_EQ(result.status, 0) << result.err;
       EXPECT_EQ(result.err, "");
       EXPECT_TRUE(isPlainFile(scene.dir / sink.file));
-      EXPECT_EQ(fixture::readFile(scene.dir / sink.file), kHello);
+      EXPECT_EQ(fixture::readFile(scene.dir / sink.file), alone.at(below));
       EXPECT_TRUE(scene.outsideUnchanged());
     }
     for (const Existing& kind : existingKinds()) {  // -n keeps whatever is there, untouched
       SCOPED_TRACE(std::string(sink.how) + ", -n, " + kind.what);
-      Scene scene(flatImage());
+      Scene scene(sink.image);
       fs::create_directories((scene.dir / sink.file).parent_path());
       if (!kind.make(scene.dir / sink.file, scene)) continue;
       std::vector<std::string> options = sink.options;
@@ -171,20 +191,45 @@ TEST(Destination, AFolderThatIsALinkIsNeverFollowed) {
       EXPECT_EQ(result.err, "dest/GAMES: " + fixture::kWriteFailure);
       EXPECT_EQ(fixture::readFile(scene.dir / "dest" / "HELLO.TXT"), kHello);
       EXPECT_TRUE(scene.outsideUnchanged());
+      // --json: the folder and every file below it failed, the rest was written.
+      const RunResult json = scene.run({"-F", "fat", "--json", "-C", "dest"});
+      EXPECT_EQ(json.err, "dest/GAMES: " + fixture::kWriteFailure);
+      for (const auto& [name, said] : std::vector<std::pair<std::string, std::string>>{
+               {"GAMES/", "writeFailed"}, {"GAMES/IN.TXT", "writeFailed"},
+               {"GAMES/TWO.TXT", "writeFailed"}, {"HELLO.TXT", "written"}}) {
+        const std::size_t line = json.out.find("\"name\": \"" + name + "\"");
+        ASSERT_NE(line, std::string::npos) << name << "\n" << json.out;
+        const std::string text = json.out.substr(line, json.out.find('\n', line) - line);
+        EXPECT_NE(text.find("\"result\": \"" + said + "\"}"), std::string::npos) << text;
+      }
+      EXPECT_TRUE(scene.outsideUnchanged());
     }
   }
 }
 
-// --raw and --split with -s: a disk folder that is a link stops its whole
-// disk too, reported once; --json says the disk's file was not written.
+// --raw, --fdi, --split and the files of --text with -s: a disk folder that
+// is a link stops its whole disk too, reported once; --json says that
+// nothing of it was written.
 TEST(Destination, AWholeDiskIsNeverWrittenThroughALinkedFolder) {
   if (fixture::toolIsWindows()) GTEST_SKIP() << "POSIX links";
-  for (const char* whole : {"--raw", "--split"}) {
+  const Bytes flat = flatImage();
+  const Bytes program = fixture::build({fixture::n88ProgramDisk()});
+  const struct {
+    std::vector<std::string> options;
+    const Bytes& image;
+  } outputs[] = {
+      {{"--raw"}, flat},
+      {{"--fdi"}, flat},
+      {{"--split"}, flat},
+      {{"-F", "n88basic", "--text"}, program},
+  };
+  for (const auto& output : outputs) {
     for (const bool json : {false, true}) {
-      SCOPED_TRACE(std::string(whole) + (json ? " --json" : ""));
-      Scene scene(flatImage());
+      SCOPED_TRACE(output.options.back() + (json ? " --json" : ""));
+      Scene scene(output.image);
       fs::create_symlink(scene.dir / "outside", scene.dir / "dest" / "01");
-      std::vector<std::string> options = {"-s", whole, "-C", "dest"};
+      std::vector<std::string> options = {"-s", "-C", "dest"};
+      options.insert(options.end(), output.options.begin(), output.options.end());
       if (json) options.push_back("--json");
       const RunResult result = scene.run(options);
       EXPECT_EQ(result.status, 1);
@@ -192,6 +237,7 @@ TEST(Destination, AWholeDiskIsNeverWrittenThroughALinkedFolder) {
       EXPECT_TRUE(scene.outsideUnchanged());
       if (json) {
         EXPECT_NE(result.out.find("\"result\": \"writeFailed\"}"), std::string::npos) << result.out;
+        EXPECT_EQ(result.out.find("\"result\": \"written\"}"), std::string::npos) << result.out;
       }
     }
   }

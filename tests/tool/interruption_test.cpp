@@ -22,6 +22,7 @@
 #include "expected_messages.h"
 #include "formatted_disk.h"
 #include "mtools_volume.h"
+#include "n88_disk.h"
 #include "raw_disk.h"
 #include "unpack_run.h"
 
@@ -148,18 +149,33 @@ std::vector<std::string> namesIn(const fs::path& folder) {
 // at all, an old one is whole), no temporary file is left, the files before
 // it are written; and -n afterwards adds exactly what is missing.
 TEST(Interruption, NoFileStaysCutShort) {
-  const struct {
+  const Bytes raw = fixture::build({fixture::imageFromRaw(kRaw, kRawGeometry, "RAW")});
+  const std::string listing = "10 END\n";
+  struct Run {
     const char* what;
     std::vector<std::string> options;
     Bytes image;
     std::string file;  // the file interrupted
     Bytes bytes;       // what it holds when whole
     std::vector<std::string> before;  // files written before it
-  } runs[] = {
-      {"a file", {}, threeFiles(), "SECOND", kSecond, {"FIRST"}},
-      {"a raw image of three pieces", {"--raw"},
-       fixture::build({fixture::imageFromRaw(kRaw, kRawGeometry, "RAW")}), "01.img", kRaw, {}},
   };
+  std::vector<Run> runs = {
+      {"a file", {}, threeFiles(), "SECOND", kSecond, {"FIRST"}},
+      {"a raw image of three pieces", {"--raw"}, raw, "01.img", kRaw, {}},
+      {"an FDI file", {"--fdi"}, raw, "01.fdi", {}, {}},
+      {"a single-disk file", {"--split"}, raw, "01.d88", raw, {}},
+      {"a program as text", {"-F", "n88basic", "--text"}, fixture::build({fixture::n88ProgramDisk()}),
+       "START.txt", Bytes(listing.begin(), listing.end()), {}},
+  };
+  {  // the FDI file as a whole run writes it: a header, then the raw image
+    ScratchDir alone;
+    fixture::writeFile(alone / "image.d88", raw);
+    const fixture::RunResult result = fixture::runTool({"--fdi", "image.d88"}, alone.path());
+    ASSERT_EQ(result.status, 0) << result.err;
+    runs[2].bytes = fixture::readFile(alone / "01.fdi");
+    ASSERT_GT(runs[2].bytes.size(), kRaw.size());
+    EXPECT_TRUE(std::equal(kRaw.begin(), kRaw.end(), runs[2].bytes.end() - static_cast<std::ptrdiff_t>(kRaw.size())));
+  }
   const struct {
     const char* step;
     int skip;  // points of that step to pass first ("write" once: cut after one piece)
@@ -233,6 +249,8 @@ TEST(Race, AFolderSwappedForALinkSendsNothingOutside) {
   flat.addFile("FIRST", "", kFirst);
   flat.addFile("SECOND", "", kSecond);
   const Bytes flatImage = fixture::build({flat.image(), second.image()});
+  const Bytes programs =
+      fixture::build({fixture::n88ProgramDisk("FIRST"), fixture::n88ProgramDisk("SECOND")});
   Bytes fatImage;
   if (fixture::haveMtools()) {
     ScratchDir raw;
@@ -258,6 +276,10 @@ TEST(Race, AFolderSwappedForALinkSendsNothingOutside) {
        "dest/01/01.img"},
       {"the folder of a disk, --split", {"-s", "--split", "-C", "dest"}, &twoDisks, "dest/02",
        "dest/02/02.d88"},
+      {"the folder of a disk, --fdi", {"-s", "--fdi", "-C", "dest"}, &twoDisks, "dest/02",
+       "dest/02/02.fdi"},
+      {"the folder of a disk, --text", {"-s", "-F", "n88basic", "--text", "-C", "dest"}, &programs,
+       "dest/02", "dest/02/SECOND.txt"},
   };
   for (const auto& c : cases) {
     if (c.image->empty()) GTEST_FAIL() << "mtools is needed: apt-get install mtools";
