@@ -9,7 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include "container_files.h"
+#include "fbasic_disk.h"
+#include "formatted_disk.h"
 #include "hu_disk.h"
+#include "mtools_volume.h"
 #include "n88_disk.h"
 #include "unpack_run.h"
 
@@ -49,6 +53,7 @@ void putN88(fixture::N88Disk& disk, int cluster, const std::string& content) {
 struct N88Image {
   Bytes image;
   Bytes code;  // CODE.BIN as stored
+  fixture::Image disk;  // the one disk the image holds
 };
 N88Image n88Image() {
   fixture::N88Disk disk(fixture::kN88_2D);
@@ -60,7 +65,8 @@ N88Image n88Image() {
   putN88(disk, 10, kN88Program);
   putN88(disk, 11, kAscii);
   putN88(disk, 13, std::string(256 - kN88Cut.size(), '\x01') + kN88Cut);
-  made.image = fixture::build({disk.image("N88")});
+  made.disk = disk.image("N88");
+  made.image = fixture::build({made.disk});
   return made;
 }
 
@@ -136,11 +142,18 @@ TEST(BasicTextRun, PerDiskAndJson) {
   }
 }
 
-TEST(BasicTextRun, HuBasicProgramsAndAsciiFilesAsText) {
+// GAME.BAS (a program), README (ASCII), CODE.BIN (machine code), CUT.BAS (a
+// program cut off by its size).
+struct HuImage {
+  fixture::Image disk;
+  Bytes code;  // CODE.BIN as stored
+};
+HuImage huImage() {
   fixture::HuDisk disk(fixture::kHu2D);
   disk.addFile({"GAME", "BAS", 0x02, {10}, 1, static_cast<std::uint16_t>(kHuProgram.size())}, 1);
   disk.addFile({"README", "", 0x04, {11}, 1, static_cast<std::uint16_t>(kAscii.size())}, 2);
-  const Bytes code = disk.addFile({"CODE", "BIN", 0x01, {12}, 1, 100}, 3);
+  HuImage made;
+  made.code = disk.addFile({"CODE", "BIN", 0x01, {12}, 1, 100}, 3);
   disk.addFile({"CUT", "BAS", 0x02, {13}, 1, 10}, 4);
   const auto put = [&](int cluster, const std::string& content) {
     Bytes& sector = disk.sector(16 * cluster);
@@ -149,18 +162,137 @@ TEST(BasicTextRun, HuBasicProgramsAndAsciiFilesAsText) {
   put(10, kHuProgram);
   put(11, kAscii);
   put(13, kHuProgram.substr(0, 10));
-  fixture::UnpackRun run(fixture::build({disk.image("X1")}), false);
+  made.disk = disk.image("X1");
+  return made;
+}
+
+TEST(BasicTextRun, HuBasicProgramsAndAsciiFilesAsText) {
+  const HuImage made = huImage();
+  fixture::UnpackRun run(fixture::build({made.disk}), false);
   const std::string image = run.imagePath.string();
   const RunResult result = fixture::runTool({"-F", "hubasic", "--text", image}, run.out);
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err, "CUT.BAS: damaged\n");
   EXPECT_EQ(run.outputs(), (std::map<std::string, Bytes>{{"GAME.BAS.txt", bytesOf(kHuListing)},
                                                          {"README.txt", bytesOf(kAsciiText)},
-                                                         {"CODE.BIN", code},
+                                                         {"CODE.BIN", made.code},
                                                          {"CUT.BAS.txt", bytesOf("10 PRINT 1\n")}}));
   const RunResult out = fixture::runTool({"-F", "auto", "--text", "-O", image, "GAME.BAS"}, run.out);
   EXPECT_EQ(out.status, 0) << out.err;
   EXPECT_EQ(out.out, kHuListing);
+}
+
+// A damaged program on standard output: what was listed is written, the
+// entry is reported by its own name, and JSON marks it damaged and as text.
+TEST(BasicTextRun, DamagedProgramsOnStandardOutputAndInJson) {
+  const HuImage made = huImage();
+  fixture::UnpackRun run(fixture::build({made.disk}), false);
+  const std::string image = run.imagePath.string();
+  const RunResult out = fixture::runTool({"-F", "hubasic", "--text", "-O", image, "CUT.BAS"}, run.out);
+  EXPECT_EQ(out.status, 1);
+  EXPECT_EQ(out.err, "CUT.BAS: damaged\n");
+  EXPECT_EQ(out.out, "10 PRINT 1\n");
+  const RunResult json = fixture::runTool({"-F", "hubasic", "--text", "--json", image, "CUT.BAS"}, run.out);
+  EXPECT_EQ(json.status, 1);
+  EXPECT_EQ(json.err, "CUT.BAS: damaged\n");
+  EXPECT_NE(json.out.find("\"damaged\": true, \"text\": true, \"textName\": \"CUT.BAS.txt\", \"result\": \"written\"}"),
+            std::string::npos)
+      << json.out;
+  EXPECT_EQ(fixture::readFile(run.out / "CUT.BAS.txt"), bytesOf("10 PRINT 1\n"));
+}
+
+// An existing listing is replaced whole, even by a shorter one; a file named
+// as the program itself is no output of --text and stays as it is.
+TEST(BasicTextRun, ReplacesAListingAndLeavesTheProgramsName) {
+  fixture::UnpackRun run(n88Image().image, false);
+  const std::string image = run.imagePath.string();
+  fs::create_directory(run.out);
+  const Bytes old = bytesOf(std::string(3 * kN88Listing.size(), 'x'));
+  fixture::writeFile(run.out / "START.txt", old);
+  fixture::writeFile(run.out / "START", bytesOf("mine"));
+  const RunResult result = fixture::runTool({"-F", "n88basic", "--text", image, "START"}, run.out);
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(run.outputs(), (std::map<std::string, Bytes>{{"START.txt", bytesOf(kN88Listing)},
+                                                         {"START", bytesOf("mine")}}));
+}
+
+// Any container holding the volumes lists their programs as from D88.
+TEST(BasicTextRun, EveryContainerListsAlike) {
+  const N88Image n88 = n88Image();
+  const HuImage hubasic = huImage();
+  const struct {
+    const char* what;
+    const fixture::Image& disk;
+    int cylinders, heads, sectors;
+  } volumes[] = {{"N88-BASIC", n88.disk, fixture::kN88_2D.cylinders, fixture::kN88_2D.sides,
+                  fixture::kN88_2D.sectorsPerTrack},
+                 {"Hu-BASIC", hubasic.disk, fixture::kHu2D.cylinders, 2, fixture::kHu2D.sectorsPerTrack}};
+  for (const auto& v : volumes) {
+    const Bytes raw = fixture::rawOf(v.disk);
+    const struct {
+      const char* container;
+      Bytes bytes;
+    } containers[] = {
+        {"raw", raw},
+        {"fdi", fixture::fdiOf(raw, v.cylinders, v.heads, v.sectors, 256)},
+        {"nfd", fixture::nfdOf(v.disk)},
+    };
+    fixture::UnpackRun reference(fixture::build({v.disk}), false);
+    const RunResult expected = fixture::runTool({"-F", "auto", "--text", reference.imagePath.string()}, reference.out);
+    ASSERT_EQ(expected.status, 1);  // CUT is damaged
+    ASSERT_FALSE(reference.outputs().empty());
+    for (const auto& c : containers) {
+      SCOPED_TRACE(std::string(v.what) + " in " + c.container);
+      fixture::UnpackRun run(c.bytes, false);
+      const RunResult result = fixture::runTool({"-F", "auto", "--text", run.imagePath.string()}, run.out);
+      EXPECT_EQ(result.status, expected.status);
+      EXPECT_EQ(result.out, expected.out);
+      EXPECT_EQ(result.err, expected.err);
+      EXPECT_EQ(run.outputs(), reference.outputs());
+    }
+  }
+}
+
+// The flat, FAT and F-BASIC layouts hold no file --text converts: every
+// file, BASIC programs and text files too, is written as without it.
+TEST(BasicTextRun, OtherLayoutsAreWrittenAsStored) {
+  fixture::ScratchDir scratch;
+  std::vector<std::pair<std::string, Bytes>> images;
+  fixture::FormattedDisk flat(80);
+  flat.addFile("README", "TXT", bytesOf(kAscii));
+  flat.addFile("START", "", bytesOf(kN88Program));
+  images.emplace_back("flat", fixture::build({flat.image()}));
+  fixture::FBasicDisk fm7;
+  fixture::FBasicFile program;
+  program.name = "PROG";
+  program.clusters = {3};
+  program.head = bytesOf(kN88Program);
+  fm7.addFile(program, 7);
+  fixture::FBasicFile text;
+  text.name = "NOTE";
+  text.ascii = true;
+  text.clusters = {4};
+  text.head = bytesOf(kAscii);
+  fm7.addFile(text, 8);
+  images.emplace_back("fbasic", fixture::build({fm7.image()}));
+  if (fixture::haveMtools()) {
+    fixture::MtoolsVolume volume(scratch / "fat", {80, 2, 9, 2});
+    volume.write("README.TXT", bytesOf(kAscii));
+    volume.write("START.BAS", bytesOf(kN88Program));
+    EXPECT_TRUE(volume.ok());
+    images.emplace_back("fat", fixture::build({volume.image()}));
+  }
+  for (const auto& [layout, bytes] : images) {
+    SCOPED_TRACE(layout);
+    fixture::UnpackRun plain(bytes, false), text(bytes, false);
+    const RunResult reference = fixture::runTool({"-F", layout, plain.imagePath.string()}, plain.out);
+    ASSERT_EQ(reference.status, 0) << reference.err;
+    ASSERT_EQ(plain.outputs().size(), 2u);
+    const RunResult result = fixture::runTool({"-F", layout, "--text", text.imagePath.string()}, text.out);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, reference.out);
+    EXPECT_EQ(text.outputs(), plain.outputs());
+  }
 }
 
 TEST(BasicTextRun, WholeDisksRefuseText) {
