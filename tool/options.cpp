@@ -354,7 +354,7 @@ Command parseCommandLine(int argc, char** argv, Options* options) {
     return Command::error;
   }
   if (options->text && options->whole != WholeDisk::none) {
-    wrongCommandLine("--text cannot be used with ",
+    wrongCommandLine(translate("--text cannot be used with "),
                      kWholeDiskOptions[static_cast<int>(options->whole)]);
     return Command::error;
   }
