@@ -382,9 +382,11 @@ void takeSlot(FatVolume& volume, const std::uint8_t* raw) {
     if (ordinal < 1 || ordinal > kMaxLongNameSlots) return;
     volume.longSlots = ordinal;
     volume.longChecksum = raw[kChecksumOffset];
-  } else if (volume.longSlots == 0 || ordinal != volume.longNext ||
+  } else if (volume.longSlots == 0 || ordinal < 1 || ordinal != volume.longNext ||
              raw[kChecksumOffset] != volume.longChecksum) {
-    forgetLongName(volume);  // orphaned, out of order, or of another name
+    // Orphaned, out of order, of another name, or of ordinal 0 after slot 1,
+    // which has no place among the units.
+    forgetLongName(volume);
     return;
   }
   slotUnits(raw, volume.longUnits + (ordinal - 1) * kLongNameSlotUnits);

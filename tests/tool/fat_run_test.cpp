@@ -817,3 +817,23 @@ TEST_F(FatRun, LongNamesInListingJsonAndNames) {
   EXPECT_EQ(modified(dir / "out" / "kept" / "Long Folder Name"), 800000000);
   EXPECT_EQ(fixture::readFile(dir / "v.d88"), image);
 }
+
+// A slot of ordinal 0 right after a whole sequence has no place among the
+// name's units: it ends the sequence, the short name stands, and whatever its
+// bytes, the files after it are read whole.
+TEST_F(FatRun, ASlotOfOrdinalZeroEndsTheSequence) {
+  SmallVolume small;
+  const Bytes data = fixture::pattern(3000, 5);
+  small.volume.write("Long B name.bin", data);  // 15 characters: two slots
+  ASSERT_TRUE(small.volume.ok());
+  RawVolume raw(small.volume.bytes());
+  const std::size_t last = slotBefore(raw, "LONGBN~1BIN", 2), first = slotBefore(raw, "LONGBN~1BIN", 1);
+  raw.raw[last] = 0x41;  // now a whole sequence of one slot, "in"
+  raw.raw[first] = 0x80;  // then ordinal 0, of the same checksum
+  std::fill_n(raw.raw.begin() + static_cast<std::ptrdiff_t>(first) + 28, 4, 0xFF);
+  const RunResult result = small.run(raw);
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(fixture::readFile(small.dir / "out" / "LONGBN~1.BIN"), data);
+  EXPECT_EQ(fixture::readFile(small.dir / "out" / "A.BIN"), small.fileA);
+}
