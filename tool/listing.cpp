@@ -144,7 +144,7 @@ void printEntryLine(const ListedEntry& entry) {
   int length = formatEntryLine(entry, line);
   if (maskNames) {  // the name leads the line; a '?' fills one column as a control did
     const int named = static_cast<int>(std::strlen(entry.name));
-    const int shown = maskControls(line, named, maskUtf8);
+    const int shown = maskControls(line, named, maskUtf8, entry.utf8Components, entry.depth);
     std::memmove(line + shown, line + named, static_cast<std::size_t>(length - named));
     length -= named - shown;
   }

@@ -22,11 +22,13 @@ bool formatStamp(std::uint32_t stamp, char* text, std::size_t capacity) {
 }
 
 // A line of `length` bytes ending in its newline, its names masked where the
-// listing goes to a terminal; its new length.
-int maskedLine(char* line, int length) {
+// listing goes to a terminal (a path at its end, of `utf8Components` and
+// `lastComponent` as maskControls takes them: nothing before it has a slash);
+// its new length.
+int maskedLine(char* line, int length, std::uint64_t utf8Components = 0, int lastComponent = 63) {
   bool utf8 = false;
   if (length <= 1 || !listsForTerminal(&utf8)) return length;
-  const int shown = maskControls(line, length - 1, utf8);
+  const int shown = maskControls(line, length - 1, utf8, utf8Components, lastComponent);
   line[shown] = '\n';
   return shown + 1;
 }
@@ -123,7 +125,7 @@ void printLongEntryLine(FileSystem system, const ListedEntry& entry) {
   char kind[8];
   int length = formatLongEntryLine(entry, entryKind(system, entry, kind), line);
   if (length >= kLongLineSize) length = kLongLineSize - 1;
-  length = maskedLine(line, length);
+  length = maskedLine(line, length, entry.utf8Components, entry.depth);
   if (length > 0) {
     std::fwrite(line, 1, static_cast<std::size_t>(length < kLongLineSize ? length : kLongLineSize - 1),
                 stdout);

@@ -46,12 +46,16 @@ bool maskUtf8 = false;
 // The name of a file or path from the image as a message shows it: on a
 // terminal with its control bytes masked (maskNames), in a buffer of its own
 // that the next call reuses.
-const char* shown(const char* name) {
+const char* shown(const char* name, std::uint64_t utf8Components = 0, int lastComponent = 63) {
   static char masked[65536];
   if (!maskNames) return name;
   std::snprintf(masked, sizeof masked, "%s", name);
-  masked[maskControls(masked, static_cast<int>(std::strlen(masked)), maskUtf8)] = '\0';
+  masked[maskControls(masked, static_cast<int>(std::strlen(masked)), maskUtf8, utf8Components,
+                      lastComponent)] = '\0';
   return masked;
+}
+const char* shown(const char* path, EntryPlace place) {
+  return shown(path, place.utf8Components, place.lastComponent);
 }
 
 // What comes before an entry's path in a UTF-8 locale: "disk N: ", or its
@@ -66,9 +70,10 @@ void printPlace(EntryPlace place) {
 // and the reason in the detailed style.
 void reportFileFailure(const char* name, bool namedBefore, int reason, const unsigned char* text,
                        std::size_t textSize, const unsigned char* utf8, std::size_t utf8Size,
-                       const char* english, int disk = 0) {
+                       const char* english, int disk = 0, std::uint64_t utf8Components = 0,
+                       int lastComponent = 63) {
   std::fflush(stdout);
-  name = shown(name);
+  name = shown(name, utf8Components, lastComponent);
   if (style == MessageStyle::detailed) {
     std::fputs("d88unpack: ", stderr);
     if (disk > 0) std::fprintf(stderr, translate("disk %d: "), disk);
@@ -198,7 +203,8 @@ void reportWriteFailure(const char* name, int reason) {
 void reportEntryWriteFailure(EntryPlace place, const char* path, int reason) {
   reportFileFailure(path, true, reason, kWriteFailure, sizeof kWriteFailure, kWriteFailureUtf8,
                     sizeof kWriteFailureUtf8, translate("cannot write"),
-                    place.naming == DiskNaming::number ? place.disk : 0);
+                    place.naming == DiskNaming::number ? place.disk : 0, place.utf8Components,
+                    place.lastComponent);
 }
 
 void reportStandardInputIsTerminal() { std::fputs(translate("standard input is a terminal\n"), stderr); }
@@ -216,7 +222,7 @@ void reportNotFound(const char* pattern) {
 void reportDamaged(EntryPlace place, const char* path) {
   std::fflush(stdout);
   printPlace(place);
-  std::fprintf(stderr, translate("%s: damaged\n"), shown(path));
+  std::fprintf(stderr, translate("%s: damaged\n"), shown(path, place));
 }
 
 void reportNoVolume(int disk, const char* kind) {
@@ -283,7 +289,7 @@ void reportNotInFile(const char* item, int length) {
 void reportUnsafeName(EntryPlace place, const char* path, bool decodesSafely) {
   std::fflush(stdout);
   printPlace(place);
-  std::fprintf(stderr, translate("%s: not written: unsafe name%s\n"), shown(path),
+  std::fprintf(stderr, translate("%s: not written: unsafe name%s\n"), shown(path, place),
                decodesSafely ? translate("; -u reads it as a safe name") : "");
 }
 

@@ -1,6 +1,8 @@
 // The messages d88unpack writes to standard error, byte for byte.
 #pragma once
 
+#include <cstdint>
+
 /// Decides, once the locale is set from the environment, whether messages are
 /// translated: where the user's characters are UTF-8 (the locale's codeset; on
 /// Windows the console's code page). Else every message stays the bytes it
@@ -36,10 +38,15 @@ enum class DiskNaming {
   number,  ///< several images: "disk N: " before the path
 };
 
-/// Where an entry that is reported lies.
+/// Where an entry that is reported lies, and which components of the path
+/// reported (its parts between slashes, from 0, the last one
+/// `lastComponent`) are UTF-8 whatever -u: long names, whose C1 controls a
+/// terminal is shown as '?' too.
 struct EntryPlace {
   int disk;
   DiskNaming naming;
+  std::uint64_t utf8Components;
+  int lastComponent;
 };
 
 /// From now on the names of files and paths in messages are shown as a

@@ -105,6 +105,18 @@ const char* systemPath(const Extractor& run, const OutputFolder& folder, std::ui
   return utf8Path;
 }
 
+// Where a report about the entry at `depth`, whose path's components
+// `longNames` are long names, places it, its path reported after `prefix`
+// (a folder's path, each of its components ending in a slash).
+EntryPlace placeOf(const Extractor& run, int disk, std::uint64_t longNames, int depth,
+                   const char* prefix = "") {
+  int shift = 0;
+  for (const char* p = prefix; *p != '\0'; ++p) shift += *p == '/' ? 1 : 0;
+  // Past what the bits tell apart, every component is taken as a long name.
+  if (depth + shift >= 63) return EntryPlace{disk, run.diskNaming, longNames != 0 ? ~std::uint64_t{0} : 0, 63};
+  return EntryPlace{disk, run.diskNaming, longNames << shift, depth + shift};
+}
+
 // Makes the folders of levels 1 to `depth` that are not there yet, each
 // opened from its parent's by its one name, never through a link. False when
 // one cannot be made: it is reported once, and its files are not written.
@@ -122,7 +134,9 @@ bool makeFoldersTo(const Extractor& run, const OutputFolder& folder, int disk, i
                                    system.utf8, true, &level.created);
     level.made = level.handle != kNoFolder;
     if (!level.made) {
-      reportEntryWriteFailure(EntryPlace{disk, run.diskNaming}, path, errno);
+      // A path that went whole in UTF-8 is shown so.
+      const std::uint64_t utf8 = system.utf8 ? ~std::uint64_t{0} : level.longNames;
+      reportEntryWriteFailure(placeOf(run, disk, utf8, k - 1, folder.path), path, errno);
       level.failed = true;
     }
     entryPath[level.pathLength - 1] = saved;
@@ -253,13 +267,14 @@ void printListed(const Extractor& run, FileSystem system, const ListedEntry& lis
 
 // Reports an entry that is not written because the folder rule refuses its
 // name, telling whether -u would read it as a safe one.
-void reportRefused(const Extractor& run, int disk, NameCharset charset, const char* stored) {
+void reportRefused(const Extractor& run, int disk, NameCharset charset, const char* stored,
+                   std::uint64_t longNames, int depth) {
   bool decodesSafely = false;
   if (!run.utf8) {
     int columns = 0;
     decodesSafely = namesFileHere(shownName(stored, true, charset, decoded, sizeof decoded, &columns));
   }
-  reportUnsafeName(EntryPlace{disk, run.diskNaming}, entryPath, decodesSafely);
+  reportUnsafeName(placeOf(run, disk, longNames, depth), entryPath, decodesSafely);
 }
 
 }  // namespace
@@ -291,7 +306,6 @@ bool listAndExtractVolume(const Extractor& run, const OutputFolder& folder, int 
   for (Level& level : levels) level.handle = kNoFolder;  // all closed at the last volume's end
   levels[0] = Level{0, 0, true, false, false, false, 0, -1, folder.handle};
   int openDepth = 0;  // the deepest level whose folder is being walked
-  const EntryPlace place{disk, run.diskNaming};
   VolumeEntry entry;
   for (WalkStep step; (step = nextEntry(diskImage, volume, &entry)) != WalkStep::end;) {
     const int depth = entry.depth;
@@ -299,7 +313,7 @@ bool listAndExtractVolume(const Extractor& run, const OutputFolder& folder, int 
     const Level& level = levels[depth];
     if (step == WalkStep::damagedFolder) {
       entryPath[level.pathLength] = '\0';  // the folder's path, with its slash
-      reportDamaged(place, entryPath);
+      reportDamaged(placeOf(run, disk, level.longNames, depth), entryPath);
       allWritten = false;
       continue;
     }
@@ -340,7 +354,7 @@ bool listAndExtractVolume(const Extractor& run, const OutputFolder& folder, int 
                           : !entry.walkable         ? Extraction::notRead
                                                     : Extraction::written;
       if (result == Extraction::notInFolder && selected) {
-        reportRefused(run, disk, charset, entry.name);
+        reportRefused(run, disk, charset, entry.name, longNames, depth);
         allWritten = false;
       }
       if (safe && entry.walkable) {
@@ -361,7 +375,7 @@ bool listAndExtractVolume(const Extractor& run, const OutputFolder& folder, int 
       }
       if (selected && listing && run.json) printEntryJson(listed, result, run.utf8);
       if (selected && listed.damaged) {
-        reportDamaged(place, entryPath);
+        reportDamaged(placeOf(run, disk, longNames, depth), entryPath);
         allWritten = false;
       }
       continue;
@@ -403,17 +417,18 @@ bool listAndExtractVolume(const Extractor& run, const OutputFolder& folder, int 
     listed.damaged = listed.damaged || damaged;
     if (listing && run.json) printEntryJson(listed, result, run.utf8);
     if (result == Extraction::notInFolder) {
-      reportRefused(run, disk, charset, entry.name);
+      reportRefused(run, disk, charset, entry.name, longNames, depth);
       allWritten = false;
     }
     if (result == Extraction::writeFailed) {
       if (folder.usable && !levels[depth].failed) {
-        reportEntryWriteFailure(place, pathIn(folder, kind != TextKind::none ? textPath : entryPath), reason);
+        reportEntryWriteFailure(placeOf(run, disk, longNames, depth, folder.path),
+                                pathIn(folder, kind != TextKind::none ? textPath : entryPath), reason);
       }
       allWritten = false;
     }
     if (listed.damaged) {
-      reportDamaged(place, entryPath);
+      reportDamaged(placeOf(run, disk, longNames, depth), entryPath);
       allWritten = false;
     }
   }

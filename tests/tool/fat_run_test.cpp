@@ -837,3 +837,44 @@ TEST_F(FatRun, ASlotOfOrdinalZeroEndsTheSequence) {
   EXPECT_EQ(fixture::readFile(small.dir / "out" / "LONGBN~1.BIN"), data);
   EXPECT_EQ(fixture::readFile(small.dir / "out" / "A.BIN"), small.fileA);
 }
+
+// A long name is UTF-8 whatever -u: on a terminal its C1 controls are shown
+// as '?' in the listing, the long listing and messages, while a short name's
+// Shift-JIS bytes beside it stay as they are; pipes keep every byte.
+TEST_F(FatRun, LongNamesShowTheirC1ControlsAsQuestionMarksOnATerminal) {
+  if (fixture::toolIsWindows()) GTEST_SKIP() << "a POSIX pseudo-terminal";
+  ScratchDir dir;
+  MtoolsVolume volume(dir / "v.raw", kKinds[1].geometry);
+  volume.makeFolder("DIR");
+  volume.write("DIR/Escape name.txt", fixture::pattern(10, 1));
+  ASSERT_TRUE(volume.ok());
+  RawVolume raw(volume.bytes());
+  // The folder's short name becomes ﾂ亜 in Shift-JIS: C2 88 9F.
+  std::memcpy(raw.raw.data() + raw.entry("DIR        "), "\xC2\x88\x9F        ", 11);
+  // The file's long name begins with U+009B, the terminal's one-byte CSI.
+  const std::size_t slot = slotBefore(raw, "ESCAPE~1TXT", 1);
+  raw.raw[slot + 1] = 0x9B;
+  raw.raw[slot + 2] = 0x00;
+  fixture::writeFile(dir / "v.d88", fixture::build({fixture::imageFromRaw(raw.raw, kKinds[1].geometry)}));
+  const std::string path = (dir / "v.d88").string();
+  const std::string stored = "\xC2\x88\x9F/\xC2\x9Bscape name.txt";
+  const std::string masked = "\xC2\x88\x9F/?scape name.txt";
+  // A folder where the file goes: it cannot be written, and the message names it.
+  fs::create_directories(dir / "out" / "dest" / stored);
+  fixture::RunSetup terminal;
+  terminal.stdoutTerminal = true;
+  terminal.stderrTerminal = true;
+  const RunResult shown = fixture::runToolWith(terminal, {"-F", "fat", "-C", "dest", path}, dir / "out");
+  EXPECT_EQ(shown.status, 1);
+  EXPECT_NE(shown.out.find(masked + "  TRACK:"), std::string::npos) << shown.out;
+  EXPECT_NE(shown.err.find("dest/" + masked + ": "), std::string::npos) << shown.err;
+  EXPECT_EQ((shown.out + shown.err).find("\xC2\x9B"), std::string::npos);
+  const RunResult longListing = fixture::runToolWith(terminal, {"-F", "fat", "-L", path}, dir / "out");
+  EXPECT_NE(longListing.out.find("  " + masked + "\n"), std::string::npos) << longListing.out;
+  const RunResult decoded = fixture::runToolWith(terminal, {"-F", "fat", "-u", "-l", path}, dir / "out");
+  EXPECT_NE(decoded.out.find("\xEF\xBE\x82\xE4\xBA\x9C/?scape name.txt  TRACK:"), std::string::npos)
+      << decoded.out;
+  const RunResult piped = fixture::runTool({"-F", "fat", "-C", "dest", path}, dir / "out");
+  EXPECT_NE(piped.out.find(stored + "  TRACK:"), std::string::npos) << piped.out;
+  EXPECT_NE(piped.err.find("dest/" + stored + ": "), std::string::npos) << piped.err;
+}

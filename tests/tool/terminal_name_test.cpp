@@ -22,6 +22,8 @@ TEST(TerminalName, MasksControls) {
     std::string text;
     bool utf8;
     std::string shown;
+    std::uint64_t utf8Components = 0;  // bit k: component k is a long name
+    int lastComponent = 63;
   } cases[] = {
       {"plain", "README.TXT", false, "README.TXT"},
       {"escape sequence", "\x1b[2J", false, "?[2J"},
@@ -34,11 +36,16 @@ TEST(TerminalName, MasksControls) {
       {"C1 controls with -u", "A\xc2\x80" "B\xc2\x9f", true, "A?B?"},
       {"U+00A0 and katakana stay with -u", "\xc2\xa0\xef\xbd\xb1", true, "\xc2\xa0\xef\xbd\xb1"},
       {"a lone C2 at the end", "A\xc2", true, "A\xc2"},
+      {"C1 controls in a long name only", "\xc2\x88\x9f/\xc2\x9bx/\xc2\x85", false,
+       "\xc2\x88\x9f/?x/\xc2\x85", 0b010},
+      {"the last component runs to the end", "\xc2\x85/a/\xc2\x85", false, "?/a/?", 0b001, 0},
+      {"a long name's C0 controls as any", "\x1b/\x1b", false, "?/?", 0b10},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     std::string text = c.text;
-    const int length = maskControls(text.data(), static_cast<int>(text.size()), c.utf8);
+    const int length = maskControls(text.data(), static_cast<int>(text.size()), c.utf8,
+                                    c.utf8Components, c.lastComponent);
     EXPECT_EQ(text.substr(0, static_cast<std::size_t>(length)), c.shown);
   }
 }
