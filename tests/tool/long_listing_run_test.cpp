@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "container_files.h"
 #include "formatted_disk.h"
 #include "hu_disk.h"
 #include "mtools_volume.h"
@@ -178,6 +179,61 @@ TEST(LongListingRun, EveryLayout) {
   }
 }
 
+// The disk's line names the container the file is and the geometry read
+// from it, for each container the tool reads; the entries' lines are the same.
+TEST(LongListingRun, EveryContainerNamed) {
+  if (!fixture::haveMtools()) GTEST_FAIL() << "mtools is needed: apt-get install mtools";
+  fixture::ScratchDir dir;
+  const fixture::Geometry geometry{80, 2, 18, 2};  // 1.44 MiB: a geometry every container holds
+  fixture::MtoolsVolume volume(dir / "v.raw", geometry);
+  volume.makeFolder("DOCS");
+  volume.write("DOCS/README.TXT", Bytes(3000, 1));
+  ASSERT_TRUE(volume.ok());
+  PatchedFat fat(volume.bytes());
+  fat.setStamp("DOCS       ", 1990, 1, 2, 3, 4);
+  fat.setStamp("README  TXT", 1990, 1, 2, 3, 5);
+  fat.addLabel("SHARED     ");
+  const Bytes& raw = fat.raw;
+  fixture::Image image = fixture::imageFromRaw(raw, geometry, "IN D88");
+  image.mediaType = 0x20;  // 2HD, as the other containers' media byte says
+  const std::string entries =
+      "        0  1990-01-02 03:04  d----  DOCS/\n"
+      "     3000  1990-01-02 03:05  ----a  DOCS/README.TXT\n"
+      "1 file, 3000 bytes\n";
+  // A PC-98 2HD disk of 26 sectors of 256 bytes, track 0 of 26 of 128, by its size alone.
+  const Bytes pc98(1021696, 0);
+  const struct {
+    const char* what;
+    Bytes file;
+    std::vector<std::string> options;
+    std::string listing;
+  } cases[] = {
+      {"D88", fixture::build({image}), {"-F", "fat"},
+       "Disk 1 \"IN D88\": D88, 2HD, 80x2x18x512, fat, label \"SHARED\"\n" + entries},
+      {"FDI", fixture::fdiOf(raw, 80, 2, 18, 512, 4096, 0x30), {"-F", "fat"},
+       "Disk 1 \"\": FDI, 2HD, 80x2x18x512, fat, label \"SHARED\"\n" + entries},
+      {"NFD r0, its comment the disk's name", fixture::nfdOf(image, "IN NFD"), {"-F", "fat"},
+       "Disk 1 \"IN NFD\": NFD, 2HD, 80x2x18x512, fat, label \"SHARED\"\n" + entries},
+      {"DIM", fixture::dimOf(raw, 0x09, 18 * 512), {"-F", "fat"},
+       "Disk 1 \"\": DIM, 2HD, 80x2x18x512, fat, label \"SHARED\"\n" + entries},
+      {"headerless, by its size", raw, {"-F", "fat"},
+       "Disk 1 \"\": headerless, 2HD, 80x2x18x512, fat, label \"SHARED\"\n" + entries},
+      {"headerless, by --geometry", raw, {"-F", "fat", "--geometry=80x2x18x512"},
+       "Disk 1 \"\": headerless, 2HD, 80x2x18x512, fat, label \"SHARED\"\n" + entries},
+      {"headerless with a track 0 of its own, no file system", pc98, {"-F", "auto"},
+       "Disk 1 \"\": headerless, 2HD, 77x2x26x256 (track 0 26x128), none\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fixture::UnpackRun run(c.file, false);
+    std::vector<std::string> args = c.options;
+    args.insert(args.end(), {"-L", "-l", run.imagePath.string()});
+    const RunResult result = fixture::runTool(args, run.out);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, c.listing);
+  }
+}
+
 TEST(LongListingRun, NamesAndOptions) {
   fixture::FormattedDisk disk(2);
   disk.addFile("\x83\x5C\x83\x74\x83\x67", "BAS", Bytes(5, 1));  // ソフト.BAS
@@ -189,6 +245,9 @@ TEST(LongListingRun, NamesAndOptions) {
             "Disk 1 \"ソフト\": D88, 2D, 2x2x9x512, flat\n"
             "        5  -                 -      ソフト.BAS\n"
             "1 file, 5 bytes\n");
+  // --long is -L.
+  EXPECT_EQ(fixture::runTool({"--long", "-l", image}, run.out).out,
+            fixture::runTool({"-L", "-l", image}, run.out).out);
   // --json holds everything already: -L leaves it alone.
   EXPECT_EQ(fixture::runTool({"-L", "-l", "--json", image}, run.out).out,
             fixture::runTool({"-l", "--json", image}, run.out).out);

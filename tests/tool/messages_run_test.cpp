@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "expected_messages.h"
+#include "container_files.h"
 #include "formatted_disk.h"
 #include "mtools_volume.h"
 #include "unpack_run.h"
@@ -117,12 +118,29 @@ TEST(MessagesRun, InTheUsersLanguage) {
   bad.removeSector(start + 1);
   fixture::UnpackRun run(fixture::build({good.image(), bad.image()}), false);
   const std::string image = run.imagePath.string();
+  // Files of no container, and of one cut short, beside the run's outputs.
+  fixture::writeFile(run.out / "junk.bin", Bytes(1000, 0xE5));
+  const Bytes fdi = fixture::fdiOf(fixture::rawOf(good.image()), 2, 2, 9, 512);
+  fixture::writeFile(run.out / "cut.fdi", Bytes(fdi.begin(), fdi.end() - 600));
   const struct {
     const char* what;
     std::vector<std::string> args;
     std::string english;  // also the C locale's bytes, without the disk
     std::string japanese;
   } cases[] = {
+      {"not a disk image", {"-l", "junk.bin"}, "junk.bin: not a disk image\n",
+       "junk.bin: ディスクイメージではありません\n"},
+      {"a container cut short", {"-l", "cut.fdi"}, "cut.fdi: shorter than its header says\ndisk 1: damaged\n",
+       "cut.fdi: ヘッダーの示す長さより短いファイルです\nディスク 1: 壊れています\n"},
+      {"--geometry of a D88 file", {"-l", "--geometry=2x2x9x512", "-d", "1", image},
+       "d88unpack: --geometry cannot be used with a d88 file: " + image + "\nTry 'd88unpack --help'.\n",
+       "d88unpack: --geometry は d88 ファイルには使えません: " + image +
+           "\n'd88unpack --help' を参照してください。\n"},
+      {"no F-BASIC volume", {"-l", "-F", "fbasic", "-d", "1", image}, "disk 1: no F-BASIC volume\n",
+       "ディスク 1: F-BASIC ボリュームがありません\n"},
+      {"an unusable destination", {"-C", "", image},
+       "d88unpack: unusable destination folder: \nTry 'd88unpack --help'.\n",
+       "d88unpack: 使えない出力先フォルダーです: \n'd88unpack --help' を参照してください。\n"},
       {"a damaged file on disk 2", {"-O", image}, "disk 2: BROKEN.BIN: damaged\n",
        "ディスク 2: BROKEN.BIN: 壊れています\n"},
       {"a name not found", {"-l", image, "X*"}, "X*: not found\n", "X*: 見つかりません\n"},
