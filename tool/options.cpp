@@ -100,6 +100,10 @@ constexpr const char kHelp[] =
     "  d88unpack --split game.fdi          convert to D88: 01.d88\n"
     "  d88unpack -F auto --geometry=80x2x8x512 disk.img\n"
     "\n"
+    "Messages: in a UTF-8 locale in English, or in Japanese where the language is\n"
+    "Japanese (LANGUAGE as gettext reads it; on Windows the interface language);\n"
+    "in the C locale and any other, the bytes they always were.\n"
+    "\n"
     "Exit status: 0 when every selected image was read and every selected file\n"
     "written; 1 when any failure or damage was reported, or a NAME or disk was not\n"
     "found.\n";

@@ -254,7 +254,9 @@ TEST(OptionsRun, HelpAndVersion) {
     EXPECT_EQ(result.out.rfind("Usage: d88unpack [OPTION]... FILE [NAME]...\n", 0), 0u);
     for (const char* name : {"--list", "--directory=DIR", "--per-disk", "--disk=LIST",
                              "--no-clobber", "--to-stdout", "--verbose", "--utf-8", "--json",
-                             "--layout=LAYOUT", "n88basic", "hubasic", "fbasic", "--help", "--version"}) {
+                             "--layout=LAYOUT", "n88basic", "hubasic", "fbasic", "--help", "--version",
+                             "--long", "--raw", "--split", "--sectors", "--tracks", "--text", "--fdi",
+                             "--geometry=CxHxSxB", "LANGUAGE"}) {
       EXPECT_NE(result.out.find(name), std::string::npos) << name;
     }
   }
