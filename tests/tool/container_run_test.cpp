@@ -319,6 +319,178 @@ TEST(ContainerRun, FdiOutIsTheHeaderAndTheRawSectors) {
   EXPECT_TRUE(refused.outputs().empty());
 }
 
+// The disk's line of -v, --json and -L names the container, and the media
+// byte follows from the geometry, in the line and in the header --split
+// writes; a D88 file's lines name none.
+TEST(ContainerRun, DiskLinesNameTheContainerAndTheMediaOfItsGeometry) {
+  const auto nfdOfGeometry = [](int cylinders, int heads, int sectors, int sizeCode) {
+    fixture::Image image;
+    const std::size_t size = std::size_t{128} << sizeCode;
+    for (int c = 0; c < cylinders; ++c) {
+      for (int h = 0; h < heads; ++h) {
+        for (int r = 1; r <= sectors; ++r) {
+          image.tracks[2 * c + h].records.push_back(fixture::record(
+              static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(h), static_cast<std::uint8_t>(r),
+              static_cast<std::uint8_t>(sizeCode), Bytes(size, 0)));
+        }
+      }
+    }
+    Bytes nfd = fixture::nfdOf(image);
+    nfd[0x115] = static_cast<std::uint8_t>(heads);
+    return nfd;
+  };
+  const struct {
+    const char* what;
+    Bytes bytes;
+    const char* container;  // as -v and --json name it
+    const char* title;      // as -L names it
+    int media;
+    const char* mediaName;
+  } cases[] = {
+      {"160 KB headerless", Bytes(163840, 0), "raw", "headerless", 0x30, "1D"},
+      {"X1 .2d", Bytes(327680, 0), "raw", "headerless", 0x00, "2D"},
+      {"640 KB headerless", Bytes(655360, 0), "raw", "headerless", 0x10, "2DD"},
+      {"720 KB headerless", Bytes(737280, 0), "raw", "headerless", 0x10, "2DD"},
+      {"HDM", Bytes(1261568, 0), "raw", "headerless", 0x20, "2HD"},
+      {"N88-BASIC 2HD headerless", Bytes(1021696, 0), "raw", "headerless", 0x20, "2HD"},
+      {"FDI of 1.44 MB", fixture::fdiOf(Bytes(80 * 2 * 18 * 512, 0), 80, 2, 18, 512), "fdi", "FDI", 0x20,
+       "2HD"},
+      {"FDI of one side", fixture::fdiOf(Bytes(40 * 16 * 256, 0), 40, 1, 16, 256), "fdi", "FDI", 0x30, "1D"},
+      {"FDI of 2D 8 x 512", fixture::fdiOf(Bytes(40 * 2 * 8 * 512, 0), 40, 2, 8, 512), "fdi", "FDI", 0x00,
+       "2D"},
+      {"DIM 0x00, two tracks", fixture::dimOf(Bytes(2 * 8 * 1024, 0), 0x00, 8 * 1024), "dim", "DIM", 0x20, "2HD"},
+      {"DIM 0x02", fixture::dimOf(Bytes(4 * 15 * 512, 0), 0x02, 15 * 512), "dim", "DIM", 0x20, "2HD"},
+      {"NFD 2D", nfdOfGeometry(40, 2, 16, 1), "nfd", "NFD", 0x00, "2D"},
+      {"NFD of one side", nfdOfGeometry(40, 1, 16, 1), "nfd", "NFD", 0x30, "1D"},
+      {"NFD 2DD", nfdOfGeometry(80, 2, 16, 1), "nfd", "NFD", 0x10, "2DD"},
+      {"NFD 2HD", nfdOfGeometry(77, 2, 26, 1), "nfd", "NFD", 0x20, "2HD"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ContainerRun verbose(c.bytes, {"-v", "-l"});
+    EXPECT_EQ(verbose.result.status, 0) << verbose.result.err;
+    char line[160];
+    std::snprintf(line, sizeof line, "DISK:01 OFFSET:00000000 SIZE:%08zx MEDIA:%s PROTECTED:no LAYOUT:flat CONTAINER:%s NAME:\n",
+                  c.bytes.size(), c.mediaName, c.container);
+    EXPECT_EQ(verbose.result.out.substr(0, verbose.result.out.find('\n') + 1), line);
+    const ContainerRun json(c.bytes, {"--json", "-l"});
+    std::snprintf(line, sizeof line, "\"media\": \"%s\", \"mediaByte\": %d,", c.mediaName, c.media);
+    EXPECT_NE(json.result.out.find(line), std::string::npos) << json.result.out;
+    EXPECT_NE(json.result.out.find(std::string("\"layout\": \"flat\", \"container\": \"") + c.container + "\"}\n"),
+              std::string::npos)
+        << json.result.out;
+    const ContainerRun longListing(c.bytes, {"-L", "-l"});
+    std::snprintf(line, sizeof line, "Disk 1 \"\": %s, %s, ", c.title, c.mediaName);
+    EXPECT_EQ(longListing.result.out.rfind(line, 0), 0u) << longListing.result.out;
+    const ContainerRun split(c.bytes, {"--split"});
+    const Bytes converted = fixture::readFile(split.out / "01.d88");
+    ASSERT_GT(converted.size(), 0x1Bu);
+    EXPECT_EQ(converted[0x1B], c.media);
+  }
+  fixture::Image image = fixture::imageFromRaw(Bytes(80 * 2 * 18 * 512, 0), {80, 2, 18, 2});
+  image.mediaType = 0x20;
+  const Bytes d88 = fixture::build({image});
+  const ContainerRun verbose(d88, {"-v", "-l"});
+  EXPECT_EQ(verbose.result.out, "DISK:01 OFFSET:00000000 SIZE:" + [&] {
+    char size[16];
+    std::snprintf(size, sizeof size, "%08zx", d88.size());
+    return std::string(size);
+  }() + " MEDIA:2HD PROTECTED:no LAYOUT:flat NAME:\n");
+  const ContainerRun json(d88, {"--json", "-l"});
+  EXPECT_EQ(json.result.out.find("container"), std::string::npos) << json.result.out;
+}
+
+// --text and -L read a container as they read the same disk in D88: a BASIC
+// program's listing, the same entries' lines and totals.
+TEST(ContainerRun, TextAndLongListingOnEveryContainer) {
+  // 10 PRINT "A":GOTO 10 / 20 END, then the end link.
+  const std::string program = std::string("\x10\x80\x0A\x00\x91 \"A\":\x89 \x0E\x0A\x00\x00", 16) +
+                              std::string("\x18\x80\x14\x00\x81\x00\x00\x00", 8);
+  fixture::N88Disk disk(fixture::kN88_2D);
+  disk.addFile("START", "", {10}, 1, 1, 0, 0x80);
+  disk.addFile("CODE", "BIN", {11}, 1, 2, 1, 0x01);
+  Bytes& sector = disk.sector(disk.clusterTrack(10), disk.clusterRecord(10));
+  std::fill(sector.begin(), sector.end(), 0);
+  std::copy(program.begin(), program.end(), sector.begin());
+  const fixture::Image image = disk.image("");
+  const Bytes d88 = fixture::build({image});
+  const Bytes raw = fixture::rawOf(image);
+  const struct {
+    const char* container;
+    const char* title;
+    Bytes bytes;
+  } containers[] = {
+      {"raw", "headerless", raw},
+      {"fdi", "FDI", fixture::fdiOf(raw, 40, 2, 16, 256)},
+      {"nfd", "NFD", fixture::nfdOf(image)},
+  };
+  const ContainerRun text(d88, {"-F", "auto", "--text"});
+  ASSERT_EQ(text.result.status, 0) << text.result.err;
+  EXPECT_EQ(text.outputs().at("START.txt"), Bytes({'1', '0', ' ', 'P', 'R', 'I', 'N', 'T', ' ', '"', 'A', '"', ':',
+                                                    'G', 'O', 'T', 'O', ' ', '1', '0', '\n', '2', '0', ' ', 'E',
+                                                    'N', 'D', '\n'}));
+  const ContainerRun longListing(d88, {"-F", "auto", "-L", "-l"});
+  const std::string& entries = longListing.result.out.substr(longListing.result.out.find('\n'));
+  for (const auto& c : containers) {
+    SCOPED_TRACE(c.container);
+    const ContainerRun run(c.bytes, {"-F", "auto", "--text"});
+    EXPECT_EQ(run.result.status, 0) << run.result.err;
+    EXPECT_EQ(run.result.out, text.result.out);
+    EXPECT_EQ(run.outputs(), text.outputs());
+    const ContainerRun listed(c.bytes, {"-F", "auto", "-L", "-l"});
+    EXPECT_EQ(listed.result.out.rfind(std::string("Disk 1 \"\": ") + c.title + ", 2D, 40x2x16x256, n88basic", 0), 0u)
+        << listed.result.out;
+    EXPECT_EQ(listed.result.out.substr(listed.result.out.find('\n')), entries);
+  }
+}
+
+// --fdi refuses a disk that no FDI header can state, as --raw refuses an
+// irregular one: sectors that do not start at R 1, sectors above 1024 bytes,
+// tracks of two shapes.
+TEST(ContainerRun, FdiOutRefusesWhatNoFdiHeaderStates) {
+  const auto disk = [](int sectors, int sizeCode, int firstR) {
+    fixture::Image image;
+    for (int t = 0; t < 4; ++t) {
+      for (int r = firstR; r < firstR + sectors; ++r) {
+        image.tracks[t].records.push_back(fixture::record(
+            static_cast<std::uint8_t>(t / 2), static_cast<std::uint8_t>(t % 2), static_cast<std::uint8_t>(r),
+            static_cast<std::uint8_t>(sizeCode), fixture::pattern(std::size_t{128} << sizeCode, 3)));
+      }
+    }
+    return image;
+  };
+  fixture::Image twoShapes = disk(8, 2, 1);
+  for (int t = 2; t < 4; ++t) {
+    for (fixture::Record& record : twoShapes.tracks[t].records) {
+      record.n = 1;
+      record.data.resize(256);
+    }
+  }
+  const struct {
+    const char* what;
+    fixture::Image image;
+    bool rawWrites;  // --raw writes it all the same
+  } cases[] = {
+      {"R from 0", disk(9, 2, 0), true},
+      {"sectors of 2048 bytes", disk(5, 4, 1), true},
+      {"tracks of two shapes", twoShapes, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Bytes d88 = fixture::build({c.image});
+    const ContainerRun raw(d88, {"--raw"});
+    EXPECT_EQ(raw.result.status, c.rawWrites ? 0 : 1) << raw.result.err;
+    const ContainerRun fdi(d88, {"--fdi"});
+    EXPECT_EQ(fdi.result.status, 1);
+    EXPECT_EQ(fdi.result.err, "disk 1: no uniform geometry; see --sectors\n");
+    EXPECT_TRUE(fdi.outputs().empty());
+    const ContainerRun json(d88, {"--fdi", "--json"});
+    EXPECT_NE(json.result.out.find("\n{\"disk\": 1, \"fdi\": null, \"damaged\": false, \"result\": \"notWritten\"}\n"),
+              std::string::npos)
+        << json.result.out;
+  }
+}
+
 // A headerless file of a size two disks share: a FAT boot record naming the
 // other geometry decides, else the table's holds.
 TEST(ContainerRun, SharedSizesAreDecidedByTheBootRecord) {
