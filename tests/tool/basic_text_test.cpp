@@ -162,6 +162,9 @@ TEST(BasicText, N88Lines) {
   const Case cases[] = {
       {"the digits", "A=\x11+\x12+\x1A", "A=0+1+9"},
       {"a byte", "A=\x0F\x0A+\x0F\xFF", "A=10+255"},
+      {"a byte below 10, which no program holds, in decimal", "A=\x0F\x05+\x0F" + std::string(1, '\0'), "A=5+0"},
+      {"the largest integer", bytesOf({0x1C, 0xFF, 0x7F}), "32767"},
+      {"octal and hexadecimal zero", bytesOf({0x0B, 0x00, 0x00, ',', 0x0C, 0x00, 0x00}), "&O0,&H0"},
       {"integers, with 0x00 bytes inside", bytesOf({0x1C, 0x00, 0x01, '+', 0x1C, 0x00, 0x00, '+', 0x1C, 0x00, 0x80}),
        "256+0+-32768"},
       {"hexadecimal", bytesOf({0x0C, 0xFF, 0xB8, ',', 0x0C, 0x00, 0x00, ',', 0x0C, 0x0A, 0x00}), "&HB8FF,&H0,&HA"},
@@ -196,6 +199,9 @@ TEST(BasicText, N88Lines) {
        "\x91\"\xB1\xDF\xE0\xA0\"", "PRINT\"\xB1\xDF\xE0\xA0\"",
        "PRINT\"\xEF\xBD\xB1\xEF\xBE\x9F\\xE0\\xA0\""},
       {"control bytes as they are", "\x91\"\x01\x7F\"", "PRINT\"\x01\x7F\""},
+      {"the ends of the katakana and the bytes beside them", "\x91\"\xA0\xA1\xBF\xC0\xDF\xE0\"",
+       "PRINT\"\xA0\xA1\xBF\xC0\xDF\xE0\"",
+       "PRINT\"\\xA0\xEF\xBD\xA1\xEF\xBD\xBF\xEF\xBE\x80\xEF\xBE\x9F\\xE0\""},
   };
   expectLines(TextKind::n88Program, cases, sizeof cases / sizeof cases[0]);
 }
@@ -229,6 +235,10 @@ TEST(BasicText, HuBasicLines) {
        "256+0+-1"},
       {"hexadecimal, octal, binary", bytesOf({0x0F, 0xFF, 0xB8, ',', 0x0D, 0x08, 0x00, ',', 0x0E, 0x05, 0x00}),
        "&HB8FF,&O10,&B101"},
+      {"their zeros and largest values", bytesOf({0x0F, 0x00, 0x00, ',', 0x0D, 0xFF, 0xFF, ',', 0x0E, 0x00, 0x00, ',',
+                                                  0x0E, 0xFF, 0xFF}),
+       "&H0,&O177777,&B0,&B1111111111111111"},
+      {"the smallest and largest integers", bytesOf({0x12, 0x00, 0x80, ',', 0x12, 0xFF, 0x7F}), "-32768,32767"},
       {"a line number", bytesOf({0x80, ' ', 0x0B, 0x00, 0x01}), "GOTO 256"},
       {"single precision as its bytes", bytesOf({'A', '=', 0x15, 0x81, 0x00, 0x00, 0x00, 0x0F}),
        "A={single:810000000F}"},
