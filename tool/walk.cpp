@@ -39,7 +39,9 @@ std::uint8_t copyBuffer[kPieceSize];               // file data passes through h
 // A path converted whole to UTF-8: the folder and every name may triple.
 char utf8Path[3 * (kFolderPathSize + kMaxEntryPathSize)];
 char textPath[kMaxEntryPathSize + 4];              // --text: the entry's path with ".txt"
-char textBuffer[kTextRoom];                        // --text: a piece's listing
+// --text: the listing of several pieces, written at once, as a file's bytes are.
+constexpr int kTextBufferSize = 4 * kTextRoom;
+char textBuffer[kTextBufferSize];
 BasicText basicText;
 
 // The listing's view of `entry`, shown by `entryPath`.
@@ -214,13 +216,25 @@ Extraction extractEntry(const Extractor& run, const OutputFolder& folder, int di
   bool past = false;  // it delivered more than `most`, which no volume does: the rest is not written
   // A listing is longer than the bytes it lists, up to the longest keyword a
   // byte: its text that would pass the budget is not written, nor the file.
+  // The text is held until the next piece's might not fit beside it.
   bool overBudget = false;
-  const auto writeText = [&run, &out, &overBudget](int length) {
-    if (overBudget || !fitsBudget(*run.budget, out.written + static_cast<std::uint64_t>(length))) {
+  int held = 0;
+  const auto writeHeld = [&out, &held]() {
+    writeOutput(&out, reinterpret_cast<const std::uint8_t*>(textBuffer), static_cast<std::size_t>(held));
+    held = 0;
+  };
+  // The text of the next piece goes at textAt(), after what is held.
+  const auto textAt = [&held, &writeHeld]() {
+    if (kTextBufferSize - held < kTextRoom) writeHeld();
+    return textBuffer + held;
+  };
+  const auto keepText = [&run, &out, &overBudget, &held](int length) {
+    if (overBudget ||
+        !fitsBudget(*run.budget, out.written + static_cast<std::uint64_t>(held) + static_cast<std::uint64_t>(length))) {
       overBudget = true;
       return;
     }
-    writeOutput(&out, reinterpret_cast<const std::uint8_t*>(textBuffer), static_cast<std::size_t>(length));
+    held += length;
   };
   std::uint64_t delivered = 0;
   for (; piece > 0 && !overBudget; piece = readEntry(diskImage, volume, &cursor, copyBuffer)) {
@@ -233,16 +247,19 @@ Extraction extractEntry(const Extractor& run, const OutputFolder& folder, int di
     } else {
       for (std::int32_t at = 0; at < piece && !overBudget; at += kTextPieceSize) {
         const int size = static_cast<int>(piece - at < kTextPieceSize ? piece - at : kTextPieceSize);
-        writeText(listText(&basicText, copyBuffer + at, size, textBuffer));
+        char* text = textAt();
+        keepText(listText(&basicText, copyBuffer + at, size, text));
       }
     }
     if (past) break;
   }
   *damaged = cursor.damaged || past;
   if (asText && !overBudget) {
-    writeText(endText(&basicText, textBuffer));
+    char* text = textAt();
+    keepText(endText(&basicText, text));
     *damaged = *damaged || basicText.damaged;  // what was listed is written, and told
   }
+  if (asText) writeHeld();  // past the budget too: what fitted, as without holding it
   // The bytes written, those of a file then removed too.
   run.budget->spent += out.written;
   if (overBudget) {

@@ -295,6 +295,40 @@ TEST(BasicTextRun, OtherLayoutsAreWrittenAsStored) {
   }
 }
 
+// A program of 100 KiB whose listing is about twice as long: written across
+// many pieces, into a file and to standard output alike, line for line.
+TEST(BasicTextRun, ALongProgramListsWhole) {
+  fixture::N88Disk disk(fixture::kN88_2D);
+  std::vector<int> clusters;
+  for (int k = 0; k < 50; ++k) clusters.push_back(k);
+  disk.addFile("LONG", "", clusters, disk.kind.sectorsPerCluster, 1, 0, 0x80);
+  std::string program, listing;
+  const std::size_t size = clusters.size() * static_cast<std::size_t>(disk.kind.sectorsPerCluster) * 256;
+  for (unsigned number = 1; program.size() + 13 + 2 <= size; ++number) {
+    program += std::string("\x01\x80", 2) + static_cast<char>(number & 0xFF) + static_cast<char>(number >> 8) +
+               "\xB9:\x91 \"AB\"" + std::string(1, '\0');
+    listing += std::to_string(number) + " RANDOMIZE:PRINT \"AB\"\n";
+  }
+  program += std::string(size - program.size(), '\0');  // the end link, then zeros
+  std::size_t at = 0;
+  for (const int k : clusters) {
+    for (int s = 0; s < disk.kind.sectorsPerCluster; ++s, at += 256) {
+      Bytes& sector = disk.sector(disk.clusterTrack(k), disk.clusterRecord(k) + s);
+      std::copy(program.begin() + static_cast<std::ptrdiff_t>(at),
+                program.begin() + static_cast<std::ptrdiff_t>(at + 256), sector.begin());
+    }
+  }
+  ASSERT_GT(listing.size(), 2 * program.size() - program.size() / 4);
+  fixture::UnpackRun run(fixture::build({disk.image()}), false);
+  const std::string image = run.imagePath.string();
+  const RunResult result = fixture::runTool({"-F", "n88basic", "--text", image}, run.out);
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(run.outputs(), (std::map<std::string, Bytes>{{"LONG.txt", bytesOf(listing)}}));
+  const RunResult out = fixture::runTool({"-F", "n88basic", "--text", "-O", image}, run.out);
+  EXPECT_EQ(out.status, 0) << out.err;
+  EXPECT_TRUE(out.out == listing) << out.out.size() << " bytes, not " << listing.size();
+}
+
 TEST(BasicTextRun, WholeDisksRefuseText) {
   fixture::UnpackRun run(n88Image().image, false);
   const RunResult result = fixture::runTool({"--text", "--raw", run.imagePath.string()}, run.out);
