@@ -168,7 +168,19 @@ bool fatCopiesEqual(D88Image& reader, const FatVolume& volume, const Parameters&
   return true;
 }
 
+// True when the first FAT is 0xFF throughout, as far as it holds entries of
+// clusters: every cluster the end of a chain, as no volume is; a blank disk
+// of 0xFF whose geometry the media byte 0xFF names.
+bool fatAllOnes(const FatVolume& volume) {
+  const std::int32_t fatBytes = ((volume.clusterCount + 2) * 3 + 1) / 2;
+  for (std::int32_t k = 0; k < fatBytes; ++k) {
+    if (volume.fat[k] != 0xFF) return false;
+  }
+  return true;
+}
+
 // Finds the volume's layout: from its boot record, or from its media byte.
+// When `guessing`, a FAT of 0xFF throughout is a blank disk's.
 bool recognise(D88Image& reader, bool guessing, FatVolume* volume) {
   volume->source = FatSource::none;
   std::int32_t sizeCode = 0, records = 0;
@@ -180,6 +192,7 @@ bool recognise(D88Image& reader, bool guessing, FatVolume* volume) {
 
   Parameters p{};
   if (readBootRecord(sector, &p) && layOut(reader, p, sizeCode, volume)) {
+    if (guessing && fatAllOnes(*volume)) return false;
     volume->source = FatSource::bootRecord;
     return true;
   }
@@ -195,7 +208,10 @@ bool recognise(D88Image& reader, bool guessing, FatVolume* volume) {
     if (chosen == nullptr || standard.sectorsPerTrack == records) chosen = &standard;
   }
   if (chosen == nullptr || !layOut(reader, *chosen, sizeCode, volume)) return false;
-  if (guessing && (chosen->fatCount < 2 || !fatCopiesEqual(reader, *volume, *chosen))) return false;
+  if (guessing && (chosen->fatCount < 2 || !fatCopiesEqual(reader, *volume, *chosen) ||
+                   fatAllOnes(*volume))) {
+    return false;
+  }
   volume->source = FatSource::mediaByte;
   return true;
 }

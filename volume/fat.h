@@ -74,10 +74,11 @@ struct FatVolume {
 /// boot record, or else from the standard geometry of a media byte of 0xF8 to
 /// 0xFF, then 0xFF 0xFF, at the start of the FAT. When `guessing` (no layout
 /// was asked for), that geometry must be the first track's, its sector size
-/// and count, and the two copies of the FAT must be equal, so that a blank
-/// disk (0xFF throughout) is none. Returns false, with `volume->source` none,
-/// when the image holds no FAT12 volume; true with its walk at the start of
-/// the root directory.
+/// and count, and the two copies of the FAT must be equal; and a FAT of 0xFF
+/// throughout, whatever the source, is none: so a blank disk of 0xFF is none,
+/// even of a geometry that the media byte 0xFF names. Returns false, with
+/// `volume->source` none, when the image holds no FAT12 volume; true with its
+/// walk at the start of the root directory.
 bool mountFatVolume(D88Image& reader, bool guessing, FatVolume* volume);
 
 /// The next entry of the walk: the root directory's entries, and after a

@@ -619,15 +619,17 @@ TEST_F(FatRun, AutoFindsNoFileSystemOnBlankDisks) {
   ScratchDir dir;
   std::vector<fixture::Image> images;
   std::vector<std::string> expected;  // the layout of each image
-  // PC-98 2HD in its standard format (media byte 0xFE), 720 KiB (0xF9), and
-  // 1.44 MiB, whose media byte 0xF0 names no geometry.
+  // PC-98 2HD in its standard format (media byte 0xFE), 720 KiB (0xF9),
+  // 1.44 MiB, whose media byte 0xF0 names no geometry, and 320 KiB, whose
+  // media byte 0xFF a blank disk of 0xFF seems to hold.
   const struct {
     Kind kind;
     const char* format;
     const char* bare;  // the layout of the volume with no boot record
   } kinds[] = {{kKinds[0], "-r 6 -c 1 -L 2 -m 0xFE", "fat"},
                {kKinds[1], "", "fat"},
-               {kKinds[2], "", "flat"}};  // its first track holds a directory's sectors
+               {kKinds[2], "", "flat"},  // its first track holds a directory's sectors
+               {{"320 KiB, 40 x 2 x 8 x 512", {40, 2, 8, 2}}, "", "fat"}};
   for (const auto& k : kinds) {
     MtoolsVolume volume(dir / "v.raw", k.kind.geometry, k.format);
     volume.write("INSIDE.TXT", fixture::pattern(700, 1));
@@ -644,10 +646,12 @@ TEST_F(FatRun, AutoFindsNoFileSystemOnBlankDisks) {
       images.push_back(fixture::imageFromRaw(Bytes(formatted.size(), fill), k.kind.geometry));
       expected.push_back("none");
     }
-    Bytes bootOnly(formatted.size(), 0xE5);
-    std::copy_n(formatted.begin(), layout.bytesPerSector, bootOnly.begin());
-    images.push_back(fixture::imageFromRaw(bootOnly, k.kind.geometry));
-    expected.push_back("none");
+    for (std::uint8_t fill : {0xE5, 0xFF}) {  // 0xFF: a FAT that seems to begin with 0xFF
+      Bytes bootOnly(formatted.size(), fill);
+      std::copy_n(formatted.begin(), layout.bytesPerSector, bootOnly.begin());
+      images.push_back(fixture::imageFromRaw(bootOnly, k.kind.geometry));
+      expected.push_back("none");
+    }
   }
   const Bytes bytes = fixture::build(images);
   fixture::writeFile(dir / "blank.d88", bytes);
