@@ -1,7 +1,7 @@
 // A plain model of the reader over the bytes of an image file, written for
 // clarity instead of speed: every read walks the file's bytes from the track's
 // first header, and a header is the track's while it ends by the start of the
-// next track in the file. The reader fuzzer checks D88Image against it call
+// next track in the file, or of the next image. The reader fuzzer checks D88Image against it call
 // by call.
 #pragma once
 
@@ -45,11 +45,12 @@ class ReferenceReader {
         if (start_[u] == start_[t]) start_[t] = -1;
       }
     }
-    // Its headers end by the next start; the index holds 131,072 records of
-    // all tracks, filled in table order, and a track ends where it is full.
+    // Its headers end by the next start, or the next image's; the index
+    // holds 131,072 records of all tracks, filled in table order, and a track
+    // ends where it is full.
     std::int64_t room = 1 << 17;
     for (std::int32_t t = 0; t < 164; ++t) {
-      next_[t] = INT64_MAX;
+      next_[t] = index + 1 < count_ ? offsets_[index + 1] : INT64_MAX;
       end_[t] = INT64_MAX;
       if (start_[t] < 0) continue;
       for (std::int32_t u = 0; u < 164; ++u) {

@@ -163,11 +163,12 @@ bool D88Image::selectImage(std::int32_t index) {
     ++length;
   }
   for (; length < d88::kDiskNameSize; ++length) diskName_[length] = '\0';
-  indexTracks();
+  // Images lie end to end: one that another follows ends where that begins.
+  indexTracks(index + 1 < imageCount_ ? std::int64_t{imageOffsets_[index + 1]} : INT64_MAX);
   return true;
 }
 
-void D88Image::indexTracks() {
+void D88Image::indexTracks(std::int64_t imageEnd) {
   // The usable entries by start, in file order; of entries naming one start,
   // the last in the table first: it alone is a track (an unformatted track
   // written as an empty one names the start of the track after it).
@@ -192,9 +193,11 @@ void D88Image::indexTracks() {
     trackAt[startCount_] = order[k];
     starts_[startCount_++] = start;
   }
-  // A header belongs to a track when it ends by the next track's start.
+  // A header belongs to a track when it ends by the next track's start, and
+  // the last track's by the image's end.
   for (std::int32_t k = 0; k < startCount_; ++k) {
-    bounds_[k] = k + 1 < startCount_ ? starts_[k + 1] - (d88::kSectorHeaderSize - 1) : INT64_MAX;
+    const std::int64_t end = k + 1 < startCount_ ? starts_[k + 1] : imageEnd;
+    bounds_[k] = end == INT64_MAX ? INT64_MAX : end - (d88::kSectorHeaderSize - 1);
   }
   // Walked in table order, so that an image whose records overflow the index
   // always loses the same ones: those of the last tracks.

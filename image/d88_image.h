@@ -100,9 +100,11 @@ class D88Image {
   /// Makes image `index` current, loading its header and track table, and
   /// indexes its tracks' records, parsing each header once. A track's records
   /// end where a header would run into the start of the next track in the
-  /// file, so no header belongs to two tracks; of the entries that name one
-  /// start only the last in the table is a track, the others are absent. The
-  /// work is then linear in the file's size whatever the table says. Returns
+  /// file, so no header belongs to two tracks, and in an image that another
+  /// follows, where one would run into that image, so no header belongs to
+  /// two images; of the entries that name one start only the last in the
+  /// table is a track, the others are absent. The work of all images together
+  /// is then linear in the file's size whatever the tables say. Returns
   /// false, with no image current, when no file is open or `index` is out of range.
   bool selectImage(std::int32_t index);
 
@@ -193,7 +195,7 @@ class D88Image {
 
   void closeFile(std::FILE* keep);
   void indexImages();
-  void indexTracks();
+  void indexTracks(std::int64_t imageEnd);
   std::int32_t indexTrack(std::int32_t k);
   void detectContainer();
   // True when the first image can be a D88 image: its disk size is at least

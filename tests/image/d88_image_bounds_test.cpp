@@ -1,6 +1,6 @@
 // The reader's work on hostile images, counted: every header is parsed once
 // per selection, however the track table names the records and whatever IDs
-// they carry, and the tracks share no header.
+// they carry, and neither the tracks nor the images share a header.
 #include <cstring>
 #include <string>
 #include <vector>
@@ -60,6 +60,8 @@ struct HostileCase {
 // order that would make a reader of one track at a time walk again and again.
 struct Work {
   std::uint64_t walkedPerSelection = 0;  // the most headers one selection parsed
+  std::uint64_t walkedBySelections = 0;  // headers all the selections parsed together
+  std::uint64_t metByAllWalks = 0;       // records met by nextRecord, every track of every image
   std::uint64_t walkedByLookups = 0;     // headers parsed after the selections
   std::uint64_t metByWalks = 0;          // records met by nextRecord, all tracks of one image
   std::uint64_t listedIds = 0;           // IDs readTrackIds gave, all tracks of one image
@@ -75,6 +77,7 @@ Work probe(D88Image& reader) {
     EXPECT_TRUE(reader.selectImage(image));
     const std::uint64_t selected = reader.recordsWalked();
     work.walkedPerSelection = std::max(work.walkedPerSelection, selected - before);
+    work.walkedBySelections += selected - before;
     for (int round = 0; round < 4; ++round) {
       for (int t = 0; t < 164; ++t) {
         const int track = round % 2 == 0 ? t : (t * 37 + round) % 164;
@@ -97,6 +100,7 @@ Work probe(D88Image& reader) {
     }
     work.walkedByLookups += reader.recordsWalked() - selected;
     work.metByWalks = std::max(work.metByWalks, met);
+    work.metByAllWalks += met;
     work.listedIds = std::max(work.listedIds, listed);
     work.lastImageWalks = walks;
   }
@@ -181,6 +185,9 @@ TEST(HostileImages, EveryHeaderIsParsedOncePerSelectionAndBelongsToOneTrack) {
     EXPECT_EQ(work.walkedByLookups, 0u);
     // The tracks share no header: all their walks together meet each at most once.
     EXPECT_LE(work.metByWalks, headers);
+    // Nor do the images, which lie end to end: those of a file together neither.
+    EXPECT_LE(work.walkedBySelections, headers);
+    EXPECT_LE(work.metByAllWalks, headers);
     EXPECT_LE(work.listedIds, headers);
     const std::vector<int> walks(work.lastImageWalks.begin(),
                                  work.lastImageWalks.begin() + static_cast<std::ptrdiff_t>(c.expectedRecords.size()));
