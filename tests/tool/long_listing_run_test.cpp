@@ -234,6 +234,50 @@ TEST(LongListingRun, EveryContainerNamed) {
   }
 }
 
+// A FAT volume's label: the root directory's label entry, else the extended
+// boot record's, never its "NO NAME" placeholder.
+TEST(LongListingRun, TheVolumeLabel) {
+  if (!fixture::haveMtools()) GTEST_FAIL() << "mtools is needed: apt-get install mtools";
+  fixture::ScratchDir dir;
+  const fixture::Geometry geometry{80, 2, 9, 2};
+  fixture::MtoolsVolume volume(dir / "v.raw", geometry);
+  volume.write("A.TXT", Bytes(5, 1));
+  ASSERT_TRUE(volume.ok());
+  const PatchedFat plain(volume.bytes());
+  ASSERT_EQ(plain.raw[0x26], 0x29);  // mformat writes the extended boot record
+  ASSERT_EQ(std::string(plain.raw.begin() + 0x2B, plain.raw.begin() + 0x36), "NO NAME    ");
+  const auto withBootLabel = [](PatchedFat fat, const char* label) {
+    std::memcpy(fat.raw.data() + 0x2B, label, 11);
+    return fat;
+  };
+  const PatchedFat bootOnly = withBootLabel(plain, "BOOT LABEL ");
+  PatchedFat both = bootOnly;
+  both.addLabel("ENTRY      ");
+  PatchedFat deleted = bootOnly;
+  deleted.addLabel("ENTRY      ");
+  deleted.raw[deleted.entry("ENTRY      ")] = 0xE5;
+  PatchedFat noSignature = bootOnly;
+  noSignature.raw[0x26] = 0x28;
+  const struct {
+    const char* what;
+    const PatchedFat& fat;
+    std::string line;
+  } cases[] = {
+      {"the placeholder", plain, "Disk 1 \"\": D88, 2D, 80x2x9x512, fat\n"},
+      {"the boot record's", bootOnly, "Disk 1 \"\": D88, 2D, 80x2x9x512, fat, label \"BOOT LABEL\"\n"},
+      {"the entry's before the boot record's", both, "Disk 1 \"\": D88, 2D, 80x2x9x512, fat, label \"ENTRY\"\n"},
+      {"a deleted entry's is none", deleted, "Disk 1 \"\": D88, 2D, 80x2x9x512, fat, label \"BOOT LABEL\"\n"},
+      {"no extended boot record", noSignature, "Disk 1 \"\": D88, 2D, 80x2x9x512, fat\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fixture::UnpackRun run(fixture::build({fixture::imageFromRaw(c.fat.raw, geometry)}), false);
+    const RunResult result = fixture::runTool({"-F", "fat", "-L", "-l", run.imagePath.string()}, run.out);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out.substr(0, result.out.find('\n') + 1), c.line);
+  }
+}
+
 TEST(LongListingRun, NamesAndOptions) {
   fixture::FormattedDisk disk(2);
   disk.addFile("\x83\x5C\x83\x74\x83\x67", "BAS", Bytes(5, 1));  // ソフト.BAS
