@@ -15,6 +15,19 @@ foreach(installed bin/d88unpack share/man/man1/d88unpack.1 include/d88image/d88_
     message(FATAL_ERROR "not installed: ${installed}")
   endif()
 endforeach()
+# Where the build has the Japanese catalog, the installed command finds it
+# from its own folder (../share/locale), not from the prefix it was built for.
+if(EXISTS "${BUILD_DIR}/locale/ja/LC_MESSAGES/d88unpack.mo")
+  if(NOT EXISTS "${prefix}/share/locale/ja/LC_MESSAGES/d88unpack.mo")
+    message(FATAL_ERROR "not installed: share/locale/ja/LC_MESSAGES/d88unpack.mo")
+  endif()
+  execute_process(COMMAND "${CMAKE_COMMAND}" -E env LC_ALL=C.UTF-8 LANGUAGE=ja
+                          "${prefix}/bin/d88unpack" "${WORK_DIR}/missing.d88"
+                  RESULT_VARIABLE result ERROR_VARIABLE message OUTPUT_QUIET)
+  if(NOT result EQUAL 1 OR NOT message MATCHES "missing.d88: ファイルをオープンできません \\(")
+    message(FATAL_ERROR "the installed command's message is not in Japanese (${result}): ${message}")
+  endif()
+endif()
 execute_process(COMMAND "${CMAKE_COMMAND}" -S "${SOURCE_DIR}" -B "${WORK_DIR}/build"
                         "-DCMAKE_PREFIX_PATH=${prefix}" -DCMAKE_BUILD_TYPE=Release
                         "-DCMAKE_CXX_COMPILER=${CXX_COMPILER}" "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}"
