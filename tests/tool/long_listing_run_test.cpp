@@ -351,11 +351,16 @@ TEST(TracksRun, SumUpEachTrack) {
   fixture::Record foreign = fixture::record(9, 0, 4, 3, Bytes(1024, 7));
   foreign.status = 0xB0;
   track2.push_back(foreign);
+  // A record of a size code above 7, which no sector has.
+  fixture::Image huge;
+  huge.tracks[0].records = {fixture::record(0, 0, 1, 1, Bytes(256, 8)), fixture::record(0, 0, 2, 1, Bytes(256, 8)),
+                            fixture::record(0, 0, 3, 8, Bytes(256, 9))};
   const struct {
     const char* what;
     fixture::Image image;
     std::string lines;
   } cases[] = {
+      {"a size code above 7", huge, "DISK:01 TRACK:00 RECORDS:3 2x256 MFM, 1xN:08 MFM !length 1\n"},
       {"a uniform disk", uniform.image(),
        "DISK:01 TRACK:00 RECORDS:9 9x512 MFM\n"
        "DISK:01 TRACK:01 RECORDS:9 9x512 MFM\n"
