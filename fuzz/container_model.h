@@ -106,6 +106,16 @@ inline bool plausibleD88(const ModelBytes& b) {
   return !any;
 }
 
+// A first image of no track whose disk size runs past the input's end: a
+// headerless disk's size makes it that disk.
+inline bool blankPastEnd(const ModelBytes& b) {
+  if (b.size() < 688 || u32(b, 0x1C) <= b.size()) return false;
+  for (int t = 0; t < 164; ++t) {
+    if (u32(b, 0x20 + 4 * static_cast<std::size_t>(t)) != 0) return false;
+  }
+  return true;
+}
+
 inline int codeOf(std::uint32_t bytes) {
   for (int k = 0; k <= 7; ++k) {
     if (bytes == 128u << k) return k;
@@ -223,7 +233,7 @@ inline ModelDisk modelDisk(const ModelBytes& input) {
     laid = true;
     uniform(d, size, 256, 80, 2, known[k].sectors, known[k].code, known[k].sectors, known[k].code, present);
     d.media = media(known[k].cylinders, 2, trackBytes);
-  } else if (!plausibleD88(input)) {
+  } else if (!plausibleD88(input) || blankPastEnd(input)) {
     const struct {
       std::uint64_t bytes;
       int geometry[6], other[6];

@@ -204,6 +204,9 @@ class D88Image {
   // inside the file, to 16 bytes that can be a sector record (side 0 or 1,
   // size code at most 7). A file that holds no image is an empty container.
   bool firstImagePlausible();
+  // True when the first image has no track and a disk size past the file's
+  // end: read from the file's first bytes, as the headerless check reads them.
+  bool firstImageBlankPastEnd() const;
   bool selectLaidOut();
   std::int32_t readLaidOut(std::int32_t track, std::int32_t c, std::int32_t h, std::int32_t r,
                            std::int32_t n, std::uint8_t* dest, std::int32_t capacity);

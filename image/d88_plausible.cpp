@@ -33,3 +33,12 @@ bool D88Image::firstImagePlausible() {
   }
   return diskSize >= kSmallestHeader && !anyTrack;
 }
+
+bool D88Image::firstImageBlankPastEnd() const {
+  const std::uint32_t diskSize = d88::read32le(head_ + d88::kDiskSizeOffset);
+  if (fileSize_ < d88::kImageHeaderSize || diskSize <= fileSize_) return false;
+  for (int track = 0; track < d88::kTrackCount; ++track) {
+    if (d88::read32le(head_ + d88::kTrackTableOffset + track * d88::kTrackEntrySize) != 0) return false;
+  }
+  return true;
+}

@@ -57,15 +57,18 @@ void D88Image::detectContainer() {
   }
   if (container_ == Container::none) {
     indexImages();
+    raw::RawLayout geometry{};
+    const bool known = geometryGiven_ ? raw::geometryGiven(geometry_, &geometry)
+                                      : raw::geometryBySize(fileSize_, head_, &geometry);
+    // A blank first image (no track) whose disk size runs past the file's end
+    // holds nothing a D88 file would: such bytes of a headerless disk's size
+    // are that disk (its first sector read as a header).
     container_ = Container::d88;
-    if (firstImagePlausible()) {
+    if (firstImagePlausible() && !(known && firstImageBlankPastEnd())) {
       if (geometryGiven_) problem_ = ContainerProblem::notHeaderless;
       return;
     }
     container_ = Container::none;
-    raw::RawLayout geometry{};
-    const bool known = geometryGiven_ ? raw::geometryGiven(geometry_, &geometry)
-                                      : raw::geometryBySize(fileSize_, head_, &geometry);
     if (!known) return;
     container_ = Container::raw;
     rawGeometry_ = geometry;

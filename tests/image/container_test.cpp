@@ -50,6 +50,14 @@ TEST(Containers, ToldApartByContent) {
   dimWrongSize.push_back(0);
   Bytes notNfd = nfd;
   notNfd[14] = 'X';  // "T98FDDIMAGE.R0" then a byte that is not 0
+  // Headerless bytes whose first sector reads as a blank D88 image (no
+  // track) of a disk size past the file's end, and D88 files that are blank.
+  const auto blank = [](std::size_t size, std::uint32_t diskSize) {
+    Bytes bytes(size, 0);
+    bytes[0] = 0x01;
+    for (int k = 0; k < 4; ++k) bytes[0x1C + static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(diskSize >> (8 * k));
+    return bytes;
+  };
   const struct {
     const char* what;
     Bytes bytes;
@@ -78,6 +86,12 @@ TEST(Containers, ToldApartByContent) {
       {"N88-BASIC 2HD", Bytes(1021696, 0), Container::raw, 1, ContainerProblem::none, 77},
       {"1.44 MB", Bytes(1474560, 0), Container::raw, 1, ContainerProblem::none, 80},
       {"a size of no known disk", Bytes(737281, 0), Container::none, -1, ContainerProblem::none, -1},
+      {"X1 .2d whose first bytes read as a blank image past its end", blank(327680, 0x00213012),
+       Container::raw, 1, ContainerProblem::none, 40},
+      {"a blank D88 image as long as the file", blank(327680, 327680), Container::d88, 1,
+       ContainerProblem::none, -1},
+      {"a blank D88 image past the end of a file of no headerless size", blank(5000, 0x10000),
+       Container::d88, 1, ContainerProblem::none, -1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -191,6 +205,12 @@ TEST(Containers, GeometryGiven) {
   ASSERT_TRUE(open(fixture::fdiOf(Bytes(1024, 0), 1, 1, 4, 256), {5, 2, 3, 1024}, &reader));
   EXPECT_EQ(reader.container(), Container::fdi);
   EXPECT_EQ(reader.containerProblem(), ContainerProblem::notHeaderless);
+  // A blank first image past the file's end is no header either.
+  Bytes blank(1000, 0);
+  blank[0x1E] = 0x21;
+  ASSERT_TRUE(open(blank, {5, 2, 3, 1024}, &reader));
+  EXPECT_EQ(reader.container(), Container::raw);
+  EXPECT_EQ(reader.containerProblem(), ContainerProblem::cut);
   // Given no more, the next file is told apart by content again.
   fixture::writeFile(dir / "disk", Bytes(1000, 0));
   ASSERT_TRUE(reader.open((dir / "disk").c_str()));
