@@ -1,5 +1,6 @@
 // Writes the seed corpus of the fuzz targets into the folder given as the only
 // argument: valid disks, several images and damaged tracks, all from the builder.
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -207,6 +208,12 @@ int main(int argc, char** argv) {
     Bytes present(160, 0);
     for (int t : {0, 1, 2, 5, 9, 10}) present[static_cast<std::size_t>(t)] = 1;
     seed("dim-2hq", fixture::dimOf(fixture::pattern(6 * 18 * 512, 26), 0x09, 18 * 512, present));
+    // A headerless 160 KB disk whose first sector reads as a blank D88 image
+    // past the file's end.
+    Bytes blank = fixture::pattern(163840, 27);
+    std::fill(blank.begin() + 0x20, blank.begin() + 0x2B0, std::uint8_t{0});
+    blank[0x1C] = blank[0x1D] = 0, blank[0x1E] = 0x21, blank[0x1F] = 0;
+    seed("raw-blank-header", blank);
   }
 
   // Hostile tracks: a flood of records before a flat disk's own, and a
