@@ -46,9 +46,9 @@ bool haveLocale(const char* name) {
   return false;
 }
 
-// In the C and POSIX locales the bytes stay what they always were; in a UTF-8
-// locale each message names its file and the system's reason, in English, or
-// in Japanese where the language is Japanese.
+// In the C and POSIX locales, and one that is not UTF-8, the bytes stay what
+// they always were; in a UTF-8 locale each message names its file and the
+// system's reason, in English, or in Japanese where the language is Japanese.
 TEST(MessagesRun, FollowTheLocale) {
   if (fixture::toolIsWindows()) GTEST_SKIP() << "the console's code page decides there";
   fixture::FormattedDisk disk(2);
@@ -84,6 +84,10 @@ TEST(MessagesRun, FollowTheLocale) {
     EXPECT_EQ(plain.err, c.plain);
     setup.locale = "POSIX";
     EXPECT_EQ(fixture::runToolWith(setup, c.args, run.out).err, c.plain);
+    if (haveLocale("ja_JP.EUC-JP")) {  // Japanese, but not UTF-8: the bytes as always
+      setup.locale = "ja_JP.EUC-JP";
+      EXPECT_EQ(fixture::runToolWith(setup, c.args, run.out).err, c.plain);
+    }
     setup.locale = "C.UTF-8";
     const RunResult utf8 = fixture::runToolWith(setup, c.args, run.out);
     EXPECT_EQ(utf8.status, 1);
@@ -156,6 +160,7 @@ TEST(MessagesRun, InTheUsersLanguage) {
   };
   const bool japanese = haveLocale("ja_JP.UTF-8");
   const bool english = haveLocale("en_US.UTF-8");
+  const bool eucJp = haveLocale("ja_JP.EUC-JP");
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     std::string plain = c.english;
@@ -182,10 +187,14 @@ TEST(MessagesRun, InTheUsersLanguage) {
       EXPECT_EQ(fixture::runToolWith(setup, c.args, run.out).err, c.japanese);
       setup.environment = {"LANGUAGE=en"};
       EXPECT_EQ(fixture::runToolWith(setup, c.args, run.out).err, c.english);
-      // LANGUAGE never overrides the C locale's bytes.
+      // LANGUAGE never overrides the C locale's bytes, nor a locale's that is not UTF-8.
       setup.locale = "C";
       setup.environment = {"LANGUAGE=ja"};
       EXPECT_EQ(fixture::runToolWith(setup, c.args, run.out).err, plain);
+      if (eucJp) {
+        setup.locale = "ja_JP.EUC-JP";
+        EXPECT_EQ(fixture::runToolWith(setup, c.args, run.out).err, plain);
+      }
     }
   }
 }
