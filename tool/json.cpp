@@ -1,5 +1,11 @@
 #include "json.h"
 
+namespace {
+bool forTerminal = false;
+}  // namespace
+
+void escapeJsonForTerminal(bool on) { forTerminal = on; }
+
 int quoteJson(const char* text, bool utf8, char* out) { return quoteJsonPath(text, utf8, 0, 0, out); }
 
 int quoteJsonPath(const char* text, bool utf8, std::uint64_t utf8Components, int lastComponent,
@@ -14,9 +20,13 @@ int quoteJsonPath(const char* text, bool utf8, std::uint64_t utf8Components, int
     if (byte == '"' || byte == '\\') {
       out[length++] = '\\';
       out[length++] = static_cast<char>(byte);
-    } else if (byte < 0x20 || (byte >= 0x80 && !keep)) {
+    } else if (byte < 0x20 || (byte >= 0x80 && !keep) || (forTerminal && byte == 0x7F)) {
       const char escape[] = {'\\', 'u', '0', '0', kHex[byte >> 4], kHex[byte & 0xF]};
       for (char c : escape) out[length++] = c;
+    } else if (forTerminal && byte == 0xC2 && p[1] >= 0x80 && p[1] <= 0x9F) {  // a C1 control
+      const char escape[] = {'\\', 'u', '0', '0', kHex[p[1] >> 4], kHex[p[1] & 0xF]};
+      for (char c : escape) out[length++] = c;
+      ++p;
     } else {
       out[length++] = static_cast<char>(byte);
     }

@@ -20,3 +20,8 @@ int quoteJson(const char* text, bool utf8, char* out);
 /// names of a FAT volume among stored names.
 int quoteJsonPath(const char* text, bool utf8, std::uint64_t utf8Components, int lastComponent,
                   char* out);
+
+/// From now on (`on`) the strings are written as a terminal should show
+/// them: DEL and the C1 controls of UTF-8 kept (U+0080 to U+009F) escaped as
+/// \u00XX too, the same JSON, so that no name can move its cursor.
+void escapeJsonForTerminal(bool on);

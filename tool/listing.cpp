@@ -132,6 +132,7 @@ int formatTrackLine(const TrackSummary& summary, int disk, char* line) {
 void listForTerminal(bool utf8) {
   maskNames = true;
   maskUtf8 = utf8;
+  escapeJsonForTerminal(true);
 }
 
 bool listsForTerminal(bool* utf8) {

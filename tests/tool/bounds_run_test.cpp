@@ -35,15 +35,16 @@ Bytes sharedFlatFiles() {
   return fixture::build({disk.image()});
 }
 
-// Sectors of 16 KiB that hold no byte, on 80 tracks, under a header that
-// claims a disk of 1 GiB: the raw image would be 20 MiB of zeros.
-Bytes hollowDisk() {
+// Sectors of 16 KiB (size code 7) that hold no byte, on 80 tracks, under a
+// header that claims a disk of 1 GiB: the raw image would be 20 MiB of zeros.
+// Of size code 3, as an FDI file may hold them, 1.25 MiB.
+Bytes hollowDisk(std::uint8_t sizeCode = 7) {
   fixture::Image hollow;
   for (int t = 0; t < 80; ++t) {
     for (int r = 1; r <= 16; ++r) {
       hollow.tracks[t].records.push_back(fixture::record(static_cast<std::uint8_t>(t / 2),
                                                          static_cast<std::uint8_t>(t % 2),
-                                                         static_cast<std::uint8_t>(r), 7, Bytes()));
+                                                         static_cast<std::uint8_t>(r), sizeCode, Bytes()));
     }
   }
   hollow.diskSize = 0x40000000u;
@@ -97,6 +98,7 @@ struct OutputCase {
 TEST(HostileRuns, NoRunWritesMoreThanTwiceTheFileItReads) {
   const Bytes flat = sharedFlatFiles();
   const Bytes hollow = hollowDisk();
+  const Bytes hollowFdi = hollowDisk(3);
   const Bytes repeated = repeatedHeader();
   const Bytes keywords = keywordProgram();
   const OutputCase cases[] = {
@@ -105,6 +107,8 @@ TEST(HostileRuns, NoRunWritesMoreThanTwiceTheFileItReads) {
       {"the same, one folder a disk", flat, {"-s"}, 4 * 5000},
       {"a raw image of sectors that hold nothing", hollow, {"--raw"}, 0},
       {"the same on standard output", hollow, {"--raw", "-O"}, 0},
+      {"an FDI file of sectors that hold nothing", hollowFdi, {"--fdi"}, 0},
+      {"the same on standard output", hollowFdi, {"--fdi", "-O"}, 0},
       {"single-disk files of one header met 63 times", repeated, {"--split"}, 4 * 688,
        "disk 5: damaged\n"},
       {"a program that lists as nine times its bytes", keywords, {"-F", "n88basic", "--text"}, 0},

@@ -878,6 +878,9 @@ TEST_F(FatRun, LongNamesShowTheirC1ControlsAsQuestionMarksOnATerminal) {
   const RunResult decoded = fixture::runToolWith(terminal, {"-F", "fat", "-u", "-l", path}, dir / "out");
   EXPECT_NE(decoded.out.find("\xEF\xBE\x82\xE4\xBA\x9C/?scape name.txt  TRACK:"), std::string::npos)
       << decoded.out;
+  const RunResult json = fixture::runToolWith(terminal, {"-F", "fat", "--json", "-l", path}, dir / "out");
+  EXPECT_NE(json.out.find("\"name\": \"\\u00c2\\u0088\\u009f/\\u009bscape name.txt\""), std::string::npos)
+      << json.out;
   const RunResult piped = fixture::runTool({"-F", "fat", "-C", "dest", path}, dir / "out");
   EXPECT_NE(piped.out.find(stored + "  TRACK:"), std::string::npos) << piped.out;
   EXPECT_NE(piped.err.find("dest/" + stored + ": "), std::string::npos) << piped.err;

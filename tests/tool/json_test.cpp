@@ -35,4 +35,30 @@ TEST(Json, QuotesAnyBytesAsValidJson) {
   EXPECT_EQ(quoteJson("\x01\x02\x03\x04", false, out) + 1, jsonSize(4));
 }
 
+// On a terminal, DEL and the C1 controls of UTF-8 are escaped too: the same
+// strings, that no name can move the cursor with.
+TEST(Json, OnATerminalEscapesDelAndC1Controls) {
+  const struct {
+    std::string text;
+    bool utf8;
+    std::string quoted;
+  } cases[] = {
+      {"\x7F/", false, "\"\\u007f/\""},
+      {"A\xC2\x9B" "B\xC2\x80\xC2\x9F", true, "\"A\\u009bB\\u0080\\u009f\""},
+      {"\xC2\xA0\xC2", true, "\"\xC2\xA0\xC2\""},  // U+00A0 and a lone C2 stay
+      {"\xC2\x9B", false, "\"\\u00c2\\u009b\""},   // bytes escaped as ever
+  };
+  escapeJsonForTerminal(true);
+  for (const auto& c : cases) {
+    char out[jsonSize(16)];
+    const int length = quoteJson(c.text.c_str(), c.utf8, out);
+    EXPECT_EQ(std::string(out), c.quoted) << c.text;
+    EXPECT_EQ(length, static_cast<int>(c.quoted.size()));
+  }
+  char out[jsonSize(2)];
+  EXPECT_EQ(quoteJsonPath("\xC2\x9B", false, 1, 0, out), 8);  // a long name's
+  EXPECT_EQ(std::string(out), "\"\\u009b\"");
+  escapeJsonForTerminal(false);
+}
+
 }  // namespace
