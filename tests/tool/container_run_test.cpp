@@ -1,9 +1,13 @@
 // Every container, end to end: volumes of every file system wrapped in FDI,
 // NFD r0, DIM and headerless files read as from D88; --split as the
 // converter and its round trips; --fdi; damaged and hostile headers.
+#include <sys/stat.h>
+
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -50,7 +54,22 @@ struct Volume {
   bool rawBySize;   // its size is a known disk's
   int dimMedia;     // -1: no DIM media type has its geometry
   bool uniform;     // track 0 like the others: an FDI file can hold it
+  bool dated = false;  // its files and folders take their entries' times
 };
+
+// When the entries of the FAT volumes were written: apart from any run.
+constexpr std::time_t kVolumeClock = 900000000;
+
+// The modification time of every file and folder below `folder`, by path.
+std::map<std::string, std::time_t> timesIn(const fs::path& folder) {
+  std::map<std::string, std::time_t> times;
+  for (const auto& item : fs::recursive_directory_iterator(folder)) {
+    struct stat info {};
+    times[fs::relative(item.path(), folder).generic_string()] =
+        stat(item.path().c_str(), &info) == 0 ? info.st_mtime : -1;
+  }
+  return times;
+}
 
 std::vector<Volume> volumes(const fs::path& scratch) {
   std::vector<Volume> all;
@@ -69,13 +88,14 @@ std::vector<Volume> volumes(const fs::path& scratch) {
     int k = 0;
     for (const auto& f : fat) {
       fixture::MtoolsVolume volume(scratch / ("fat" + std::to_string(k++)), f.geometry);
+      volume.setClock(kVolumeClock);
       volume.makeFolder("GAMES");
       volume.write("README.TXT", fixture::pattern(3000, 1));
       volume.write("GAMES/PLAY.BIN", fixture::pattern(20000, 2));
       EXPECT_TRUE(volume.ok()) << f.what;
       const fixture::Geometry& g = f.geometry;
       all.push_back({f.what, volume.image(), g.cylinders, g.heads, g.sectors, 128 << g.sizeCode,
-                     true, f.dimMedia, true});
+                     true, f.dimMedia, true, true});
     }
   }
   const struct {
@@ -148,8 +168,9 @@ std::vector<std::string> with(std::vector<std::string> options, const std::vecto
 }
 
 // Every volume in every container gives, with -F auto, the listing and files
-// that the same volume gives from D88; its --split read back gives them too,
-// and the same --raw and --sectors; --split of that D88 file is itself.
+// that the same volume gives from D88, a FAT volume's folders and files with
+// their entries' times; its --split read back gives them too, and the same
+// --raw and --sectors; --split of that D88 file is itself.
 TEST(ContainerRun, EveryFileSystemInEveryContainer) {
   fixture::ScratchDir scratch;
   for (const Volume& v : volumes(scratch.path())) {
@@ -157,6 +178,13 @@ TEST(ContainerRun, EveryFileSystemInEveryContainer) {
     const ContainerRun reference(d88, {"-F", "auto"});
     ASSERT_EQ(reference.result.status, 0) << v.what << reference.result.err;
     ASSERT_FALSE(reference.outputs().empty()) << v.what;
+    if (v.dated) {
+      EXPECT_EQ(timesIn(reference.out),
+                (std::map<std::string, std::time_t>{{"GAMES", kVolumeClock},
+                                                    {"GAMES/PLAY.BIN", kVolumeClock},
+                                                    {"README.TXT", kVolumeClock}}))
+          << v.what;
+    }
     const ContainerRun referenceRaw(d88, {"--raw", "-l"});
     for (const Wrapped& w : wrappings(v)) {
       SCOPED_TRACE(v.what + " in " + w.container);
@@ -165,6 +193,9 @@ TEST(ContainerRun, EveryFileSystemInEveryContainer) {
       EXPECT_EQ(run.result.err, "");
       EXPECT_EQ(run.result.out, reference.result.out);
       EXPECT_EQ(run.outputs(), reference.outputs());
+      if (v.dated) {
+        EXPECT_EQ(timesIn(run.out), timesIn(reference.out));
+      }
 
       const ContainerRun verbose(w.bytes, with(w.options, {"-F", "auto", "-v", "-l"}));
       EXPECT_NE(verbose.result.out.find(" CONTAINER:" + w.container + " NAME:"), std::string::npos)
@@ -178,6 +209,9 @@ TEST(ContainerRun, EveryFileSystemInEveryContainer) {
       const ContainerRun back(converted, {"-F", "auto"});
       EXPECT_EQ(back.result.out, reference.result.out);
       EXPECT_EQ(back.outputs(), reference.outputs());
+      if (v.dated) {
+        EXPECT_EQ(timesIn(back.out), timesIn(reference.out));
+      }
       const ContainerRun again(converted, {"--split"});
       EXPECT_EQ(fixture::readFile(again.out / "01.d88"), converted);
       const ContainerRun rawOfContainer(w.bytes, with(w.options, {"--raw"}));

@@ -608,6 +608,17 @@ TEST_F(FatRun, LongNamesMatchWhatMtoolsReadsBack) {
       EXPECT_EQ(result.err, "");
       expectSameAsMtools(dir / "out", dir / "expected");
     }
+    // Under -s the disk's folder holds the same; it and -C's folder, which
+    // no entry dates, keep the times the run gave them.
+    fs::remove_all(dir / "out");
+    fs::create_directory(dir / "out");
+    const std::time_t before = std::time(nullptr);
+    const RunResult perDisk = fixture::runTool(
+        {"-F", "auto", "-s", "-C", "dest", (dir / "long.d88").string()}, dir / "out");
+    EXPECT_EQ(perDisk.status, 0) << perDisk.err;
+    expectSameAsMtools(dir / "out" / "dest" / "01", dir / "expected");
+    EXPECT_GE(modified(dir / "out" / "dest"), before - 1);
+    EXPECT_GE(modified(dir / "out" / "dest" / "01"), before - 1);
     EXPECT_EQ(fixture::readFile(dir / "long.d88"), image);
   }
 }
@@ -722,6 +733,7 @@ TEST_F(FatRun, LongNamesInListingJsonAndNames) {
   volume.write("colon name.txt", fixture::pattern(50, 5));
   volume.write("both bad.txt", fixture::pattern(60, 6));
   volume.write("BADDATE/IN.TXT", fixture::pattern(70, 7));
+  volume.write("Lone surrogate.txt", fixture::pattern(80, 8));
   ASSERT_TRUE(volume.ok());
   RawVolume raw(volume.bytes());
   // GAMES becomes ゲーム in Shift-JIS, a short name with no long name.
@@ -733,6 +745,9 @@ TEST_F(FatRun, LongNamesInListingJsonAndNames) {
   raw.raw[slotBefore(raw, "BOTHBA~1TXT", 1) + 9] = ':';  // "both:bad.txt"
   raw.raw[both + 4] = ':';                               // "BOTH:A~1.TXT"
   raw.raw[slotBefore(raw, "BOTH:A~1TXT", 1) + 13] = checksumOf(raw.raw.data() + both);
+  // A long name that is no UTF-16, a high surrogate before 'o', gives way too.
+  raw.raw[slotBefore(raw, "LONESU~1TXT", 1) + 1] = 0x3D;
+  raw.raw[slotBefore(raw, "LONESU~1TXT", 1) + 2] = 0xD8;
   // A folder dated on no date takes the time of the run.
   const std::size_t badDate = raw.entry("BADDATE    ");
   raw.raw[badDate + 0x18] = raw.raw[badDate + 0x19] = 0;
@@ -754,7 +769,7 @@ TEST_F(FatRun, LongNamesInListingJsonAndNames) {
                        "Long Folder Name/", "Long Folder Name/Caf\xC3\xA9.txt",
                        "\x83\x51\x81\x5B\x83\x80/     ", "\x83\x51\x81\x5B\x83\x80/Save Game One.dat",
                        "BADDATE/    ", "BADDATE/IN.TXT", "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E.txt  ",
-                       "lower.txt   ", "COLONN~1.TXT", "both:bad.txt"}));
+                       "lower.txt   ", "COLONN~1.TXT", "both:bad.txt", "LONESU~1.TXT"}));
 
   // --json keeps a long name's UTF-8 whatever -u, and gives its short name.
   const RunResult json = fixture::runTool({"-F", "fat", "--json", "-l", path}, dir / "out");
@@ -793,6 +808,7 @@ TEST_F(FatRun, LongNamesInListingJsonAndNames) {
   const fs::path all = dir / "out" / "all";
   EXPECT_EQ(fixture::readFile(all / "Long Folder Name" / "Caf\xC3\xA9.txt"), fixture::pattern(10, 1));
   EXPECT_EQ(fixture::readFile(all / "COLONN~1.TXT"), fixture::pattern(50, 5));
+  EXPECT_EQ(fixture::readFile(all / "LONESU~1.TXT"), fixture::pattern(80, 8));
   EXPECT_FALSE(fs::exists(all / "both:bad.txt"));
   EXPECT_EQ(modified(all / "Long Folder Name"), 800000000);
   if (!fixture::toolIsWindows()) {  // which takes Shift-JIS bytes in its code page
