@@ -24,6 +24,7 @@ enum class ContainerProblem : std::uint8_t {
   unknownMedia,       ///< a DIM media type whose geometry is unknown: no image (detail: the type)
   longerThanGeometry, ///< a headerless file longer than the geometry given: its part is read
   notHeaderless,      ///< a geometry was given for a file whose container has a header
+  cylindersPastTheLast,  ///< an FDI file of more than 82 cylinders: those past the 82nd are not read
 };
 
 /// A headerless file's geometry as the user gives it: sectors R = 1 … sectors,

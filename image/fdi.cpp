@@ -25,6 +25,10 @@ bool isFdi(const std::uint8_t* head, std::uint64_t fileSize) {
   return read32le(head + kDataSizeOffset) == data && fileSize <= headerSize + data;
 }
 
+std::int32_t cylindersOf(const std::uint8_t* head) {
+  return static_cast<std::int32_t>(read32le(head + kCylindersOffset));
+}
+
 void layOutFdi(const std::uint8_t* head, std::uint64_t fileSize, laid::Layout* layout) {
   const auto sectors = static_cast<std::int32_t>(read32le(head + kSectorsOffset));
   const std::int32_t sizeCode = laid::sizeCodeOf(read32le(head + kSectorSizeOffset));

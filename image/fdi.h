@@ -31,6 +31,9 @@ constexpr int kMaxCylinders = 90;
 /// header and data (a shorter one is a damaged FDI).
 bool isFdi(const std::uint8_t* head, std::uint64_t fileSize);
 
+/// The cylinders an FDI header states.
+std::int32_t cylindersOf(const std::uint8_t* head);
+
 /// Lays out the disk of the FDI file whose header `head` isFdi accepted.
 /// Cylinders past 81 lie beyond the track indices and are not read.
 void layOutFdi(const std::uint8_t* head, std::uint64_t fileSize, laid::Layout* layout);

@@ -80,6 +80,9 @@ void D88Image::detectContainer() {
     }
   } else if (geometryGiven_) {
     problem_ = ContainerProblem::notHeaderless;
+  } else if (container_ == Container::fdi && fdi::cylindersOf(head_) > d88::kTrackCount / 2) {
+    // Track indices end at 163: FDI's cylinders 82 to 89 have none.
+    problem_ = ContainerProblem::cylindersPastTheLast;
   }
   imageCount_ = 1;
   // The disk's layout, to tell its problems now; selecting it lays it out again.

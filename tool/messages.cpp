@@ -255,6 +255,10 @@ void reportLongerThanGeometry(const char* file) {
   std::fprintf(stderr, translate("%s: longer than its geometry\n"), file);
 }
 
+void reportCylindersPastTheLast(const char* file) {
+  std::fprintf(stderr, translate("%s: cylinders past the 82nd are not read\n"), file);
+}
+
 void reportContainerCut(const char* file, bool geometry) {
   std::fprintf(stderr, geometry ? translate("%s: shorter than its geometry\n")
                                 : translate("%s: shorter than its header says\n"),

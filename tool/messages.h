@@ -120,6 +120,10 @@ void reportGeometryNotHeaderless(const char* file, const char* container);
 /// geometry" and a newline.
 void reportLongerThanGeometry(const char* file);
 
+/// An FDI file of more cylinders than track indices: "FILE: cylinders past
+/// the 82nd are not read" and a newline.
+void reportCylindersPastTheLast(const char* file);
+
 /// A container that promises sectors the file lacks: "FILE: shorter than its
 /// header says" (with `geometry`, "than its geometry") and a newline.
 void reportContainerCut(const char* file, bool geometry);

@@ -160,6 +160,7 @@ bool acceptContainer(const char* imageName, bool* failed) {
     case ContainerProblem::longerThanGeometry: reportLongerThanGeometry(imageName); break;
     case ContainerProblem::cut: reportContainerCut(imageName, container == Container::raw); break;
     case ContainerProblem::badSizeCode: reportBadNfdSizeCode(imageName); break;
+    case ContainerProblem::cylindersPastTheLast: reportCylindersPastTheLast(imageName); break;
   }
   *failed = true;
   return true;

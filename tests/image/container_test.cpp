@@ -71,6 +71,8 @@ TEST(Containers, ToldApartByContent) {
       {"FDI", fdi, Container::fdi, 1, ContainerProblem::none, 2},
       {"FDI whose reserved number is not 0", fdiReserved, Container::none, -1, ContainerProblem::none, -1},
       {"FDI longer than header and data", fdiLonger, Container::none, -1, ContainerProblem::none, -1},
+      {"FDI of 85 cylinders: 82 of them read", fixture::fdiOf(fixture::pattern(85 * 2 * 128, 3), 85, 2, 1, 128, 32),
+       Container::fdi, 1, ContainerProblem::cylindersPastTheLast, 82},
       {"FDI shorter: damaged", Bytes(fdi.begin(), fdi.end() - 1), Container::fdi, 1, ContainerProblem::cut, 2},
       {"DIM", dim, Container::dim, 1, ContainerProblem::none, 1},
       {"DIM of an unknown media type", dimUnknown, Container::dim, 0, ContainerProblem::unknownMedia, -1},

@@ -616,6 +616,8 @@ TEST(ContainerRun, DamagedAndHostileHeaders) {
        "shorter than its header says\ndisk 1: damaged\n", ""},
       {"an FDI header whose data size disagrees", edit(fdi, [](Bytes& b) { b[0x0C] ^= 1; }), {"-l"}, 1,
        "not a disk image\n", ""},
+      {"an FDI file of 90 cylinders", fixture::fdiOf(fixture::pattern(90 * 2 * 128, 8), 90, 2, 1, 128), {"--raw", "-l"}, 1,
+       "cylinders past the 82nd are not read\n", "01.img        CYLINDERS:82 HEADS:2 SECTORS:1 BYTES:128 SIZE:20992\n"},
       {"an FDI file longer than its header says", edit(fdi, [](Bytes& b) { b.push_back(0); }), {"-l"}, 1,
        "not a disk image\n", ""},
       {"an NFD slot of size code 8", edit(nfd, [](Bytes& b) { b[0x120 + 16 + 3] = 8; }), {"--sectors"}, 1,
