@@ -437,6 +437,8 @@ Opened openOutput(FolderHandle folderHandle, const char* name, const char* path,
   oldFd = -1;
   oldBytesFrom = 0;
   testPoint("open", path);
+  // An entry of the spare's own name is a file like any other: the spare goes.
+  if (spareFolder == folder && std::strcmp(name, temporaryName) == 0) dropSpare();
   if (!expectExisting || keepExisting) {
     *fd = createAt(folder, name);
     if (*fd >= 0) return Opened::created;

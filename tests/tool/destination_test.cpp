@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "expected_messages.h"
+#include "file_system.h"
 #include "formatted_disk.h"
 #include "mtools_volume.h"
 #include "n88_disk.h"
@@ -296,6 +297,43 @@ TEST(Destination, AnExistingFileIsReplacedWhole) {
       EXPECT_EQ(status.st_mode & 07777, old[k].second) << files[k].first;
     }
   }
+}
+
+// Writes `bytes` to `name` in `folder` as the run does; false when it cannot.
+bool writeOutput(FolderHandle folder, const std::string& name, const std::string& bytes) {
+  int fd = -1;
+  const FileIdentity none{false, 0, 0};
+  const Opened opened = openOutput(folder, name.c_str(), name.c_str(), false, false, none, nullptr, &fd);
+  if (opened != Opened::created && opened != Opened::replacing) return false;
+  const bool written = writeAll(fd, reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+  int error = 0;
+  return endOutputFile(fd, written, bytes.size(), -1, &error);
+}
+
+// A replaced file's predecessor waits under a temporary name of the run for
+// the next replacement: an entry of that very name is a file like any other,
+// never the one the next replacement writes over.
+TEST(Destination, ANameLikeTheRunsTemporaryFileIsAFileLikeAnyOther) {
+  if (fixture::toolIsWindows()) GTEST_SKIP() << "the POSIX replacement";
+  ScratchDir dir;
+  fixture::writeFile(dir / "A", Bytes(10, 1));
+  fixture::writeFile(dir / "B", Bytes(10, 2));
+  const FolderHandle folder = openDestination(dir.path().c_str(), false, false);
+  ASSERT_NE(folder, kNoFolder);
+  ASSERT_TRUE(writeOutput(folder, "A", "new A"));
+  std::vector<std::string> temporary;
+  for (const auto& item : fs::directory_iterator(dir.path())) {
+    const std::string name = item.path().filename();
+    if (name != "A" && name != "B") temporary.push_back(name);
+  }
+  ASSERT_EQ(temporary.size(), 1u);  // A's old bytes, kept for the next replacement
+  EXPECT_TRUE(writeOutput(folder, temporary[0], "an entry's own"));
+  EXPECT_TRUE(writeOutput(folder, "B", "new B"));
+  closeFolder(folder);
+  const auto text = [](const std::string& t) { return Bytes(t.begin(), t.end()); };
+  EXPECT_EQ(fixture::filesIn(dir.path()),
+            (std::map<std::string, Bytes>{
+                {"A", text("new A")}, {"B", text("new B")}, {temporary[0], text("an entry's own")}}));
 }
 
 TEST(Destination, ABackslashIsAnOrdinaryByteOfAPath) {
