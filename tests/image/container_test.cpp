@@ -115,6 +115,90 @@ TEST(Containers, ToldApartByContent) {
   }
 }
 
+// Each field of an FDI header that must agree, changed alone (the data size
+// following the others, so that only that field is wrong): the FDD type is
+// not read, and the bounds are the header's.
+TEST(Containers, FdiHeaderFieldsThatMustAgree) {
+  const Bytes fdi = fixture::fdiOf(fixture::pattern(2 * 2 * 8 * 512, 1), 2, 2, 8, 512, 32);
+  const auto with = [&fdi](int offset, std::uint32_t value, std::size_t size) {
+    Bytes bytes = fdi;
+    bytes.resize(size, 0);
+    const auto put = [&bytes](int at, std::uint32_t v) {
+      for (int k = 0; k < 4; ++k) bytes[static_cast<std::size_t>(at + k)] = static_cast<std::uint8_t>(v >> (8 * k));
+    };
+    put(offset, value);
+    const auto get = [&bytes](int at) {
+      return static_cast<std::uint32_t>(bytes[static_cast<std::size_t>(at)] | bytes[static_cast<std::size_t>(at) + 1] << 8 |
+                                        bytes[static_cast<std::size_t>(at) + 2] << 16 | bytes[static_cast<std::size_t>(at) + 3] << 24);
+    };
+    put(0x0C, get(0x10) * get(0x14) * get(0x18) * get(0x1C));
+    return bytes;
+  };
+  const std::size_t size = fdi.size();
+  const struct {
+    const char* what;
+    Bytes bytes;
+    Container container;
+    ContainerProblem problem;
+  } cases[] = {
+      {"any FDD type", with(0x04, 0xFFFFFFFFu, size), Container::fdi, ContainerProblem::none},
+      {"a header of 31 bytes", with(0x08, 31, size - 1), Container::none, ContainerProblem::none},
+      {"a header past the file's end", with(0x08, 0x10000, size), Container::fdi, ContainerProblem::cut},
+      {"sectors of 128 bytes", with(0x10, 128, 32 + 2 * 2 * 8 * 128), Container::fdi, ContainerProblem::none},
+      {"sectors of 2048 bytes", with(0x10, 2048, size), Container::none, ContainerProblem::none},
+      {"sectors of 500 bytes", with(0x10, 500, size - 8 * 12 * 4), Container::none, ContainerProblem::none},
+      {"64 sectors a track", with(0x14, 64, size), Container::fdi, ContainerProblem::cut},
+      {"65 sectors a track", with(0x14, 65, size), Container::none, ContainerProblem::none},
+      {"no sector", with(0x14, 0, size), Container::none, ContainerProblem::none},
+      {"one head", with(0x18, 1, 32 + 2 * 8 * 512), Container::fdi, ContainerProblem::none},
+      {"three heads", with(0x18, 3, size), Container::none, ContainerProblem::none},
+      {"90 cylinders", with(0x1C, 90, size), Container::fdi, ContainerProblem::cylindersPastTheLast},
+      {"91 cylinders", with(0x1C, 91, size), Container::none, ContainerProblem::none},
+      {"no cylinder", with(0x1C, 0, size), Container::none, ContainerProblem::none},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ReaderFile file(c.bytes);
+    ASSERT_TRUE(file.opened);
+    EXPECT_EQ(file.reader.container(), c.container);
+    EXPECT_EQ(file.reader.containerProblem(), c.problem);
+  }
+}
+
+// DIM's media types give the geometry of each present track; the tracks
+// follow one another in the file in the order of the map.
+TEST(Containers, DimGeometriesByMediaType) {
+  const struct {
+    std::uint8_t media;
+    int sectors, sizeCode;
+  } cases[] = {{0x00, 8, 3}, {0x01, 9, 3}, {0x02, 15, 2}, {0x03, 9, 3}, {0x09, 18, 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.media));
+    const std::size_t sectorSize = std::size_t{128} << c.sizeCode;
+    const std::size_t trackBytes = static_cast<std::size_t>(c.sectors) * sectorSize;
+    const Bytes raw = fixture::pattern(3 * trackBytes, 7);
+    Bytes present(160, 0);
+    present[0] = present[3] = present[150] = 1;
+    ReaderFile file(fixture::dimOf(raw, c.media, trackBytes, present));
+    D88Image& reader = file.reader;
+    ASSERT_EQ(reader.container(), Container::dim);
+    EXPECT_EQ(reader.containerProblem(), ContainerProblem::none);
+    ASSERT_TRUE(reader.selectImage(0));
+    EXPECT_EQ(reader.mediaType(), 0x20);
+    EXPECT_TRUE(reader.trackPresent(0) && reader.trackPresent(3) && reader.trackPresent(150));
+    EXPECT_FALSE(reader.trackPresent(1) || reader.trackPresent(2) || reader.trackPresent(151));
+    const std::string n = std::to_string(c.sizeCode);
+    EXPECT_EQ(idsOf(reader, 3).substr(0, 16), "1/1/1/" + n + " 1/1/2/" + n + " ");
+    std::uint8_t ids[4 * 64];
+    EXPECT_EQ(reader.readTrackIds(150, ids, sizeof ids), 4 * c.sectors);
+    std::uint8_t sector[1024];
+    ASSERT_EQ(reader.readSector(150, 75, 0, c.sectors, c.sizeCode, sector, sizeof sector),
+              static_cast<int>(sectorSize));
+    EXPECT_EQ(0, std::memcmp(sector, raw.data() + 2 * trackBytes + (static_cast<std::size_t>(c.sectors) - 1) * sectorSize,
+                             sectorSize));
+  }
+}
+
 // The table's geometry, or the boot record's where a size fits two, and
 // track 0 of its own on the N88-BASIC 2HD size.
 TEST(Containers, HeaderlessGeometries) {
