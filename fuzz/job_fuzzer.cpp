@@ -7,7 +7,9 @@
 // appeared in the FAT one, that the N88-BASIC, Hu-BASIC and F-BASIC files are exactly
 // those a plain model of each layout reads from their chains, that each
 // single-disk file holds the image's own bytes, and that the
-// image is unchanged; then it empties them.
+// image is unchanged; then it empties them. The N88-BASIC and Hu-BASIC
+// volumes are written with --text too: each file as stored or as NAME.txt,
+// the listing of the model's bytes, within the budget of twice the input.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -23,6 +25,7 @@
 #include <vector>
 
 #include "basic_model.h"
+#include "basic_text.h"
 #include "container_model.h"
 #include "disk_image.h"
 #include "disk_shape.h"
@@ -51,6 +54,8 @@ fs::path n88Out;     // ... on N88-BASIC volumes
 fs::path huOut;      // ... on Hu-BASIC volumes
 fs::path fbOut;      // ... on F-BASIC volumes
 fs::path wholeOut;   // where the job writes whole disks: raw images and single-disk files
+fs::path n88TextOut; // ... N88-BASIC volumes with --text
+fs::path huTextOut;  // ... Hu-BASIC volumes with --text
 
 [[noreturn]] void fail(const std::string& what) {
   std::fprintf(stderr, "job fuzzer: %s\n", what.c_str());
@@ -136,6 +141,67 @@ void expectFiles(const fs::path& folder, Files expected, const char* layout) {
   fs::remove_all(folder);
 }
 
+// `bytes` listed as `kind`, as --text lists a file.
+std::vector<std::uint8_t> listedAs(TextKind kind, const std::vector<std::uint8_t>& bytes) {
+  static char text[kTextRoom];
+  BasicText state;
+  startText(&state, kind, false);
+  std::vector<std::uint8_t> all;
+  for (std::size_t at = 0; at < bytes.size(); at += kTextPieceSize) {
+    const std::size_t size = bytes.size() - at < kTextPieceSize ? bytes.size() - at : kTextPieceSize;
+    const int length = listText(&state, bytes.data() + at, static_cast<int>(size), text);
+    all.insert(all.end(), text, text + length);
+  }
+  const int length = endText(&state, text);
+  all.insert(all.end(), text, text + length);
+  return all;
+}
+
+// Checks that `folder`, written with --text, holds only plain files, each a
+// file of `model` as stored or NAME.txt holding its listing as `program` or
+// as an ASCII file, at most twice the input's `size` in all; and, where
+// every file's longest form fits in that, every file of `expected`; then
+// empties it.
+void expectTextFiles(const fs::path& folder, const Files& model, const Files& expected, TextKind program,
+                     std::size_t size, const char* layout) {
+  if (!fs::exists(folder)) {
+    if (!expected.empty()) fail(std::string(layout) + " --text: nothing written");
+    return;
+  }
+  std::map<std::string, std::vector<std::vector<std::uint8_t>>> forms;  // by written name
+  std::uint64_t longest = 0;
+  for (const auto& [name, bytes] : model) {
+    forms[name].push_back(bytes);
+    auto& text = forms[name + ".txt"];
+    text.push_back(listedAs(program, bytes));
+    text.push_back(listedAs(TextKind::plainText, bytes));
+    longest += std::max({bytes.size(), text[text.size() - 2].size(), text.back().size()});
+  }
+  std::uint64_t written = 0;
+  std::map<std::string, bool> found;
+  for (const auto& item : fs::directory_iterator(folder)) {
+    if (!item.is_regular_file() || item.is_symlink()) fail("not a plain file: " + item.path().string());
+    const std::string name = item.path().filename().string();
+    const auto wanted = forms.find(name);
+    if (wanted == forms.end()) fail(std::string(layout) + " --text: unexpected file " + name);
+    const std::vector<std::uint8_t> bytes = readBack(item.path());
+    if (std::find(wanted->second.begin(), wanted->second.end(), bytes) == wanted->second.end()) {
+      fail(std::string(layout) + " --text: wrong bytes in " + name);
+    }
+    written += bytes.size();
+    found[name] = true;
+  }
+  if (written > 2 * size) fail(std::string(layout) + " --text: more than twice the input written");
+  if (longest <= 2 * size) {
+    for (const auto& file : expected) {
+      if (!found[file.first] && !found[file.first + ".txt"]) {
+        fail(std::string(layout) + " --text: missing file " + file.first);
+      }
+    }
+  }
+  fs::remove_all(folder);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -150,6 +216,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   huOut = work / "hu";
   fbOut = work / "fb";
   wholeOut = work / "whole";
+  n88TextOut = work / "n88text";
+  huTextOut = work / "hutext";
   fs::create_directories(out);
   if (chdir(out.c_str()) != 0) fail("cannot enter " + out.string());
   if (std::freopen("/dev/null", "w", stdout) == nullptr) fail("cannot silence the listing");
@@ -165,7 +233,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!diskImage.open(imagePath.c_str())) fail("a regular file did not open");
   const int imageFd = open(imagePath.c_str(), O_RDONLY);
   // Each layout a run of its own, with the budget of one.
-  OutputBudget budgets[8];
+  OutputBudget budgets[10];
   const auto runWith = [&](int k) {
     budgets[k] = budgetFor(size);
     return Extractor{Sink::files, false, imageFile(imagePath.c_str(), identityOf(imageFd)), nullptr,
@@ -176,6 +244,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The FAT pass lists in the long form, its label and geometry read as -L reads them.
   Extractor longRun = runWith(1);
   longRun.longListing = true;
+  Extractor n88TextRun = runWith(8), huTextRun = runWith(9);
+  n88TextRun.text = true;
+  huTextRun.text = true;
   close(imageFd);
   static OutputFolder currentFolder{{}, true, kNoFolder};
   closeFolder(currentFolder.handle);  // each input's folders are made afresh
@@ -209,6 +280,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static OutputFolder n88Folder{"../n88/", true, kNoFolder};
   static OutputFolder huFolder{"../hu/", true, kNoFolder};
   static OutputFolder fbFolder{"../fb/", true, kNoFolder};
+  static OutputFolder n88TextFolder{"../n88text/", true, kNoFolder};
+  static OutputFolder huTextFolder{"../hutext/", true, kNoFolder};
+  Files n88Model, huModel;  // every file of the volumes, the last of a name
   // A disk of another container is read as the D88 image of its records.
   const fuzz::ModelDisk disk = fuzz::modelDisk(std::vector<std::uint8_t>(data, data + size));
   fuzz::ReferenceReader model(disk.d88);
@@ -227,37 +301,54 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   };
   std::uint64_t n88Spent = 0, huSpent = 0, fbSpent = 0;
+  const auto keep = [](const fuzz::ModelVolume& volume, Files* files) {
+    for (const auto& [name, bytes] : volume.files) {
+      if (namesFileHere(name.c_str())) (*files)[name] = bytes;
+    }
+  };
   for (std::int32_t index = 0; index < diskImage.imageCount(); ++index) {
     diskImage.selectImage(index);
     model.selectImage(index);
-    fuzz::ModelVolume n88Model, huModel, fbModel;
+    fuzz::ModelVolume n88Volume, huVolume, fbVolume;
     const bool n88 = mountVolume(diskImage, FileSystem::n88basic, false, &volume);
-    if (n88 != fuzz::n88BasicFiles(model, diskImage.mediaType(), &n88Model)) {
+    if (n88 != fuzz::n88BasicFiles(model, diskImage.mediaType(), &n88Volume)) {
       fail("N88-BASIC volume found by one side only");
     }
-    expect(n88Model, &n88Spent, &n88Expected);
+    expect(n88Volume, &n88Spent, &n88Expected);
+    keep(n88Volume, &n88Model);
     if (n88) {
       fs::create_directories(n88Out);
       closeFolder(n88Folder.handle);
       n88Folder.handle = openDestination("../n88", false, false);
       listAndExtractVolume(n88Run, n88Folder, index + 1, volume);
+      fs::create_directories(n88TextOut);
+      closeFolder(n88TextFolder.handle);
+      n88TextFolder.handle = openDestination("../n88text", false, false);
+      mountVolume(diskImage, FileSystem::n88basic, false, &volume);  // walked afresh
+      listAndExtractVolume(n88TextRun, n88TextFolder, index + 1, volume);
     }
     const bool hu = mountVolume(diskImage, FileSystem::hubasic, false, &volume);
-    if (hu != fuzz::huBasicFiles(model, diskImage.mediaType(), &huModel)) {
+    if (hu != fuzz::huBasicFiles(model, diskImage.mediaType(), &huVolume)) {
       fail("Hu-BASIC volume found by one side only");
     }
-    expect(huModel, &huSpent, &huExpected);
+    expect(huVolume, &huSpent, &huExpected);
+    keep(huVolume, &huModel);
     if (hu) {
       fs::create_directories(huOut);
       closeFolder(huFolder.handle);
       huFolder.handle = openDestination("../hu", false, false);
       listAndExtractVolume(huRun, huFolder, index + 1, volume);
+      fs::create_directories(huTextOut);
+      closeFolder(huTextFolder.handle);
+      huTextFolder.handle = openDestination("../hutext", false, false);
+      mountVolume(diskImage, FileSystem::hubasic, false, &volume);  // walked afresh
+      listAndExtractVolume(huTextRun, huTextFolder, index + 1, volume);
     }
     const bool fb = mountVolume(diskImage, FileSystem::fbasic, false, &volume);
-    if (fb != fuzz::fBasicFiles(model, diskImage.mediaType(), &fbModel)) {
+    if (fb != fuzz::fBasicFiles(model, diskImage.mediaType(), &fbVolume)) {
       fail("F-BASIC volume found by one side only");
     }
-    expect(fbModel, &fbSpent, &fbExpected);
+    expect(fbVolume, &fbSpent, &fbExpected);
     if (fb) {
       fs::create_directories(fbOut);
       closeFolder(fbFolder.handle);
@@ -334,12 +425,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fs::remove_all(wholeOut);
   diskImage.open(nullptr);
 
-  for (OutputFolder* used : {&currentFolder, &fatFolder, &n88Folder, &huFolder, &fbFolder}) {
+  for (OutputFolder* used : {&currentFolder, &fatFolder, &n88Folder, &huFolder, &fbFolder, &n88TextFolder,
+                             &huTextFolder}) {
     closeFolder(used->handle);
     used->handle = kNoFolder;
   }
   expectOnly(root, {work});
-  expectOnly(work, {imagePath, out, fatOut, n88Out, huOut, fbOut});
+  expectOnly(work, {imagePath, out, fatOut, n88Out, huOut, fbOut, n88TextOut, huTextOut});
+  expectTextFiles(n88TextOut, n88Model, n88Expected, TextKind::n88Program, size, "N88-BASIC");
+  expectTextFiles(huTextOut, huModel, huExpected, TextKind::huProgram, size, "Hu-BASIC");
   expectFiles(n88Out, n88Expected, "N88-BASIC");
   expectFiles(huOut, huExpected, "Hu-BASIC");
   expectFiles(fbOut, fbExpected, "F-BASIC");

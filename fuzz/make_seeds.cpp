@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "container_files.h"
@@ -179,6 +180,36 @@ int main(int argc, char** argv) {
   seed("text-n88", Bytes(n88Program, n88Program + sizeof n88Program - 1));
   seed("text-hu", Bytes(huProgram, huProgram + sizeof huProgram - 1));
   seed("text-ascii", Bytes(ascii, ascii + sizeof ascii - 1));
+  // The same on volumes, for the job's --text pass: a program, an ASCII
+  // file and a program cut off by its file's end on each.
+  {
+    const Bytes program(n88Program, n88Program + sizeof n88Program - 1);
+    const Bytes text(ascii, ascii + sizeof ascii - 1);
+    fixture::N88Disk n88(fixture::kN88_2D);
+    n88.addFile("START", "", {2}, 1, 1, 0, 0x80);
+    n88.addFile("NOTE", "TXT", {3}, 1, 2, 1, 0x00);
+    n88.addFile("CUT", "", {4}, 1, 3, 2, 0x80);
+    // The cut one: bytes of 0x01 (a line that never ends), then the
+    // program's first line and part of its second up to the file's end.
+    const auto put = [&n88](int cluster, const Bytes& bytes, std::uint8_t fill, std::size_t at) {
+      Bytes& sector = n88.sector(n88.clusterTrack(cluster), n88.clusterRecord(cluster));
+      std::fill(sector.begin(), sector.end(), fill);
+      std::copy(bytes.begin(), bytes.end(), sector.begin() + static_cast<std::ptrdiff_t>(at));
+    };
+    put(2, program, 0x00, 0);
+    put(3, text, 0x00, 0);
+    put(4, Bytes(program.begin(), program.begin() + 40), 0x01, 256 - 40);
+    seed("n88-2d-programs", fixture::build({onlyTracks(n88.image("N88"), 0, 5, 37)}));
+    const Bytes huBytes(huProgram, huProgram + sizeof huProgram - 1);
+    fixture::HuDisk hu(fixture::kHu2D);
+    hu.addFile({"GAME", "BAS", 0x02, {2}, 1, static_cast<std::uint16_t>(huBytes.size())}, 1);
+    hu.addFile({"README", "", 0x04, {3}, 1, static_cast<std::uint16_t>(text.size())}, 2);
+    hu.addFile({"CUT", "BAS", 0x02, {4}, 1, 20}, 3);
+    for (const auto& [cluster, bytes] : {std::make_pair(2, huBytes), std::make_pair(3, text), std::make_pair(4, huBytes)}) {
+      std::copy(bytes.begin(), bytes.end(), hu.sector(16 * cluster).begin());
+    }
+    seed("hu-2d-programs", fixture::build({onlyTracks(hu.image("HU"), 0, 5, -1)}));
+  }
 
   // The other containers, each within the targets' largest input: an FDI
   // file whole and one of the flat layout cut short, an NFD file whose table
