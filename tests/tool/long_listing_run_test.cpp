@@ -83,6 +83,15 @@ TEST(LongListingRun, EveryLayout) {
   fat.setAttributes("README  TXT", 0x27);  // read-only, hidden, system, archive
   fat.addLabel("MY DISK    ");
   const fixture::Image fatImage = fixture::imageFromRaw(fat.raw, geometry, "FAT DISK");
+  // Long names: the path of long names, whole, after the fixed columns.
+  fixture::MtoolsVolume named(dir / "named.raw", geometry);
+  named.makeFolder("Saved Games");
+  named.write("Saved Games/the first adventure.dat", Bytes(42, 5));
+  ASSERT_TRUE(named.ok());
+  PatchedFat longNames(named.bytes());
+  longNames.setStamp("SAVEDG~1   ", 1995, 8, 24, 9, 30);
+  longNames.setStamp("THEFIR~1DAT", 1995, 8, 24, 9, 31);
+  const fixture::Image longNamesImage = fixture::imageFromRaw(longNames.raw, geometry, "LFN");
 
   fixture::N88Disk n88(fixture::kN88_2D);
   n88.addFile("PROG", "BAS", {2}, 8, 1, 0, 0x80);
@@ -122,6 +131,13 @@ TEST(LongListingRun, EveryLayout) {
        "        1  1994-03-05 12:34  ----a  ABCDEFGH/IJKLMNOP/QRSTUVWX/YZ012345.DAT\n"
        "      300  2001-12-31 23:59  -rhsa  README.TXT\n"
        "4 files, 34878 bytes\n"},
+      {"FAT with long names",
+       {longNamesImage},
+       {"-F", "fat"},
+       "Disk 1 \"LFN\": D88, 2D, 80x2x9x512, fat\n"
+       "        0  1995-08-24 09:30  d----  Saved Games/\n"
+       "       42  1995-08-24 09:31  ----a  Saved Games/the first adventure.dat\n"
+       "1 file, 42 bytes\n"},
       {"N88-BASIC kinds",
        {n88.image("BASIC")},
        {"-F", "n88basic"},
