@@ -16,6 +16,9 @@
 #if defined(__linux__) && __has_include(<linux/openat2.h>)
 #include <linux/openat2.h>
 #endif
+#if defined(__linux__)
+#include <sys/xattr.h>
+#endif
 #endif
 
 #include <atomic>
@@ -353,6 +356,21 @@ bool takeSpare(int folder, int* fd) {
   return true;
 }
 
+// Whether the old file `fd` may take the bytes of another name once it is
+// replaced: one of the run's own user that carries no extended attribute (an
+// ACL, a label), which the other name would inherit with its inode.
+bool mayBeSpare(int fd, const struct stat& status) {
+  static const uid_t user = geteuid();
+  if (status.st_uid != user) return false;
+#if defined(__linux__)
+  const ssize_t listed = flistxattr(fd, nullptr, 0);
+  return listed == 0 || (listed < 0 && errno == ENOTSUP);  // none, or none can be there
+#else
+  (void)fd;
+  return true;
+#endif
+}
+
 // The permission bits a new file gets.
 mode_t newFileMode() {
   static const mode_t mode = [] {
@@ -462,7 +480,7 @@ Opened openOutput(FolderHandle folderHandle, const char* name, const char* path,
     }
     regular = S_ISREG(oldStatus.st_mode);
     // Only a file no other name shares becomes the spare; any other is only replaced.
-    if (!regular || oldStatus.st_nlink != 1) {
+    if (!regular || oldStatus.st_nlink != 1 || !mayBeSpare(old, oldStatus)) {
       close(old);
       old = -1;
     }

@@ -75,9 +75,10 @@ Opened openOutput(FolderHandle folder, const char* name, const char* path, bool 
 /// name; true when it is there. Otherwise, or when closing or renaming fails
 /// (`*error` the reason, 0 for none), the new file is removed (a created one,
 /// or the temporary one), so that no file cut short stays under a name and an
-/// old file stays whole. On Linux an old file that no other name shares is
-/// exchanged with the new one, and kept under the temporary name until the
-/// next replacement in its folder writes over it, or closeFolder removes it.
+/// old file stays whole. On Linux an old file of the run's own user that no
+/// other name shares and that carries no extended attribute is exchanged with
+/// the new one, and kept under the temporary name until the next replacement
+/// in its folder writes over it, or closeFolder removes it.
 bool endOutputFile(int fd, bool complete, std::uint64_t size, std::time_t when, int* error);
 
 /// From now on SIGINT, SIGTERM and SIGHUP (on Windows the console's Ctrl-C,

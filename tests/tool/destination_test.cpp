@@ -4,6 +4,7 @@
 // real executable. Then the image reached as standard input or standard output.
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -334,6 +335,27 @@ TEST(Destination, ANameLikeTheRunsTemporaryFileIsAFileLikeAnyOther) {
   EXPECT_EQ(fixture::filesIn(dir.path()),
             (std::map<std::string, Bytes>{
                 {"A", text("new A")}, {"B", text("new B")}, {temporary[0], text("an entry's own")}}));
+}
+
+// A replaced file's old inode takes the next replaced file's bytes only when
+// it carries no extended attribute: another file never inherits an ACL or a
+// label with it.
+TEST(Destination, NoReplacedFileInheritsAnotherOnesAttributes) {
+  if (fixture::toolIsWindows()) GTEST_SKIP() << "the POSIX replacement";
+  fixture::FormattedDisk disk(2);
+  disk.addFile("A", "", fixture::pattern(3000, 1));
+  disk.addFile("B", "", fixture::pattern(700, 2));
+  Scene scene(fixture::build({disk.image()}));
+  fixture::writeFile(scene.dir / "dest" / "A", Bytes(5000, 3));
+  fixture::writeFile(scene.dir / "dest" / "B", Bytes(100, 4));
+  const std::string a = (scene.dir / "dest" / "A").string();
+  if (setxattr(a.c_str(), "user.mark", "A's", 3, 0) != 0) GTEST_SKIP() << "no extended attributes here";
+  const RunResult result = scene.run({"-C", "dest"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(fixture::readFile(scene.dir / "dest" / "A"), fixture::pattern(3000, 1));
+  EXPECT_EQ(fixture::readFile(scene.dir / "dest" / "B"), fixture::pattern(700, 2));
+  const std::string b = (scene.dir / "dest" / "B").string();
+  EXPECT_EQ(listxattr(b.c_str(), nullptr, 0), 0);
 }
 
 TEST(Destination, ABackslashIsAnOrdinaryByteOfAPath) {
