@@ -167,14 +167,12 @@ void printDiskLine(const ListedDisk& disk) {
 void printDiskJson(const ListedDisk& disk, bool utf8) {
   char hex[8];
   quoteJson(disk.name, utf8, quotedName);
-  const bool d88 = std::strcmp(disk.container, "d88") == 0;
   std::printf(
       "{\"disk\": %d, \"offset\": %ld, \"name\": %s, \"media\": \"%s\", \"mediaByte\": %d, "
-      "\"writeProtected\": %s, \"size\": %lu, \"layout\": \"%s\"%s%s%s}\n",
+      "\"writeProtected\": %s, \"size\": %lu, \"layout\": \"%s\", \"container\": \"%s\"}\n",
       disk.disk, static_cast<long>(disk.offset), quotedName, mediaName(disk.media, hex),
       static_cast<int>(disk.media), disk.writeProtected ? "true" : "false",
-      static_cast<unsigned long>(disk.size), disk.layout, d88 ? "" : ", \"container\": \"",
-      d88 ? "" : disk.container, d88 ? "" : "\"");
+      static_cast<unsigned long>(disk.size), disk.layout, disk.container);
 }
 
 void printEntryJson(const ListedEntry& entry, Extraction result, bool utf8) {

@@ -97,9 +97,9 @@ void printEntryLine(const ListedEntry& entry);
 void printDiskLine(const ListedDisk& disk);
 
 /// {"disk": N, "offset": ..., "name": ..., "media": ..., "mediaByte": ...,
-///  "writeProtected": ..., "size": ..., "layout": ...}, one line, with "container": ...
-///  after "layout" for a container other than D88. Strings are UTF-8 with
-/// `utf8`, else their bytes of 0x80 and above as \u00XX.
+///  "writeProtected": ..., "size": ..., "layout": ..., "container": ...}, one
+/// line. Strings are UTF-8 with `utf8`, else their bytes of 0x80 and above as
+/// \u00XX.
 void printDiskJson(const ListedDisk& disk, bool utf8);
 
 /// {"disk": N, "entry": J, "name": ..., ("shortName": ..., for an entry named

@@ -355,7 +355,7 @@ TEST(ContainerRun, FdiOutIsTheHeaderAndTheRawSectors) {
 
 // The disk's line of -v, --json and -L names the container, and the media
 // byte follows from the geometry, in the line and in the header --split
-// writes; a D88 file's lines name none.
+// writes; a D88 file's -v line and -L header name none, its JSON names d88.
 TEST(ContainerRun, DiskLinesNameTheContainerAndTheMediaOfItsGeometry) {
   const auto nfdOfGeometry = [](int cylinders, int heads, int sectors, int sizeCode) {
     fixture::Image image;
@@ -431,7 +431,8 @@ TEST(ContainerRun, DiskLinesNameTheContainerAndTheMediaOfItsGeometry) {
     return std::string(size);
   }() + " MEDIA:2HD PROTECTED:no LAYOUT:flat NAME:\n");
   const ContainerRun json(d88, {"--json", "-l"});
-  EXPECT_EQ(json.result.out.find("container"), std::string::npos) << json.result.out;
+  EXPECT_NE(json.result.out.find("\"layout\": \"flat\", \"container\": \"d88\"}\n"), std::string::npos)
+      << json.result.out;
 }
 
 // --text and -L read a container as they read the same disk in D88: a BASIC

@@ -438,7 +438,7 @@ TEST_F(FatRun, JsonAndDiskSelectionOnFat) {
   EXPECT_EQ(result.status, 0);
   // One line for disk 2, then its entries in the order of the walk.
   EXPECT_EQ(result.out.substr(0, result.out.find('\n')).find("{\"disk\": 2, "), 0u);
-  EXPECT_NE(result.out.find("\"layout\": \"fat\"}"), std::string::npos);
+  EXPECT_NE(result.out.find("\"layout\": \"fat\", \"container\": \"d88\"}"), std::string::npos);
   EXPECT_NE(result.out.find("{\"disk\": 2, \"entry\": 1, \"name\": \"GAMES/\", "
                             "\"nameBytes\": \"47414d4553202020202020\", \"attributes\": 16"),
             std::string::npos);
@@ -693,7 +693,7 @@ TEST_F(FatRun, AutoFindsNoFileSystemOnBlankDisks) {
   const RunResult json =
       fixture::runTool({"-F", "Auto", "--json", "-l", "-d", "2", (dir / "blank.d88").string()}, dir / "out");
   EXPECT_EQ(json.status, 0);
-  EXPECT_NE(json.out.find("\"layout\": \"none\"}"), std::string::npos) << json.out;
+  EXPECT_NE(json.out.find("\"layout\": \"none\", \"container\": \"d88\"}"), std::string::npos) << json.out;
   EXPECT_EQ(std::count(json.out.begin(), json.out.end(), '\n'), 1) << json.out;
   EXPECT_EQ(json.err, "disk 2: no file system found\n");
   // A whole disk is still copied whole.

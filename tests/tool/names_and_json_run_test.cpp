@@ -175,7 +175,7 @@ TEST(JsonRun, FieldsAndResults) {
   const std::string size = std::to_string(run.imageBytes.size());
   const std::string disk1 = "{\"disk\": 1, \"offset\": 0, \"name\": \"GAME\", \"media\": \"2DD\", "
                             "\"mediaByte\": 16, \"writeProtected\": true, \"size\": " + size +
-                            ", \"layout\": \"flat\"}\n";
+                            ", \"layout\": \"flat\", \"container\": \"d88\"}\n";
   const auto entry = [](int j, const std::string& base, const std::string& ext, int sector,
                         int length, const std::string& result) {
     const Bytes raw = fixture::entryBytes({base, ext, 0, 0, 0});
