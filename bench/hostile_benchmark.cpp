@@ -48,14 +48,15 @@ constexpr int kMaxRecords = 65535;
 
 // `count` distinct IDs (C, H, R, N) that a multiplicative hash of the ID as
 // C | H << 8 | R << 16 | N << 24 (factor 2654435761, top bits) sends to the
-// same few slots: the inverse of the factor times 0, 1, 2, ... None is in `avoid`.
-std::vector<std::uint32_t> collidingIds(int count, const std::set<std::uint32_t>& avoid) {
+// same few slots: the inverse of the factor times 0, 1, 2, ... None is in
+// `avoid`; with `n` (0 to 255), only those of that size code.
+std::vector<std::uint32_t> collidingIds(int count, const std::set<std::uint32_t>& avoid, int n = -1) {
   std::uint32_t inverse = 2654435761u;  // Newton's iteration: x = x (2 - a x) mod 2^32
   for (int k = 0; k < 5; ++k) inverse *= 2 - 2654435761u * inverse;
   std::vector<std::uint32_t> ids;
   for (std::uint32_t j = 0; static_cast<int>(ids.size()) < count; ++j) {
     const std::uint32_t id = inverse * j;
-    if (avoid.count(id) == 0) ids.push_back(id);
+    if (avoid.count(id) == 0 && (n < 0 || static_cast<int>(id >> 24) == n)) ids.push_back(id);
   }
   return ids;
 }
@@ -71,7 +72,10 @@ std::uint32_t idOf(const fixture::Record& r) {
 
 // Puts junk records with colliding IDs before the real ones of every track
 // of `image`, as many as keep the built file within kMaxFile: every lookup
-// of a one-track reader walks them, and every insert probes them all.
+// of a one-track reader walks them, and every insert probes them all. On the
+// first track they come after the real ones, with their size code: its first
+// record tells that the file is a D88 file, and its sizes which file system
+// the disk holds.
 void flood(fixture::Image* image) {
   std::set<std::uint32_t> real;
   for (const auto& [index, track] : image->tracks) {
@@ -81,10 +85,13 @@ void flood(fixture::Image* image) {
   const int perTrack =
       std::min<int>(kMaxRecords / 2, static_cast<int>(room / 16 / image->tracks.size()));
   const std::vector<std::uint32_t> ids = collidingIds(perTrack, real);
+  const std::vector<std::uint32_t> firstIds =
+      collidingIds(perTrack, real, image->tracks.begin()->second.records[0].n);
   for (auto& [index, track] : image->tracks) {
+    const bool first = index == image->tracks.begin()->first;
     std::vector<fixture::Record> records;
-    for (const std::uint32_t id : ids) records.push_back(junk(id));
-    records.insert(records.end(), track.records.begin(), track.records.end());
+    for (const std::uint32_t id : first ? firstIds : ids) records.push_back(junk(id));
+    records.insert(first ? records.begin() : records.end(), track.records.begin(), track.records.end());
     track.records = records;
   }
 }
