@@ -246,7 +246,7 @@ void reportUnreadDimMedia(const char* file, int media) {
 
 void reportGeometryNotHeaderless(const char* file, const char* container) {
   char problem[96];
-  std::snprintf(problem, sizeof problem, translate("--geometry cannot be used with a %s file: "),
+  std::snprintf(problem, sizeof problem, translate("--geometry cannot be used with %s files: "),
                 container);
   std::fprintf(stderr, translate("d88unpack: %s%s\nTry 'd88unpack --help'.\n"), problem, file);
 }

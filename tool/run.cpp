@@ -140,6 +140,19 @@ const char* wholeDiskName(WholeDisk whole) {
                                      : "sectors";
 }
 
+// The container's name in the -L line and in messages.
+const char* containerTitle(Container container) {
+  switch (container) {
+    case Container::fdi: return "FDI";
+    case Container::nfd: return "NFD";
+    case Container::dim: return "DIM";
+    case Container::raw: return "headerless";
+    case Container::d88:
+    case Container::none: break;
+  }
+  return "D88";
+}
+
 // What the reader found of the file's container, reported once. False when
 // nothing can be read of it; `*failed` is set for a container that is read
 // with a problem.
@@ -155,7 +168,7 @@ bool acceptContainer(const char* imageName, bool* failed) {
       reportUnreadDimMedia(imageName, diskImage.unreadMediaType());
       return false;
     case ContainerProblem::notHeaderless:
-      reportGeometryNotHeaderless(imageName, containerName(container));
+      reportGeometryNotHeaderless(imageName, containerTitle(container));
       return false;
     case ContainerProblem::longerThanGeometry: reportLongerThanGeometry(imageName); break;
     case ContainerProblem::cut: reportContainerCut(imageName, container == Container::raw); break;
@@ -166,18 +179,6 @@ bool acceptContainer(const char* imageName, bool* failed) {
   return true;
 }
 
-// The container's name in the -L line.
-const char* containerTitle(Container container) {
-  switch (container) {
-    case Container::fdi: return "FDI";
-    case Container::nfd: return "NFD";
-    case Container::dim: return "DIM";
-    case Container::raw: return "headerless";
-    case Container::d88:
-    case Container::none: break;
-  }
-  return "D88";
-}
 
 // -L: the current image's line, naming its FAT volume's label when it has one.
 void describeDiskLong(const Options& options, int number, const char* name, bool mounted) {

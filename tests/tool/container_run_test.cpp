@@ -575,7 +575,7 @@ TEST(ContainerRun, GeometryGivenOnTheCommandLine) {
   {
     const ContainerRun run(fixture::fdiOf(raw, 10, 2, 5, 512), {"--geometry=10x2x5x512", "-l"});
     EXPECT_EQ(run.result.status, 1);
-    EXPECT_EQ(run.result.err, "d88unpack: --geometry cannot be used with a fdi file: " +
+    EXPECT_EQ(run.result.err, "d88unpack: --geometry cannot be used with FDI files: " +
                                   run.path.string() + "\nTry 'd88unpack --help'.\n");
   }
   for (const char* bad : {"10x2x5", "10x2x5x500", "0x2x5x512", "10x3x5x512", "83x2x5x512",

@@ -137,8 +137,8 @@ TEST(MessagesRun, InTheUsersLanguage) {
       {"a container cut short", {"-l", "cut.fdi"}, "cut.fdi: shorter than its header says\ndisk 1: damaged\n",
        "cut.fdi: ヘッダーの示す長さより短いファイルです\nディスク 1: 壊れています\n"},
       {"--geometry of a D88 file", {"-l", "--geometry=2x2x9x512", "-d", "1", image},
-       "d88unpack: --geometry cannot be used with a d88 file: " + image + "\nTry 'd88unpack --help'.\n",
-       "d88unpack: --geometry は d88 ファイルには使えません: " + image +
+       "d88unpack: --geometry cannot be used with D88 files: " + image + "\nTry 'd88unpack --help'.\n",
+       "d88unpack: --geometry は D88 ファイルには使えません: " + image +
            "\n'd88unpack --help' を参照してください。\n"},
       {"no F-BASIC volume", {"-l", "-F", "fbasic", "-d", "1", image}, "disk 1: no F-BASIC volume\n",
        "ディスク 1: F-BASIC ボリュームがありません\n"},
