@@ -56,31 +56,6 @@ constexpr std::uint32_t kHuShortestLine = 5;
 
 constexpr char kHexDigits[] = "0123456789ABCDEF";
 
-// The bytes that list as themselves, with nothing held back, by -u, dialect
-// (N88-BASIC, Hu-BASIC) and mode: in code printable ASCII but for the colon,
-// the quote and (Hu-BASIC) the apostrophe; in text every byte but 0x00 and
-// the bytes that end that text, those of 0x80 and above only without -u.
-struct ListedAsItself {
-  std::uint8_t same[2][2][5][256];
-  constexpr ListedAsItself() : same{} {
-    for (int utf8 = 0; utf8 < 2; ++utf8) {
-      for (int dialect = 0; dialect < 2; ++dialect) {
-        for (int byte = 1; byte < (utf8 != 0 ? 0x80 : 0x100); ++byte) {
-          const bool ends = byte == kQuote || byte == kColon;
-          same[utf8][dialect][kCode][byte] =
-              byte >= 0x20 && byte < 0x7F && !ends && !(dialect == 1 && byte == kHuApostrophe);
-          same[utf8][dialect][kString][byte] = byte != kQuote;
-          same[utf8][dialect][kRemark][byte] = 1;
-          same[utf8][dialect][kData][byte] = !ends;
-          same[utf8][dialect][kDataString][byte] = byte != kQuote;
-        }
-      }
-    }
-  }
-};
-constexpr ListedAsItself kListedAsItselfTable;
-constexpr const std::uint8_t (&kListedAsItself)[2][2][5][256] = kListedAsItselfTable.same;
-
 char* append(char* at, const char* text) {
   while (*text != '\0') *at++ = *text++;
   return at;
@@ -146,6 +121,103 @@ int operandBytes(BasicDialect dialect, std::uint8_t byte) {
     case kHuDouble: return 8;
     default: return 0;
   }
+}
+
+// What a byte of a line's body is to the listing's fast path, by dialect,
+// mode and -u, and its text. Sixteen bytes, copied whole: the listing may
+// write up to kTextOverrun bytes past its text.
+enum ByteKind : std::uint8_t {
+  kSame,      // its text, the mode unchanged
+  kSwitch,    // its text, then the mode `next`
+  kCodeColon, // code's colon: `:'`, `:ELSE` and `:REM` are told by the bytes after
+  kDataEnd,   // DATA's colon: code again, where the colon is listed
+  kConstant,  // a constant's prefix, `next` bytes of operand after it
+  kLead,      // a two-byte token's lead
+  kStop,      // N88-BASIC's 0x00, the line's end: the slow path's
+};
+struct ByteText {
+  char text[13];
+  ByteKind kind;
+  std::uint8_t next;
+  std::uint8_t length;
+};
+static_assert(sizeof(ByteText) == kTextOverrun, "one copy of a ByteText");
+static_assert(kLongestKeyword < sizeof ByteText{}.text, "every keyword in a ByteText");
+
+// By -u and dialect (N88-BASIC, Hu-BASIC): each byte in each mode, and the
+// second byte after each lead (0xFE, 0xFF; `next` the bytes taken, 1 where
+// there is no keyword and the lead is listed as stored); made on first use.
+struct ByteTexts {
+  ByteText inMode[5][256];
+  ByteText afterLead[2][256];
+};
+ByteTexts byteTexts[2][2];
+bool madeByteTexts[2][2];
+
+ByteText textOf(ByteKind kind, const char* text, int next = 0) {
+  ByteText entry{};
+  entry.kind = kind;
+  entry.next = static_cast<std::uint8_t>(next);
+  entry.length = static_cast<std::uint8_t>(append(entry.text, text) - entry.text);
+  return entry;
+}
+
+ByteText storedTextOf(bool utf8, std::uint8_t byte) {
+  ByteText entry{};
+  entry.kind = kSame;
+  entry.length = static_cast<std::uint8_t>(appendStored(entry.text, utf8, byte) - entry.text);
+  return entry;
+}
+
+// What `byte` is in `mode`, as listItem and listBody list it.
+ByteText byteText(BasicDialect dialect, bool utf8, int mode, std::uint8_t byte) {
+  const bool n88 = dialect == BasicDialect::n88;
+  if (n88 && byte == 0x00) return textOf(kStop, "");
+  switch (mode) {
+    case kCode: break;
+    case kString: return byte == kQuote ? textOf(kSwitch, "\"", kCode) : storedTextOf(utf8, byte);
+    case kRemark: return storedTextOf(utf8, byte);
+    case kData:
+      if (byte == kColon) return textOf(kDataEnd, "");
+      return byte == kQuote ? textOf(kSwitch, "\"", kDataString) : storedTextOf(utf8, byte);
+    default: return byte == kQuote ? textOf(kSwitch, "\"", kData) : storedTextOf(utf8, byte);
+  }
+  if (byte == kColon) return textOf(kCodeColon, "");
+  if (byte == kQuote) return textOf(kSwitch, "\"", kString);
+  if (!n88 && byte == kHuApostrophe) return textOf(kSwitch, "'", kRemark);
+  if (const int operand = operandBytes(dialect, byte); operand > 0) return textOf(kConstant, "", operand);
+  if (leadsTwoByteToken(dialect, byte)) return textOf(kLead, "");
+  if (const char* keyword = oneByteKeyword(dialect, byte); keyword != nullptr) {
+    const bool remark = byte == (n88 ? kN88Remark : kHuRemark) || (n88 && byte == kN88Apostrophe);
+    if (remark) return textOf(kSwitch, keyword, kRemark);
+    if (byte == (n88 ? kN88Data : kHuData)) return textOf(kSwitch, keyword, kData);
+    return textOf(kSame, keyword);
+  }
+  if (n88 ? byte >= kN88Zero && byte <= kN88Nine : byte >= kHuZero && byte <= kHuNine) {
+    const char digit[] = {static_cast<char>('0' + byte - (n88 ? kN88Zero : kHuZero)), '\0'};
+    return textOf(kSame, digit);
+  }
+  return storedTextOf(utf8, byte);  // no keyword
+}
+
+// The tables of `dialect` with -u or not, made on their first use.
+const ByteTexts& byteTextsOf(BasicDialect dialect, bool utf8) {
+  const int d = dialect == BasicDialect::n88 ? 0 : 1, u = utf8 ? 1 : 0;
+  ByteTexts& texts = byteTexts[u][d];
+  if (!madeByteTexts[u][d]) {
+    for (int byte = 0; byte < 256; ++byte) {
+      const auto b = static_cast<std::uint8_t>(byte);
+      for (int mode = kCode; mode <= kDataString; ++mode) texts.inMode[mode][byte] = byteText(dialect, utf8, mode, b);
+      for (int lead = 0; lead < 2; ++lead) {
+        const char* keyword = twoByteKeyword(dialect, static_cast<std::uint8_t>(0xFE + lead), b);
+        texts.afterLead[lead][byte] = keyword != nullptr ? textOf(kSame, keyword, 2)
+                                                         : storedTextOf(utf8, static_cast<std::uint8_t>(0xFE + lead));
+        if (keyword == nullptr) texts.afterLead[lead][byte].next = 1;
+      }
+    }
+    madeByteTexts[u][d] = true;
+  }
+  return texts;
 }
 
 // The texts of the floating-point constants listed last, by their bytes: a
@@ -282,6 +354,79 @@ int listItem(BasicText* t, const std::uint8_t* pending, int count, char** at) {
   }
   *at = appendStored(*at, t->utf8, first);  // no keyword below 0x80
   return 1;
+}
+
+// Lists from the start of `bytes` (`room` of them, none of them a Hu-BASIC
+// line's final byte) the items of a body that lie wholly within them, as
+// listItem and listBody do, keeping the mode; stops before an N88-BASIC line's
+// end and before an item that needs bytes past `room`. Returns the bytes taken.
+int listRun(BasicText* t, const ByteTexts& texts, const std::uint8_t* bytes, int room, char** end) {
+  const bool n88 = t->dialect == BasicDialect::n88;
+  int mode = t->mode;
+  const ByteText* inMode = texts.inMode[mode];
+  char* at = *end;
+  int used = 0;
+  while (used < room) {
+    const ByteText& entry = inMode[bytes[used]];
+    if (entry.kind == kSame) {  // the commonest by far
+      std::memcpy(at, &entry, sizeof entry);
+      at += entry.length;
+      ++used;
+      continue;
+    }
+    if (entry.kind == kSwitch) {
+      std::memcpy(at, &entry, sizeof entry);
+      at += entry.length;
+      ++used;
+      mode = entry.next;
+      inMode = texts.inMode[mode];
+      continue;
+    }
+    if (entry.kind == kDataEnd) {  // the colon is listed as code's
+      mode = kCode;
+      inMode = texts.inMode[mode];
+      continue;
+    }
+    const int left = room - used;
+    if (entry.kind == kConstant) {
+      if (left < 1 + entry.next) break;
+      at = appendConstant(at, t->dialect, bytes + used, entry.next);
+      used += 1 + entry.next;
+      continue;
+    }
+    if (entry.kind == kLead) {
+      if (left < 2) break;
+      const ByteText& second = texts.afterLead[bytes[used] & 1][bytes[used + 1]];
+      std::memcpy(at, &second, sizeof second);
+      at += second.length;
+      used += second.next;
+      continue;
+    }
+    if (entry.kind != kCodeColon || left < 2) break;
+    // `:'` and `:ELSE` are stored with their colon, and listed without.
+    const std::uint8_t after = bytes[used + 1];
+    if (n88 && after == kN88Else) {
+      at = append(at, "ELSE");
+      used += 2;
+    } else if (!n88 && after == kHuApostrophe) {
+      at = append(at, "'");
+      mode = kRemark;
+      inMode = texts.inMode[mode];
+      used += 2;
+    } else if (n88 && after == kN88Remark) {
+      if (left < 3) break;
+      at = append(at, bytes[used + 2] == kN88Apostrophe ? "'" : ":REM");
+      used += bytes[used + 2] == kN88Apostrophe ? 3 : 2;
+      mode = kRemark;
+      inMode = texts.inMode[mode];
+    } else {
+      *at++ = ':';
+      ++used;
+    }
+  }
+  t->mode = mode;
+  *end = at;
+  return used;
 }
 
 void endLine(BasicText* t, char** at) {
@@ -437,34 +582,15 @@ int listText(BasicText* text, const std::uint8_t* bytes, int size, char* out) {
     return static_cast<int>(at - out);
   }
   const bool n88 = text->dialect == BasicDialect::n88;
-  const std::uint8_t(&same)[5][256] = kListedAsItself[text->utf8 ? 1 : 0][n88 ? 0 : 1];
+  const ByteTexts& texts = byteTextsOf(text->dialect, text->utf8);
   for (int k = 0; k < size && !text->ended && !text->damaged;) {
     if (text->inLine && text->pendingCount == 0) {
-      // The bytes of the body here, short of a Hu-BASIC line's final byte.
+      // The bytes of the body here, short of a Hu-BASIC line's final byte,
+      // whose items are listed from the piece itself.
       const int room = n88 ? size - k : static_cast<int>(std::min<std::uint32_t>(
                                             static_cast<std::uint32_t>(size - k), text->left - 1));
       if (room > 0) {
-        // Most bytes list as themselves, whatever comes after them; a whole
-        // item of code is listed from the piece itself.
-        const std::uint8_t byte = bytes[k];
-        const std::uint8_t* listedAsItself = same[text->mode];
-        const std::uint8_t* from = bytes + k;
-        int used = 0;
-        for (std::uint8_t next = byte; listedAsItself[next] != 0;) {
-          at[used] = static_cast<char>(next);
-          if (++used == room) break;
-          next = from[used];
-        }
-        at += used;
-        if (used == 0 && text->mode == kCode && (byte != 0x00 || !n88)) {
-          used = listItem(text, bytes + k, room, &at);
-        } else if (used == 0 && text->mode == kData && byte == kColon) {
-          text->mode = kCode;  // the statement's end: the colon is code again
-          continue;
-        } else if (used == 0 && text->mode != kCode && byte != 0x00) {
-          listBody(text, byte, &at);  // text: never held back
-          used = 1;
-        }
+        const int used = listRun(text, texts, bytes + k, room, &at);
         if (used > 0) {
           k += used;
           if (!n88) text->left -= static_cast<std::uint32_t>(used);

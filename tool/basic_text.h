@@ -23,9 +23,12 @@ TextKind textKindOf(FileSystem system, int attributes);
 /// No byte of a file lists as more than this: the longest keyword, or less.
 /// A whole file's text is at most this many times its size.
 constexpr int kMaxTextPerByte = kLongestKeyword;
-/// The most bytes one call of listText takes, and the room its text needs.
+/// The most bytes one call of listText takes, and the room its text needs:
+/// the text, an item begun in the piece before, and kTextOverrun bytes past
+/// the text's end, which a call may overwrite (their bytes are not text).
 constexpr int kTextPieceSize = 4096;
-constexpr int kTextRoom = kTextPieceSize * kMaxTextPerByte + 64;
+constexpr int kTextOverrun = 16;
+constexpr int kTextRoom = kTextPieceSize * kMaxTextPerByte + 64 + kTextOverrun;
 
 /// Where the listing of one file stands between pieces.
 struct BasicText {
