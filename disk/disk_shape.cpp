@@ -1,5 +1,7 @@
 #include "disk_shape.h"
 
+#include <cstdio>
+
 #include "d88_format.h"
 
 DiskShape measureDiskShape(D88Image& reader) {
@@ -40,4 +42,23 @@ DiskShape measureDiskShape(D88Image& reader) {
   disk.heads = odd && !oneSidedAtC ? 2 : 1;
   disk.cylinders = oneSidedAtC ? last + 1 : last / 2 + 1;
   return disk;
+}
+
+int formatTrackShape(const TrackShape& track, char* text, int capacity) {
+  const int size = track.sizeCode >= 0 && track.sizeCode <= 7 ? 128 << track.sizeCode : 0;
+  const int length =
+      std::snprintf(text, static_cast<std::size_t>(capacity), "%dx%d", track.sectors, size);
+  return length < 0 ? 0 : length < capacity ? length : capacity - 1;
+}
+
+int formatGeometry(const DiskShape& disk, char* text, int capacity) {
+  int length = std::snprintf(text, static_cast<std::size_t>(capacity), "%dx%dx", disk.cylinders,
+                             disk.heads);
+  if (length < 0 || length >= capacity) return 0;
+  return length + formatTrackShape(disk.track, text + length, capacity - length);
+}
+
+bool track0Differs(const DiskShape& disk) {
+  return disk.track0.sectors != 0 && (disk.track0.sectors != disk.track.sectors ||
+                                      disk.track0.sizeCode != disk.track.sizeCode);
 }

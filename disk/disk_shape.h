@@ -25,3 +25,15 @@ struct DiskShape {
 /// count field and size code. A one-sided disk kept at track index C counts
 /// one cylinder a track.
 DiskShape measureDiskShape(D88Image& reader);
+
+/// "SxBYTES": the track's records and the bytes of one (0 for a size code
+/// above 7), into `text` (room for 24 bytes). Returns its length.
+int formatTrackShape(const TrackShape& track, char* text, int capacity);
+
+/// "CxHxSxBYTES": the disk's cylinders and sides and the shape most tracks
+/// have, into `text` (room for 48 bytes), for a disk with tracks. Returns its length.
+int formatGeometry(const DiskShape& disk, char* text, int capacity);
+
+/// True when track 0 is there and its shape is not the one most tracks have:
+/// the geometry names it too.
+bool track0Differs(const DiskShape& disk);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "d88_format.h"
+#include "fat.h"
 #include "json.h"
 #include "shift_jis.h"
 #include "terminal_name.h"
@@ -167,12 +168,37 @@ void printDiskLine(const ListedDisk& disk) {
 void printDiskJson(const ListedDisk& disk, bool utf8) {
   char hex[8];
   quoteJson(disk.name, utf8, quotedName);
+  // What -L names besides: the geometry, track 0's own, the FAT label.
+  char more[jsonSize(decodedSize(11)) + 128] = "null";  // a label decoded with -u
+  char* at = more;
+  if (disk.shape.tracks > 0) {
+    *at++ = '"';
+    at += formatGeometry(disk.shape, at, 48);
+    *at++ = '"';
+    if (track0Differs(disk.shape)) {
+      at = append(at, ", \"track0Geometry\": \"");
+      at += formatTrackShape(disk.shape.track0, at, 24);
+      *at++ = '"';
+    }
+  } else {
+    at += 4;  // null
+  }
+  if (disk.fat) {
+    at = append(at, ", \"label\": ");
+    if (disk.label != nullptr) {
+      at += quoteJson(disk.label, utf8, at);
+    } else {
+      at = append(at, "null");
+    }
+  }
+  *at = '\0';
   std::printf(
       "{\"disk\": %d, \"offset\": %ld, \"name\": %s, \"media\": \"%s\", \"mediaByte\": %d, "
-      "\"writeProtected\": %s, \"size\": %lu, \"layout\": \"%s\", \"container\": \"%s\"}\n",
+      "\"writeProtected\": %s, \"size\": %lu, \"layout\": \"%s\", \"container\": \"%s\", "
+      "\"geometry\": %s}\n",
       disk.disk, static_cast<long>(disk.offset), quotedName, mediaName(disk.media, hex),
       static_cast<int>(disk.media), disk.writeProtected ? "true" : "false",
-      static_cast<unsigned long>(disk.size), disk.layout, disk.container);
+      static_cast<unsigned long>(disk.size), disk.layout, disk.container, more);
 }
 
 void printEntryJson(const ListedEntry& entry, Extraction result, bool utf8) {
@@ -214,15 +240,26 @@ void printEntryJson(const ListedEntry& entry, Extraction result, bool utf8) {
   }
   const bool text = entry.textName != nullptr;
   if (text) quoteJson(entry.textName, utf8, quotedTextName);
+  char modified[48] = "";
+  if (entry.hasStamp) {
+    FatStamp fields;
+    if (decodeFatStamp(entry.stamp, &fields)) {
+      std::snprintf(modified, sizeof modified,
+                    ", \"modified\": \"%04d-%02d-%02dT%02d:%02d:%02d\"", fields.year,
+                    fields.month, fields.day, fields.hour, fields.minute, fields.second);
+    } else {
+      append(modified, ", \"modified\": null")[0] = '\0';
+    }
+  }
   std::printf(
       "{\"disk\": %d, \"entry\": %d, \"name\": %s, %s\"nameBytes\": \"%s\", \"attributes\": %d, "
       "\"track\": %d, \"sector\": %d, \"size\": %lu, %s\"type\": \"%s\", \"damaged\": %s, "
-      "%s%s%s\"result\": \"%s\"}\n",
+      "%s%s%s\"result\": \"%s\"%s}\n",
       entry.disk, entry.entry, quotedName, shortName, bytes, entry.attributes, static_cast<int>(entry.track),
       static_cast<int>(entry.sector), static_cast<unsigned long>(entry.size), addresses,
       entry.folder ? "folder" : "file", entry.damaged ? "true" : "false",
       text ? "\"text\": true, \"textName\": " : "", text ? quotedTextName : "", text ? ", " : "",
-      resultName(result));
+      resultName(result), modified);
 }
 
 const char* resultName(Extraction result) {

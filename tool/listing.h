@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "disk_shape.h"
 #include "extraction.h"
 #include "sector_map.h"
 #include "track_summary.h"
@@ -35,6 +36,7 @@ struct ListedEntry {
   bool hasFrame;      ///< an F-BASIC machine-language frame: --json gives its addresses and length
   std::uint16_t dataLength;
   const char* textName;  ///< --text: the path its listing or text is written as; null for none
+  bool hasStamp;  ///< FAT: the layout keeps a date and time, `stamp`, valid or not
 };
 
 /// The current image, as -v and --json describe it.
@@ -47,6 +49,10 @@ struct ListedDisk {
   const char* name;  ///< as shown: the bytes, or decoded with -u
   const char* layout;  ///< the file system's name, or "none"
   const char* container;  ///< d88, fdi, nfd, dim, raw
+  // --json only: what -L tells of the disk besides.
+  DiskShape shape;        ///< its geometry, as -L measures it
+  bool fat;               ///< a FAT volume was read: it gives "label"
+  const char* label;      ///< that volume's label as shown; null for none
 };
 
 /// Room for a listing line: the longest path, its padding and the fields.
@@ -97,8 +103,11 @@ void printEntryLine(const ListedEntry& entry);
 void printDiskLine(const ListedDisk& disk);
 
 /// {"disk": N, "offset": ..., "name": ..., "media": ..., "mediaByte": ...,
-///  "writeProtected": ..., "size": ..., "layout": ..., "container": ...}, one
-/// line. Strings are UTF-8 with `utf8`, else their bytes of 0x80 and above as
+///  "writeProtected": ..., "size": ..., "layout": ..., "container": ...,
+///  "geometry": "CxHxSxBYTES" (null for a disk of no tracks), then
+///  "track0Geometry": "SxBYTES" where track 0's shape differs, and on a FAT
+///  volume "label": its label (null for none)}, one line, the geometry as
+///  -L gives it. Strings are UTF-8 with `utf8`, else their bytes of 0x80 and above as
 /// \u00XX.
 void printDiskJson(const ListedDisk& disk, bool utf8);
 
@@ -111,7 +120,8 @@ void printDiskJson(const ListedDisk& disk, bool utf8);
 ///  and "random", and where its frame fits "loadAddress", "execAddress" and
 ///  "dataLength".
 ///  An entry written as text (--text) gives "text": true and "textName"
-///  before "result".
+///  before "result". A FAT entry ends with "modified": its date and time as
+///  stored, "YYYY-MM-DDTHH:MM:SS" (null where that is no valid time).
 void printEntryJson(const ListedEntry& entry, Extraction result, bool utf8);
 
 /// The media byte by the name the header's makers give it (2D, 2DD, 2HD, 1D,

@@ -12,12 +12,10 @@ std::uint64_t totalBytes = 0;
 
 // The date and time of a FAT stamp; false when it holds no date.
 bool formatStamp(std::uint32_t stamp, char* text, std::size_t capacity) {
-  const unsigned date = stamp >> 16, time = stamp & 0xFFFF;
-  const unsigned month = date >> 5 & 0xF, day = date & 0x1F;
-  const unsigned hour = time >> 11, minute = time >> 5 & 0x3F;
-  if (month < 1 || month > 12 || day < 1 || hour > 23 || minute > 59) return false;
-  std::snprintf(text, capacity, "%04u-%02u-%02u %02u:%02u", 1980 + (date >> 9), month, day, hour,
-                minute);
+  FatStamp fields;
+  if (!decodeFatStamp(stamp, &fields)) return false;
+  std::snprintf(text, capacity, "%04d-%02d-%02d %02d:%02d", fields.year, fields.month, fields.day,
+                fields.hour, fields.minute);
   return true;
 }
 
@@ -41,14 +39,13 @@ int formatLongDiskLine(const LongDisk& disk, char* line, int capacity) {
   char geometry[96] = "no tracks";
   const DiskShape& shape = disk.shape;
   if (shape.tracks > 0) {
-    const int size = shape.track.sizeCode <= 7 ? 128 << shape.track.sizeCode : 0;
-    int length = std::snprintf(geometry, sizeof geometry, "%dx%dx%dx%d", shape.cylinders,
-                               shape.heads, shape.track.sectors, size);
-    if (shape.track0.sectors != 0 && (shape.track0.sectors != shape.track.sectors ||
-                                      shape.track0.sizeCode != shape.track.sizeCode)) {
-      const int size0 = shape.track0.sizeCode <= 7 ? 128 << shape.track0.sizeCode : 0;
-      std::snprintf(geometry + length, sizeof geometry - static_cast<std::size_t>(length),
-                    " (track 0 %dx%d)", shape.track0.sectors, size0);
+    int length = formatGeometry(shape, geometry, sizeof geometry);
+    if (track0Differs(shape)) {
+      length += std::snprintf(geometry + length, sizeof geometry - static_cast<std::size_t>(length),
+                              " (track 0 ");
+      length += formatTrackShape(shape.track0, geometry + length,
+                                 static_cast<int>(sizeof geometry) - length);
+      std::snprintf(geometry + length, sizeof geometry - static_cast<std::size_t>(length), ")");
     }
   }
   int length = std::snprintf(line, room, "Disk %d \"%s\": %s, %s, %s, %s", disk.disk, disk.name,

@@ -180,18 +180,24 @@ bool acceptContainer(const char* imageName, bool* failed) {
 }
 
 
+// The label of the mounted FAT volume as -L and --json show it; null for
+// none, or for another layout.
+const char* shownVolumeLabel(const Options& options, bool mounted) {
+  if (!mounted || volume.system != FileSystem::fat ||
+      !readFatVolumeLabel(diskImage, volume.fat, volumeLabel)) {
+    return nullptr;
+  }
+  int columns = 0;
+  return shownName(volumeLabel, options.utf8, NameCharset::shiftJis, shownLabel, sizeof shownLabel,
+                   &columns);
+}
+
 // -L: the current image's line, naming its FAT volume's label when it has one.
 void describeDiskLong(const Options& options, int number, const char* name, bool mounted) {
-  const char* label = nullptr;
-  if (mounted && volume.system == FileSystem::fat &&
-      readFatVolumeLabel(diskImage, volume.fat, volumeLabel)) {
-    int columns = 0;
-    label = shownName(volumeLabel, options.utf8, NameCharset::shiftJis, shownLabel,
-                      sizeof shownLabel, &columns);
-  }
   printLongDiskLine(LongDisk{number, name, containerTitle(diskImage.container()), diskImage.mediaType(),
                              measureDiskShape(diskImage),
-                             mounted ? fileSystemName(volume.system) : "none", label});
+                             mounted ? fileSystemName(volume.system) : "none",
+                             shownVolumeLabel(options, mounted)});
 }
 
 // -v, -L and --json: the current image, numbered from 1, before its entries.
@@ -201,20 +207,20 @@ void describeDisk(const Options& options, int number, const char* layout, bool m
     decodeShiftJis(name, diskName, sizeof diskName);
     name = diskName;
   }
-  const ListedDisk disk{number,
-                        diskImage.imageOffset(),
-                        diskImage.diskSize(),
-                        diskImage.mediaType(),
-                        diskImage.writeProtected(),
-                        name,
-                        layout,
-                        containerName(diskImage.container())};
   if (options.json) {
-    printDiskJson(disk, options.utf8);
+    // What -L tells besides, measured only for --json.
+    const bool fat = mounted && volume.system == FileSystem::fat;
+    printDiskJson(ListedDisk{number, diskImage.imageOffset(), diskImage.diskSize(),
+                             diskImage.mediaType(), diskImage.writeProtected(), name, layout,
+                             containerName(diskImage.container()), measureDiskShape(diskImage), fat,
+                             shownVolumeLabel(options, mounted)},
+                  options.utf8);
   } else if (options.longListing) {
     describeDiskLong(options, number, name, mounted);
   } else if (options.verbose) {
-    printDiskLine(disk);
+    printDiskLine(ListedDisk{number, diskImage.imageOffset(), diskImage.diskSize(),
+                             diskImage.mediaType(), diskImage.writeProtected(), name, layout,
+                             containerName(diskImage.container()), DiskShape{}, false, nullptr});
   }
 }
 

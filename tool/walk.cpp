@@ -359,6 +359,7 @@ bool listAndExtractVolume(const Extractor& run, const OutputFolder& folder, int 
     }
     ListedEntry listed = listedEntry(entry, disk, entryNumber, level.columns + columns,
                                      isLong ? shortShown : nullptr, longNames);
+    listed.hasStamp = volume.system == FileSystem::fat;
 
     if (entry.folder) {
       entryPath[length] = '/';

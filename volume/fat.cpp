@@ -366,6 +366,15 @@ std::time_t entryTime(const std::uint8_t* entry) {
 
 }  // namespace
 
+bool decodeFatStamp(std::uint32_t stamp, FatStamp* fields) {
+  const unsigned date = stamp >> 16, time = stamp & 0xFFFF;
+  *fields = FatStamp{1980 + static_cast<int>(date >> 9), static_cast<int>(date >> 5 & 0xF),
+                     static_cast<int>(date & 0x1F),  static_cast<int>(time >> 11),
+                     static_cast<int>(time >> 5 & 0x3F), 2 * static_cast<int>(time & 0x1F)};
+  return fields->month >= 1 && fields->month <= 12 && fields->day >= 1 && fields->hour <= 23 &&
+         fields->minute <= 59 && fields->second <= 59;
+}
+
 bool mountFatVolume(D88Image& reader, bool guessing, FatVolume* volume) {
   if (!recognise(reader, guessing, volume)) return false;
   std::memset(volume->folderClusters, 0, sizeof volume->folderClusters);

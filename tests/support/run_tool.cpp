@@ -8,9 +8,13 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <tuple>
+
+#include "d88_builder.h"
+#include "scratch.h"
 
 namespace fixture {
 namespace {
@@ -173,6 +177,18 @@ RunResult runToolInto(const std::string& stdoutPath, const std::vector<std::stri
   RunSetup setup;
   setup.stdoutPath = stdoutPath;
   return runWith(args, cwd, setup);
+}
+
+std::string jq(const std::string& program, const std::string& text) {
+  ScratchDir dir;
+  writeFile(dir / "in.json", Bytes(text.begin(), text.end()));
+  const std::string command = "jq -r '" + program + "' '" + (dir / "in.json").string() + "'";
+  std::FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return "jq failed";
+  std::string out;
+  char buffer[4096];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+  return pclose(pipe) == 0 ? out : "jq failed";
 }
 
 }  // namespace fixture

@@ -53,4 +53,8 @@ struct RunSetup {
 RunResult runToolWith(const RunSetup& setup, const std::vector<std::string>& args,
                       const std::filesystem::path& cwd);
 
+/// Runs jq -r with `program` (no single quote in it) over `text`: its output,
+/// or "jq failed".
+std::string jq(const std::string& program, const std::string& text);
+
 }  // namespace fixture

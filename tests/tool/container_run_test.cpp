@@ -304,7 +304,7 @@ TEST(ContainerRun, NfdRecordsKeepTheirMarks) {
   EXPECT_EQ(json.result.out,
             "{\"disk\": 1, \"offset\": 0, \"name\": \"NFD DISK\", \"media\": \"2D\", \"mediaByte\": 0, "
             "\"writeProtected\": true, \"size\": " + std::to_string(nfd.size()) +
-                ", \"layout\": \"flat\", \"container\": \"nfd\"}\n");
+                ", \"layout\": \"flat\", \"container\": \"nfd\", \"geometry\": \"2x2x3x256\"}\n");
 }
 
 // --fdi writes the header of the disk's geometry and its raw sectors, which
@@ -380,24 +380,39 @@ TEST(ContainerRun, DiskLinesNameTheContainerAndTheMediaOfItsGeometry) {
     const char* title;      // as -L names it
     int media;
     const char* mediaName;
+    const char* geometry;   // as -L names it
+    const char* json;       // as --json gives it
   } cases[] = {
-      {"160 KB headerless", Bytes(163840, 0), "raw", "headerless", 0x30, "1D"},
-      {"X1 .2d", Bytes(327680, 0), "raw", "headerless", 0x00, "2D"},
-      {"640 KB headerless", Bytes(655360, 0), "raw", "headerless", 0x10, "2DD"},
-      {"720 KB headerless", Bytes(737280, 0), "raw", "headerless", 0x10, "2DD"},
-      {"HDM", Bytes(1261568, 0), "raw", "headerless", 0x20, "2HD"},
-      {"N88-BASIC 2HD headerless", Bytes(1021696, 0), "raw", "headerless", 0x20, "2HD"},
+      {"160 KB headerless", Bytes(163840, 0), "raw", "headerless", 0x30, "1D",
+       "40x1x16x256", "\"geometry\": \"40x1x16x256\""},
+      {"X1 .2d", Bytes(327680, 0), "raw", "headerless", 0x00, "2D",
+       "40x2x16x256", "\"geometry\": \"40x2x16x256\""},
+      {"640 KB headerless", Bytes(655360, 0), "raw", "headerless", 0x10, "2DD",
+       "80x2x16x256", "\"geometry\": \"80x2x16x256\""},
+      {"720 KB headerless", Bytes(737280, 0), "raw", "headerless", 0x10, "2DD",
+       "80x2x9x512", "\"geometry\": \"80x2x9x512\""},
+      {"HDM", Bytes(1261568, 0), "raw", "headerless", 0x20, "2HD",
+       "77x2x8x1024", "\"geometry\": \"77x2x8x1024\""},
+      {"N88-BASIC 2HD headerless", Bytes(1021696, 0), "raw", "headerless", 0x20, "2HD",
+       "77x2x26x256 (track 0 26x128)", "\"geometry\": \"77x2x26x256\", \"track0Geometry\": \"26x128\""},
       {"FDI of 1.44 MB", fixture::fdiOf(Bytes(80 * 2 * 18 * 512, 0), 80, 2, 18, 512), "fdi", "FDI", 0x20,
-       "2HD"},
-      {"FDI of one side", fixture::fdiOf(Bytes(40 * 16 * 256, 0), 40, 1, 16, 256), "fdi", "FDI", 0x30, "1D"},
+       "2HD", "80x2x18x512", "\"geometry\": \"80x2x18x512\""},
+      {"FDI of one side", fixture::fdiOf(Bytes(40 * 16 * 256, 0), 40, 1, 16, 256), "fdi", "FDI", 0x30, "1D",
+       "40x1x16x256", "\"geometry\": \"40x1x16x256\""},
       {"FDI of 2D 8 x 512", fixture::fdiOf(Bytes(40 * 2 * 8 * 512, 0), 40, 2, 8, 512), "fdi", "FDI", 0x00,
-       "2D"},
-      {"DIM 0x00, two tracks", fixture::dimOf(Bytes(2 * 8 * 1024, 0), 0x00, 8 * 1024), "dim", "DIM", 0x20, "2HD"},
-      {"DIM 0x02", fixture::dimOf(Bytes(4 * 15 * 512, 0), 0x02, 15 * 512), "dim", "DIM", 0x20, "2HD"},
-      {"NFD 2D", nfdOfGeometry(40, 2, 16, 1), "nfd", "NFD", 0x00, "2D"},
-      {"NFD of one side", nfdOfGeometry(40, 1, 16, 1), "nfd", "NFD", 0x30, "1D"},
-      {"NFD 2DD", nfdOfGeometry(80, 2, 16, 1), "nfd", "NFD", 0x10, "2DD"},
-      {"NFD 2HD", nfdOfGeometry(77, 2, 26, 1), "nfd", "NFD", 0x20, "2HD"},
+       "2D", "40x2x8x512", "\"geometry\": \"40x2x8x512\""},
+      {"DIM 0x00, two tracks", fixture::dimOf(Bytes(2 * 8 * 1024, 0), 0x00, 8 * 1024), "dim", "DIM", 0x20, "2HD",
+       "1x2x8x1024", "\"geometry\": \"1x2x8x1024\""},
+      {"DIM 0x02", fixture::dimOf(Bytes(4 * 15 * 512, 0), 0x02, 15 * 512), "dim", "DIM", 0x20, "2HD",
+       "2x2x15x512", "\"geometry\": \"2x2x15x512\""},
+      {"NFD 2D", nfdOfGeometry(40, 2, 16, 1), "nfd", "NFD", 0x00, "2D",
+       "40x2x16x256", "\"geometry\": \"40x2x16x256\""},
+      {"NFD of one side", nfdOfGeometry(40, 1, 16, 1), "nfd", "NFD", 0x30, "1D",
+       "40x1x16x256", "\"geometry\": \"40x1x16x256\""},
+      {"NFD 2DD", nfdOfGeometry(80, 2, 16, 1), "nfd", "NFD", 0x10, "2DD",
+       "80x2x16x256", "\"geometry\": \"80x2x16x256\""},
+      {"NFD 2HD", nfdOfGeometry(77, 2, 26, 1), "nfd", "NFD", 0x20, "2HD",
+       "77x2x26x256", "\"geometry\": \"77x2x26x256\""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -410,11 +425,13 @@ TEST(ContainerRun, DiskLinesNameTheContainerAndTheMediaOfItsGeometry) {
     const ContainerRun json(c.bytes, {"--json", "-l"});
     std::snprintf(line, sizeof line, "\"media\": \"%s\", \"mediaByte\": %d,", c.mediaName, c.media);
     EXPECT_NE(json.result.out.find(line), std::string::npos) << json.result.out;
-    EXPECT_NE(json.result.out.find(std::string("\"layout\": \"flat\", \"container\": \"") + c.container + "\"}\n"),
+    // The geometry follows, as -L gives it.
+    EXPECT_NE(json.result.out.find(std::string("\"layout\": \"flat\", \"container\": \"") + c.container +
+                                   "\", " + c.json + "}\n"),
               std::string::npos)
         << json.result.out;
     const ContainerRun longListing(c.bytes, {"-L", "-l"});
-    std::snprintf(line, sizeof line, "Disk 1 \"\": %s, %s, ", c.title, c.mediaName);
+    std::snprintf(line, sizeof line, "Disk 1 \"\": %s, %s, %s, flat\n", c.title, c.mediaName, c.geometry);
     EXPECT_EQ(longListing.result.out.rfind(line, 0), 0u) << longListing.result.out;
     const ContainerRun split(c.bytes, {"--split"});
     const Bytes converted = fixture::readFile(split.out / "01.d88");
@@ -431,7 +448,9 @@ TEST(ContainerRun, DiskLinesNameTheContainerAndTheMediaOfItsGeometry) {
     return std::string(size);
   }() + " MEDIA:2HD PROTECTED:no LAYOUT:flat NAME:\n");
   const ContainerRun json(d88, {"--json", "-l"});
-  EXPECT_NE(json.result.out.find("\"layout\": \"flat\", \"container\": \"d88\"}\n"), std::string::npos)
+  EXPECT_NE(json.result.out.find("\"layout\": \"flat\", \"container\": \"d88\", "
+                                 "\"geometry\": \"80x2x18x512\"}\n"),
+            std::string::npos)
       << json.result.out;
 }
 

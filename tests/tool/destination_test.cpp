@@ -202,7 +202,8 @@ TEST(Destination, AFolderThatIsALinkIsNeverFollowed) {
         const std::size_t line = json.out.find("\"name\": \"" + name + "\"");
         ASSERT_NE(line, std::string::npos) << name << "\n" << json.out;
         const std::string text = json.out.substr(line, json.out.find('\n', line) - line);
-        EXPECT_NE(text.find("\"result\": \"" + said + "\"}"), std::string::npos) << text;
+        EXPECT_NE(text.find("\"result\": \"" + said + "\", \"modified\": \""), std::string::npos)
+            << text;
       }
       EXPECT_TRUE(scene.outsideUnchanged());
     }

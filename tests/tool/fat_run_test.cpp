@@ -438,13 +438,17 @@ TEST_F(FatRun, JsonAndDiskSelectionOnFat) {
   EXPECT_EQ(result.status, 0);
   // One line for disk 2, then its entries in the order of the walk.
   EXPECT_EQ(result.out.substr(0, result.out.find('\n')).find("{\"disk\": 2, "), 0u);
-  EXPECT_NE(result.out.find("\"layout\": \"fat\", \"container\": \"d88\"}"), std::string::npos);
+  // Then what -L names besides: the geometry, and the label, which mformat gave none.
+  EXPECT_NE(result.out.find("\"layout\": \"fat\", \"container\": \"d88\", "
+                            "\"geometry\": \"80x2x9x512\", \"label\": null}\n"),
+            std::string::npos)
+      << result.out;
   EXPECT_NE(result.out.find("{\"disk\": 2, \"entry\": 1, \"name\": \"GAMES/\", "
                             "\"nameBytes\": \"47414d4553202020202020\", \"attributes\": 16"),
             std::string::npos);
   EXPECT_NE(result.out.find("\"name\": \"GAMES/SUB/IN.TXT\""), std::string::npos);
   EXPECT_NE(result.out.find("\"size\": 10, \"type\": \"file\", \"damaged\": false, "
-                            "\"result\": \"listed\"}"),
+                            "\"result\": \"listed\", \"modified\": \""),
             std::string::npos);
   EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), 1 + 6);
   EXPECT_TRUE(fs::is_empty(small.dir / "out"));
@@ -693,7 +697,9 @@ TEST_F(FatRun, AutoFindsNoFileSystemOnBlankDisks) {
   const RunResult json =
       fixture::runTool({"-F", "Auto", "--json", "-l", "-d", "2", (dir / "blank.d88").string()}, dir / "out");
   EXPECT_EQ(json.status, 0);
-  EXPECT_NE(json.out.find("\"layout\": \"none\", \"container\": \"d88\"}"), std::string::npos) << json.out;
+  EXPECT_NE(json.out.find("\"layout\": \"none\", \"container\": \"d88\", \"geometry\": \"77x2x8x1024\"}"),
+            std::string::npos)
+      << json.out;
   EXPECT_EQ(std::count(json.out.begin(), json.out.end(), '\n'), 1) << json.out;
   EXPECT_EQ(json.err, "disk 2: no file system found\n");
   // A whole disk is still copied whole.

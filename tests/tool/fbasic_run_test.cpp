@@ -117,7 +117,7 @@ TEST(FBasicRun, JsonGivesKindFlagsAndFrames) {
   EXPECT_EQ(result.out,
             "{\"disk\": 1, \"offset\": 0, \"name\": \"FM7 DISK\", \"media\": \"2D\", \"mediaByte\": 0, "
             "\"writeProtected\": false, \"size\": " + std::to_string(run.imageBytes.size()) +
-                ", \"layout\": \"fbasic\", \"container\": \"d88\"}\n"
+                ", \"layout\": \"fbasic\", \"container\": \"d88\", \"geometry\": \"40x2x16x256\"}\n"
                 "{\"disk\": 1, \"entry\": 2, \"name\": \"prog\", \"nameBytes\": \"70726f6720202020\", "
                 "\"attributes\": 0, \"track\": 5, \"sector\": 1, \"size\": 2816, \"kind\": \"basic\", "
                 "\"ascii\": true, \"random\": false, \"type\": \"file\", \"damaged\": false, \"result\": \"listed\"}\n"

@@ -103,7 +103,9 @@ TEST(HuBasicRun, NamesJsonAndOptions) {
               "{\"disk\": 1, \"entry\": 4, \"name\": \"SUBDIR/\", \"nameBytes\": \"53554244495220202020202020202020\", "
               "\"attributes\": 128, \"track\": 8, \"sector\": 1, \"size\": 0, \"loadAddress\": 0, "
               "\"execAddress\": 0, \"mode\": 128, \"type\": \"folder\", \"damaged\": false, \"result\": \"listed\"}\n");
-    EXPECT_NE(result.out.find("\"layout\": \"hubasic\""), std::string::npos);
+    EXPECT_NE(result.out.find("\"layout\": \"hubasic\", \"container\": \"d88\", \"geometry\": \"40x2x16x256\"}\n"),
+              std::string::npos)
+        << result.out;
   }
   {  // -u: half-width katakana, one byte a character
     const RunResult result = fixture::runTool({"-F", "hubasic", "-u", "-l", image, "ｹ*"}, run.out);

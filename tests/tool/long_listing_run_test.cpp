@@ -1,12 +1,15 @@
 // The long listing (-L) and the track summaries (--tracks) through the real
 // executable, compared with fixed texts.
 #include <cstring>
+#include <ctime>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "container_files.h"
+#include "fbasic_disk.h"
 #include "formatted_disk.h"
 #include "hu_disk.h"
 #include "mtools_volume.h"
@@ -57,6 +60,45 @@ struct PatchedFat {
   Bytes raw;
   std::size_t rootOffset;
 };
+
+// What -L shows of each disk and entry, rebuilt by jq from the --json lines
+// of the same run: the disk's geometry, layout and label, then each entry's
+// date and time (to the minute) and its path.
+const char* const kLongFromJson =
+    "if has(\"entry\") then "
+    "(if .modified then (.modified[0:16] | sub(\"T\"; \" \")) else \"-\" end) + \"  \" + .name "
+    "else (.geometry // \"no tracks\") + "
+    "(if .track0Geometry then \" (track 0 \" + .track0Geometry + \")\" else \"\" end) + "
+    "\", \" + .layout + (if .label then \", label \\\"\" + .label + \"\\\"\" else \"\" end) end";
+
+// The same read from the long listing: each disk's line from its geometry
+// on, each entry's date column and path; no totals, no empty lines.
+std::string longShown(const std::string& listing) {
+  std::string shown;
+  std::istringstream lines(listing);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("Disk ", 0) == 0) {
+      std::size_t at = line.find("\": ");          // then the container and the media
+      at = line.find(", ", line.find(", ", at) + 2);
+      shown += line.substr(at + 2) + "\n";
+    } else if (line.size() > 36 && line[8] >= '0' && line[8] <= '9' && line.compare(9, 2, "  ") == 0) {
+      std::string date = line.substr(11, 16);
+      date.erase(date.find_last_not_of(' ') + 1);
+      shown += date + "  " + line.substr(36) + "\n";
+    }
+  }
+  return shown;
+}
+
+// --json -l with `options` over `image`, checked against the long listing
+// `listing` of the same run: everything -L shows is in the JSON lines.
+void expectJsonHoldsLongListing(const std::vector<std::string>& options, const std::string& image,
+                                const fs::path& cwd, const std::string& listing) {
+  std::vector<std::string> args = options;
+  args.insert(args.end(), {"--json", "-l", image});
+  const RunResult json = fixture::runTool(args, cwd);
+  EXPECT_EQ(fixture::jq(kLongFromJson, json.out), longShown(listing)) << json.out;
+}
 
 // One table of layouts, each listed with -L -l and compared whole.
 TEST(LongListingRun, EveryLayout) {
@@ -185,6 +227,7 @@ TEST(LongListingRun, EveryLayout) {
     args.insert(args.end(), {"-L", "-l", run.imagePath.string()});
     const RunResult result = fixture::runTool(args, run.out);
     EXPECT_EQ(result.out, c.listing);
+    expectJsonHoldsLongListing(c.options, run.imagePath.string(), run.out, c.listing);
     // -v changes nothing; without -l the files are written under the same listing.
     args.insert(args.begin(), "-v");
     EXPECT_EQ(fixture::runTool(args, run.out).out, c.listing);
@@ -247,6 +290,7 @@ TEST(LongListingRun, EveryContainerNamed) {
     const RunResult result = fixture::runTool(args, run.out);
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.out, c.listing);
+    expectJsonHoldsLongListing(c.options, run.imagePath.string(), run.out, c.listing);
   }
 }
 
@@ -291,6 +335,143 @@ TEST(LongListingRun, TheVolumeLabel) {
     const RunResult result = fixture::runTool({"-F", "fat", "-L", "-l", run.imagePath.string()}, run.out);
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.out.substr(0, result.out.find('\n') + 1), c.line);
+    expectJsonHoldsLongListing({"-F", "fat"}, run.imagePath.string(), run.out, result.out);
+  }
+}
+
+// --json holds what -L shows, to the second: a FAT entry's date and time as
+// mtools stored them (local time, no zone), null where they name no time
+// (-L's "-"); the disk's geometry and its label, as stored or decoded with -u.
+TEST(LongListingRun, JsonGivesTheDateTimeGeometryAndLabel) {
+  if (!fixture::haveMtools()) GTEST_FAIL() << "mtools is needed: apt-get install mtools";
+  fixture::ScratchDir dir;
+  const fixture::Geometry geometry{80, 2, 9, 2};
+  fixture::MtoolsVolume volume(dir / "v.raw", geometry, "-v GAMEDISK");
+  const long long folderTime = 800000038, fileTime = 900001234;  // even seconds: DOS keeps two-second steps
+  volume.setClock(folderTime);
+  volume.makeFolder("GAMES");
+  volume.setClock(fileTime);
+  volume.write("GAMES/START.BAT", Bytes(10, 1));
+  for (const char* name : {"NODATE.TXT", "MONTH13.TXT", "HOUR24.TXT", "SECOND60.TXT", "LAST.TXT"}) {
+    volume.write(name, Bytes(3, 2));
+  }
+  ASSERT_TRUE(volume.ok());
+  // mtools dates what it writes in local time, as the stamp keeps it.
+  const auto local = [](long long when) {
+    const std::time_t time = static_cast<std::time_t>(when);
+    char text[32];
+    std::strftime(text, sizeof text, "\"%Y-%m-%dT%H:%M:%S\"", std::localtime(&time));
+    return std::string(text);
+  };
+  PatchedFat fat(volume.bytes());
+  const auto stamp = [&fat](const std::string& name, int date, int time) {
+    const std::size_t at = fat.entry(name);
+    fat.raw[at + 0x16] = static_cast<std::uint8_t>(time);
+    fat.raw[at + 0x17] = static_cast<std::uint8_t>(time >> 8);
+    fat.raw[at + 0x18] = static_cast<std::uint8_t>(date);
+    fat.raw[at + 0x19] = static_cast<std::uint8_t>(date >> 8);
+  };
+  const int aDate = (2000 - 1980) << 9 | 6 << 5 | 15;
+  stamp("NODATE  TXT", 0, 0);                                  // an entry that keeps no date
+  stamp("MONTH13 TXT", (2000 - 1980) << 9 | 13 << 5 | 1, 0);
+  stamp("HOUR24  TXT", aDate, 24 << 11);
+  stamp("SECOND60TXT", aDate, 12 << 11 | 30);                  // 30 two-second steps
+  stamp("LAST    TXT", 127 << 9 | 12 << 5 | 31, 23 << 11 | 59 << 5 | 29);  // the last time a stamp holds
+  fixture::UnpackRun run(fixture::build({fixture::imageFromRaw(fat.raw, geometry, "DATES")}), false);
+  const std::string image = run.imagePath.string();
+  const RunResult json = fixture::runTool({"-F", "fat", "--json", "-l", image}, run.out);
+  EXPECT_EQ(json.status, 0) << json.err;
+  EXPECT_EQ(fixture::jq("if has(\"entry\") then .name + \" \" + (.modified | tojson) else "
+                        ".geometry + \" \" + .label end",
+                        json.out),
+            "80x2x9x512 GAMEDISK\n"
+            "GAMES/ " + local(folderTime) + "\n"
+            "GAMES/START.BAT " + local(fileTime) + "\n"
+            "NODATE.TXT null\n"
+            "MONTH13.TXT null\n"
+            "HOUR24.TXT null\n"
+            "SECOND60.TXT null\n"
+            "LAST.TXT \"2107-12-31T23:59:58\"\n");
+  // The members come after those there were, the lines otherwise as they were.
+  EXPECT_EQ(json.out.substr(0, json.out.find('\n') + 1),
+            "{\"disk\": 1, \"offset\": 0, \"name\": \"DATES\", \"media\": \"2D\", \"mediaByte\": 0, "
+            "\"writeProtected\": false, \"size\": " + std::to_string(run.imageBytes.size()) +
+                ", \"layout\": \"fat\", \"container\": \"d88\", \"geometry\": \"80x2x9x512\", "
+                "\"label\": \"GAMEDISK\"}\n");
+  EXPECT_NE(json.out.find("\"type\": \"file\", \"damaged\": false, \"result\": \"listed\", "
+                          "\"modified\": \"2107-12-31T23:59:58\"}\n"),
+            std::string::npos)
+      << json.out;
+  EXPECT_NE(json.out.find("\"result\": \"listed\", \"modified\": null}\n"), std::string::npos) << json.out;
+  // -L shows the same, to the minute, and "-" for each null.
+  const RunResult listing = fixture::runTool({"-F", "fat", "-L", "-l", image}, run.out);
+  EXPECT_NE(listing.out.find("        3  -                 ----a  SECOND60.TXT\n"), std::string::npos)
+      << listing.out;
+  EXPECT_NE(listing.out.find("        3  2107-12-31 23:59  ----a  LAST.TXT\n"), std::string::npos)
+      << listing.out;
+  expectJsonHoldsLongListing({"-F", "fat"}, image, run.out, listing.out);
+
+  // A label in Shift-JIS: its bytes by default, decoded with -u, as -L shows it.
+  std::memcpy(fat.raw.data() + fat.entry("GAMEDISK   "), "\x83\x51\x81\x5B\x83\x80     ", 11);  // ゲーム
+  fixture::UnpackRun japanese(fixture::build({fixture::imageFromRaw(fat.raw, geometry)}), false);
+  const std::string label = japanese.imagePath.string();
+  const struct {
+    std::vector<std::string> options;
+    std::string member;
+  } labels[] = {
+      {{"-F", "fat"}, "\"label\": \"\\u0083Q\\u0081[\\u0083\\u0080\"}\n"},
+      {{"-F", "fat", "-u"}, "\"label\": \"ゲーム\"}\n"},
+  };
+  for (const auto& c : labels) {
+    std::vector<std::string> args = c.options;
+    args.insert(args.end(), {"--json", "-l", label});
+    const RunResult result = fixture::runTool(args, japanese.out);
+    EXPECT_NE(result.out.find(c.member), std::string::npos) << result.out;
+  }
+  std::vector<std::string> args = {"-F", "fat", "-u", "-L", "-l", label};
+  expectJsonHoldsLongListing({"-F", "fat", "-u"}, label, japanese.out,
+                             fixture::runTool(args, japanese.out).out);
+}
+
+// Where the layout keeps no date and no label, --json gives none: only FAT
+// entries carry "modified", only FAT disks "label"; every disk its geometry.
+TEST(LongListingRun, JsonGivesNoDateOrLabelElsewhere) {
+  fixture::FormattedDisk flat(2);
+  flat.addFile("A", "TXT", Bytes(10, 1));
+  fixture::N88Disk n88(fixture::kN88_2D);
+  n88.addFile("PROG", "BAS", {2}, 8, 1, 0, 0x80);
+  fixture::HuDisk hu(fixture::kHu2D);
+  hu.addFile({"GAME", "BIN", 0x01, {3}, 16, 4000, 0x8000, 0x8000}, 1);
+  hu.addFile({"SUB", "", 0x80, {6}, 1, 0}, 4);
+  fixture::FBasicDisk fbasic;
+  fixture::FBasicFile program;
+  program.name = "PROG";
+  program.clusters = {5};
+  fbasic.addFile(program, 1);
+  const struct {
+    const char* what;
+    fixture::Image image;
+    const char* layout;
+    std::string members;  // per line: has modified, has label, the geometry
+  } cases[] = {
+      {"flat", flat.image("FLAT"), "flat", "false false 2x2x9x512\nfalse\n"},
+      {"N88-BASIC", n88.image("N88"), "n88basic", "false false 40x2x16x256\nfalse\n"},
+      {"Hu-BASIC, a file and a folder", hu.image("HU"), "hubasic", "false false 40x2x16x256\nfalse\nfalse\n"},
+      {"F-BASIC", fbasic.image(), "fbasic", "false false 40x2x16x256\nfalse\n"},
+      {"a blank disk", fixture::Image{}, "auto", "false false null\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fixture::UnpackRun run(fixture::build({c.image}), false);
+    const RunResult json = fixture::runTool({"-F", c.layout, "--json", "-l", run.imagePath.string()}, run.out);
+    EXPECT_EQ(fixture::jq("if has(\"entry\") then has(\"modified\") | tostring else "
+                          "(has(\"modified\") | tostring) + \" \" + (has(\"label\") | tostring) + \" \" + "
+                          "(.geometry | tojson | ltrimstr(\"\\\"\") | rtrimstr(\"\\\"\")) end",
+                          json.out),
+              c.members)
+        << json.out;
+    expectJsonHoldsLongListing({"-F", c.layout}, run.imagePath.string(), run.out,
+                               fixture::runTool({"-F", c.layout, "-L", "-l", run.imagePath.string()}, run.out).out);
   }
 }
 

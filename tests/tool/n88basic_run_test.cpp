@@ -109,7 +109,7 @@ TEST(N88BasicRun, NamesJsonAndOptions) {
     EXPECT_EQ(result.out,
               "{\"disk\": 2, \"offset\": " + std::to_string(run.imageBytes.size() / 2) +
                   ", \"name\": \"N88 TWO\", \"media\": \"2D\", \"mediaByte\": 0, \"writeProtected\": false, \"size\": " +
-                  std::to_string(run.imageBytes.size() / 2) + ", \"layout\": \"n88basic\", \"container\": \"d88\"}\n"
+                  std::to_string(run.imageBytes.size() / 2) + ", \"layout\": \"n88basic\", \"container\": \"d88\", \"geometry\": \"40x2x16x256\"}\n"
                   "{\"disk\": 2, \"entry\": 1, \"name\": \"PLAIN.BAS\", \"nameBytes\": \"504c41494e20424153\", "
                   "\"attributes\": 0, \"track\": 1, \"sector\": 1, \"size\": 6144, \"type\": \"file\", "
                   "\"damaged\": false, \"result\": \"listed\"}\n");

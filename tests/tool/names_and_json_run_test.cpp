@@ -20,7 +20,6 @@ namespace {
 using fixture::Bytes;
 using fixture::FormattedDisk;
 using fixture::RunResult;
-using fixture::ScratchDir;
 namespace fs = std::filesystem;
 
 using fixture::kOpenFailureUtf8;
@@ -46,19 +45,6 @@ const std::vector<Named>& japaneseNames() {
       {"..", "", "", 2, false},
   };
   return names;
-}
-
-// Runs jq with `program` over `text`; its output, or "jq failed".
-std::string jq(const std::string& program, const std::string& text) {
-  ScratchDir dir;
-  fixture::writeFile(dir / "in.json", Bytes(text.begin(), text.end()));
-  const std::string command = "jq -r '" + program + "' '" + (dir / "in.json").string() + "'";
-  std::FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return "jq failed";
-  std::string out;
-  char buffer[4096];
-  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
-  return pclose(pipe) == 0 ? out : "jq failed";
 }
 
 TEST(NamesRun, Utf8NamesInTheListingAndTheFiles) {
@@ -139,10 +125,10 @@ TEST(JsonRun, EveryLineIsJsonWhateverTheNamesHold) {
     // Each line on its own is one object, with every field there.
     std::string ones;
     for (int k = 0; k < 16; ++k) ones += "1\n";
-    EXPECT_EQ(jq("if (has(\"entry\") and has(\"nameBytes\") and has(\"result\")) or "
-                 "(has(\"offset\") and has(\"media\") and has(\"writeProtected\")) then 1 "
-                 "else error end",
-                 result.out),
+    EXPECT_EQ(fixture::jq("if (has(\"entry\") and has(\"nameBytes\") and has(\"result\")) or "
+                          "(has(\"offset\") and has(\"media\") and has(\"writeProtected\")) then 1 "
+                          "else error end",
+                          result.out),
               ones)
         << joined;
     // Without -u each byte of a name is one character: its code points are the bytes.
@@ -155,7 +141,7 @@ TEST(JsonRun, EveryLineIsJsonWhateverTheNamesHold) {
       expected += codes + "\n";
     }
     expected += expected;
-    EXPECT_EQ(jq(".name | explode | map(tostring) | join(\",\")", result.out), expected) << joined;
+    EXPECT_EQ(fixture::jq(".name | explode | map(tostring) | join(\",\")", result.out), expected) << joined;
   }
 }
 
@@ -175,7 +161,8 @@ TEST(JsonRun, FieldsAndResults) {
   const std::string size = std::to_string(run.imageBytes.size());
   const std::string disk1 = "{\"disk\": 1, \"offset\": 0, \"name\": \"GAME\", \"media\": \"2DD\", "
                             "\"mediaByte\": 16, \"writeProtected\": true, \"size\": " + size +
-                            ", \"layout\": \"flat\", \"container\": \"d88\"}\n";
+                            ", \"layout\": \"flat\", \"container\": \"d88\", "
+                            "\"geometry\": \"2x2x9x512\"}\n";
   const auto entry = [](int j, const std::string& base, const std::string& ext, int sector,
                         int length, const std::string& result) {
     const Bytes raw = fixture::entryBytes({base, ext, 0, 0, 0});
