@@ -162,9 +162,10 @@ ByteText textOf(ByteKind kind, const char* text, int next = 0) {
   return entry;
 }
 
-ByteText storedTextOf(bool utf8, std::uint8_t byte) {
+ByteText storedTextOf(bool utf8, std::uint8_t byte, int next = 0) {
   ByteText entry{};
   entry.kind = kSame;
+  entry.next = static_cast<std::uint8_t>(next);
   entry.length = static_cast<std::uint8_t>(appendStored(entry.text, utf8, byte) - entry.text);
   return entry;
 }
@@ -185,7 +186,9 @@ ByteText byteText(BasicDialect dialect, bool utf8, int mode, std::uint8_t byte) 
   if (byte == kColon) return textOf(kCodeColon, "");
   if (byte == kQuote) return textOf(kSwitch, "\"", kString);
   if (!n88 && byte == kHuApostrophe) return textOf(kSwitch, "'", kRemark);
-  if (const int operand = operandBytes(dialect, byte); operand > 0) return textOf(kConstant, "", operand);
+  if (const int operand = operandBytes(dialect, byte); operand > 0) {
+    return textOf(kConstant, "", operand);
+  }
   if (leadsTwoByteToken(dialect, byte)) return textOf(kLead, "");
   if (const char* keyword = oneByteKeyword(dialect, byte); keyword != nullptr) {
     const bool remark = byte == (n88 ? kN88Remark : kHuRemark) || (n88 && byte == kN88Apostrophe);
@@ -207,12 +210,14 @@ const ByteTexts& byteTextsOf(BasicDialect dialect, bool utf8) {
   if (!madeByteTexts[u][d]) {
     for (int byte = 0; byte < 256; ++byte) {
       const auto b = static_cast<std::uint8_t>(byte);
-      for (int mode = kCode; mode <= kDataString; ++mode) texts.inMode[mode][byte] = byteText(dialect, utf8, mode, b);
+      for (int mode = kCode; mode <= kDataString; ++mode) {
+        texts.inMode[mode][byte] = byteText(dialect, utf8, mode, b);
+      }
       for (int lead = 0; lead < 2; ++lead) {
-        const char* keyword = twoByteKeyword(dialect, static_cast<std::uint8_t>(0xFE + lead), b);
-        texts.afterLead[lead][byte] = keyword != nullptr ? textOf(kSame, keyword, 2)
-                                                         : storedTextOf(utf8, static_cast<std::uint8_t>(0xFE + lead));
-        if (keyword == nullptr) texts.afterLead[lead][byte].next = 1;
+        const auto leadByte = static_cast<std::uint8_t>(0xFE + lead);
+        const char* keyword = twoByteKeyword(dialect, leadByte, b);
+        texts.afterLead[lead][byte] =
+            keyword != nullptr ? textOf(kSame, keyword, 2) : storedTextOf(utf8, leadByte, 1);
       }
     }
     madeByteTexts[u][d] = true;
@@ -356,16 +361,26 @@ int listItem(BasicText* t, const std::uint8_t* pending, int count, char** at) {
   return 1;
 }
 
-// Lists from the start of `bytes` (`room` of them, none of them a Hu-BASIC
-// line's final byte) the items of a body that lie wholly within them, as
-// listItem and listBody do, keeping the mode; stops before an N88-BASIC line's
-// end and before an item that needs bytes past `room`. Returns the bytes taken.
-int listRun(BasicText* t, const ByteTexts& texts, const std::uint8_t* bytes, int room, char** end) {
-  const bool n88 = t->dialect == BasicDialect::n88;
-  int mode = t->mode;
+// Where the fast path stands in a piece: its text's end, the bytes taken,
+// the mode.
+struct Run {
+  char* at;
+  int used;
+  int mode;
+};
+
+// Lists from `bytes` + `run->used`, inside a line's body with nothing held
+// back, the items that lie wholly before `room`, as listItem and listBody do.
+// True when it stopped at `room` or at an N88-BASIC line's end (0x00), false
+// before an item that needs bytes past `room`.
+bool listRun(const ByteTexts& texts, BasicDialect dialect, const std::uint8_t* bytes, int room,
+             Run* run) {
+  const bool n88 = dialect == BasicDialect::n88;
+  int mode = run->mode;
   const ByteText* inMode = texts.inMode[mode];
-  char* at = *end;
-  int used = 0;
+  char* at = run->at;
+  int used = run->used;
+  bool whole = true;
   while (used < room) {
     const ByteText& entry = inMode[bytes[used]];
     if (entry.kind == kSame) {  // the commonest by far
@@ -387,24 +402,28 @@ int listRun(BasicText* t, const ByteTexts& texts, const std::uint8_t* bytes, int
       inMode = texts.inMode[mode];
       continue;
     }
+    if (entry.kind == kStop) break;  // N88-BASIC's line end
     const int left = room - used;
     if (entry.kind == kConstant) {
-      if (left < 1 + entry.next) break;
-      at = appendConstant(at, t->dialect, bytes + used, entry.next);
+      whole = left >= 1 + entry.next;
+      if (!whole) break;
+      at = appendConstant(at, dialect, bytes + used, entry.next);
       used += 1 + entry.next;
       continue;
     }
     if (entry.kind == kLead) {
-      if (left < 2) break;
+      whole = left >= 2;
+      if (!whole) break;
       const ByteText& second = texts.afterLead[bytes[used] & 1][bytes[used + 1]];
       std::memcpy(at, &second, sizeof second);
       at += second.length;
       used += second.next;
       continue;
     }
-    if (entry.kind != kCodeColon || left < 2) break;
     // `:'` and `:ELSE` are stored with their colon, and listed without.
-    const std::uint8_t after = bytes[used + 1];
+    const std::uint8_t after = left >= 2 ? bytes[used + 1] : 0;
+    whole = left >= 2 && !(n88 && after == kN88Remark && left < 3);
+    if (!whole) break;
     if (n88 && after == kN88Else) {
       at = append(at, "ELSE");
       used += 2;
@@ -414,7 +433,6 @@ int listRun(BasicText* t, const ByteTexts& texts, const std::uint8_t* bytes, int
       inMode = texts.inMode[mode];
       used += 2;
     } else if (n88 && after == kN88Remark) {
-      if (left < 3) break;
       at = append(at, bytes[used + 2] == kN88Apostrophe ? "'" : ":REM");
       used += bytes[used + 2] == kN88Apostrophe ? 3 : 2;
       mode = kRemark;
@@ -424,9 +442,49 @@ int listRun(BasicText* t, const ByteTexts& texts, const std::uint8_t* bytes, int
       ++used;
     }
   }
-  t->mode = mode;
-  *end = at;
-  return used;
+  *run = Run{at, used, mode};
+  return whole;
+}
+
+// Lists from the start of `bytes` (`size` of them), inside a line's body with
+// nothing held back, what listRun lists and the sound line ends and line
+// starts between, leaving `t` as the slow path would; stops where listRun
+// does short of a line's end, and where the slow path must tell (a Hu-BASIC
+// line's final byte other than 0x00, a link or length of 0 or too short).
+// Returns the bytes taken.
+int listLines(BasicText* t, const ByteTexts& texts, const std::uint8_t* bytes, int size,
+              char** end) {
+  const bool n88 = t->dialect == BasicDialect::n88;
+  Run run{*end, 0, t->mode};
+  // Where the line's final byte is: Hu-BASIC's length tells.
+  std::int64_t finalAt = n88 ? size : static_cast<std::int64_t>(t->left) - 1;
+  bool inLine = true;
+  while (inLine) {
+    const int room = static_cast<int>(std::min<std::int64_t>(size, finalAt));
+    if (!listRun(texts, t->dialect, bytes, room, &run)) break;
+    // The line's end: N88-BASIC's 0x00, or Hu-BASIC's final byte, a 0x00.
+    const int at = run.used;
+    if (at >= size || bytes[at] != 0x00 || (!n88 && at != finalAt)) break;
+    *run.at++ = '\n';
+    run.mode = kCode;
+    ++run.used;
+    inLine = false;
+    // The next line's start, where its link or length is one.
+    if (size - run.used < 4) break;
+    const std::uint16_t first = d88::read16le(bytes + run.used);
+    if (first == 0 || (!n88 && first < kHuShortestLine)) break;
+    run.at = appendUnsigned(run.at, d88::read16le(bytes + run.used + 2), 10, "");
+    *run.at++ = ' ';
+    inLine = true;
+    if (!n88) finalAt = run.used + first - 1;
+    run.used += 4;
+  }
+  t->inLine = inLine;
+  if (!inLine) t->headerCount = 0;
+  if (inLine && !n88) t->left = static_cast<std::uint32_t>(finalAt - run.used + 1);
+  t->mode = run.mode;
+  *end = run.at;
+  return run.used;
 }
 
 void endLine(BasicText* t, char** at) {
@@ -585,17 +643,10 @@ int listText(BasicText* text, const std::uint8_t* bytes, int size, char* out) {
   const ByteTexts& texts = byteTextsOf(text->dialect, text->utf8);
   for (int k = 0; k < size && !text->ended && !text->damaged;) {
     if (text->inLine && text->pendingCount == 0) {
-      // The bytes of the body here, short of a Hu-BASIC line's final byte,
-      // whose items are listed from the piece itself.
-      const int room = n88 ? size - k : static_cast<int>(std::min<std::uint32_t>(
-                                            static_cast<std::uint32_t>(size - k), text->left - 1));
-      if (room > 0) {
-        const int used = listRun(text, texts, bytes + k, room, &at);
-        if (used > 0) {
-          k += used;
-          if (!n88) text->left -= static_cast<std::uint32_t>(used);
-          continue;
-        }
+      const int used = listLines(text, texts, bytes + k, size - k, &at);
+      if (used > 0) {
+        k += used;
+        continue;
       }
     }
     if (!text->inLine && text->headerCount == 0 && size - k >= 4) {
