@@ -39,13 +39,11 @@ void composeRecordHeader(const D88Record& record, std::uint8_t* header) {
   header[d88::kSectorHOffset] = record.h;
   header[d88::kSectorROffset] = record.r;
   header[d88::kSectorNOffset] = record.n;
-  header[d88::kRecordCountOffset] = static_cast<std::uint8_t>(record.count);
-  header[d88::kRecordCountOffset + 1] = static_cast<std::uint8_t>(record.count >> 8);
+  d88::write16le(header + d88::kRecordCountOffset, record.count);
   header[d88::kDensityOffset] = record.density;
   header[d88::kDeletedOffset] = record.deleted;
   header[d88::kStatusOffset] = record.status;
-  header[d88::kDataLengthOffset] = static_cast<std::uint8_t>(record.dataLength);
-  header[d88::kDataLengthOffset + 1] = static_cast<std::uint8_t>(record.dataLength >> 8);
+  d88::write16le(header + d88::kDataLengthOffset, record.dataLength);
 }
 
 // The composed file's next bytes: the header first, then each track's records.
