@@ -52,6 +52,12 @@ constexpr Parameters kStandard[] = {
 
 bool isPowerOfTwo(std::int32_t value) { return value > 0 && (value & (value - 1)) == 0; }
 
+// The bytes of the FAT that hold entries: 12 bits for each cluster and for
+// the two entries before cluster 2.
+std::int32_t fatBytesOf(const FatVolume& volume) {
+  return ((volume.clusterCount + 2) * 3 + 1) / 2;
+}
+
 // The first record of track 0: its size code, and how many records the track holds.
 bool firstTrack(D88Image& reader, std::int32_t* sizeCode, std::int32_t* records) {
   std::uint8_t ids[d88::kSectorIdSize * 64];
@@ -96,7 +102,7 @@ bool layOut(D88Image& reader, const Parameters& p, std::int32_t sizeCode, FatVol
   volume->clusterCount = (p.totalSectors - volume->dataStart) / p.sectorsPerCluster;
   if (volume->clusterCount < 1 || volume->clusterCount > kMaxClusters) return false;
   // The FAT holds an entry for every cluster.
-  const std::int32_t fatBytes = ((volume->clusterCount + 2) * 3 + 1) / 2;
+  const std::int32_t fatBytes = fatBytesOf(*volume);
   if (fatBytes > p.sectorsPerFat * p.bytesPerSector) return false;
 
   // Its first byte is the media byte; a sector that cannot be read is zeros.
@@ -154,7 +160,7 @@ namespace {
 // True when the second FAT holds the same bytes as the first, as far as the
 // first holds entries of clusters.
 bool fatCopiesEqual(D88Image& reader, const FatVolume& volume, const Parameters& p) {
-  const std::int32_t fatBytes = ((volume.clusterCount + 2) * 3 + 1) / 2;
+  const std::int32_t fatBytes = fatBytesOf(volume);
   const std::int32_t sectors = (fatBytes + p.bytesPerSector - 1) / p.bytesPerSector;
   std::uint8_t copy[kMaxSectorSize];
   for (std::int32_t k = 0; k < sectors; ++k) {
@@ -172,7 +178,7 @@ bool fatCopiesEqual(D88Image& reader, const FatVolume& volume, const Parameters&
 // clusters: every cluster the end of a chain, as no volume is; a blank disk
 // of 0xFF whose geometry the media byte 0xFF names.
 bool fatAllOnes(const FatVolume& volume) {
-  const std::int32_t fatBytes = ((volume.clusterCount + 2) * 3 + 1) / 2;
+  const std::int32_t fatBytes = fatBytesOf(volume);
   for (std::int32_t k = 0; k < fatBytes; ++k) {
     if (volume.fat[k] != 0xFF) return false;
   }
