@@ -122,11 +122,9 @@ void printLongEntryLine(FileSystem system, const ListedEntry& entry) {
   char kind[8];
   int length = formatLongEntryLine(entry, entryKind(system, entry, kind), line);
   if (length >= kLongLineSize) length = kLongLineSize - 1;
+  // Masking never lengthens the line.
   length = maskedLine(line, length, entry.utf8Components, entry.depth);
-  if (length > 0) {
-    std::fwrite(line, 1, static_cast<std::size_t>(length < kLongLineSize ? length : kLongLineSize - 1),
-                stdout);
-  }
+  if (length > 0) std::fwrite(line, 1, static_cast<std::size_t>(length), stdout);
   if (!entry.folder) {
     ++totalFiles;
     totalBytes += entry.size;
