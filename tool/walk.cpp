@@ -320,6 +320,7 @@ bool listAndExtractVolume(const Extractor& run, const OutputFolder& folder, int 
   int entryNumber = 0;
   // Past the run's budget, the disk's other files are listed and not written.
   bool overBudget = false;
+  const std::uint64_t whole = volumeBytes(volume);  // its data area; 0: the flat layout
   for (Level& level : levels) level.handle = kNoFolder;  // all closed at the last volume's end
   levels[0] = Level{0, 0, true, false, false, false, 0, -1, folder.handle};
   int openDepth = 0;  // the deepest level whose folder is being walked
@@ -415,7 +416,6 @@ bool listAndExtractVolume(const Extractor& run, const OutputFolder& folder, int 
     int reason = 0;
     // The most the file delivers: its length, and never more than the whole
     // volume of a file system whose chains may share clusters.
-    const std::uint64_t whole = volumeBytes(volume);
     const std::uint64_t most = whole > 0 && whole < entry.length ? whole : entry.length;
     if (!overBudget && run.sink != Sink::nowhere && !fitsBudget(*run.budget, most)) {
       overBudget = true;
