@@ -64,8 +64,7 @@ void layOutUniform(Layout* layout, std::uint64_t dataStart, std::uint64_t fileSi
                    std::int32_t cylinders, std::int32_t heads, std::int32_t sectors,
                    std::int32_t sizeCode, std::int32_t track0Sectors, std::int32_t track0SizeCode,
                    const bool* present) {
-  // The file's part the reader addresses: 32-bit offsets.
-  const std::uint64_t end = fileSize < 0x80000000u ? fileSize : 0x80000000u;
+  const std::uint64_t end = fileSize < kAddressable ? fileSize : kAddressable;
   std::uint64_t offset = dataStart;
   // Cylinders past 81 lie beyond every track index.
   for (std::int32_t c = 0; c < cylinders && 2 * c < d88::kTrackCount; ++c) {

@@ -45,6 +45,10 @@ namespace laid {
 /// out its disk: as far as the end of an NFD table.
 constexpr std::int32_t kHeadBytes = 0x10A00;
 
+/// The part of a file the reader addresses, with 32-bit offsets: its first
+/// 2 GiB. A record whose data starts past it is one the file lacks.
+constexpr std::uint64_t kAddressable = 0x80000000u;
+
 /// Records a track of a laid-out disk holds at most: 26 NFD slots, 64 sectors of FDI.
 constexpr std::int32_t kMaxTrackRecords = 64;
 

@@ -22,7 +22,7 @@ bool isNfd(const std::uint8_t* head, std::int32_t available) {
 }
 
 void layOutNfd(const std::uint8_t* head, std::uint64_t fileSize, laid::Layout* layout) {
-  const std::uint64_t end = fileSize < 0x80000000u ? fileSize : 0x80000000u;
+  const std::uint64_t end = fileSize < laid::kAddressable ? fileSize : laid::kAddressable;
   std::uint64_t offset = d88::read32le(head + kHeaderSizeOffset);
   std::int32_t lastTrack = -1;
   std::uint32_t trackBytes = 0;
