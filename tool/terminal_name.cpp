@@ -29,22 +29,3 @@ int maskControls(char* text, int length, bool utf8, std::uint64_t utf8Components
   }
   return to;
 }
-
-void putMasked(const char* text, bool utf8, std::FILE* stream) {
-  const auto* bytes = reinterpret_cast<const unsigned char*>(text);
-  int length = 0;
-  while (text[length] != '\0') ++length;
-  int start = 0;
-  for (int at = 0; at < length;) {
-    const int control = controlAt(bytes + at, length - at, utf8);
-    if (control == 0) {
-      ++at;
-      continue;
-    }
-    std::fwrite(text + start, 1, static_cast<std::size_t>(at - start), stream);
-    std::fputc('?', stream);
-    at += control;
-    start = at;
-  }
-  std::fwrite(text + start, 1, static_cast<std::size_t>(length - start), stream);
-}

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 
 /// Shows each control byte of the `length` bytes of `text` (0x00 to 0x1F and
 /// 0x7F; with `utf8` also the C1 controls U+0080 to U+009F, bytes C2 80 to
@@ -14,6 +13,3 @@
 /// Component `lastComponent` runs to the end, slashes and all.
 int maskControls(char* text, int length, bool utf8, std::uint64_t utf8Components = 0,
                  int lastComponent = 63);
-
-/// Writes the NUL-terminated `text` to `stream` as maskControls shows it.
-void putMasked(const char* text, bool utf8, std::FILE* stream);
