@@ -180,7 +180,8 @@ bool printTrackSummaries(const Extractor& run, int disk) {
   static char line[kTrackLineSize];
   static const char* const kNames[] = {"id", "length", "deleted", "status"};
   startTrackSummaries(diskImage, &cursor);
-  while (nextTrackSummary(diskImage, &cursor, &summary)) {
+  // As for the sector map: a listing nobody reads any more is not summed up on.
+  while (!std::ferror(stdout) && nextTrackSummary(diskImage, &cursor, &summary)) {
     if (!run.json) {
       std::fwrite(line, 1, static_cast<std::size_t>(formatTrackLine(summary, disk, line)), stdout);
       continue;
