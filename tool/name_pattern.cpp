@@ -3,28 +3,18 @@
 #include <cstdint>
 #include <initializer_list>
 
+#include "utf8_columns.h"
+
 namespace {
 
 // One character of a pattern or a name: its value and its length in bytes.
-struct Character {
-  std::uint32_t value;
-  int length;
-};
+using Character = Utf8Character;
 
 // The character at `p`. In UTF-8 a well-formed sequence of 2 to 4 bytes is one
 // character; any other byte is one of its own, kept apart from code points.
 Character characterAt(const char* p, bool utf8) {
-  const auto* bytes = reinterpret_cast<const unsigned char*>(p);
-  const std::uint32_t lead = bytes[0];
-  if (!utf8 || lead < 0x80) return {lead, 1};
-  const int length = lead >= 0xF0 && lead <= 0xF4 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
-  std::uint32_t value = lead & (0x7Fu >> length);
-  for (int k = 1; k < length; ++k) {
-    if ((bytes[k] & 0xC0) != 0x80) return {0x80000000u | lead, 1};
-    value = value << 6 | (bytes[k] & 0x3Fu);
-  }
-  if (length == 0) return {0x80000000u | lead, 1};
-  return {value, length};
+  if (!utf8) return {static_cast<unsigned char>(p[0]), 1};
+  return utf8CharacterAt(p);
 }
 
 std::uint32_t lowerAscii(std::uint32_t c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; }

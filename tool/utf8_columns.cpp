@@ -1,7 +1,5 @@
 #include "utf8_columns.h"
 
-#include <cstdint>
-
 namespace {
 
 struct Range {
@@ -30,24 +28,27 @@ bool within(const Range (&ranges)[N], std::uint32_t c) {
 
 }  // namespace
 
+Utf8Character utf8CharacterAt(const char* p) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(p);
+  const std::uint32_t lead = bytes[0];
+  if (lead < 0x80) return {lead, 1};
+  const int length = lead >= 0xF0 && lead <= 0xF4 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
+  std::uint32_t value = lead & (0x7Fu >> length);
+  for (int k = 1; k < length; ++k) {
+    if ((bytes[k] & 0xC0) != 0x80) return {0x80000000u | lead, 1};
+    value = value << 6 | (bytes[k] & 0x3Fu);
+  }
+  if (length == 0) return {0x80000000u | lead, 1};
+  return {value, length};
+}
+
 int utf8Columns(const char* text) {
   int columns = 0;
-  for (const auto* p = reinterpret_cast<const unsigned char*>(text); *p != 0;) {
-    const std::uint32_t lead = *p;
-    const int length = lead < 0x80 ? 1 : lead >= 0xF0 && lead <= 0xF4 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
-    std::uint32_t c = lead & (0x7Fu >> (length == 1 ? 0 : length));
-    bool whole = length > 0;
-    for (int k = 1; whole && k < length; ++k) {
-      whole = (p[k] & 0xC0) == 0x80;
-      c = c << 6 | (p[k] & 0x3Fu);
-    }
-    if (!whole) {
-      ++columns;  // a byte of its own
-      ++p;
-      continue;
-    }
-    columns += within(kWide, c) ? 2 : within(kCombining, c) ? 0 : 1;
-    p += length;
+  // A byte that starts no sequence is outside every range: one column.
+  for (const char* p = text; *p != '\0';) {
+    const Utf8Character c = utf8CharacterAt(p);
+    columns += within(kWide, c.value) ? 2 : within(kCombining, c.value) ? 0 : 1;
+    p += c.length;
   }
   return columns;
 }
