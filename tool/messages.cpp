@@ -66,8 +66,9 @@ void printPlace(EntryPlace place) {
   if (place.naming == DiskNaming::folder) std::fprintf(stderr, "%02d/", place.disk);
 }
 
-// Writes `text` (Shift-JIS) or `utf8` as the style asks, with the file's name
-// and the reason in the detailed style.
+// Writes `text` (Shift-JIS) or `utf8` as the style asks; in the detailed
+// style `english` (translated) after its disk, where given, and the file's
+// name, with the reason.
 void reportFileFailure(const char* name, bool namedBefore, int reason, const unsigned char* text,
                        std::size_t textSize, const unsigned char* utf8, std::size_t utf8Size,
                        const char* english, int disk = 0, std::uint64_t utf8Components = 0,

@@ -113,7 +113,7 @@ void reportNotADiskImage(const char* file);
 void reportUnreadDimMedia(const char* file, int media);
 
 /// --geometry for a file with a header of its own: "d88unpack: --geometry
-/// cannot be used with a CONTAINER file: FILE", the pointer to --help and a newline.
+/// cannot be used with CONTAINER files: FILE", the pointer to --help and a newline.
 void reportGeometryNotHeaderless(const char* file, const char* container);
 
 /// A headerless file longer than the geometry given: "FILE: longer than its
@@ -153,9 +153,10 @@ void reportNotInFile(const char* item, int length);
 /// newline, PATH named as for reportDamaged. Standard output is flushed first.
 void reportUnsafeName(EntryPlace place, const char* path, bool decodesSafely);
 
-/// An image whose files were cut off (their total reached twice the
-/// volume's size), or whose whole disk could not be read whole: "disk N:
-/// damaged" and a newline. Standard output is flushed first.
+/// An image whose files were cut off (the run's output would pass twice the
+/// bytes of the file it reads), whose container lacks some of its sectors, or
+/// whose whole disk could not be read whole: "disk N: damaged" and a newline.
+/// Standard output is flushed first.
 void reportDiskDamaged(int disk);
 
 /// --raw on an image that is no disk of one geometry: "disk N: no uniform
