@@ -31,17 +31,13 @@ bool addRecord(Layout* layout, std::int32_t track, Record record, std::uint32_t 
   if (t.count == kMaxTrackRecords) return false;
   // Only bytes that are there count: a sector the file cuts is short, one it
   // lacks is missing.
-  if (record.dataOffset >= fileSize) {
-    t.cut = true;
-    if (layout->problem == ContainerProblem::none) layout->problem = ContainerProblem::cut;
-    return true;
-  }
-  const std::uint64_t held = fileSize - record.dataOffset;
-  record.length = static_cast<std::uint16_t>(held < nominal ? held : nominal);
+  const std::uint64_t held = record.dataOffset < fileSize ? fileSize - record.dataOffset : 0;
   if (held < nominal) {
     t.cut = true;
     if (layout->problem == ContainerProblem::none) layout->problem = ContainerProblem::cut;
   }
+  if (held == 0) return true;
+  record.length = static_cast<std::uint16_t>(held < nominal ? held : nominal);
   layout->records[layout->recordCount++] = record;
   ++t.count;
   return true;
