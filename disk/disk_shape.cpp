@@ -4,6 +4,14 @@
 
 #include "d88_format.h"
 
+namespace {
+
+bool sameShape(const TrackShape& a, const TrackShape& b) {
+  return a.sectors == b.sectors && a.sizeCode == b.sizeCode;
+}
+
+}  // namespace
+
 DiskShape measureDiskShape(D88Image& reader) {
   struct Tally {
     TrackShape shape;
@@ -25,10 +33,7 @@ DiskShape measureDiskShape(D88Image& reader) {
     const TrackShape shape{first.count, first.n};
     if (track == 0) disk.track0 = shape;
     std::int32_t k = 0;
-    while (k < distinct && (tallies[k].shape.sectors != shape.sectors ||
-                            tallies[k].shape.sizeCode != shape.sizeCode)) {
-      ++k;
-    }
+    while (k < distinct && !sameShape(tallies[k].shape, shape)) ++k;
     if (k == distinct) tallies[distinct++] = Tally{shape, 0};
     ++tallies[k].tracks;
   }
@@ -59,6 +64,5 @@ int formatGeometry(const DiskShape& disk, char* text, int capacity) {
 }
 
 bool track0Differs(const DiskShape& disk) {
-  return disk.track0.sectors != 0 && (disk.track0.sectors != disk.track.sectors ||
-                                      disk.track0.sizeCode != disk.track.sizeCode);
+  return disk.track0.sectors != 0 && !sameShape(disk.track0, disk.track);
 }
