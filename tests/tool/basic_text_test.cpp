@@ -275,6 +275,59 @@ TEST(BasicText, ProgramsOfSeveralLines) {
   EXPECT_EQ(list(TextKind::huProgram, hu({{1, "A"}}) + "\x09\x00\x01\x00" "ZZ").text, "1 A\n");
 }
 
+// A program cut in two at every byte lists as it does whole: every item that
+// takes several bytes (a line's link and number, a constant, `:'`, `:REM`,
+// `:ELSE`, a two-byte token, a Hu-BASIC line's final byte) is cut somewhere.
+// Each piece lies in a buffer of its own size, so that a listing that looks
+// past its piece reads outside it (which the sanitizers report).
+TEST(BasicText, EveryCutListsAlike) {
+  const struct {
+    const char* what;
+    TextKind kind;
+    std::string bytes;
+  } programs[] = {
+      {"N88-BASIC", TextKind::n88Program,
+       n88({{10, bytesOf({0x91, '"', 'A', ':', 'B', '"', ';', 0x0E, 0x0A, 0x00, ':', 0x8F, 0xE9, ' ', 'X'})},
+            {20, bytesOf({0x8B, 'A', 0x3A, 0x9F, 0x3A, 0x8F, ' ', 0xB1})},
+            {30, bytesOf({0x84, ' ', '"', ':', '"', ',', '1', ':', 0xFF, 0x85, 0xFF, 0x7F, 0x0F, 0x0A, 0x1C,
+                          0x00, 0x80, 0x0B, 0x08, 0x00, 0x0C, 0xFF, 0x00, 0x0D, 0x01, 0x00})},
+            {40, bytesOf({0x1D, 0x00, 0x00, 0x00, 0x80, 0x1F, 0xCD, 0xCC, 0xCC, 0xCC, 0xCC, 0xCC, 0x4C, 0x7D,
+                          0x3A, 0x3A, 0x11, 0xA0})},
+            {50, ""}})},
+      {"Hu-BASIC", TextKind::huProgram,
+       hu({{10, bytesOf({0x8F, '"', 'A', ':', 'B', '"', ';', 0x0B, 0x0A, 0x00, ':', '\'', ' ', 'X'})},
+           {20, bytesOf({0x93, 'A', 0x3A, 0xC2, 0x94, ' ', '"', ':', '"', ',', '1', ':', 0xFE, 0x81, 0xFF,
+                         0xCD, 0xFE, 0x7F})},
+           {30, bytesOf({0x12, 0x00, 0x80, 0x0D, 0x08, 0x00, 0x0E, 0x05, 0x00, 0x0F, 0xFF, 0xB8, 0x15, 0x81,
+                         0, 0, 0, 0x0F, 0x18, 1, 2, 3, 4, 5, 6, 7, 8, 0x01, 0x00, 0xB1})},
+           {40, "A:"},
+           {50, "A\xFE"},
+           {60, ""}})},
+  };
+  for (const auto& program : programs) {
+    for (const bool utf8 : {false, true}) {
+      SCOPED_TRACE(std::string(program.what) + (utf8 ? " with -u" : ""));
+      const Listed whole = list(program.kind, program.bytes, utf8);
+      EXPECT_FALSE(whole.damaged);
+      for (std::size_t cut = 0; cut <= program.bytes.size(); ++cut) {
+        BasicText state;
+        startText(&state, program.kind, utf8);
+        static char out[kTextRoom];
+        std::string text;
+        for (const std::string& part : {program.bytes.substr(0, cut), program.bytes.substr(cut)}) {
+          const std::vector<std::uint8_t> piece(part.begin(), part.end());
+          if (piece.empty()) continue;
+          text.append(out, static_cast<std::size_t>(listText(&state, piece.data(),
+                                                             static_cast<int>(piece.size()), out)));
+        }
+        text.append(out, static_cast<std::size_t>(endText(&state, out)));
+        EXPECT_EQ(text, whole.text) << "cut at " << cut;
+        EXPECT_EQ(state.damaged, whole.damaged) << "cut at " << cut;
+      }
+    }
+  }
+}
+
 TEST(BasicText, DamagedPrograms) {
   const std::string good = n88({{10, "\x91"}, {20, "\x81"}}, "");
   const std::string goodHu = hu({{10, "\x8F"}, {20, "\x98"}});
