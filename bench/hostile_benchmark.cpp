@@ -213,14 +213,21 @@ Bytes fatChains() {
   return fixture::build({image});
 }
 
-// An N88-BASIC 2D volume whose 60 files all name one chain over every data
-// cluster, on flooded tracks.
-Bytes n88Chains() {
-  fixture::N88Disk disk(fixture::kN88_2D);
+// Every data cluster of an N88-BASIC 2D volume, in order: all but the
+// system track's.
+std::vector<int> n88DataClusters() {
   std::vector<int> chain;
   for (int k = 0; k < 160; ++k) {
     if (k / 2 != fixture::kN88_2D.systemTrack) chain.push_back(k);
   }
+  return chain;
+}
+
+// An N88-BASIC 2D volume whose 60 files all name one chain over every data
+// cluster, on flooded tracks.
+Bytes n88Chains() {
+  fixture::N88Disk disk(fixture::kN88_2D);
+  const std::vector<int> chain = n88DataClusters();
   for (int slot = 0; slot < 60; ++slot) {
     char name[8];
     std::snprintf(name, sizeof name, "F%04d", slot);
@@ -237,10 +244,7 @@ Bytes n88Chains() {
 // its bytes.
 Bytes n88Keywords() {
   fixture::N88Disk disk(fixture::kN88_2D);
-  std::vector<int> chain;
-  for (int k = 0; k < 160; ++k) {
-    if (k / 2 != fixture::kN88_2D.systemTrack) chain.push_back(k);
-  }
+  const std::vector<int> chain = n88DataClusters();
   for (int slot = 0; slot < 60; ++slot) {
     char name[8];
     std::snprintf(name, sizeof name, "P%04d", slot);
@@ -253,14 +257,7 @@ Bytes n88Keywords() {
     program.insert(program.end(), 250, 0xB9);
     program.push_back(0x00);
   }
-  std::size_t at = 0;
-  for (const int k : chain) {
-    for (int s = 0; s < 8; ++s, at += 256) {
-      Bytes& sector = disk.sector(disk.clusterTrack(k), disk.clusterRecord(k) + s);
-      std::copy(program.begin() + static_cast<std::ptrdiff_t>(at),
-                program.begin() + static_cast<std::ptrdiff_t>(at + 256), sector.begin());
-    }
-  }
+  disk.fillChain(chain, program);
   return fixture::build({disk.image()});
 }
 

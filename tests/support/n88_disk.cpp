@@ -91,6 +91,18 @@ Bytes N88Disk::addFile(const std::string& name, const std::string& ext,
   return file;
 }
 
+void N88Disk::fillChain(const std::vector<int>& clusters, const Bytes& bytes) {
+  std::size_t at = 0;
+  for (const int k : clusters) {
+    for (int s = 0; s < kind.sectorsPerCluster; ++s) {
+      for (std::uint8_t& byte : sector(clusterTrack(k), clusterRecord(k) + s)) {
+        byte = at < bytes.size() ? bytes[at] : 0;
+        ++at;
+      }
+    }
+  }
+}
+
 Image N88Disk::image(const std::string& name, int media) const {
   Image image;
   image.name = name;

@@ -36,6 +36,10 @@ class N88Disk {
   Bytes addFile(const std::string& name, const std::string& ext, const std::vector<int>& clusters,
                 int lastUsed, std::uint32_t seed, int slot = -1, std::uint8_t attributes = 0);
 
+  /// Lays `bytes` over every sector of `clusters` in chain order, zeros past
+  /// their end, as a program that fills its chain is stored.
+  void fillChain(const std::vector<int>& clusters, const Bytes& bytes);
+
   /// The 16 bytes of directory slot `slot` (writes all 16).
   void setSlot(int slot, const Bytes& raw);
   /// The FAT byte of cluster `k`, in every copy or in copy `copy` (0 to 2).

@@ -310,14 +310,7 @@ TEST(BasicTextRun, ALongProgramListsWhole) {
     listing += std::to_string(number) + " RANDOMIZE:PRINT \"AB\"\n";
   }
   program += std::string(size - program.size(), '\0');  // the end link, then zeros
-  std::size_t at = 0;
-  for (const int k : clusters) {
-    for (int s = 0; s < disk.kind.sectorsPerCluster; ++s, at += 256) {
-      Bytes& sector = disk.sector(disk.clusterTrack(k), disk.clusterRecord(k) + s);
-      std::copy(program.begin() + static_cast<std::ptrdiff_t>(at),
-                program.begin() + static_cast<std::ptrdiff_t>(at + 256), sector.begin());
-    }
-  }
+  disk.fillChain(clusters, Bytes(program.begin(), program.end()));
   ASSERT_GT(listing.size(), 2 * program.size() - program.size() / 4);
   fixture::UnpackRun run(fixture::build({disk.image()}), false);
   const std::string image = run.imagePath.string();

@@ -74,14 +74,7 @@ Bytes keywordProgram() {
     program.insert(program.end(), 250, 0xB9);
     program.push_back(0x00);
   }
-  std::size_t at = 0;
-  for (const int k : clusters) {
-    for (int s = 0; s < disk.kind.sectorsPerCluster; ++s, at += 256) {
-      Bytes& sector = disk.sector(disk.clusterTrack(k), disk.clusterRecord(k) + s);
-      std::copy(program.begin() + static_cast<std::ptrdiff_t>(at),
-                program.begin() + static_cast<std::ptrdiff_t>(at + 256), sector.begin());
-    }
-  }
+  disk.fillChain(clusters, program);
   return fixture::build({disk.image()});
 }
 
