@@ -13,9 +13,9 @@ namespace {
 
 constexpr int kNameColumns = 12;
 
-// Names shown as a terminal should, and whether they are UTF-8 (-u).
+// Names shown as a terminal should, and how.
 bool maskNames = false;
-bool maskUtf8 = false;
+Masking masking = Masking::c0;
 
 // Room for a quoted disk name (16 bytes) or entry path, decoded with -u.
 char quotedName[jsonSize(kMaxEntryPathSize)];
@@ -130,14 +130,14 @@ int formatTrackLine(const TrackSummary& summary, int disk, char* line) {
   return static_cast<int>(at - line);
 }
 
-void listForTerminal(bool utf8) {
+void listForTerminal(Masking shownAs) {
   maskNames = true;
-  maskUtf8 = utf8;
+  masking = shownAs;
   escapeJsonForTerminal(true);
 }
 
-bool listsForTerminal(bool* utf8) {
-  *utf8 = maskUtf8;
+bool listsForTerminal(Masking* shownAs) {
+  *shownAs = masking;
   return maskNames;
 }
 
@@ -146,7 +146,7 @@ void printEntryLine(const ListedEntry& entry) {
   int length = formatEntryLine(entry, line);
   if (maskNames) {  // the name leads the line; a '?' fills one column as a control did
     const int named = static_cast<int>(std::strlen(entry.name));
-    const int shown = maskControls(line, named, maskUtf8, entry.utf8Components, entry.depth);
+    const int shown = maskControls(line, named, masking, entry.utf8Components, entry.depth);
     std::memmove(line + shown, line + named, static_cast<std::size_t>(length - named));
     length -= named - shown;
   }
@@ -157,7 +157,7 @@ void printDiskLine(const ListedDisk& disk) {
   char hex[8];
   char name[decodedSize(16)];
   std::snprintf(name, sizeof name, "%s", disk.name);
-  if (maskNames) name[maskControls(name, static_cast<int>(std::strlen(name)), maskUtf8)] = '\0';
+  if (maskNames) name[maskControls(name, static_cast<int>(std::strlen(name)), masking)] = '\0';
   const bool d88 = std::strcmp(disk.container, "d88") == 0;
   std::printf("DISK:%02d OFFSET:%08x SIZE:%08x MEDIA:%s PROTECTED:%s LAYOUT:%s %s%s%sNAME:%s\n",
               disk.disk, static_cast<unsigned>(disk.offset), static_cast<unsigned>(disk.size),

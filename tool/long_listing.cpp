@@ -24,9 +24,9 @@ bool formatStamp(std::uint32_t stamp, char* text, std::size_t capacity) {
 // `lastComponent` as maskControls takes them: nothing before it has a slash);
 // its new length.
 int maskedLine(char* line, int length, std::uint64_t utf8Components = 0, int lastComponent = 63) {
-  bool utf8 = false;
-  if (length <= 1 || !listsForTerminal(&utf8)) return length;
-  const int shown = maskControls(line, length - 1, utf8, utf8Components, lastComponent);
+  Masking masking = Masking::c0;
+  if (length <= 1 || !listsForTerminal(&masking)) return length;
+  const int shown = maskControls(line, length - 1, masking, utf8Components, lastComponent);
   line[shown] = '\n';
   return shown + 1;
 }

@@ -41,16 +41,16 @@ constexpr unsigned char kWriteFailureUtf8[] = {
 
 MessageStyle style = MessageStyle::shiftJis;
 bool maskNames = false;  // standard error is a terminal
-bool maskUtf8 = false;
+Masking masking = Masking::c0;
 
-// The name of a file or path from the image as a message shows it: on a
-// terminal with its control bytes masked (maskNames), in a buffer of its own
-// that the next call reuses.
+// The name of a file or path, from the image or the command line, as a
+// message shows it: on a terminal with its controls masked (maskNames), in a
+// buffer of its own that the next call reuses.
 const char* shown(const char* name, std::uint64_t utf8Components = 0, int lastComponent = 63) {
   static char masked[65536];
   if (!maskNames) return name;
   std::snprintf(masked, sizeof masked, "%s", name);
-  masked[maskControls(masked, static_cast<int>(std::strlen(masked)), maskUtf8, utf8Components,
+  masked[maskControls(masked, static_cast<int>(std::strlen(masked)), masking, utf8Components,
                       lastComponent)] = '\0';
   return masked;
 }
@@ -176,9 +176,9 @@ const char* translate(const char* english) {
 #endif
 }
 
-void maskNamesInMessages(bool utf8) {
+void maskNamesInMessages(Masking shownAs) {
   maskNames = true;
-  maskUtf8 = utf8;
+  masking = shownAs;
 }
 
 void chooseMessageStyle(bool utf8) {
@@ -217,7 +217,7 @@ void reportOtherLayout(int disk, const char* kind) {
 
 void reportNotFound(const char* pattern) {
   std::fflush(stdout);
-  std::fprintf(stderr, translate("%s: not found\n"), pattern);
+  std::fprintf(stderr, translate("%s: not found\n"), shown(pattern));
 }
 
 void reportDamaged(EntryPlace place, const char* path) {
@@ -237,11 +237,11 @@ void reportNoFileSystem(int disk) {
 }
 
 void reportNotADiskImage(const char* file) {
-  std::fprintf(stderr, translate("%s: not a disk image\n"), file);
+  std::fprintf(stderr, translate("%s: not a disk image\n"), shown(file));
 }
 
 void reportUnreadDimMedia(const char* file, int media) {
-  std::fprintf(stderr, translate("%s: DIM media type 0x%02X not read\n"), file,
+  std::fprintf(stderr, translate("%s: DIM media type 0x%02X not read\n"), shown(file),
                static_cast<unsigned>(media));
 }
 
@@ -249,41 +249,42 @@ void reportGeometryNotHeaderless(const char* file, const char* container) {
   char problem[96];
   std::snprintf(problem, sizeof problem, translate("--geometry cannot be used with %s files: "),
                 container);
-  std::fprintf(stderr, translate("d88unpack: %s%s\nTry 'd88unpack --help'.\n"), problem, file);
+  std::fprintf(stderr, translate("d88unpack: %s%s\nTry 'd88unpack --help'.\n"), problem,
+               shown(file));
 }
 
 void reportLongerThanGeometry(const char* file) {
-  std::fprintf(stderr, translate("%s: longer than its geometry\n"), file);
+  std::fprintf(stderr, translate("%s: longer than its geometry\n"), shown(file));
 }
 
 void reportCylindersPastTheLast(const char* file) {
-  std::fprintf(stderr, translate("%s: cylinders past the 82nd are not read\n"), file);
+  std::fprintf(stderr, translate("%s: cylinders past the 82nd are not read\n"), shown(file));
 }
 
 void reportContainerCut(const char* file, bool geometry) {
   std::fprintf(stderr, geometry ? translate("%s: shorter than its geometry\n")
                                 : translate("%s: shorter than its header says\n"),
-               file);
+               shown(file));
 }
 
 void reportBadNfdSizeCode(const char* file) {
   std::fprintf(stderr,
                translate("%s: NFD sector of size code above 7; it and those after it are not read\n"),
-               file);
+               shown(file));
 }
 
 void reportImagesPastTheLast(const char* file) {
   std::fflush(stdout);
-  std::fprintf(stderr, translate("%s: images after the 64th are not read\n"), file);
+  std::fprintf(stderr, translate("%s: images after the 64th are not read\n"), shown(file));
 }
 
 void reportInputCut(const char* file) {
   std::fflush(stdout);
-  std::fprintf(stderr, translate("%s: only its first 2 GiB are read\n"), file);
+  std::fprintf(stderr, translate("%s: only its first 2 GiB are read\n"), shown(file));
 }
 
 void reportInputIsOutput(const char* file) {
-  std::fprintf(stderr, translate("%s: input file is output file\n"), file);
+  std::fprintf(stderr, translate("%s: input file is output file\n"), shown(file));
 }
 
 void reportNotInFile(const char* item, int length) {

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "terminal_name.h"
+
 /// Decides, once the locale is set from the environment, whether messages are
 /// translated: where the user's characters are UTF-8 (the locale's codeset; on
 /// Windows the console's code page). Else every message stays the bytes it
@@ -49,10 +51,10 @@ struct EntryPlace {
   int lastComponent;
 };
 
-/// From now on the names of files and paths in messages are shown as a
-/// terminal should (see maskControls; `utf8` as -u decodes them): for a
-/// standard error that is one.
-void maskNamesInMessages(bool utf8);
+/// From now on the names of files and paths in messages, the image file's
+/// among them, are shown as a terminal should (see maskControls and
+/// maskingFor): for a standard error that is one.
+void maskNamesInMessages(Masking shownAs);
 
 /// "Usage: <program> [d88file]" and a newline.
 void reportUsage(const char* programName);

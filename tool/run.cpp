@@ -227,6 +227,10 @@ void describeDisk(const Options& options, int number, const char* layout, bool m
 }  // namespace
 
 int runImageFile(Options& options) {
+  // A hostile name shown on a terminal cannot move its cursor or forge a
+  // line: the image file's own, in every message, as much as those it holds.
+  const Masking masking = maskingFor(options.utf8);
+  if (isTerminal(2)) maskNamesInMessages(masking);
   const bool fromStandardInput = isStandardInput(options.imagePath);
   const char* imageName = fromStandardInput ? translate("standard input") : options.imagePath;
   // No image comes from a keyboard: refused at once rather than waiting, as tar does.
@@ -249,9 +253,7 @@ int runImageFile(Options& options) {
   }
   bool containerFailed = false;
   if (!acceptContainer(imageName, &containerFailed)) return 1;
-  // A hostile name shown on a terminal cannot move its cursor or forge a line.
-  if (isTerminal(1)) listForTerminal(options.utf8);
-  if (isTerminal(2)) maskNamesInMessages(options.utf8);
+  if (isTerminal(1)) listForTerminal(masking);
   NameSelection names{options.names, options.nameCount, 0};
   OutputBudget budget = budgetFor(input.size);
   const Extractor run{options.sink,
