@@ -30,6 +30,8 @@ int main(int argc, char** argv) {
   // rules on bytes do not depend on it.
   std::setlocale(LC_ALL, "");
   chooseMessageLanguage();
+  // The command line's own words in messages are shown as names are.
+  if (isTerminal(2)) maskNamesInMessages(maskingFor(false));
   Options options;
   switch (parseCommandLine(argc, argv, &options)) {
     case Command::usage:

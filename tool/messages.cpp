@@ -181,6 +181,8 @@ void maskNamesInMessages(Masking shownAs) {
   masking = shownAs;
 }
 
+const char* shownInMessage(const char* text) { return shown(text); }
+
 void chooseMessageStyle(bool utf8) {
   style = translating ? MessageStyle::detailed
           : utf8      ? MessageStyle::utf8

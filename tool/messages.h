@@ -56,6 +56,10 @@ struct EntryPlace {
 /// maskingFor): for a standard error that is one.
 void maskNamesInMessages(Masking shownAs);
 
+/// `text`, from the command line, as a message shows it: masked as the names
+/// are (maskNamesInMessages), in a buffer that the next such call reuses.
+const char* shownInMessage(const char* text);
+
 /// "Usage: <program> [d88file]" and a newline.
 void reportUsage(const char* programName);
 

@@ -118,7 +118,8 @@ bool sameName(const char* text, const char* name) {
 }
 
 void wrongCommandLine(const char* problem, const char* what) {
-  std::fprintf(stderr, translate("d88unpack: %s%s\nTry 'd88unpack --help'.\n"), problem, what);
+  std::fprintf(stderr, translate("d88unpack: %s%s\nTry 'd88unpack --help'.\n"), problem,
+               shownInMessage(what));
 }
 
 // Two options that cannot be given together: "A and B cannot be used together".

@@ -177,6 +177,7 @@ TEST(TerminalNames, AUtf8TerminalIsShownNoControlAtAll) {
       {"a NAME not found", {"-l", "../" + flat, "X" + hostile}, {"X@: not found\n"}},
       {"not a disk image", {"../J" + hostile}, {"../J@: not a disk image\n"}},
       {"cannot open", {"../K" + hostile}, {"../K@: "}, false},
+      {"a word of the command line", {"-d", "1" + hostile, "../" + flat}, {"disk list: 1@\n"}},
       {"FAT -L", {"-F", "fat", "-L", "../v.d88"},
        {"Disk 1 \"N@\"", "label \"L#\"", "  D#/%ng name.txt\n"}},
       {"FAT -v", {"-F", "fat", "-v", "-l", "../v.d88"}, {"NAME:N@\n", "D#/%ng name.txt "}},
