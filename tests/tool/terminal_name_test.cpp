@@ -1,10 +1,13 @@
-// Names on a terminal: control bytes shown as '?', as ls shows them, and
+// Names on a terminal: controls shown as '?', as ls shows them, and
 // every byte kept on pipes and files. The masking by a table, then the real
 // executable with a pseudo-terminal as its standard output and error.
 #include "terminal_name.h"
 
+#include <locale.h>
+
 #include <algorithm>
 #include <cstring>
+#include <cwchar>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -78,6 +81,72 @@ TEST(TerminalName, MasksControls) {
                                     c.utf8Components, c.lastComponent);
     EXPECT_EQ(text.substr(0, static_cast<std::size_t>(length)), c.shown);
   }
+}
+
+// Every short text, masked for a UTF-8 terminal, read back by the C
+// library's own UTF-8 decoder: no control is left, and no byte of 0x80 to
+// 0x9F but inside a character it decodes; what holds no control is kept.
+TEST(TerminalName, NothingAUtf8DecoderTakesAsAControlIsLeft) {
+  const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
+  if (utf8 == static_cast<locale_t>(0)) GTEST_SKIP() << "no C.UTF-8 locale";
+  const locale_t before = uselocale(utf8);
+  const auto isControl = [](std::uint32_t c) {
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F) || (c >= 0x202A && c <= 0x202E) ||
+           (c >= 0x2066 && c <= 0x2069);
+  };
+  // What a UTF-8 terminal could take as a control in `text`: "" for none.
+  const auto controlIn = [&isControl](const std::string& text) -> std::string {
+    std::mbstate_t state{};
+    for (std::size_t at = 0; at < text.size();) {
+      wchar_t c = 0;
+      const std::size_t length = std::mbrtowc(&c, text.data() + at, text.size() - at, &state);
+      if (length == 0) return "NUL";
+      // No character (glibc's reaches past U+10FFFF, where a terminal's need
+      // not): a byte alone.
+      if (length > 4 || static_cast<std::uint32_t>(c) > 0x10FFFF) {
+        state = std::mbstate_t{};
+        const auto byte = static_cast<unsigned char>(text[at]);
+        if (byte >= 0x80 && byte <= 0x9F) return "a byte of 0x80 to 0x9F alone";
+        ++at;
+        continue;
+      }
+      if (isControl(static_cast<std::uint32_t>(c))) return "a control character";
+      at += length;
+    }
+    return "";
+  };
+  const auto check = [&controlIn](const std::string& original) -> std::string {
+    std::string text = original;
+    text.resize(static_cast<std::size_t>(
+        maskControls(text.data(), static_cast<int>(text.size()), Masking::utf8)));
+    const std::string left = controlIn(text);
+    if (!left.empty()) return left + " left";
+    if (controlIn(original).empty() && text != original) return "a text without controls changed";
+    return "";
+  };
+  std::string fault;
+  std::string text;
+  for (int a = 0; a < 256 && fault.empty(); ++a) {
+    for (int b = 0; b < 256 && fault.empty(); ++b) {
+      text = {static_cast<char>(a), static_cast<char>(b)};
+      fault = check(text);
+      for (int c = 0; c < 256 && fault.empty() && a >= 0xC0 && b >= 0x80 && b <= 0xBF; ++c) {
+        text = {static_cast<char>(a), static_cast<char>(b), static_cast<char>(c)};
+        fault = check(text);
+        for (int d = 0x80; d < 0xC0 && fault.empty() && a >= 0xF0 && a <= 0xF4 && c >= 0x80 && c <= 0xBF;
+             ++d) {
+          text = {static_cast<char>(a), static_cast<char>(b), static_cast<char>(c),
+                  static_cast<char>(d)};
+          fault = check(text);
+        }
+      }
+    }
+  }
+  uselocale(before);
+  freelocale(utf8);
+  std::string bytes;
+  for (const char c : text) bytes += " " + std::to_string(static_cast<unsigned char>(c));
+  EXPECT_EQ(fault, "") << "bytes" << bytes;
 }
 
 TEST(TerminalNames, ControlBytesShowAsQuestionMarksOnATerminalOnly) {
