@@ -217,8 +217,8 @@ TEST_F(FatRun, EveryGeometryMatchesWhatMtoolsReadsBack) {
   }
 }
 
-// A chain that breaks off ends its file there: what it delivered is kept, the
-// rest of the size is zeros, and the file is reported as damaged.
+// A chain that breaks off ends its file there: what it delivered is kept,
+// nothing is added, and the file is reported as damaged.
 TEST_F(FatRun, BrokenChainsEndTheirFile) {
   SmallVolume small;
   ASSERT_TRUE(small.volume.ok());

@@ -38,13 +38,22 @@ bool localeExists(const char* name) {
   return exists;
 }
 
-// The locales the messages are checked in: those of a language must exist
-// (CI generates them); elsewhere a missing one skips its cases.
-bool haveLocale(const char* name) {
-  if (localeExists(name)) return true;
-  if (std::getenv("CI") != nullptr) ADD_FAILURE() << name << " is needed: generate it with localedef";
-  return false;
-}
+// The locales a test checks the messages in: those of a language must exist
+// (CI generates them); elsewhere a missing one skips its cases, and the test
+// ends with GTEST_SKIP naming them, so that it shows as skipped, not passed.
+class Locales {
+ public:
+  bool have(const char* name) {
+    if (localeExists(name)) return true;
+    if (std::getenv("CI") != nullptr) ADD_FAILURE() << name << " is needed: generate it with localedef";
+    if (missing_.find(name) == std::string::npos) missing_ += std::string(" ") + name;
+    return false;
+  }
+  const std::string& missing() const { return missing_; }
+
+ private:
+  std::string missing_;
+};
 
 // In the C and POSIX locales, and one that is not UTF-8, the bytes stay what
 // they always were; in a UTF-8 locale each message names its file and the
@@ -56,6 +65,7 @@ TEST(MessagesRun, FollowTheLocale) {
   fixture::UnpackRun run(fixture::build({disk.image()}), false);
   fs::create_directory(run.out / "BLOCK");
   const std::string image = run.imagePath.string();
+  Locales locales;
   const struct {
     const char* what;
     std::vector<std::string> args;
@@ -84,7 +94,7 @@ TEST(MessagesRun, FollowTheLocale) {
     EXPECT_EQ(plain.err, c.plain);
     setup.locale = "POSIX";
     EXPECT_EQ(fixture::runToolWith(setup, c.args, run.out).err, c.plain);
-    if (haveLocale("ja_JP.EUC-JP")) {  // Japanese, but not UTF-8: the bytes as always
+    if (locales.have("ja_JP.EUC-JP")) {  // Japanese, but not UTF-8: the bytes as always
       setup.locale = "ja_JP.EUC-JP";
       EXPECT_EQ(fixture::runToolWith(setup, c.args, run.out).err, c.plain);
     }
@@ -92,11 +102,11 @@ TEST(MessagesRun, FollowTheLocale) {
     const RunResult utf8 = fixture::runToolWith(setup, c.args, run.out);
     EXPECT_EQ(utf8.status, 1);
     EXPECT_EQ(utf8.err, c.english);
-    if (haveLocale("en_US.UTF-8")) {
+    if (locales.have("en_US.UTF-8")) {
       setup.locale = "en_US.UTF-8";
       EXPECT_EQ(fixture::runToolWith(setup, c.args, run.out).err, c.english);
     }
-    if (haveLocale("ja_JP.UTF-8")) {  // the reason in the user's language too
+    if (locales.have("ja_JP.UTF-8")) {  // the reason in the user's language too
       setup.locale = "ja_JP.UTF-8";
       const RunResult japanese = fixture::runToolWith(setup, c.args, run.out);
       EXPECT_EQ(japanese.status, 1);
@@ -109,6 +119,7 @@ TEST(MessagesRun, FollowTheLocale) {
             fixture::kOpenFailureUtf8);
   EXPECT_EQ(fixture::runToolWith(inLocale("C.UTF-8"), {}, run.out).err,
             "Usage: " + fixture::toolPath() + " [d88file]\n");
+  if (!locales.missing().empty()) GTEST_SKIP() << "no locale" << locales.missing();
 }
 
 // Every kind of message in each language, and LANGUAGE chosen over the
@@ -158,9 +169,10 @@ TEST(MessagesRun, InTheUsersLanguage) {
        "d88unpack: -l and -O cannot be used together\nTry 'd88unpack --help'.\n",
        "d88unpack: -l と -O は同時に使えません\n'd88unpack --help' を参照してください。\n"},
   };
-  const bool japanese = haveLocale("ja_JP.UTF-8");
-  const bool english = haveLocale("en_US.UTF-8");
-  const bool eucJp = haveLocale("ja_JP.EUC-JP");
+  Locales locales;
+  const bool japanese = locales.have("ja_JP.UTF-8");
+  const bool english = locales.have("en_US.UTF-8");
+  const bool eucJp = locales.have("ja_JP.EUC-JP");
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     std::string plain = c.english;
@@ -197,6 +209,7 @@ TEST(MessagesRun, InTheUsersLanguage) {
       }
     }
   }
+  if (!locales.missing().empty()) GTEST_SKIP() << "no locale" << locales.missing();
 }
 
 TEST(MessagesRun, AHintOfAnotherLayoutOnATerminal) {
