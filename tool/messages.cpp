@@ -189,6 +189,8 @@ void chooseMessageStyle(bool utf8) {
 
 void reportUsage(const char* programName) {
   std::fprintf(stderr, translate("Usage: %s [d88file]\n"), programName);
+  // Where messages follow the locale, a pointer to the help; elsewhere the one line it always was.
+  if (translating) std::fprintf(stderr, translate("Try '%s --help'.\n"), programName);
 }
 
 void reportOpenFailure(const char* file, int reason) {

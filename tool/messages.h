@@ -54,7 +54,8 @@ struct EntryPlace {
 /// standard error that is one.
 void maskNamesInMessages(bool utf8);
 
-/// "Usage: <program> [d88file]" and a newline.
+/// "Usage: <program> [d88file]" and a newline; where messages are translated,
+/// then "Try '<program> --help'." and a newline.
 void reportUsage(const char* programName);
 
 /// The image file `file` cannot be opened: "ファイルをオープンできません"

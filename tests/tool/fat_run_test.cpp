@@ -383,7 +383,9 @@ TEST_F(FatRun, LayoutsImageByImage) {
   EXPECT_NE(automatic.out.find(fixture::listingLine("DOS.TXT", 1, 6, 700).substr(0, 14)), std::string::npos);
   const RunResult wrong = fixture::runTool({"-F", "fit", (dir / "mixed.d88").string()}, dir / "out");
   EXPECT_EQ(wrong.status, 1);
-  EXPECT_EQ(wrong.err, "d88unpack: unknown layout: fit\nTry 'd88unpack --help'.\n");
+  EXPECT_EQ(wrong.err,
+            "d88unpack: unknown layout: fit (layouts: flat, fat, n88basic, hubasic, fbasic, auto)\n"
+            "Try 'd88unpack --help'.\n");
   EXPECT_EQ(fixture::readFile(dir / "mixed.d88"), bytes);
 }
 

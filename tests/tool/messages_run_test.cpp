@@ -104,11 +104,21 @@ TEST(MessagesRun, FollowTheLocale) {
       EXPECT_EQ(japanese.err.back(), '\n');
     }
   }
-  // -u in the C locale: UTF-8 texts without names, as always; the usage stays.
+  // -u in the C locale: UTF-8 texts without names, as always. The bare usage
+  // line stays one line there; in a UTF-8 locale it points to --help, under
+  // the name the program was started by.
   EXPECT_EQ(fixture::runToolWith(inLocale("C"), {"-u", "nothere.d88"}, run.out).err,
             fixture::kOpenFailureUtf8);
+  const std::string program = fixture::toolPath();
+  EXPECT_EQ(fixture::runToolWith(inLocale("C"), {}, run.out).err, "Usage: " + program + " [d88file]\n");
+  EXPECT_EQ(fixture::runToolWith(inLocale("POSIX"), {}, run.out).err,
+            "Usage: " + program + " [d88file]\n");
   EXPECT_EQ(fixture::runToolWith(inLocale("C.UTF-8"), {}, run.out).err,
-            "Usage: " + fixture::toolPath() + " [d88file]\n");
+            "Usage: " + program + " [d88file]\nTry '" + program + " --help'.\n");
+  if (haveLocale("ja_JP.UTF-8")) {
+    EXPECT_EQ(fixture::runToolWith(inLocale("ja_JP.UTF-8"), {}, run.out).err,
+              "使い方: " + program + " [d88file]\n'" + program + " --help' を参照してください。\n");
+  }
 }
 
 // Every kind of message in each language, and LANGUAGE chosen over the
@@ -154,6 +164,11 @@ TEST(MessagesRun, InTheUsersLanguage) {
        "ディスク 1: FAT ボリュームがありません\n"},
       {"a wrong command line", {"-x", image}, "d88unpack: unknown option: -x\nTry 'd88unpack --help'.\n",
        "d88unpack: 不明なオプションです: -x\n'd88unpack --help' を参照してください。\n"},
+      {"an unknown layout, named with those there are", {"-F", "dos", image},
+       "d88unpack: unknown layout: dos (layouts: flat, fat, n88basic, hubasic, fbasic, auto)\n"
+       "Try 'd88unpack --help'.\n",
+       "d88unpack: 不明なレイアウトです: dos (レイアウト: flat, fat, n88basic, hubasic, fbasic, auto)\n"
+       "'d88unpack --help' を参照してください。\n"},
       {"two options together", {"-l", "-O", image},
        "d88unpack: -l and -O cannot be used together\nTry 'd88unpack --help'.\n",
        "d88unpack: -l と -O は同時に使えません\n'd88unpack --help' を参照してください。\n"},
