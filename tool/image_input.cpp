@@ -5,6 +5,7 @@
 #include <windows.h>
 #else
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -64,6 +65,39 @@ void noteSize(ImageInput* input, std::uint64_t size) {
   input->size = input->cut ? kMaxRead : size;
 }
 
+// Copies what `from` holds, at most kMaxRead bytes, into a temporary file
+// that `reader` then reads, noting in `input` the bytes kept, whether there
+// were more, and why it failed.
+void readStream(D88Image& reader, std::FILE* from, ImageInput* input) {
+  std::FILE* temporary = openTemporaryFile();
+  if (temporary == nullptr) {
+    input->error = errno;
+    return;
+  }
+  // Filled below its stdio stream, so that the reader can still give the
+  // stream its buffer.
+  const int fd = fileno(temporary);
+  for (std::size_t got; input->size < kMaxRead &&
+                        (got = std::fread(copyBuffer, 1, sizeof copyBuffer, from)) > 0;) {
+    const std::size_t keep = got < kMaxRead - input->size ? got : static_cast<std::size_t>(kMaxRead - input->size);
+    if (!writeAll(fd, copyBuffer, keep)) {
+      input->error = errno;
+      std::fclose(temporary);
+      return;
+    }
+    input->size += keep;
+    input->cut = keep < got;
+  }
+  // Copied to the last byte read, with more to come: one byte more tells.
+  if (input->size == kMaxRead && !input->cut) input->cut = std::fgetc(from) != EOF;
+  if (std::ferror(from)) {
+    input->error = errno;
+    std::fclose(temporary);
+    return;
+  }
+  input->opened = reader.adopt(temporary);
+}
+
 // True when descriptor `fd` is open: a closed standard input is no empty
 // file, and the next file opened would take its number.
 bool isOpen(int fd) {
@@ -74,12 +108,43 @@ bool isOpen(int fd) {
 #endif
 }
 
+#ifndef _WIN32
+// A FILE that cannot be positioned (a FIFO, a pipe, a device), held open for
+// the run once read: while it is, an entry whose name reaches the FIFO opens
+// it for writing and finds the image, which is never written over.
+std::FILE* heldStream = nullptr;
+
+// Makes `fd`, opened without waiting on a FIFO or a device of `status`, a
+// descriptor that reads the stream to its end: a FIFO once its writer came, as
+// cat waits for it; a device as it gives its bytes. A terminal is refused, as
+// for standard input. -1 when it fails (`input` tells why).
+int openStream(int fd, const struct stat& status, ImageInput* input) {
+  if (isatty(fd)) {
+    input->terminal = true;
+    close(fd);
+    return -1;
+  }
+  // Opened without waiting, a FIFO that no writer has opened yet is not
+  // ready until one has: it then holds bytes, or has ended.
+  pollfd ready{fd, POLLIN, 0};
+  while (S_ISFIFO(status.st_mode) && poll(&ready, 1, -1) < 0 && errno == EINTR) {
+  }
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags == -1 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == -1) {
+    input->error = errno;
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+#endif
+
 }  // namespace
 
 bool isStandardInput(const char* path) { return std::strcmp(path, "-") == 0; }
 
 ImageInput openImageInput(D88Image& reader, const char* path) {
-  ImageInput input{false, {false, 0, 0}, 0, false, 0};
+  ImageInput input{false, {false, 0, 0}, 0, false, 0, false};
   if (!isStandardInput(path)) {
 #ifdef _WIN32
     input.opened = reader.open(path);
@@ -88,17 +153,31 @@ ImageInput openImageInput(D88Image& reader, const char* path) {
     if (input.opened && fileSize(path, false, &size)) noteSize(&input, size);
     return input;
 #else
-    // Opened without waiting: a FIFO or a device is no image file.
-    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    // Opened without waiting on a device; a FIFO is waited on below, once known.
+    int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     struct stat status {};
     if (fd < 0) {
       input.error = errno;
       return input;
     }
-    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-      // A folder, or a stream that cannot be positioned (a pipe, a terminal).
-      input.error = S_ISDIR(status.st_mode) ? EISDIR : ESPIPE;
+    if (fstat(fd, &status) != 0 || S_ISDIR(status.st_mode)) {
+      input.error = S_ISDIR(status.st_mode) ? EISDIR : errno;
       close(fd);
+      return input;
+    }
+    if (!S_ISREG(status.st_mode)) {
+      fd = openStream(fd, status, &input);
+      if (fd < 0) return input;
+      std::FILE* from = fdopen(fd, "rb");
+      if (from == nullptr) {
+        input.error = errno;
+        close(fd);
+        return input;
+      }
+      input.identity = {true, static_cast<std::uint64_t>(status.st_dev),
+                        static_cast<std::uint64_t>(status.st_ino)};
+      readStream(reader, from, &input);
+      heldStream = from;
       return input;
     }
     std::FILE* stream = fdopen(fd, "rb");
@@ -117,32 +196,6 @@ ImageInput openImageInput(D88Image& reader, const char* path) {
     return input;
   }
   input.identity = identityOf(0);  // redirected from a file: that file is the image
-  std::FILE* temporary = openTemporaryFile();
-  if (temporary == nullptr) {
-    input.error = errno;
-    return input;
-  }
-  // Filled below its stdio stream, so that the reader can still give the
-  // stream its buffer.
-  const int fd = fileno(temporary);
-  for (std::size_t got; input.size < kMaxRead &&
-                        (got = std::fread(copyBuffer, 1, sizeof copyBuffer, stdin)) > 0;) {
-    const std::size_t keep = got < kMaxRead - input.size ? got : static_cast<std::size_t>(kMaxRead - input.size);
-    if (!writeAll(fd, copyBuffer, keep)) {
-      input.error = errno;
-      std::fclose(temporary);
-      return input;
-    }
-    input.size += keep;
-    input.cut = keep < got;
-  }
-  // Copied to the last byte read, with more to come: one byte more tells.
-  if (input.size == kMaxRead && !input.cut) input.cut = std::fgetc(stdin) != EOF;
-  if (std::ferror(stdin)) {
-    input.error = errno;
-    std::fclose(temporary);
-    return input;
-  }
-  input.opened = reader.adopt(temporary);
+  readStream(reader, stdin, &input);
   return input;
 }

@@ -212,6 +212,8 @@ void reportEntryWriteFailure(EntryPlace place, const char* path, int reason) {
 
 void reportStandardInputIsTerminal() { std::fputs(translate("standard input is a terminal\n"), stderr); }
 
+void reportIsTerminal(const char* file) { std::fprintf(stderr, translate("%s: is a terminal\n"), file); }
+
 void reportOtherLayout(int disk, const char* kind) {
   std::fflush(stdout);
   std::fprintf(stderr, translate("disk %d: holds %s volume; -F auto reads it\n"), disk, kind);

@@ -80,6 +80,9 @@ void reportEntryWriteFailure(EntryPlace place, const char* path, int reason);
 /// and a newline.
 void reportStandardInputIsTerminal();
 
+/// FILE names a terminal: "FILE: is a terminal" and a newline.
+void reportIsTerminal(const char* file);
+
 /// Read in the default layout, image N holds a volume of another that -F auto
 /// reads: "disk N: holds KIND volume; -F auto reads it" (KIND "a FAT", "an
 /// N88-BASIC", "a Hu-BASIC", "an F-BASIC") and a newline. Standard output is flushed first.

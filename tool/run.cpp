@@ -237,7 +237,11 @@ int runImageFile(Options& options) {
   diskImage.setGeometry(options.geometryGiven ? &options.geometry : nullptr);
   const ImageInput input = openImageInput(diskImage, options.imagePath);
   if (!input.opened) {
-    reportOpenFailure(imageName, input.error);
+    if (input.terminal) {
+      reportIsTerminal(imageName);
+    } else {
+      reportOpenFailure(imageName, input.error);
+    }
     return 1;
   }
   // Nothing is written into the image, not even the listing.

@@ -49,7 +49,6 @@ TEST(CommandLine, WhatCannotBeOpenedAsAnImageFailsWithTheMessage) {
   } cases[] = {
       {"missing path", (dir / "missing.d88").string(), ""},
       {"folder", dir.path().string(), ""},
-      {"pipe", "/dev/stdin", std::string(4096, '\0')},
   };
   for (const auto& c : cases) {
     if (c.input.size() > 0 && fixture::toolIsWindows()) continue;  // no /dev/stdin there

@@ -68,9 +68,6 @@ TEST(MessagesRun, FollowTheLocale) {
        "d88unpack: nothere.d88: ファイルをオープンできません ("},
       {"a folder", {"."}, fixture::kOpenFailure, "d88unpack: .: cannot open (Is a directory)\n",
        "d88unpack: .: ファイルをオープンできません ("},
-      {"a pipe", {"-l", "/dev/stdin"}, fixture::kOpenFailure,
-       "d88unpack: /dev/stdin: cannot open (Illegal seek)\n",
-       "d88unpack: /dev/stdin: ファイルをオープンできません ("},
       {"a file that cannot be written", {image}, "BLOCK: " + fixture::kWriteFailure,
        "d88unpack: BLOCK: cannot write (Is a directory)\n",
        "d88unpack: BLOCK: ファイルを書き込めません ("},
@@ -136,6 +133,11 @@ TEST(MessagesRun, InTheUsersLanguage) {
   fixture::writeFile(run.out / "junk.bin", Bytes(1000, 0xE5));
   const Bytes fdi = fixture::fdiOf(fixture::rawOf(good.image()), 2, 2, 9, 512);
   fixture::writeFile(run.out / "cut.fdi", Bytes(fdi.begin(), fdi.end() - 600));
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);  // a terminal given as FILE
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  const std::string terminal = ptsname(master);
   const struct {
     const char* what;
     std::vector<std::string> args;
@@ -150,6 +152,7 @@ TEST(MessagesRun, InTheUsersLanguage) {
        "d88unpack: --geometry cannot be used with D88 files: " + image + "\nTry 'd88unpack --help'.\n",
        "d88unpack: --geometry は D88 ファイルには使えません: " + image +
            "\n'd88unpack --help' を参照してください。\n"},
+      {"a terminal", {"-l", terminal}, terminal + ": is a terminal\n", terminal + ": 端末です\n"},
       {"no F-BASIC volume", {"-l", "-F", "fbasic", "-d", "1", image}, "disk 1: no F-BASIC volume\n",
        "ディスク 1: F-BASIC ボリュームがありません\n"},
       {"an unusable destination", {"-C", "", image},
@@ -212,6 +215,7 @@ TEST(MessagesRun, InTheUsersLanguage) {
       }
     }
   }
+  close(master);
 }
 
 TEST(MessagesRun, AHintOfAnotherLayoutOnATerminal) {
