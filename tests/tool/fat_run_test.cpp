@@ -846,6 +846,56 @@ TEST_F(FatRun, LongNamesInListingJsonAndNames) {
   EXPECT_EQ(fixture::readFile(dir / "v.d88"), image);
 }
 
+// A NAME matches an entry by its short name as well as its long one, as
+// mtools does, in every folder of its path; the file keeps its long name.
+TEST_F(FatRun, NamesMatchShortNamesToo) {
+  ScratchDir dir;
+  MtoolsVolume volume(dir / "v.raw", kKinds[1].geometry);
+  volume.makeFolder("Long Folder");
+  volume.write("Long file name.txt", fixture::pattern(10, 1));
+  volume.write("Long Folder/Inner long.txt", fixture::pattern(20, 2));
+  volume.write("Long Folder/SHORT.TXT", fixture::pattern(30, 3));
+  volume.write("PLAIN.TXT", fixture::pattern(40, 4));
+  ASSERT_TRUE(volume.ok());
+  fixture::writeFile(dir / "v.d88", fixture::build({volume.image()}));
+  const std::string path = (dir / "v.d88").string();
+  fs::create_directory(dir / "out");
+  const std::string file = "Long file name.txt", folder = "Long Folder/",
+                    inner = "Long Folder/Inner long.txt", plain = "Long Folder/SHORT.TXT";
+  const struct {
+    const char* pattern;
+    std::vector<std::string> listed;
+  } cases[] = {
+      {"LONGFI~1.TXT", {file}},
+      {"longfi~1.txt", {file}},
+      {"LONGFO~1", {folder, inner, plain}},
+      {"LONGFO~1/", {folder, inner, plain}},
+      {"LONGFO~1/INNERL~1.TXT", {inner}},
+      {"Long Folder/INNERL~1.TXT", {inner}},
+      {"LONGFO~1/Inner long.txt", {inner}},
+      {"LONGFO~1/SHORT.TXT", {plain}},
+      {"*~1.TXT", {inner, file}},
+      {"PLAIN.TXT", {"PLAIN.TXT   "}},  // padded to 12 columns
+      {"INNERL~1.TXT", {}},  // a whole path, as for long names
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.pattern);
+    const RunResult result = fixture::runTool({"-F", "fat", "-l", path, c.pattern}, dir / "out");
+    std::vector<std::string> listed;
+    for (std::size_t at = 0, end; (end = result.out.find("  TRACK:", at)) != std::string::npos;
+         at = result.out.find('\n', end) + 1) {
+      listed.push_back(result.out.substr(at, end - at));
+    }
+    EXPECT_EQ(listed, c.listed);
+    EXPECT_EQ(result.status, c.listed.empty() ? 1 : 0);
+    EXPECT_EQ(result.err, c.listed.empty() ? std::string(c.pattern) + ": not found\n" : "");
+  }
+  const RunResult written = fixture::runTool({"-F", "auto", path, "LONGFI~1.TXT"}, dir / "out");
+  EXPECT_EQ(written.status, 0) << written.err;
+  EXPECT_EQ(fixture::filesIn(dir / "out"),
+            (std::map<std::string, Bytes>{{"Long file name.txt", fixture::pattern(10, 1)}}));
+}
+
 // A slot of ordinal 0 right after a whole sequence has no place among the
 // name's units: it ends the sequence, the short name stands, and whatever its
 // bytes, the files after it are read whole.
