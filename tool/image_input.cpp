@@ -143,6 +143,34 @@ int openStream(int fd, const struct stat& status, ImageInput* input) {
 
 bool isStandardInput(const char* path) { return std::strcmp(path, "-") == 0; }
 
+const char* expandImagePath(const char* path, bool* several) {
+  *several = false;
+#ifdef _WIN32
+  if (std::strpbrk(path, "*?") == nullptr) return path;
+  WIN32_FIND_DATAA found;
+  const HANDLE search = FindFirstFileA(path, &found);
+  if (search == INVALID_HANDLE_VALUE) return path;
+  // The matches lie in the folder that the path names before its last component.
+  int folder = 0;
+  for (int k = 0; path[k] != '\0'; ++k) {
+    if (path[k] == '/' || path[k] == '\\' || path[k] == ':') folder = k + 1;
+  }
+  static char expanded[4096];
+  int matches = 0;
+  do {
+    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) continue;
+    if (++matches == 1) {
+      std::snprintf(expanded, sizeof expanded, "%.*s%s", folder, path, found.cFileName);
+    }
+  } while (matches < 2 && FindNextFileA(search, &found));
+  FindClose(search);
+  *several = matches > 1;
+  return matches == 1 ? expanded : path;
+#else
+  return path;
+#endif
+}
+
 ImageInput openImageInput(D88Image& reader, const char* path) {
   ImageInput input{false, {false, 0, 0}, 0, false, 0, false};
   if (!isStandardInput(path)) {

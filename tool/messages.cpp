@@ -212,6 +212,10 @@ void reportEntryWriteFailure(EntryPlace place, const char* path, int reason) {
 
 void reportStandardInputIsTerminal() { std::fputs(translate("standard input is a terminal\n"), stderr); }
 
+void reportSeveralMatches(const char* file) {
+  std::fprintf(stderr, translate("%s: matches more than one file\n"), file);
+}
+
 void reportIsTerminal(const char* file) { std::fprintf(stderr, translate("%s: is a terminal\n"), file); }
 
 void reportOtherLayout(int disk, const char* kind) {

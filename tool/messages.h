@@ -80,6 +80,10 @@ void reportEntryWriteFailure(EntryPlace place, const char* path, int reason);
 /// and a newline.
 void reportStandardInputIsTerminal();
 
+/// On Windows, FILE holds wildcards that match several files: "FILE:
+/// matches more than one file" and a newline.
+void reportSeveralMatches(const char* file);
+
 /// FILE names a terminal: "FILE: is a terminal" and a newline.
 void reportIsTerminal(const char* file);
 

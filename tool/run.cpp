@@ -227,6 +227,12 @@ void describeDisk(const Options& options, int number, const char* layout, bool m
 }  // namespace
 
 int runImageFile(Options& options) {
+  bool several = false;
+  options.imagePath = expandImagePath(options.imagePath, &several);
+  if (several) {
+    reportSeveralMatches(options.imagePath);
+    return 1;
+  }
   const bool fromStandardInput = isStandardInput(options.imagePath);
   const char* imageName = fromStandardInput ? translate("standard input") : options.imagePath;
   // No image comes from a keyboard: refused at once rather than waiting, as tar does.
