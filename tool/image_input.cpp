@@ -65,39 +65,6 @@ void noteSize(ImageInput* input, std::uint64_t size) {
   input->size = input->cut ? kMaxRead : size;
 }
 
-// Copies what `from` holds, at most kMaxRead bytes, into a temporary file
-// that `reader` then reads, noting in `input` the bytes kept, whether there
-// were more, and why it failed.
-void readStream(D88Image& reader, std::FILE* from, ImageInput* input) {
-  std::FILE* temporary = openTemporaryFile();
-  if (temporary == nullptr) {
-    input->error = errno;
-    return;
-  }
-  // Filled below its stdio stream, so that the reader can still give the
-  // stream its buffer.
-  const int fd = fileno(temporary);
-  for (std::size_t got; input->size < kMaxRead &&
-                        (got = std::fread(copyBuffer, 1, sizeof copyBuffer, from)) > 0;) {
-    const std::size_t keep = got < kMaxRead - input->size ? got : static_cast<std::size_t>(kMaxRead - input->size);
-    if (!writeAll(fd, copyBuffer, keep)) {
-      input->error = errno;
-      std::fclose(temporary);
-      return;
-    }
-    input->size += keep;
-    input->cut = keep < got;
-  }
-  // Copied to the last byte read, with more to come: one byte more tells.
-  if (input->size == kMaxRead && !input->cut) input->cut = std::fgetc(from) != EOF;
-  if (std::ferror(from)) {
-    input->error = errno;
-    std::fclose(temporary);
-    return;
-  }
-  input->opened = reader.adopt(temporary);
-}
-
 // True when descriptor `fd` is open: a closed standard input is no empty
 // file, and the next file opened would take its number.
 bool isOpen(int fd) {
@@ -107,6 +74,7 @@ bool isOpen(int fd) {
   return fcntl(fd, F_GETFD) != -1 || errno != EBADF;
 #endif
 }
+
 
 #ifndef _WIN32
 // A FILE that cannot be positioned (a FIFO, a pipe, a device), held open for
@@ -173,6 +141,7 @@ const char* expandImagePath(const char* path, bool* several) {
 
 ImageInput openImageInput(D88Image& reader, const char* path) {
   ImageInput input{false, {false, 0, 0}, 0, false, 0, false};
+  std::FILE* from = stdin;  // what is copied: standard input, or a FILE that cannot be positioned
   if (!isStandardInput(path)) {
 #ifdef _WIN32
     input.opened = reader.open(path);
@@ -181,7 +150,7 @@ ImageInput openImageInput(D88Image& reader, const char* path) {
     if (input.opened && fileSize(path, false, &size)) noteSize(&input, size);
     return input;
 #else
-    // Opened without waiting on a device; a FIFO is waited on below, once known.
+    // Opened without waiting: neither a FIFO nor a device can hold it here.
     int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     struct stat status {};
     if (fd < 0) {
@@ -193,37 +162,62 @@ ImageInput openImageInput(D88Image& reader, const char* path) {
       close(fd);
       return input;
     }
-    if (!S_ISREG(status.st_mode)) {
-      fd = openStream(fd, status, &input);
-      if (fd < 0) return input;
-      std::FILE* from = fdopen(fd, "rb");
-      if (from == nullptr) {
-        input.error = errno;
+    if (S_ISREG(status.st_mode)) {
+      std::FILE* stream = fdopen(fd, "rb");
+      if (stream == nullptr) {
         close(fd);
         return input;
       }
-      input.identity = {true, static_cast<std::uint64_t>(status.st_dev),
-                        static_cast<std::uint64_t>(status.st_ino)};
-      readStream(reader, from, &input);
-      heldStream = from;
+      input.identity = identityOf(fd);
+      noteSize(&input, static_cast<std::uint64_t>(status.st_size));
+      input.opened = reader.adopt(stream);
       return input;
     }
-    std::FILE* stream = fdopen(fd, "rb");
-    if (stream == nullptr) {
+    // A stream that cannot be positioned: copied below as standard input is.
+    fd = openStream(fd, status, &input);
+    if (fd < 0) return input;
+    from = fdopen(fd, "rb");
+    if (from == nullptr) {
+      input.error = errno;
       close(fd);
       return input;
     }
-    input.identity = identityOf(fd);
-    noteSize(&input, static_cast<std::uint64_t>(status.st_size));
-    input.opened = reader.adopt(stream);
-    return input;
+    heldStream = from;
+    input.identity = {true, static_cast<std::uint64_t>(status.st_dev),
+                      static_cast<std::uint64_t>(status.st_ino)};
 #endif
   }
-  if (!isOpen(0)) {
+  if (from == stdin && !isOpen(0)) {
     input.error = EBADF;
     return input;
   }
-  input.identity = identityOf(0);  // redirected from a file: that file is the image
-  readStream(reader, stdin, &input);
+  if (from == stdin) input.identity = identityOf(0);  // redirected from a file: that file is the image
+  std::FILE* temporary = openTemporaryFile();
+  if (temporary == nullptr) {
+    input.error = errno;
+    return input;
+  }
+  // Filled below its stdio stream, so that the reader can still give the
+  // stream its buffer.
+  const int fd = fileno(temporary);
+  for (std::size_t got; input.size < kMaxRead &&
+                        (got = std::fread(copyBuffer, 1, sizeof copyBuffer, from)) > 0;) {
+    const std::size_t keep = got < kMaxRead - input.size ? got : static_cast<std::size_t>(kMaxRead - input.size);
+    if (!writeAll(fd, copyBuffer, keep)) {
+      input.error = errno;
+      std::fclose(temporary);
+      return input;
+    }
+    input.size += keep;
+    input.cut = keep < got;
+  }
+  // Copied to the last byte read, with more to come: one byte more tells.
+  if (input.size == kMaxRead && !input.cut) input.cut = std::fgetc(from) != EOF;
+  if (std::ferror(from)) {
+    input.error = errno;
+    std::fclose(temporary);
+    return input;
+  }
+  input.opened = reader.adopt(temporary);
   return input;
 }
