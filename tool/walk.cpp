@@ -387,12 +387,14 @@ bool listAndExtractVolume(const Extractor& run, const OutputFolder& folder, int 
       entryPath[length + 1] = '\0';
       selected = selectsName(run.names, entryPath, utf8Match);
     }
-    // A path that holds a long name matches by its short names too, as mtools does.
-    if (!selected && longNames != 0 && !everything) {
+    // A path that holds a long name matches by its short names too, as mtools
+    // does; each NAME that matches so counts, whatever matched before.
+    if (longNames != 0 && !everything && !level.selected) {
       const bool parentsLong = level.longNames != 0;
-      selected = selectsByShortName(run.names, depth, parentsLong, component, isLong, run.utf8, "") ||
-                 (entry.folder &&
-                  selectsByShortName(run.names, depth, parentsLong, component, isLong, run.utf8, "/"));
+      const bool byShort = selectsByShortName(run.names, depth, parentsLong, component, isLong, run.utf8, "");
+      const bool asFolder = entry.folder &&
+                            selectsByShortName(run.names, depth, parentsLong, component, isLong, run.utf8, "/");
+      selected = selected || byShort || asFolder;
     }
     ListedEntry listed = listedEntry(entry, disk, entryNumber, level.columns + columns,
                                      isLong ? shortShown : nullptr, longNames);

@@ -890,6 +890,10 @@ TEST_F(FatRun, NamesMatchShortNamesToo) {
     EXPECT_EQ(result.status, c.listed.empty() ? 1 : 0);
     EXPECT_EQ(result.err, c.listed.empty() ? std::string(c.pattern) + ": not found\n" : "");
   }
+  // A NAME that matches by the alias counts beside one that matches by the long name.
+  const RunResult both = fixture::runTool({"-F", "fat", "-l", path, "Long file name.txt", "LONGFI~1.TXT"}, dir / "out");
+  EXPECT_EQ(both.status, 0);
+  EXPECT_EQ(both.err, "");
   const RunResult written = fixture::runTool({"-F", "auto", path, "LONGFI~1.TXT"}, dir / "out");
   EXPECT_EQ(written.status, 0) << written.err;
   EXPECT_EQ(fixture::filesIn(dir / "out"),
