@@ -17,6 +17,14 @@
 
 D88Image diskImage;
 
+#ifdef _WIN32
+// The C library expands no wildcard in the arguments: a NAME is a pattern of
+// the image's entries, and FILE's are matched by the run itself.
+extern "C" {
+int _dowildcard = 0;
+}
+#endif
+
 int main(int argc, char** argv) {
 #ifdef _WIN32
   // The listing, the messages and the files' bytes are the same on every

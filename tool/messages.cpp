@@ -191,6 +191,8 @@ void chooseMessageStyle(bool utf8) {
 
 void reportUsage(const char* programName) {
   std::fprintf(stderr, translate("Usage: %s [d88file]\n"), programName);
+  // Where messages follow the locale, a pointer to the help; elsewhere the one line it always was.
+  if (translating) std::fprintf(stderr, translate("Try '%s --help'.\n"), programName);
 }
 
 void reportOpenFailure(const char* file, int reason) {
@@ -211,6 +213,12 @@ void reportEntryWriteFailure(EntryPlace place, const char* path, int reason) {
 }
 
 void reportStandardInputIsTerminal() { std::fputs(translate("standard input is a terminal\n"), stderr); }
+
+void reportSeveralMatches(const char* file) {
+  std::fprintf(stderr, translate("%s: matches more than one file\n"), shown(file));
+}
+
+void reportIsTerminal(const char* file) { std::fprintf(stderr, translate("%s: is a terminal\n"), shown(file)); }
 
 void reportOtherLayout(int disk, const char* kind) {
   std::fflush(stdout);

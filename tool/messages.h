@@ -60,7 +60,8 @@ void maskNamesInMessages(Masking shownAs);
 /// are (maskNamesInMessages), in a buffer that the next such call reuses.
 const char* shownInMessage(const char* text);
 
-/// "Usage: <program> [d88file]" and a newline.
+/// "Usage: <program> [d88file]" and a newline; where messages are translated,
+/// then "Try '<program> --help'." and a newline.
 void reportUsage(const char* programName);
 
 /// The image file `file` cannot be opened: "ファイルをオープンできません"
@@ -84,6 +85,13 @@ void reportEntryWriteFailure(EntryPlace place, const char* path, int reason);
 /// FILE - with a terminal as standard input: "standard input is a terminal"
 /// and a newline.
 void reportStandardInputIsTerminal();
+
+/// On Windows, FILE holds wildcards that match several files: "FILE:
+/// matches more than one file" and a newline.
+void reportSeveralMatches(const char* file);
+
+/// FILE names a terminal: "FILE: is a terminal" and a newline.
+void reportIsTerminal(const char* file);
 
 /// Read in the default layout, image N holds a volume of another that -F auto
 /// reads: "disk N: holds KIND volume; -F auto reads it" (KIND "a FAT", "an

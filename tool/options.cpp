@@ -330,7 +330,10 @@ Command parseCommandLine(int argc, char** argv, Options* options) {
         } else if (sameName(optarg, "auto")) {
           options->layout = Layout::automatic;
         } else {
-          wrongCommandLine(translate("unknown layout: "), optarg);
+          // Named, with every layout -F takes, so that the user need not look them up.
+          std::fprintf(stderr,
+                       translate("d88unpack: unknown layout: %s (layouts: %s)\nTry 'd88unpack --help'.\n"),
+                       optarg, "flat, fat, n88basic, hubasic, fbasic, auto");
           return Command::error;
         }
         break;

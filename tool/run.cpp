@@ -231,6 +231,12 @@ int runImageFile(Options& options) {
   // line: the image file's own, in every message, as much as those it holds.
   const Masking masking = maskingFor(options.utf8);
   if (isTerminal(2)) maskNamesInMessages(masking);
+  bool several = false;
+  options.imagePath = expandImagePath(options.imagePath, &several);
+  if (several) {
+    reportSeveralMatches(options.imagePath);
+    return 1;
+  }
   const bool fromStandardInput = isStandardInput(options.imagePath);
   const char* imageName = fromStandardInput ? translate("standard input") : options.imagePath;
   // No image comes from a keyboard: refused at once rather than waiting, as tar does.
@@ -241,7 +247,11 @@ int runImageFile(Options& options) {
   diskImage.setGeometry(options.geometryGiven ? &options.geometry : nullptr);
   const ImageInput input = openImageInput(diskImage, options.imagePath);
   if (!input.opened) {
-    reportOpenFailure(imageName, input.error);
+    if (input.terminal) {
+      reportIsTerminal(imageName);
+    } else {
+      reportOpenFailure(imageName, input.error);
+    }
     return 1;
   }
   // Nothing is written into the image, not even the listing.

@@ -43,6 +43,12 @@ char textPath[kMaxEntryPathSize + 4];              // --text: the entry's path w
 constexpr int kTextBufferSize = 4 * kTextRoom;
 char textBuffer[kTextBufferSize];
 BasicText basicText;
+// The current entry's path of short names, for a path that holds a long name:
+// a NAME matches it by either name, as mtools does. Level k's folder's short
+// path, with its trailing slash, is its first shortLengths[k] bytes.
+char shortPath[kMaxEntryPathSize];
+int shortLengths[kMaxFolderDepth + 1];
+char mixedPath[kMaxEntryPathSize];  // a path of long and short names, to match
 
 // The listing's view of `entry`, shown by `entryPath`.
 ListedEntry listedEntry(const VolumeEntry& entry, int disk, int number, int columns,
@@ -294,6 +300,26 @@ void reportRefused(const Extractor& run, int disk, NameCharset charset, const ch
   reportUnsafeName(placeOf(run, disk, longNames, depth), entryPath, decodesSafely);
 }
 
+// True when a NAME selects the entry of `depth` whose path holds a long name,
+// by its short names: its path of short names; and where its folders'
+// (`parentsLong`) and its own name (`component`) are both long, the path of
+// either with the other's short names. `suffix` ("/" for a folder) ends each.
+bool selectsByShortName(NameSelection* names, int depth, bool parentsLong, const char* component,
+                        bool isLong, bool utf8, const char* suffix) {
+  bool selected = false;
+  const auto matches = [&](const char* parents, int parentsLength, const char* last, bool asUtf8) {
+    std::snprintf(mixedPath, sizeof mixedPath, "%.*s%s%s", parentsLength, parents, last, suffix);
+    selected = selectsName(names, mixedPath, asUtf8) || selected;
+  };
+  const char* shortName = shortPath + shortLengths[depth];
+  matches(shortPath, shortLengths[depth], shortName, utf8);
+  if (parentsLong && isLong) {
+    matches(entryPath, levels[depth].pathLength, shortName, true);
+    matches(shortPath, shortLengths[depth], component, true);
+  }
+  return selected;
+}
+
 }  // namespace
 
 bool selectsName(NameSelection* names, const char* name, bool utf8) {
@@ -323,6 +349,7 @@ bool listAndExtractVolume(const Extractor& run, const OutputFolder& folder, int 
   const std::uint64_t whole = volumeBytes(volume);  // its data area; 0: the flat layout
   for (Level& level : levels) level.handle = kNoFolder;  // all closed at the last volume's end
   levels[0] = Level{0, 0, true, false, false, false, 0, -1, folder.handle};
+  shortLengths[0] = 0;
   int openDepth = 0;  // the deepest level whose folder is being walked
   VolumeEntry entry;
   for (WalkStep step; (step = nextEntry(diskImage, volume, &entry)) != WalkStep::end;) {
@@ -348,6 +375,8 @@ bool listAndExtractVolume(const Extractor& run, const OutputFolder& folder, int 
     std::snprintf(entryPath + level.pathLength,
                   static_cast<std::size_t>(kMaxEntryPathSize - level.pathLength), "%s", component);
     const int length = level.pathLength + static_cast<int>(std::strlen(component));
+    std::snprintf(shortPath + shortLengths[depth],
+                  static_cast<std::size_t>(kMaxEntryPathSize - shortLengths[depth]), "%s", shortShown);
     // A NAME selects what it matches and everything below a folder it
     // matches; a folder matches with or without its trailing slash. A path
     // with a long name in it matches as UTF-8.
@@ -357,6 +386,15 @@ bool listAndExtractVolume(const Extractor& run, const OutputFolder& folder, int 
       entryPath[length] = '/';
       entryPath[length + 1] = '\0';
       selected = selectsName(run.names, entryPath, utf8Match);
+    }
+    // A path that holds a long name matches by its short names too, as mtools
+    // does; each NAME that matches so counts, whatever matched before.
+    if (longNames != 0 && !everything && !level.selected) {
+      const bool parentsLong = level.longNames != 0;
+      const bool byShort = selectsByShortName(run.names, depth, parentsLong, component, isLong, run.utf8, "");
+      const bool asFolder = entry.folder &&
+                            selectsByShortName(run.names, depth, parentsLong, component, isLong, run.utf8, "/");
+      selected = selected || byShort || asFolder;
     }
     ListedEntry listed = listedEntry(entry, disk, entryNumber, level.columns + columns,
                                      isLong ? shortShown : nullptr, longNames);
@@ -381,6 +419,9 @@ bool listAndExtractVolume(const Extractor& run, const OutputFolder& folder, int 
           levels[depth + 1] = Level{length + 1, listed.columns, false,    false,
                                     selected && !everything, false, longNames, entry.time,
                                     kNoFolder};
+          // Short names are shorter than shown ones: the short path always fits.
+          shortLengths[depth + 1] = shortLengths[depth] + static_cast<int>(std::strlen(shortShown)) + 1;
+          shortPath[shortLengths[depth + 1] - 1] = '/';
           openDepth = depth + 1;
           if (run.sink == Sink::files && (everything || selected) &&
               !makeFoldersTo(run, folder, disk, depth + 1)) {

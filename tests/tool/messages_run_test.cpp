@@ -78,9 +78,6 @@ TEST(MessagesRun, FollowTheLocale) {
        "d88unpack: nothere.d88: ファイルをオープンできません ("},
       {"a folder", {"."}, fixture::kOpenFailure, "d88unpack: .: cannot open (Is a directory)\n",
        "d88unpack: .: ファイルをオープンできません ("},
-      {"a pipe", {"-l", "/dev/stdin"}, fixture::kOpenFailure,
-       "d88unpack: /dev/stdin: cannot open (Illegal seek)\n",
-       "d88unpack: /dev/stdin: ファイルをオープンできません ("},
       {"a file that cannot be written", {image}, "BLOCK: " + fixture::kWriteFailure,
        "d88unpack: BLOCK: cannot write (Is a directory)\n",
        "d88unpack: BLOCK: ファイルを書き込めません ("},
@@ -114,11 +111,21 @@ TEST(MessagesRun, FollowTheLocale) {
       EXPECT_EQ(japanese.err.back(), '\n');
     }
   }
-  // -u in the C locale: UTF-8 texts without names, as always; the usage stays.
+  // -u in the C locale: UTF-8 texts without names, as always. The bare usage
+  // line stays one line there; in a UTF-8 locale it points to --help, under
+  // the name the program was started by.
   EXPECT_EQ(fixture::runToolWith(inLocale("C"), {"-u", "nothere.d88"}, run.out).err,
             fixture::kOpenFailureUtf8);
+  const std::string program = fixture::toolPath();
+  EXPECT_EQ(fixture::runToolWith(inLocale("C"), {}, run.out).err, "Usage: " + program + " [d88file]\n");
+  EXPECT_EQ(fixture::runToolWith(inLocale("POSIX"), {}, run.out).err,
+            "Usage: " + program + " [d88file]\n");
   EXPECT_EQ(fixture::runToolWith(inLocale("C.UTF-8"), {}, run.out).err,
-            "Usage: " + fixture::toolPath() + " [d88file]\n");
+            "Usage: " + program + " [d88file]\nTry '" + program + " --help'.\n");
+  if (locales.have("ja_JP.UTF-8")) {
+    EXPECT_EQ(fixture::runToolWith(inLocale("ja_JP.UTF-8"), {}, run.out).err,
+              "使い方: " + program + " [d88file]\n'" + program + " --help' を参照してください。\n");
+  }
   if (!locales.missing().empty()) GTEST_SKIP() << "no locale" << locales.missing();
 }
 
@@ -137,6 +144,11 @@ TEST(MessagesRun, InTheUsersLanguage) {
   fixture::writeFile(run.out / "junk.bin", Bytes(1000, 0xE5));
   const Bytes fdi = fixture::fdiOf(fixture::rawOf(good.image()), 2, 2, 9, 512);
   fixture::writeFile(run.out / "cut.fdi", Bytes(fdi.begin(), fdi.end() - 600));
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);  // a terminal given as FILE
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  const std::string terminal = ptsname(master);
   const struct {
     const char* what;
     std::vector<std::string> args;
@@ -151,6 +163,7 @@ TEST(MessagesRun, InTheUsersLanguage) {
        "d88unpack: --geometry cannot be used with D88 files: " + image + "\nTry 'd88unpack --help'.\n",
        "d88unpack: --geometry は D88 ファイルには使えません: " + image +
            "\n'd88unpack --help' を参照してください。\n"},
+      {"a terminal", {"-l", terminal}, terminal + ": is a terminal\n", terminal + ": 端末です\n"},
       {"no F-BASIC volume", {"-l", "-F", "fbasic", "-d", "1", image}, "disk 1: no F-BASIC volume\n",
        "ディスク 1: F-BASIC ボリュームがありません\n"},
       {"an unusable destination", {"-C", "", image},
@@ -165,6 +178,11 @@ TEST(MessagesRun, InTheUsersLanguage) {
        "ディスク 1: FAT ボリュームがありません\n"},
       {"a wrong command line", {"-x", image}, "d88unpack: unknown option: -x\nTry 'd88unpack --help'.\n",
        "d88unpack: 不明なオプションです: -x\n'd88unpack --help' を参照してください。\n"},
+      {"an unknown layout, named with those there are", {"-F", "dos", image},
+       "d88unpack: unknown layout: dos (layouts: flat, fat, n88basic, hubasic, fbasic, auto)\n"
+       "Try 'd88unpack --help'.\n",
+       "d88unpack: 不明なレイアウトです: dos (レイアウト: flat, fat, n88basic, hubasic, fbasic, auto)\n"
+       "'d88unpack --help' を参照してください。\n"},
       {"two options together", {"-l", "-O", image},
        "d88unpack: -l and -O cannot be used together\nTry 'd88unpack --help'.\n",
        "d88unpack: -l と -O は同時に使えません\n'd88unpack --help' を参照してください。\n"},
@@ -209,6 +227,7 @@ TEST(MessagesRun, InTheUsersLanguage) {
       }
     }
   }
+  close(master);
   if (!locales.missing().empty()) GTEST_SKIP() << "no locale" << locales.missing();
 }
 
