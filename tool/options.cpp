@@ -53,7 +53,8 @@ constexpr const char kHelp[] =
     "\n"
     "  -l, --list            list only: nothing is written, nothing created\n"
     "  -L, --long            the long listing: a line about each disk, sizes in\n"
-    "                        decimal, dates, kinds, full paths and totals\n"
+    "                        decimal, dates, kinds, full paths and totals;\n"
+    "                        nothing is written, as with -l\n"
     "  -C, --directory=DIR   write the files into DIR, created if missing\n"
     "  -s, --per-disk        write each image's files into a folder of its own,\n"
     "                        named by its number: 01, 02, ...\n"
@@ -376,7 +377,10 @@ Command parseCommandLine(int argc, char** argv, Options* options) {
     wrongCommandLine(translate("unusable destination folder: "), options->directory);
     return Command::error;
   }
-  options->sink = listOnly ? Sink::nowhere : toStdout ? Sink::standardOutput : Sink::files;
+  // -L is a listing, as unzip -l and ls -l are: with or without -l nothing is written.
+  options->sink = listOnly || options->longListing ? Sink::nowhere
+                  : toStdout                       ? Sink::standardOutput
+                                                   : Sink::files;
   if (disksGiven) options->disks = disks;
   options->imagePath = argv[optind];
   options->names = argv + optind + 1;
