@@ -46,6 +46,8 @@ int main(int argc, char** argv) {
     case Command::run:
       break;
   }
+  // Where the user's characters are UTF-8, names are read as -u reads them.
+  if (userLocaleIsUtf8() && !options.byteNames) options.utf8 = true;
   chooseMessageStyle(options.utf8);
 #ifdef SIGPIPE
   // While files are written, a closed listing pipe must not stop them: the

@@ -160,6 +160,8 @@ void chooseMessageLanguage() {
 #endif
 }
 
+bool userLocaleIsUtf8() { return translating; }
+
 const char* translate(const char* english) {
   if (!translating) return english;
 #if D88_GETTEXT

@@ -9,6 +9,9 @@
 /// always was.
 void chooseMessageLanguage();
 
+/// True when chooseMessageLanguage found the user's characters UTF-8.
+bool userLocaleIsUtf8();
+
 /// The text of the message whose English text is `english` in the user's
 /// language: the catalog's (gettext on glibc, LANGUAGE honoured as gettext
 /// does; on Windows the built-in Japanese texts when the user's interface

@@ -235,4 +235,73 @@ TEST(DefaultsRun, TheLongListingWritesNothing) {
   }
 }
 
+// In a UTF-8 locale names are read as -u reads them: the listing, the files,
+// the messages, JSON and NAME patterns; --byte-names keeps the bytes, as the C
+// and POSIX locales always do.
+TEST(DefaultsRun, NamesDecodeInAUtf8Locale) {
+  if (fixture::toolIsWindows()) GTEST_SKIP() << "the console's code page decides there";
+  fixture::FormattedDisk disk(2);
+  disk.addFile("\x83\x5C\x83\x74\x83\x67", "BAS", Bytes(10, 1));  // ソフト.BAS: trail byte 0x5C
+  disk.addFile("\xB1\xB2\xB3", "TXT", Bytes(10, 2));                // ｱｲｳ.TXT
+  const int broken = disk.addFile("\x8A\xBF\x8E\x9A", "", Bytes(600, 3));  // 漢字, its second sector gone
+  disk.removeSector(broken + 1);
+  fixture::UnpackRun run(fixture::build({disk.image()}), false);
+  const std::string image = run.imagePath.string();
+  const auto runIn = [&run](RunSetup setup, const std::vector<std::string>& args) {
+    fs::remove_all(run.out);
+    fs::create_directory(run.out);
+    RunResult result = fixture::runToolWith(setup, args, run.out);
+    result.out += "--- files:";
+    for (const auto& [name, bytes] : run.outputs()) result.out += " " + name;
+    return result;
+  };
+  RunSetup c;
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{image}, {"-l", "-v", image}, {"--json", image}, {"-L", image},
+        {image, "*.TXT", "\xB1*"}}) {
+    SCOPED_TRACE(args.front());
+    const RunResult bytes = runIn(c, args);
+    for (const char* locale : {"POSIX", "C.UTF-8", "ja_JP.UTF-8"}) {
+      if (!haveLocale(locale)) continue;
+      SCOPED_TRACE(locale);
+      RunSetup setup;
+      setup.locale = locale;
+      const bool utf8 = locale != std::string("POSIX");
+      const RunResult plain = runIn(setup, args);
+      std::vector<std::string> withU = args;
+      withU.insert(withU.begin(), "-u");
+      std::vector<std::string> kept = args;
+      kept.insert(kept.begin(), "--byte-names");
+      // As -u reads them in the same locale; the C locale's bytes with --byte-names.
+      const RunResult decoded = runIn(setup, utf8 ? withU : args);
+      EXPECT_EQ(plain.status, decoded.status);
+      EXPECT_EQ(plain.out, decoded.out);
+      EXPECT_EQ(plain.err, decoded.err);
+      const RunResult keptBytes = runIn(setup, kept);
+      EXPECT_EQ(keptBytes.out, bytes.out);
+      EXPECT_EQ(keptBytes.status, bytes.status);
+      if (utf8) {
+        EXPECT_NE(plain.out, bytes.out);
+      }
+    }
+  }
+  // What a UTF-8 locale shows, in English: every name decoded.
+  if (haveLocale("C.UTF-8")) {
+    RunSetup setup;
+    setup.locale = "C.UTF-8";
+    const RunResult result = runIn(setup, {image});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.out.find("ソフト.BAS    TRACK:01 SECTOR:06 SIZE:000a\n"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("ｱｲｳ.TXT       TRACK:01 SECTOR:07 SIZE:000a\n"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("--- files: ソフト.BAS 漢字 ｱｲｳ.TXT"), std::string::npos) << result.out;
+    EXPECT_EQ(result.err, "漢字: damaged\n");
+    const RunResult json = runIn(setup, {"--json", "-l", image, "ｱ*"});
+    EXPECT_NE(json.out.find("\"name\": \"ｱｲｳ.TXT\""), std::string::npos) << json.out;
+  }
+  // -u and --byte-names contradict each other.
+  const RunResult both = fixture::runTool({"-u", "--byte-names", image}, run.out);
+  EXPECT_EQ(both.status, 1);
+  EXPECT_EQ(both.err, "d88unpack: -u and --byte-names cannot be used together\nTry 'd88unpack --help'.\n");
+}
+
 }  // namespace
