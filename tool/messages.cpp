@@ -300,6 +300,14 @@ void reportUnsafeName(EntryPlace place, const char* path, bool decodesSafely) {
                decodesSafely ? translate("; -u reads it as a safe name") : "");
 }
 
+void reportReplacedFile(EntryPlace place, const char* path, int earlier) {
+  if (style != MessageStyle::detailed) return;
+  std::fflush(stdout);
+  std::fprintf(stderr, translate("disk %d: "), place.disk);
+  std::fprintf(stderr, translate("%s replaces the file from disk %d (-s keeps disks apart)\n"),
+               shown(path, place), earlier);
+}
+
 void reportDiskDamaged(int disk) {
   std::fflush(stdout);
   std::fprintf(stderr, translate("disk %d: damaged\n"), disk);

@@ -156,6 +156,12 @@ void reportNotInFile(const char* item, int length);
 /// newline, PATH named as for reportDamaged. Standard output is flushed first.
 void reportUnsafeName(EntryPlace place, const char* path, bool decodesSafely);
 
+/// In a UTF-8 locale, a file written from disk `place.disk` over the one this
+/// run wrote from disk `earlier`: "disk N: PATH replaces the file from disk M
+/// (-s keeps disks apart)" and a newline. Elsewhere nothing, so that the C
+/// locale keeps its bytes. Standard output is flushed first.
+void reportReplacedFile(EntryPlace place, const char* path, int earlier);
+
 /// An image whose files were cut off (the run's output would pass twice the
 /// bytes of the file it reads), whose container lacks some of its sectors, or
 /// whose whole disk could not be read whole: "disk N: damaged" and a newline.

@@ -304,4 +304,64 @@ TEST(DefaultsRun, NamesDecodeInAUtf8Locale) {
   EXPECT_EQ(both.err, "d88unpack: -u and --byte-names cannot be used together\nTry 'd88unpack --help'.\n");
 }
 
+// In a UTF-8 locale a file that replaces one another disk wrote earlier in the
+// run is told, and the run goes on as before: the same files, the same exit
+// status. The C locale keeps its bytes; -s, -n, -l and -O replace nothing.
+TEST(DefaultsRun, AFileThatReplacesAnotherDisksIsTold) {
+  if (fixture::toolIsWindows()) GTEST_SKIP() << "the console's code page decides there";
+  std::vector<fixture::Image> images;
+  for (std::uint8_t k = 1; k <= 3; ++k) {
+    fixture::FormattedDisk disk(2);
+    disk.addFile("SAME", "TXT", Bytes(10, k));
+    if (k == 2) disk.addFile("OWN", "", Bytes(10, 9));
+    images.push_back(disk.image());
+  }
+  fixture::UnpackRun run(fixture::build(images), false);
+  const std::string image = run.imagePath.string();
+  const auto told = [](const RunSetup& setup, int disk, int earlier) {
+    if (setup.locale == "C" || setup.locale == "POSIX") return std::string();
+    const std::string d = std::to_string(disk), e = std::to_string(earlier);
+    return japanese(setup) ? "ディスク " + d + ": SAME.TXT はディスク " + e +
+                                 " のファイルを置き換えました (-s でディスクごとに分けられます)\n"
+                           : "disk " + d + ": SAME.TXT replaces the file from disk " + e +
+                                 " (-s keeps disks apart)\n";
+  };
+  const RunResult before = fixture::runTool({image}, run.out);
+  const auto written = run.outputs();
+  EXPECT_EQ(written, (std::map<std::string, Bytes>{{"OWN", Bytes(10, 9)}, {"SAME.TXT", Bytes(10, 3)}}));
+  for (const RunSetup& setup : everySetup()) {
+    SCOPED_TRACE(describe(setup));
+    const struct {
+      std::vector<std::string> args;
+      std::string err;
+    } cases[] = {
+        {{image}, told(setup, 2, 1) + told(setup, 3, 2)},
+        {{"-d", "1,3", image}, told(setup, 3, 1)},
+        {{"--text", image, "SAME.TXT"}, told(setup, 2, 1) + told(setup, 3, 2)},
+        {{"-s", image}, ""},
+        {{"-l", image}, ""},
+        {{"-O", image}, ""},
+        {{"-d", "2", image}, ""},
+    };
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.args.front());
+      fs::remove_all(run.out);
+      fs::create_directory(run.out);
+      const RunResult result = fixture::runToolWith(setup, c.args, run.out);
+      EXPECT_EQ(result.status, 0);
+      EXPECT_EQ(result.err, c.err);
+      if (c.args.size() == 1) {
+        EXPECT_EQ(result.out, before.out);
+        EXPECT_EQ(run.outputs(), written);
+      }
+    }
+    // -n keeps the first disk's file: nothing replaced.
+    fs::remove_all(run.out);
+    fs::create_directory(run.out);
+    const RunResult kept = fixture::runToolWith(setup, {"-n", image}, run.out);
+    EXPECT_EQ(kept.err, "");
+    EXPECT_EQ(fixture::readFile(run.out / "SAME.TXT"), Bytes(10, 1));
+  }
+}
+
 }  // namespace
