@@ -26,8 +26,8 @@ int main(int argc, char** argv) {
   _setmode(_fileno(stdin), _O_BINARY);
 #endif
   rememberCommandLine(argc, argv);
-  // The user's locale, so that messages follow their encoding; the tool's own
-  // rules on bytes do not depend on it.
+  // The user's locale, so that messages and names follow their encoding; the
+  // tool's own rules on bytes do not depend on it.
   std::setlocale(LC_ALL, "");
   chooseMessageLanguage();
   Options options;

@@ -36,13 +36,14 @@ bool haveLocale(const char* name) {
   return exists;
 }
 
-// The ways standard error is met: a pipe or a terminal, in each locale that exists.
+// The ways standard error is met: a pipe or a terminal, in each locale that
+// exists. A Windows program takes none of them: the console decides there.
 std::vector<RunSetup> everySetup() {
+  if (fixture::toolIsWindows()) return {RunSetup{}};
   std::vector<RunSetup> setups;
   for (const char* locale : {"C", "POSIX", "C.UTF-8", "ja_JP.UTF-8"}) {
     if (!haveLocale(locale)) continue;
     for (const bool terminal : {false, true}) {
-      if (terminal && fixture::toolIsWindows()) continue;  // a POSIX pseudo-terminal
       RunSetup setup;
       setup.locale = locale;
       setup.stderrTerminal = terminal;
