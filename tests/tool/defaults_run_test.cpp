@@ -262,12 +262,9 @@ TEST(DefaultsRun, NamesDecodeInAUtf8Locale) {
         {image, "*.TXT", "\xB1*"}}) {
     SCOPED_TRACE(args.front());
     const RunResult bytes = runIn(c, args);
-    for (const char* locale : {"POSIX", "C.UTF-8", "ja_JP.UTF-8"}) {
-      if (!haveLocale(locale)) continue;
-      SCOPED_TRACE(locale);
-      RunSetup setup;
-      setup.locale = locale;
-      const bool utf8 = locale != std::string("POSIX");
+    for (const RunSetup& setup : everySetup()) {
+      SCOPED_TRACE(describe(setup));
+      const bool utf8 = setup.locale != "C" && setup.locale != "POSIX";
       const RunResult plain = runIn(setup, args);
       std::vector<std::string> withU = args;
       withU.insert(withU.begin(), "-u");
