@@ -34,8 +34,8 @@ int main(int argc, char** argv) {
   _setmode(_fileno(stdin), _O_BINARY);
 #endif
   rememberCommandLine(argc, argv);
-  // The user's locale, so that messages follow their encoding; the tool's own
-  // rules on bytes do not depend on it.
+  // The user's locale, so that messages and names follow their encoding; the
+  // tool's own rules on bytes do not depend on it.
   std::setlocale(LC_ALL, "");
   chooseMessageLanguage();
   // The command line's own words in messages are shown as names are.
@@ -56,6 +56,8 @@ int main(int argc, char** argv) {
     case Command::run:
       break;
   }
+  // Where the user's characters are UTF-8, names are read as -u reads them.
+  if (userLocaleIsUtf8() && !options.byteNames) options.utf8 = true;
   chooseMessageStyle(options.utf8);
 #ifdef SIGPIPE
   // While files are written, a closed listing pipe must not stop them: the

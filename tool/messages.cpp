@@ -160,6 +160,8 @@ void chooseMessageLanguage() {
 #endif
 }
 
+bool userLocaleIsUtf8() { return translating; }
+
 const char* translate(const char* english) {
   if (!translating) return english;
 #if D88_GETTEXT
@@ -307,6 +309,14 @@ void reportUnsafeName(EntryPlace place, const char* path, bool decodesSafely) {
   printPlace(place);
   std::fprintf(stderr, translate("%s: not written: unsafe name%s\n"), shown(path, place),
                decodesSafely ? translate("; -u reads it as a safe name") : "");
+}
+
+void reportReplacedFile(EntryPlace place, const char* path, int earlier) {
+  if (style != MessageStyle::detailed) return;
+  std::fflush(stdout);
+  std::fprintf(stderr, translate("disk %d: "), place.disk);
+  std::fprintf(stderr, translate("%s replaces the file from disk %d (-s keeps disks apart)\n"),
+               shown(path, place), earlier);
 }
 
 void reportDiskDamaged(int disk) {

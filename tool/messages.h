@@ -11,6 +11,9 @@
 /// always was.
 void chooseMessageLanguage();
 
+/// True when chooseMessageLanguage found the user's characters UTF-8.
+bool userLocaleIsUtf8();
+
 /// The text of the message whose English text is `english` in the user's
 /// language: the catalog's (gettext on glibc, LANGUAGE honoured as gettext
 /// does; on Windows the built-in Japanese texts when the user's interface
@@ -166,6 +169,12 @@ void reportNotInFile(const char* item, int length);
 /// name", with "; -u reads it as a safe name" when `decodesSafely`, and a
 /// newline, PATH named as for reportDamaged. Standard output is flushed first.
 void reportUnsafeName(EntryPlace place, const char* path, bool decodesSafely);
+
+/// In a UTF-8 locale, a file written from disk `place.disk` over the one this
+/// run wrote from disk `earlier`: "disk N: PATH replaces the file from disk M
+/// (-s keeps disks apart)" and a newline. Elsewhere nothing, so that the C
+/// locale keeps its bytes. Standard output is flushed first.
+void reportReplacedFile(EntryPlace place, const char* path, int earlier);
 
 /// An image whose files were cut off (the run's output would pass twice the
 /// bytes of the file it reads), whose container lacks some of its sectors, or

@@ -23,6 +23,7 @@ constexpr int kTracksOption = 0x104;
 constexpr int kTextOption = 0x105;
 constexpr int kFdiOption = 0x106;
 constexpr int kGeometryOption = 0x107;
+constexpr int kByteNamesOption = 0x120;
 const char* const kWholeDiskOptions[] = {"", "--raw", "--split", "--sectors", "--tracks", "--fdi"};  // by WholeDisk
 const option kLongOptions[] = {
     {"list", no_argument, nullptr, 'l'},        {"directory", required_argument, nullptr, 'C'},
@@ -36,6 +37,7 @@ const option kLongOptions[] = {
     {"text", no_argument, nullptr, kTextOption},
     {"fdi", no_argument, nullptr, kFdiOption},
     {"geometry", required_argument, nullptr, kGeometryOption},
+    {"byte-names", no_argument, nullptr, kByteNamesOption},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},     {nullptr, 0, nullptr, 0}};
 
@@ -53,7 +55,8 @@ constexpr const char kHelp[] =
     "\n"
     "  -l, --list            list only: nothing is written, nothing created\n"
     "  -L, --long            the long listing: a line about each disk, sizes in\n"
-    "                        decimal, dates, kinds, full paths and totals\n"
+    "                        decimal, dates, kinds, full paths and totals;\n"
+    "                        nothing is written, as with -l\n"
     "  -C, --directory=DIR   write the files into DIR, created if missing\n"
     "  -s, --per-disk        write each image's files into a folder of its own,\n"
     "                        named by its number: 01, 02, ...\n"
@@ -62,6 +65,9 @@ constexpr const char kHelp[] =
     "  -O, --to-stdout       write the files' bytes to standard output, no listing\n"
     "  -v, --verbose         a line describing each image before its entries\n"
     "  -u, --utf-8           names from Shift-JIS into UTF-8: listing, files, NAMEs\n"
+    "                        (the default in a UTF-8 locale)\n"
+    "      --byte-names      keep names as the bytes on the disk in a UTF-8 locale\n"
+    "                        too, as in the C locale\n"
     "      --json            one JSON object per line for each image and entry\n"
     "  -F, --layout=LAYOUT   flat (the default), fat (FAT12 volumes: MS-DOS,\n"
     "                        MSX-DOS, PC-98, long names too), n88basic\n"
@@ -288,6 +294,7 @@ Command parseCommandLine(int argc, char** argv, Options* options) {
       case 'O': toStdout = true; break;
       case 'v': options->verbose = true; break;
       case 'u': options->utf8 = true; break;
+      case kByteNamesOption: options->byteNames = true; break;
       case kJsonOption: options->json = true; break;
       case kTextOption: options->text = true; break;
       case kGeometryOption:
@@ -352,6 +359,10 @@ Command parseCommandLine(int argc, char** argv, Options* options) {
     refuseTogether(kWholeDiskOptions[static_cast<int>(options->whole)], "-O");
     return Command::error;
   }
+  if (options->utf8 && options->byteNames) {
+    refuseTogether("-u", "--byte-names");
+    return Command::error;
+  }
   if (options->longListing && toStdout) {
     refuseTogether("-L", "-O");
     return Command::error;
@@ -380,7 +391,10 @@ Command parseCommandLine(int argc, char** argv, Options* options) {
     wrongCommandLine(translate("unusable destination folder: "), options->directory);
     return Command::error;
   }
-  options->sink = listOnly ? Sink::nowhere : toStdout ? Sink::standardOutput : Sink::files;
+  // -L is a listing, as unzip -l and ls -l are: with or without -l nothing is written.
+  options->sink = listOnly || options->longListing ? Sink::nowhere
+                  : toStdout                       ? Sink::standardOutput
+                                                   : Sink::files;
   if (disksGiven) options->disks = disks;
   options->imagePath = argv[optind];
   options->names = argv + optind + 1;

@@ -112,8 +112,8 @@ bool mountLayout(Layout layout) {
   return false;
 }
 
-// When standard error is a terminal and the default layout read the image,
-// tells of a volume that -F auto would read instead.
+// When the default layout found no directory on the image, tells of a volume
+// that -F auto would read instead.
 void hintOtherLayout(int disk) {
   const char* kind = mountVolume(diskImage, FileSystem::fat, true, &volume)        ? translate("a FAT")
                      : mountVolume(diskImage, FileSystem::n88basic, false, &volume) ? translate("an N88-BASIC")
@@ -285,7 +285,6 @@ int runImageFile(Options& options) {
     if (std::strlen(directory) > kMaxDirectoryLength) directory = options.directory;
   }
   bool allWritten = (options.perDisk || prepareFolder(options, directory, 0)) && !containerFailed;
-  const bool hint = isTerminal(2);
   const int count = diskImage.imageCount();
   for (int index = 0; index < count; ++index) {
     if ((options.disks >> index & 1) == 0) continue;
@@ -297,6 +296,8 @@ int runImageFile(Options& options) {
       continue;
     }
     const bool mounted = mountLayout(options.layout);
+    // The default layout that finds no directory points to the one that reads the disk.
+    const bool hint = mounted && !options.layoutGiven && !holdsFlatDirectory(volume.flat);
     if (options.sink != Sink::standardOutput) {
       describeDisk(options, index + 1, mounted ? fileSystemName(volume.system) : "none", mounted);
     }
@@ -305,7 +306,7 @@ int runImageFile(Options& options) {
       if (options.longListing && !options.json && options.sink != Sink::standardOutput) {
         printLongTotal();
       }
-      if (!options.layoutGiven && hint) hintOtherLayout(index + 1);
+      if (hint) hintOtherLayout(index + 1);
     } else if (options.layout == Layout::automatic) {
       reportNoFileSystem(index + 1);  // a blank or boot-only disk is no failure
     } else {

@@ -16,6 +16,7 @@
 #include "output_name.h"
 #include "shift_jis.h"
 #include "utf8_columns.h"
+#include "written_names.h"
 
 namespace {
 
@@ -49,6 +50,7 @@ BasicText basicText;
 char shortPath[kMaxEntryPathSize];
 int shortLengths[kMaxFolderDepth + 1];
 char mixedPath[kMaxEntryPathSize];  // a path of long and short names, to match
+WrittenNames writtenNames;  // the files of the run, to tell one that replaces another disk's
 
 // The listing's view of `entry`, shown by `entryPath`.
 ListedEntry listedEntry(const VolumeEntry& entry, int disk, int number, int columns,
@@ -475,6 +477,13 @@ bool listAndExtractVolume(const Extractor& run, const OutputFolder& folder, int 
     }
     listed.damaged = listed.damaged || damaged;
     if (listing && run.json) printEntryJson(listed, result, run.utf8);
+    // In a UTF-8 locale, a file of this disk over one of another is told; no failure.
+    if (result == Extraction::written && run.sink == Sink::files &&
+        run.diskNaming == DiskNaming::number && userLocaleIsUtf8()) {
+      const char* written = kind != TextKind::none ? textPath : entryPath;
+      const int earlier = noteWrittenName(&writtenNames, folder.path, written, disk);
+      if (earlier != 0) reportReplacedFile(placeOf(run, disk, longNames, depth), written, earlier);
+    }
     if (result == Extraction::notInFolder) {
       reportRefused(run, disk, charset, entry.name, longNames, depth);
       allWritten = false;

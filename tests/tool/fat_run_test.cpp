@@ -645,7 +645,7 @@ TEST_F(FatRun, AutoFindsNoFileSystemOnBlankDisks) {
     const char* bare;  // the layout of the volume with no boot record
   } kinds[] = {{kKinds[0], "-r 6 -c 1 -L 2 -m 0xFE", "fat"},
                {kKinds[1], "", "fat"},
-               {kKinds[2], "", "flat"},  // its first track holds a directory's sectors
+               {kKinds[2], "", "none"},  // the flat directory's sectors hold the FATs, no entry
                {{"320 KiB, 40 x 2 x 8 x 512", {40, 2, 8, 2}}, "", "fat"}};
   for (const auto& k : kinds) {
     MtoolsVolume volume(dir / "v.raw", k.kind.geometry, k.format);
