@@ -241,7 +241,7 @@ TEST(TerminalNames, AUtf8TerminalIsShownNoControlAtAll) {
   } runs[] = {
       {"-v", {"-v", "../" + flat}, {"NAME:N@\n", "F@", "G@: damaged\n"}},
       {"-l", {"-l", "../" + flat}, {"F@", "G@  "}},
-      {"-L", {"-L", "../" + flat}, {"Disk 1 \"N@\"", "  F@\n", "G@: damaged\n"}},
+      {"-L", {"-L", "../" + flat}, {"Disk 1 \"N@\"", "  F@\n", "  G@\n"}},
       {"the default run", {"../" + flat}, {"F@", "G@: damaged\n"}},
       {"a NAME not found", {"-l", "../" + flat, "X" + hostile}, {"X@: not found\n"}},
       {"not a disk image", {"../J" + hostile}, {"../J@: not a disk image\n"}},
@@ -272,8 +272,10 @@ TEST(TerminalNames, AUtf8TerminalIsShownNoControlAtAll) {
     }
     return out;
   };
-  for (const auto& run : runs) {
+  for (auto run : runs) {
     SCOPED_TRACE(run.what);
+    // The names' own bytes, not their decoding, are what reach the terminal.
+    run.args.insert(run.args.begin(), "--byte-names");
     RunSetup terminal;
     terminal.stdoutTerminal = true;
     terminal.stderrTerminal = true;
