@@ -3,7 +3,6 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
-#include <langinfo.h>
 #include <unistd.h>
 #endif
 #if D88_GETTEXT
@@ -92,19 +91,6 @@ void reportFileFailure(const char* name, bool namedBefore, int reason, const uns
   } else {
     std::fwrite(text, 1, textSize, stderr);
   }
-}
-
-// True when the user's characters are UTF-8: the locale's codeset, on Windows
-// the console's code page.
-bool userEncodingIsUtf8() {
-#ifdef _WIN32
-  return GetConsoleOutputCP() == CP_UTF8;
-#else
-  const char* codeset = nl_langinfo(CODESET);
-  return codeset != nullptr &&
-         (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf-8") == 0 ||
-          std::strcmp(codeset, "UTF8") == 0 || std::strcmp(codeset, "utf8") == 0);
-#endif
 }
 
 // The messages are translated where the user's characters are UTF-8; else

@@ -64,16 +64,19 @@ int controlAt(const unsigned char* text, int left, bool c1) {
 
 }  // namespace
 
-Masking maskingFor(bool decoded) {
+bool userEncodingIsUtf8() {
 #ifdef _WIN32
-  const bool utf8 = GetConsoleOutputCP() == CP_UTF8;
+  return GetConsoleOutputCP() == CP_UTF8;
 #else
   const char* codeset = nl_langinfo(CODESET);
-  const bool utf8 = codeset != nullptr &&
-                    (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf-8") == 0 ||
-                     std::strcmp(codeset, "UTF8") == 0 || std::strcmp(codeset, "utf8") == 0);
+  return codeset != nullptr &&
+         (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf-8") == 0 ||
+          std::strcmp(codeset, "UTF8") == 0 || std::strcmp(codeset, "utf8") == 0);
 #endif
-  return utf8 ? Masking::utf8 : decoded ? Masking::c0AndC1 : Masking::c0;
+}
+
+Masking maskingFor(bool decoded) {
+  return userEncodingIsUtf8() ? Masking::utf8 : decoded ? Masking::c0AndC1 : Masking::c0;
 }
 
 int maskControls(char* text, int length, Masking masking, std::uint64_t utf8Components,
