@@ -9,10 +9,10 @@
 
 /// The most a run that reads a file of `fileSize` bytes lists and reports,
 /// standard output and standard error together: 32 times its bytes, and
-/// 1 MiB besides for the messages of a small file. A sound image never comes
-/// near it; a deep tree of long names, whose every entry repeats its path,
-/// cannot pass it. The files' bytes that -O sends are not counted: the
-/// run's byte budget bounds them at twice the file's bytes.
+/// 1 MiB besides for the messages of a small file. A real disk's listing
+/// stays far below it; a deep tree of long names, whose every entry repeats
+/// its path, is cut there. The files' bytes that -O sends are not counted:
+/// the run's byte budget bounds them at twice the file's bytes.
 constexpr std::uint64_t listingBound(std::uint64_t fileSize) { return 32 * fileSize + (1u << 20); }
 
 /// From now on standard output and standard error carry together at most
