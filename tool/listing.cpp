@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "bounded_output.h"
 #include "d88_format.h"
 #include "fat.h"
 #include "json.h"
@@ -150,7 +151,7 @@ void printEntryLine(const ListedEntry& entry) {
     std::memmove(line + shown, line + named, static_cast<std::size_t>(length - named));
     length -= named - shown;
   }
-  std::fwrite(line, 1, static_cast<std::size_t>(length), stdout);
+  writeBounded(stdout, line, static_cast<std::size_t>(length));
 }
 
 void printDiskLine(const ListedDisk& disk) {
@@ -159,7 +160,7 @@ void printDiskLine(const ListedDisk& disk) {
   std::snprintf(name, sizeof name, "%s", disk.name);
   if (maskNames) name[maskControls(name, static_cast<int>(std::strlen(name)), masking)] = '\0';
   const bool d88 = std::strcmp(disk.container, "d88") == 0;
-  std::printf("DISK:%02d OFFSET:%08x SIZE:%08x MEDIA:%s PROTECTED:%s LAYOUT:%s %s%s%sNAME:%s\n",
+  printBounded(stdout, "DISK:%02d OFFSET:%08x SIZE:%08x MEDIA:%s PROTECTED:%s LAYOUT:%s %s%s%sNAME:%s\n",
               disk.disk, static_cast<unsigned>(disk.offset), static_cast<unsigned>(disk.size),
               mediaName(disk.media, hex), disk.writeProtected ? "yes" : "no", disk.layout,
               d88 ? "" : "CONTAINER:", d88 ? "" : disk.container, d88 ? "" : " ", name);
@@ -192,7 +193,7 @@ void printDiskJson(const ListedDisk& disk, bool utf8) {
     }
   }
   *at = '\0';
-  std::printf(
+  printBounded(stdout,
       "{\"disk\": %d, \"offset\": %ld, \"name\": %s, \"media\": \"%s\", \"mediaByte\": %d, "
       "\"writeProtected\": %s, \"size\": %lu, \"layout\": \"%s\", \"container\": \"%s\", "
       "\"geometry\": %s}\n",
@@ -251,7 +252,7 @@ void printEntryJson(const ListedEntry& entry, Extraction result, bool utf8) {
       append(modified, ", \"modified\": null")[0] = '\0';
     }
   }
-  std::printf(
+  printBounded(stdout,
       "{\"disk\": %d, \"entry\": %d, \"name\": %s, %s\"nameBytes\": \"%s\", \"attributes\": %d, "
       "\"track\": %d, \"sector\": %d, \"size\": %lu, %s\"type\": \"%s\", \"damaged\": %s, "
       "%s%s%s\"result\": \"%s\"%s}\n",

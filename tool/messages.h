@@ -185,3 +185,15 @@ void reportDiskDamaged(int disk);
 /// --raw on an image that is no disk of one geometry: "disk N: no uniform
 /// geometry; see --sectors" and a newline. Standard output is flushed first.
 void reportNoUniformGeometry(int disk);
+
+/// An entry of the folder at `path` (a folder's path with its slash, "" for
+/// the root) whose path is longer than the system takes: "PATH: path too
+/// long; its entries past the limit are not listed" and a newline, PATH
+/// named as for reportDamaged ("." for the root). Standard output is
+/// flushed first.
+void reportPathTooLong(EntryPlace place, const char* path);
+
+/// The listing and messages reached their bound (see listingBound): "FILE:
+/// listing cut at N bytes" and a newline, written past the bound. Standard
+/// output is flushed first.
+void reportListingCut(const char* file, std::uint64_t bound);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "bounded_output.h"
 #include "container_check.h"
 #include "disk_shape.h"
 #include "disk_image.h"
@@ -254,6 +255,8 @@ int runImageFile(Options& options) {
     }
     return 1;
   }
+  // From here on what is listed and reported grows with the image: bounded by its size.
+  boundListing(input.size, imageName);
   // Nothing is written into the image, not even the listing.
   const FileIdentity output = identityOf(fileno(stdout));
   if (output.known && input.identity.known && output.device == input.identity.device &&
@@ -285,8 +288,11 @@ int runImageFile(Options& options) {
     if (std::strlen(directory) > kMaxDirectoryLength) directory = options.directory;
   }
   bool allWritten = (options.perDisk || prepareFolder(options, directory, 0)) && !containerFailed;
+  // Runs whose only product is the listing end where it is cut.
+  const bool listingOnly = options.sink == Sink::nowhere || options.whole == WholeDisk::sectors ||
+                           options.whole == WholeDisk::tracks;
   const int count = diskImage.imageCount();
-  for (int index = 0; index < count; ++index) {
+  for (int index = 0; index < count && !(listingOnly && listingCut()); ++index) {
     if ((options.disks >> index & 1) == 0) continue;
     diskImage.selectImage(index);
     if (options.perDisk) allWritten = prepareFolder(options, directory, index + 1) && allWritten;
@@ -356,5 +362,5 @@ int runImageFile(Options& options) {
     reportWriteFailure(translate("standard output"), errno);
     allWritten = false;
   }
-  return allWritten ? 0 : 1;
+  return allWritten && !listingCut() ? 0 : 1;
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "basic_text.h"
+#include "bounded_output.h"
 #include "disk_image.h"
 #include "file_system.h"
 #include "listing.h"
@@ -14,6 +15,7 @@
 #include "name_pattern.h"
 #include "output_file.h"
 #include "output_name.h"
+#include "path_limit.h"
 #include "shift_jis.h"
 #include "utf8_columns.h"
 #include "written_names.h"
@@ -31,6 +33,7 @@ struct Level {
   std::uint64_t longNames;  // bit k: component k of its path is a long name
   std::time_t time;         // its entry's modification time; -1 for none
   FolderHandle handle;      // its folder while the walk is in it (the root's is the run's)
+  bool pathsTooLong;        // an entry's path in it was too long, and was reported
 };
 
 Level levels[kMaxFolderDepth + 1];
@@ -342,7 +345,7 @@ bool selectsName(NameSelection* names, const char* name, bool utf8) {
 bool listAndExtractVolume(const Extractor& run, const OutputFolder& folder, int disk,
                           Volume& volume) {
   const NameCharset charset = nameCharset(volume.system);
-  const bool listing = run.sink != Sink::standardOutput;
+  bool listing = run.sink != Sink::standardOutput;
   const bool everything = run.names == nullptr || run.names->count == 0;
   bool allWritten = true;
   int entryNumber = 0;
@@ -350,11 +353,17 @@ bool listAndExtractVolume(const Extractor& run, const OutputFolder& folder, int 
   bool overBudget = false;
   const std::uint64_t whole = volumeBytes(volume);  // its data area; 0: the flat layout
   for (Level& level : levels) level.handle = kNoFolder;  // all closed at the last volume's end
-  levels[0] = Level{0, 0, true, false, false, false, 0, -1, folder.handle};
+  levels[0] = Level{0, 0, true, false, false, false, 0, -1, folder.handle, false};
   shortLengths[0] = 0;
+  const std::size_t folderLength = std::strlen(folder.path);
   int openDepth = 0;  // the deepest level whose folder is being walked
   VolumeEntry entry;
   for (WalkStep step; (step = nextEntry(diskImage, volume, &entry)) != WalkStep::end;) {
+    // Past the bound of the listing, only the files are still worth the walk.
+    if (listingCut()) {
+      if (run.sink == Sink::nowhere) break;
+      listing = false;
+    }
     const int depth = entry.depth;
     closeFoldersTo(run, folder, depth, &openDepth);
     const Level& level = levels[depth];
@@ -398,6 +407,17 @@ bool listAndExtractVolume(const Extractor& run, const OutputFolder& folder, int 
                             selectsByShortName(run.names, depth, parentsLong, component, isLong, run.utf8, "/");
       selected = selected || byShort || asFolder;
     }
+    // A path the system cannot take is neither listed nor written, nor
+    // walked below; its folder is reported once.
+    if (passesPathLimit(folderLength + static_cast<std::size_t>(length), std::strlen(component))) {
+      if (selected && !levels[depth].pathsTooLong) {
+        entryPath[level.pathLength] = '\0';  // the folder's path, with its slash
+        reportPathTooLong(placeOf(run, disk, level.longNames, depth), entryPath);
+        levels[depth].pathsTooLong = true;
+      }
+      allWritten = allWritten && !selected;
+      continue;
+    }
     ListedEntry listed = listedEntry(entry, disk, entryNumber, level.columns + columns,
                                      isLong ? shortShown : nullptr, longNames);
     listed.hasStamp = volume.system == FileSystem::fat;
@@ -420,7 +440,7 @@ bool listAndExtractVolume(const Extractor& run, const OutputFolder& folder, int 
         if (enterFolder(diskImage, volume, entry)) {
           levels[depth + 1] = Level{length + 1, listed.columns, false,    false,
                                     selected && !everything, false, longNames, entry.time,
-                                    kNoFolder};
+                                    kNoFolder, false};
           // Short names are shorter than shown ones: the short path always fits.
           shortLengths[depth + 1] = shortLengths[depth] + static_cast<int>(std::strlen(shortShown)) + 1;
           shortPath[shortLengths[depth + 1] - 1] = '/';
