@@ -312,35 +312,38 @@ bool writeOutput(FolderHandle folder, const std::string& name, const std::string
   return endOutputFile(fd, written, bytes.size(), -1, &error);
 }
 
-// A replaced file's predecessor waits under a temporary name of the run for
-// the next replacement: an entry of that very name is a file like any other,
-// never the one the next replacement writes over.
+// A replaced file leaves nothing of its own behind, and entries of the names
+// the run gives its temporary files are files like any others: never taken
+// for the run's own, never written over, never moved onto another name.
 TEST(Destination, ANameLikeTheRunsTemporaryFileIsAFileLikeAnyOther) {
   if (fixture::toolIsWindows()) GTEST_SKIP() << "the POSIX replacement";
   ScratchDir dir;
   fixture::writeFile(dir / "A", Bytes(10, 1));
   fixture::writeFile(dir / "B", Bytes(10, 2));
+  std::map<std::string, Bytes> others;
+  for (int k = 0; k < 8; ++k) {
+    const std::string name = ".d88unpack-" + std::to_string(getpid()) + "-" + std::to_string(k) + ".tmp";
+    others[name] = Bytes(5, static_cast<std::uint8_t>(k));
+    fixture::writeFile(dir / name, others[name]);
+  }
   const FolderHandle folder = openDestination(dir.path().c_str(), false, false);
   ASSERT_NE(folder, kNoFolder);
   ASSERT_TRUE(writeOutput(folder, "A", "new A"));
-  std::vector<std::string> temporary;
-  for (const auto& item : fs::directory_iterator(dir.path())) {
-    const std::string name = item.path().filename();
-    if (name != "A" && name != "B") temporary.push_back(name);
-  }
-  ASSERT_EQ(temporary.size(), 1u);  // A's old bytes, kept for the next replacement
-  EXPECT_TRUE(writeOutput(folder, temporary[0], "an entry's own"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 10);
+  const std::string entry = others.begin()->first;
+  EXPECT_TRUE(writeOutput(folder, entry, "an entry's own"));
   EXPECT_TRUE(writeOutput(folder, "B", "new B"));
   closeFolder(folder);
   const auto text = [](const std::string& t) { return Bytes(t.begin(), t.end()); };
-  EXPECT_EQ(fixture::filesIn(dir.path()),
-            (std::map<std::string, Bytes>{
-                {"A", text("new A")}, {"B", text("new B")}, {temporary[0], text("an entry's own")}}));
+  std::map<std::string, Bytes> expected = others;
+  expected[entry] = text("an entry's own");
+  expected["A"] = text("new A");
+  expected["B"] = text("new B");
+  EXPECT_EQ(fixture::filesIn(dir.path()), expected);
 }
 
-// A replaced file's old inode takes the next replaced file's bytes only when
-// it carries no extended attribute: another file never inherits an ACL or a
-// label with it.
+// A replaced file's old inode is never another file's: no other file ever
+// inherits its ACL or label.
 TEST(Destination, NoReplacedFileInheritsAnotherOnesAttributes) {
   if (fixture::toolIsWindows()) GTEST_SKIP() << "the POSIX replacement";
   fixture::FormattedDisk disk(2);
