@@ -383,15 +383,18 @@ int renameNoReplace() {
   return 0;
 }
 
-// The permission bits a new file gets.
-mode_t newFileMode() {
-  static const mode_t mode = [] {
-    const mode_t mask = umask(0);
-    umask(mask);
-    return static_cast<mode_t>(0666 & ~mask);
+// The permission bits that the umask takes from every file made.
+mode_t fileMask() {
+  static const mode_t mask = [] {
+    const mode_t bits = umask(0);
+    umask(bits);
+    return bits;
   }();
-  return mode;
+  return mask;
 }
+
+// The permission bits a new file gets.
+mode_t newFileMode() { return static_cast<mode_t>(0666 & ~fileMask()); }
 
 // Opens the folder `name` of `parent`, never through a symbolic link.
 int openFolderAt(int parent, const char* name) {
@@ -483,8 +486,14 @@ Opened openOutput(FolderHandle folderHandle, const char* name, const char* path,
       if (fstatat(folder, name, &target, 0) == 0 && isImage(target, image)) return Opened::image;
     } else {
       if (isImage(old, image)) return Opened::image;
-      // What the user may not write stays a failure, as if it were written in place.
-      if (faccessat(folder, name, W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0) return Opened::failed;
+      // What the user may not write stays a failure, as if it were written in
+      // place: the owner's own bits tell, else the system is asked.
+      errno = EACCES;
+      const bool mayWrite =
+          user == 0 || (old.st_uid == user
+                            ? (old.st_mode & S_IWUSR) != 0
+                            : faccessat(folder, name, W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) == 0);
+      if (!mayWrite) return Opened::failed;
       // A regular file keeps its owner and permission bits; anything else gets a new file's.
       if (S_ISREG(old.st_mode)) {
         finalUser = old.st_uid;
@@ -498,7 +507,7 @@ Opened openOutput(FolderHandle folderHandle, const char* name, const char* path,
   }
   // The new file is made with no permission bit that its final ones lack, and
   // none for others until it is complete.
-  createdMode = finalMode & 0600;
+  createdMode = finalMode & 0600 & ~fileMask();
   *fd = -1;
   pendingFolder = folder;
   pendingName[0] = '\0';
@@ -547,6 +556,7 @@ bool endOutputFile(int fd, bool complete, std::uint64_t, std::time_t when, int* 
   if (done && anonymous) {
     if (giveMode && fchmod(fd, finalMode) != 0) {
     }
+    testPoint("rename", finalName);
     // A name that appeared meanwhile is replaced as any other, or kept under -n.
     if (!replacing) {
       phase = kOpening;
@@ -557,11 +567,13 @@ bool endOutputFile(int fd, bool complete, std::uint64_t, std::time_t when, int* 
     if (done && !linkedFinal && !linkTemporary(fd)) fail();
   }
 #endif
-  if (done && pendingName[0] != '\0') {
+  if (done && !anonymous) {
     testPoint("rename", finalName);
-    // The temporary name must still hold the file written: anything else
-    // under it (a link, another file) is never moved onto the final name, and
-    // the file itself, wherever another process moved it, keeps none of its bytes.
+    // The temporary name, there all along, must still hold the file written:
+    // anything else under it (a link, another file) is never moved onto the
+    // final name, and the file itself, wherever another process moved it,
+    // keeps none of its bytes. (An anonymous file's temporary name is there
+    // only from the link to the rename.)
     struct stat own {};
     if (fstat(fd, &own) != 0 || !temporaryHolds(own)) {
       fail();

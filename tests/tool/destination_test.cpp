@@ -2,11 +2,15 @@
 // it and the image is never written: links, FIFOs, devices and shared files
 // under an entry's name, and links where the tool makes a folder, through the
 // real executable. Then the image reached as standard input or standard output.
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -360,6 +364,108 @@ TEST(Destination, NoReplacedFileInheritsAnotherOnesAttributes) {
   EXPECT_EQ(fixture::readFile(scene.dir / "dest" / "B"), fixture::pattern(700, 2));
   const std::string b = (scene.dir / "dest" / "B").string();
   EXPECT_EQ(listxattr(b.c_str(), nullptr, 0), 0);
+}
+
+// A process that holds a replaced file (a pager, tail -f, a backup, a
+// mapping, a writer) keeps the old file as it was: its bytes, its mode and its
+// length, whatever the run writes after it; what a held writer adds reaches no
+// file of the run.
+TEST(Destination, AHeldOldFileKeepsItsBytesModeAndLength) {
+  if (fixture::toolIsWindows()) GTEST_SKIP() << "POSIX descriptors and modes";
+  fixture::FormattedDisk disk(2);
+  const std::vector<std::pair<std::string, Bytes>> files = {
+      {"PUBLIC", fixture::pattern(3000, 1)}, {"SECRET", fixture::pattern(700, 2)},
+      {"THIRD", fixture::pattern(5000, 3)}};
+  for (const auto& [name, bytes] : files) disk.addFile(name, "", bytes);
+  Scene scene(fixture::build({disk.image()}));
+  const std::vector<std::pair<Bytes, mode_t>> old = {
+      {Bytes(9000, 0x11), 0644}, {Bytes(100, 0x22), 0600}, {Bytes(20, 0x33), 0640}};
+  struct Held {
+    int reader, writer;
+    void* mapping;
+    struct stat status;
+  };
+  std::vector<Held> held;
+  for (std::size_t k = 0; k < files.size(); ++k) {
+    const fs::path at = scene.dir / "dest" / files[k].first;
+    fixture::writeFile(at, old[k].first);
+    ASSERT_EQ(chmod(at.c_str(), old[k].second), 0);
+    Held h{open(at.c_str(), O_RDONLY), open(at.c_str(), O_WRONLY | O_APPEND), nullptr, {}};
+    ASSERT_GE(h.reader, 0);
+    ASSERT_GE(h.writer, 0);
+    ASSERT_EQ(fstat(h.reader, &h.status), 0);
+    h.mapping = mmap(nullptr, old[k].first.size(), PROT_READ, MAP_SHARED, h.reader, 0);
+    ASSERT_NE(h.mapping, MAP_FAILED);
+    held.push_back(h);
+  }
+  const RunResult result = scene.run({"-C", "dest"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  const Bytes added = {'a', 'd', 'd', 'e', 'd'};
+  for (std::size_t k = 0; k < files.size(); ++k) {
+    SCOPED_TRACE(files[k].first);
+    const Held& h = held[k];
+    struct stat after {};
+    ASSERT_EQ(fstat(h.reader, &after), 0);
+    EXPECT_EQ(after.st_size, h.status.st_size);
+    EXPECT_EQ(after.st_mode, h.status.st_mode);
+    Bytes bytes(old[k].first.size() + 1);
+    EXPECT_EQ(pread(h.reader, bytes.data(), bytes.size(), 0), static_cast<ssize_t>(old[k].first.size()));
+    bytes.pop_back();
+    EXPECT_EQ(bytes, old[k].first);
+    const auto* mapped = static_cast<const std::uint8_t*>(h.mapping);
+    EXPECT_EQ(Bytes(mapped, mapped + old[k].first.size()), old[k].first);
+    EXPECT_EQ(write(h.writer, added.data(), added.size()), static_cast<ssize_t>(added.size()));
+    struct stat now {};
+    ASSERT_EQ(stat((scene.dir / "dest" / files[k].first).c_str(), &now), 0);
+    EXPECT_NE(now.st_ino, h.status.st_ino);
+    EXPECT_EQ(now.st_mode & 07777, old[k].second);
+  }
+  EXPECT_EQ(fixture::filesIn(scene.dir / "dest"),
+            (std::map<std::string, Bytes>(files.begin(), files.end())));
+  for (std::size_t k = 0; k < files.size(); ++k) {
+    munmap(held[k].mapping, old[k].first.size());
+    close(held[k].reader);
+    close(held[k].writer);
+  }
+}
+
+// A file-size limit as `ulimit -f` sets it, SIGXFSZ at its default: the write
+// past it fails and is reported with its cause, exit 1, and the run goes on;
+// no file stays cut short under its name, none under a temporary one, an old
+// file stays whole.
+TEST(Destination, AFileSizeLimitFailsTheFileItCuts) {
+  if (fixture::toolIsWindows()) GTEST_SKIP() << "POSIX file size limit";
+  fixture::FormattedDisk disk(2);
+  disk.addFile("SMALL", "", fixture::pattern(100, 1));
+  disk.addFile("BIG", "", fixture::pattern(700, 2));
+  disk.addFile("LAST", "", fixture::pattern(50, 3));
+  const Bytes image = fixture::build({disk.image()});
+  const Bytes old(300, 0x44);
+  for (const bool replacing : {false, true}) {
+    for (const bool keep : {false, true}) {
+      if (replacing && keep) continue;  // -n keeps BIG: nothing is cut
+      SCOPED_TRACE(std::string(replacing ? "replacing" : "fresh") + (keep ? ", -n" : ""));
+      Scene scene(image);
+      if (replacing) fixture::writeFile(scene.dir / "dest" / "BIG", old);
+      fixture::RunSetup limited;
+      limited.fileSizeLimit = 512;
+      limited.fileSizeSignal = true;
+      limited.locale = "C.UTF-8";  // the detailed messages, which give the cause
+      std::vector<std::string> args = {"-C", "dest", "image.d88"};
+      if (keep) args.insert(args.begin(), "-n");
+      const RunResult result = fixture::runToolWith(limited, args, scene.dir.path());
+      EXPECT_EQ(result.status, 1) << result.err;
+      EXPECT_NE(result.err.find("BIG"), std::string::npos) << result.err;
+      EXPECT_NE(result.err.find(std::strerror(EFBIG)), std::string::npos) << result.err;
+      std::map<std::string, Bytes> expected = {{"SMALL", fixture::pattern(100, 1)},
+                                               {"LAST", fixture::pattern(50, 3)}};
+      if (replacing) expected["BIG"] = old;
+      EXPECT_EQ(fixture::filesIn(scene.dir / "dest"), expected);
+      EXPECT_EQ(static_cast<std::size_t>(
+                    std::distance(fs::directory_iterator(scene.dir / "dest"), fs::directory_iterator())),
+                expected.size());
+    }
+  }
 }
 
 TEST(Destination, ABackslashIsAnOrdinaryByteOfAPath) {
