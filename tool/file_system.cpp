@@ -339,11 +339,12 @@ int linkDescriptor(int fd, int folder, const char* name) {
   if (!emptyPathRefused) {
     if (linkat(fd, "", folder, name, AT_EMPTY_PATH) == 0) return 0;
     if (errno != ENOENT && errno != EPERM && errno != EINVAL) return -1;
-    emptyPathRefused = true;  // not privileged to: through /proc from now on
   }
   char link[32];
   std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
-  return linkat(AT_FDCWD, link, folder, name, AT_SYMLINK_FOLLOW);
+  const int linked = linkat(AT_FDCWD, link, folder, name, AT_SYMLINK_FOLLOW);
+  if (linked == 0) emptyPathRefused = true;  // not privileged to: through /proc from now on
+  return linked;
 }
 
 // Puts the complete anonymous file `fd` under a temporary name of its
