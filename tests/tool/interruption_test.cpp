@@ -356,6 +356,49 @@ TEST(Race, AFolderSwappedForALinkSendsNothingOutside) {
   }
 }
 
+// SIGKILL, which no program can catch, at each step of a run that writes
+// new files and replaces others: no file is ever cut short under its name,
+// and at most one temporary file is left (none while files are anonymous,
+// whose temporary name lasts only from the link to the rename).
+TEST(Interruption, SigkillLeavesAtMostOneTemporaryFile) {
+  const Bytes image = threeFiles();
+  const std::map<std::string, Bytes> whole = {{"FIRST", kFirst}, {"SECOND", kSecond}, {"THIRD", kThird}};
+  for (const std::string& without : kWithout) {
+    for (int killAt = 0;; ++killAt) {
+      ScratchDir dir;
+      fixture::writeFile(dir / "image.d88", image);
+      fs::create_directories(dir / "out");
+      fixture::writeFile(dir / "out" / "SECOND", kOld);  // replaced; FIRST and THIRD are new
+      PausedRun paused({"../image.d88"}, dir / "out", {without});
+      std::string where;
+      int step = 0;
+      for (std::string at, name; paused.next(&at, &name) && step <= killAt; ++step) {
+        if (step == killAt) {
+          where = at + " " + name;
+          break;
+        }
+        paused.resume();
+      }
+      if (where.empty()) break;  // the run ended before this step
+      const int status = paused.wait(SIGKILL);
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+      SCOPED_TRACE("killed at " + where + (without.empty() ? "" : ", " + without));
+      int temporaries = 0;
+      for (const std::string& entry : namesIn(dir / "out")) {
+        const Bytes bytes = fixture::readFile(dir / "out" / entry);
+        if (whole.count(entry) != 0) {
+          EXPECT_TRUE(bytes == whole.at(entry) || (entry == "SECOND" && bytes == kOld)) << entry;
+        } else {
+          ++temporaries;
+          EXPECT_EQ(entry.rfind(".d88unpack-", 0), 0u) << entry;
+          EXPECT_FALSE(without.empty()) << entry << ": a temporary name while files are anonymous";
+        }
+      }
+      EXPECT_LE(temporaries, 1);
+    }
+  }
+}
+
 // Every regular file in `folder` by inode: its name and permission bits.
 std::map<ino_t, std::pair<std::string, mode_t>> modesIn(const fs::path& folder) {
   std::map<ino_t, std::pair<std::string, mode_t>> modes;
