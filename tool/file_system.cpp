@@ -263,10 +263,16 @@ char pendingName[kNameRoom];
 char finalName[kNameRoom];
 char temporaryName[48];
 
+// Whether the last name met was taken: a run that overwrites goes on
+// overwriting, and one that writes new names goes on writing new ones.
+bool expectExisting = false;
+
 // How the open file is to be named once complete, and what it then becomes.
 bool anonymous = false;     // made without a name: linked in only when complete
 bool keepExisting = false;  // -n: a name that appears meanwhile is never replaced
-mode_t createdMode = 0;     // the bits it was made with, none wider than finalMode
+bool unlooked = false;      // its name was taken as free, not looked at (see openOutput)
+mode_t createdMode = 0;     // the bits it has, none wider than finalMode
+FileIdentity imageIdentity{false, 0, 0};
 mode_t finalMode = 0;
 uid_t finalUser = 0;
 gid_t finalGroup = 0;
@@ -384,6 +390,19 @@ int renameNoReplace() {
   return 0;
 }
 
+// Gives the complete file `fd` its final owner, then its final bits (a change
+// of owner clears set-ID bits), just before it is named; failing to take them
+// is no failure.
+void giveFinalAttributes(int fd) {
+  static const uid_t user = geteuid();
+  static const gid_t group = getegid();
+  if ((finalUser != user || finalGroup != group) && fchown(fd, finalUser, finalGroup) != 0) {
+  }
+  if ((finalMode != createdMode || (finalMode & 06000) != 0) && fchmod(fd, finalMode) != 0) {
+  }
+  createdMode = finalMode;
+}
+
 // The permission bits that the umask takes from every file made.
 mode_t fileMask() {
   static const mode_t mask = [] {
@@ -396,6 +415,56 @@ mode_t fileMask() {
 
 // The permission bits a new file gets.
 mode_t newFileMode() { return static_cast<mode_t>(0666 & ~fileMask()); }
+
+// What lies under `name` in `folder` (its status `old`, which follows no
+// link) means for a file to replace it: replacing, with the final owner and
+// bits set, or image or failed (errno telling why).
+Opened lookAtExisting(int folder, const char* name, const struct stat& old,
+                      const FileIdentity& image) {
+  static const uid_t user = geteuid();
+  if (S_ISDIR(old.st_mode)) {
+    errno = EISDIR;
+    return Opened::failed;
+  }
+  if (S_ISLNK(old.st_mode)) {
+    // A symbolic link: replaced, unless it leads to the image.
+    struct stat target {};
+    if (fstatat(folder, name, &target, 0) == 0 && isImage(target, image)) return Opened::image;
+    return Opened::replacing;
+  }
+  if (isImage(old, image)) return Opened::image;
+  // What the user may not write stays a failure, as if it were written in
+  // place: the owner's own bits tell, else the system is asked.
+  errno = EACCES;
+  const bool mayWrite =
+      user == 0 || (old.st_uid == user
+                        ? (old.st_mode & S_IWUSR) != 0
+                        : faccessat(folder, name, W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) == 0);
+  if (!mayWrite) return Opened::failed;
+  // A regular file keeps its owner and permission bits; anything else gets a new file's.
+  if (S_ISREG(old.st_mode)) {
+    finalUser = old.st_uid;
+    finalGroup = old.st_gid;
+    finalMode = old.st_mode & 07777;
+  }
+  return Opened::replacing;
+}
+
+// Looks at what is under `name` in `folder`, by one status call that follows
+// no link (the old file itself is never opened): created when nothing is,
+// replacing when it is to be replaced, else kept (-n), image or failed.
+Opened lookUp(int folder, const char* name, bool keep, const FileIdentity& image) {
+  struct stat old {};
+  if (fstatat(folder, name, &old, AT_SYMLINK_NOFOLLOW) != 0) {
+    expectExisting = false;
+    return errno == ENOENT ? Opened::created : Opened::failed;  // else no permission to look, ...
+  }
+  expectExisting = true;
+  if (keep) return Opened::kept;  // -n: whatever is there stays, the image included
+  const Opened found = lookAtExisting(folder, name, old, image);
+  replacing = found == Opened::replacing;
+  return found;
+}
 
 // Opens the folder `name` of `parent`, never through a symbolic link.
 int openFolderAt(int parent, const char* name) {
@@ -472,50 +541,31 @@ Opened openOutput(FolderHandle folderHandle, const char* name, const char* path,
   finalUser = user;
   finalGroup = group;
   finalMode = newFileMode();
-  // What is there, by one status call that follows no link; the old file
-  // itself is never opened.
-  struct stat old {};
-  if (fstatat(folder, name, &old, AT_SYMLINK_NOFOLLOW) == 0) {
-    if (keep) return Opened::kept;  // -n: whatever is there stays, the image included
-    if (S_ISDIR(old.st_mode)) {
-      errno = EISDIR;
-      return Opened::failed;
-    }
-    if (S_ISLNK(old.st_mode)) {
-      // A symbolic link: replaced, unless it leads to the image.
-      struct stat target {};
-      if (fstatat(folder, name, &target, 0) == 0 && isImage(target, image)) return Opened::image;
-    } else {
-      if (isImage(old, image)) return Opened::image;
-      // What the user may not write stays a failure, as if it were written in
-      // place: the owner's own bits tell, else the system is asked.
-      errno = EACCES;
-      const bool mayWrite =
-          user == 0 || (old.st_uid == user
-                            ? (old.st_mode & S_IWUSR) != 0
-                            : faccessat(folder, name, W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) == 0);
-      if (!mayWrite) return Opened::failed;
-      // A regular file keeps its owner and permission bits; anything else gets a new file's.
-      if (S_ISREG(old.st_mode)) {
-        finalUser = old.st_uid;
-        finalGroup = old.st_gid;
-        finalMode = old.st_mode & 07777;
-      }
-    }
-    replacing = true;
-  } else if (errno != ENOENT) {
-    return Opened::failed;  // no permission to look, a name too long, ...
+  *fd = -1;
+  pendingFolder = folder;
+  pendingName[0] = '\0';
+  imageIdentity = image;
+  // Anonymous where the file system can: no process can open, rename or
+  // replace it before it is complete and named.
+#ifdef O_TMPFILE
+  const bool mayBeAnonymous =
+      mayLinkAnonymous() && anonymousRefusedIn != folder && !testWithout("O_TMPFILE");
+#else
+  const bool mayBeAnonymous = false;
+#endif
+  // What is there (see lookUp). A run that writes new names goes on writing
+  // new ones: an anonymous file's name is then first taken as free, and
+  // looked at only if its link finds it taken.
+  unlooked = !keep && !expectExisting && mayBeAnonymous;
+  if (!unlooked) {
+    const Opened found = lookUp(folder, name, keep, image);
+    if (found != Opened::created && found != Opened::replacing) return found;
   }
   // The new file is made with no permission bit that its final ones lack, and
   // none for others until it is complete.
   createdMode = finalMode & 0600 & ~fileMask();
-  *fd = -1;
-  pendingFolder = folder;
-  pendingName[0] = '\0';
 #ifdef O_TMPFILE
-  // Anonymous where the file system can: no process can open, rename or
-  // replace it before it is complete and named.
-  if (mayLinkAnonymous() && anonymousRefusedIn != folder && !testWithout("O_TMPFILE")) {
+  if (mayBeAnonymous) {
     phase = kOpening;
     *fd = openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, createdMode);
     endStep(*fd >= 0 ? kOpen : kIdle);
@@ -523,6 +573,12 @@ Opened openOutput(FolderHandle folderHandle, const char* name, const char* path,
       anonymous = true;
     } else if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL) {
       anonymousRefusedIn = folder;
+      if (unlooked) {
+        unlooked = false;
+        const Opened found = lookUp(folder, name, keep, image);
+        if (found != Opened::created && found != Opened::replacing) return found;
+        createdMode = finalMode & 0600 & ~fileMask();
+      }
     } else {
       return Opened::failed;
     }
@@ -545,25 +601,34 @@ bool endOutputFile(int fd, bool complete, std::uint64_t, std::time_t when, int* 
     futimens(fd, times);  // a time it cannot take is no failure
   }
   testPoint("close", finalName);
-  // Complete: its owner, then its final bits (a change of owner clears set-ID
-  // bits), just before it is named; failing to take them is no failure.
-  static const uid_t user = geteuid();
-  static const gid_t group = getegid();
-  if (done && (finalUser != user || finalGroup != group) && fchown(fd, finalUser, finalGroup) != 0) {
-  }
-  const bool giveMode = finalMode != createdMode || (finalMode & 06000) != 0;
   bool linkedFinal = false;  // a new name linked straight to the anonymous file
 #ifdef O_TMPFILE
   if (done && anonymous) {
-    if (giveMode && fchmod(fd, finalMode) != 0) {
-    }
+    giveFinalAttributes(fd);
     testPoint("rename", finalName);
-    // A name that appeared meanwhile is replaced as any other, or kept under -n.
     if (!replacing) {
       phase = kOpening;
       linkedFinal = linkDescriptor(fd, pendingFolder, finalName) == 0;
       endStep(linkedFinal ? kIdle : kOpen);
-      if (!linkedFinal && (errno != EEXIST || keepExisting)) fail();
+      if (linkedFinal) {
+        expectExisting = false;
+      } else if (errno != EEXIST || keepExisting) {
+        fail();  // under -n a name that appeared meanwhile stays: the file is not written
+      } else if (unlooked) {
+        // The name was taken as free: what is there is looked at now, as
+        // openOutput would have, before anything replaces it.
+        expectExisting = true;
+        struct stat old {};
+        if (fstatat(pendingFolder, finalName, &old, AT_SYMLINK_NOFOLLOW) != 0) {
+          fail();
+        } else {
+          const Opened found = lookAtExisting(pendingFolder, finalName, old, imageIdentity);
+          if (found == Opened::image) errno = 0;  // the guard's refusal, no system error
+          if (found != Opened::replacing) fail();
+          if (done) giveFinalAttributes(fd);
+        }
+      }
+      // Else a name that appeared meanwhile is replaced as any other.
     }
     if (done && !linkedFinal && !linkTemporary(fd)) fail();
   }
@@ -581,7 +646,8 @@ bool endOutputFile(int fd, bool complete, std::uint64_t, std::time_t when, int* 
       if (ftruncate(fd, 0) != 0) {
       }
       pendingName[0] = '\0';  // not the run's to remove
-    } else if (!anonymous && giveMode && fchmod(fd, finalMode) != 0) {
+    } else {
+      giveFinalAttributes(fd);
     }
   }
   // The close is checked too: some file systems report a failed write only then.
