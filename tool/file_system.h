@@ -49,8 +49,8 @@ bool setFolderTime(FolderHandle folder, const char* path, bool utf8, std::time_t
 
 /// How openOutput found the name it opened.
 enum class Opened {
-  created,    ///< nothing was there: a new file under the name
-  replacing,  ///< something was there: a new file beside it, renamed over it when complete
+  created,    ///< nothing was there (or, in a run of new names, not yet looked for): a new file
+  replacing,  ///< something was there: a new file, renamed over it when complete
   kept,       ///< `keepExisting`, and something is there: nothing opened
   image,      ///< the name reaches the image file: nothing opened
   failed,     ///< it cannot be written (a folder of that name, no permission, ...)
@@ -65,10 +65,14 @@ enum class Opened {
 /// complete. An existing name (a regular file, a link, a FIFO, a device, a
 /// socket) is only ever replaced by the complete new file renamed over it: the
 /// old file is never opened, written or cut, and a link is replaced, never
-/// followed. A replaced regular file's owner and permission
-/// bits go to the new file, and one that cannot be written stays a failure, as
-/// before. The image file, under whatever name, is never replaced. One file is
-/// open at a time; `*fd` receives it on created and replacing.
+/// followed. A replaced regular file's owner and permission bits go to the new
+/// file, and one that cannot be written stays a failure, as before. The image
+/// file, under whatever name, is never replaced. A name met after a new one is
+/// taken as new too where the file is anonymous, and what is there looked at
+/// only when endOutputFile finds the name taken. On Windows a new name is
+/// created as it is written, and an existing one replaced by a temporary file
+/// moved over it. One file is open at a time; `*fd` receives it on created and
+/// replacing.
 Opened openOutput(FolderHandle folder, const char* name, const char* path, bool utf8,
                   bool keepExisting, const FileIdentity& image, const char* imagePath, int* fd);
 
