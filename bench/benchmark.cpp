@@ -198,6 +198,8 @@ int main(int argc, char** argv) {
       {"d88unpack", {D88UNPACK_EXE, image.string()}, {}, {}},
       {"tar -xf", {"tar", "-xf", tarFile.string()}, {}, {}},
       {"floor (mmap + writev)", {BENCH_FLOOR_EXE, image.string(), (dir / "layout.bin").string()}, {}, {}},
+      {"floor replacing safely", {BENCH_FLOOR_EXE, "--safe", image.string(), (dir / "layout.bin").string()},
+       {}, {}},
   };
   if (!baseline.empty()) contenders.push_back({"d88unpack (baseline)", {baseline, image.string()}, {}, {}});
   // Options of d88unpack measured beside the default run, into a fresh folder each time.
@@ -232,6 +234,7 @@ int main(int argc, char** argv) {
   const Contender& tool = contenders[0];
   const Contender& tar = contenders[1];
   const Contender& floor = contenders[2];
+  const Contender& safeFloor = contenders[3];
   std::printf("%d rounds, medians; each fresh run into an empty folder, each second run into the "
               "same folder again (every file overwritten)\n\n", rounds);
   std::printf("| contender | wall, fresh | CPU, fresh | wall, overwrite | CPU, overwrite |\n");
@@ -244,10 +247,13 @@ int main(int argc, char** argv) {
   std::printf("\n| ratio (median wall) | fresh | overwrite |\n|---|---|---|\n");
   std::printf("| d88unpack / floor | %.2f | %.2f |\n", tool.medianWall(tool.fresh) / floor.medianWall(floor.fresh),
               tool.medianWall(tool.again) / floor.medianWall(floor.again));
+  std::printf("| d88unpack / floor replacing safely | %.2f | %.2f |\n",
+              tool.medianWall(tool.fresh) / safeFloor.medianWall(safeFloor.fresh),
+              tool.medianWall(tool.again) / safeFloor.medianWall(safeFloor.again));
   std::printf("| d88unpack / tar | %.2f | %.2f |\n", tool.medianWall(tool.fresh) / tar.medianWall(tar.fresh),
               tool.medianWall(tool.again) / tar.medianWall(tar.again));
   if (!baseline.empty()) {
-    const Contender& base = contenders[3];
+    const Contender& base = contenders[4];
     std::printf("| d88unpack / baseline | %.2f | %.2f |\n",
                 tool.medianWall(tool.fresh) / base.medianWall(base.fresh),
                 tool.medianWall(tool.again) / base.medianWall(base.again));

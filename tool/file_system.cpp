@@ -16,9 +16,6 @@
 #if defined(__linux__) && __has_include(<linux/openat2.h>)
 #include <linux/openat2.h>
 #endif
-#if defined(__linux__)
-#include <sys/xattr.h>
-#endif
 #endif
 
 #include <atomic>
@@ -57,15 +54,15 @@ const char* nativePath(const char* path, bool) { return path; }
 bool makeFolders(const char* path, bool utf8);
 
 // The file being written, as an interruption finds it to remove it: its
-// folder and its name (the temporary one while it replaces a name), kept in
-// static storage for the signal handler. While it is being opened an
-// interruption waits for the open to end, so that it never removes a file
-// the run did not create.
+// folder and its temporary name, if it has one, kept in static storage for the
+// signal handler. While it is being opened, linked or renamed an interruption
+// waits for that step to end, so that it never removes a file the run did not
+// create, nor one complete under its name.
 enum Phase : int { kIdle, kOpening, kOpen };
 std::atomic<int> phase{kIdle};
 static_assert(std::atomic<int>::is_always_lock_free, "used by a signal handler");
 std::atomic<int> deferredSignal{0};
-bool replacing = false;  // the open file is a temporary one, renamed over finalName at the end
+bool replacing = false;  // the open file replaces something under its name at the end
 unsigned temporaryCount = 0;
 
 }  // namespace
@@ -251,7 +248,6 @@ FileIdentity identityOf(int fd) {
 namespace {
 
 constexpr int kCreate = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
-constexpr int kOpenExisting = O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
 constexpr int kFolder = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 
 bool isImage(const struct stat& status, const FileIdentity& image) {
@@ -259,35 +255,29 @@ bool isImage(const struct stat& status, const FileIdentity& image) {
          static_cast<std::uint64_t>(status.st_ino) == image.inode;
 }
 
-// Whether the last name met existed: a run that overwrites goes on overwriting,
-// so the next file is first opened as an existing one, and the other way round.
-bool expectExisting = false;
-
-// The open file's folder and name (see Phase): a new file's own name, or the
-// temporary name while it replaces `finalName`.
+// The open file's folder and the name it has (see Phase): the temporary one,
+// or none while it is anonymous; and the name it takes once complete.
 constexpr std::size_t kNameRoom = 1024;
 int pendingFolder = -1;
 char pendingName[kNameRoom];
 char finalName[kNameRoom];
 char temporaryName[48];
 
-// An old file that a replaced name held, left by the exchange of names under
-// the temporary name in `spareFolder`, and kept open: the next file that
-// replaces a name in that folder is written over its pages in place, cheaper
-// than freeing them and allocating others, and then exchanged in turn. An
-// interruption, or leaving the folder, removes it.
-std::atomic<int> spareFolder{-1};
-int spareFd = -1;
-struct stat spareStatus {};
+// Whether the last name met was taken: a run that overwrites goes on
+// overwriting, and one that writes new names goes on writing new ones.
+bool expectExisting = false;
 
-// What the open file replaces: the old regular file with no other link, held
-// open to become the spare (-1: none, the name is simply replaced), and its
-// status; and the open file's size beyond which old bytes lie (a reused spare).
-int oldFd = -1;
-struct stat oldStatus {};
-std::uint64_t oldBytesFrom = 0;
-#ifdef RENAME_EXCHANGE
-bool exchangeWorks = true;  // false once the file system refused it
+// How the open file is to be named once complete, and what it then becomes.
+bool anonymous = false;     // made without a name: linked in only when complete
+bool keepExisting = false;  // -n: a name that appears meanwhile is never replaced
+bool unlooked = false;      // its name was taken as free, not looked at (see openOutput)
+mode_t createdMode = 0;     // the bits it has, none wider than finalMode
+FileIdentity imageIdentity{false, 0, 0};
+mode_t finalMode = 0;
+uid_t finalUser = 0;
+gid_t finalGroup = 0;
+#ifdef O_TMPFILE
+int anonymousRefusedIn = -1;  // the folder whose file system refused an anonymous file
 #endif
 
 // Ends the run as `signal` does by default. Async-signal-safe.
@@ -298,98 +288,182 @@ void endAsSignalled(int signal) {
 
 void onInterrupt(int signal) {
   if (phase == kOpening) {
-    deferredSignal = signal;  // the open's end acts on it
+    deferredSignal = signal;  // the step's end acts on it
     return;
   }
-  if (phase == kOpen) unlinkat(pendingFolder, pendingName, 0);
-  const int spare = spareFolder;
-  if (spare >= 0) unlinkat(spare, temporaryName, 0);
+  if (phase == kOpen && pendingName[0] != '\0') unlinkat(pendingFolder, pendingName, 0);
   endAsSignalled(signal);
 }
 
-// Creates `name` in `folder`, never opening what is there; from then on an
-// interruption removes it. -1 when it cannot (errno tells why).
-int createAt(int folder, const char* name) {
-  const std::size_t length = std::strlen(name);
-  if (length >= kNameRoom) {
-    errno = ENAMETOOLONG;
-    return -1;
-  }
-  std::memcpy(pendingName, name, length + 1);
-  pendingFolder = folder;
-  phase = kOpening;
-  const int fd = openat(folder, name, kCreate, 0666);
+// Ends a step that changed what the open file's names are (opened, linked,
+// renamed, during which an interruption waits): `next` is the phase now, and
+// an interruption that came meanwhile acts on it.
+void endStep(int next) {
   const int error = errno;
-  phase = fd >= 0 ? kOpen : kIdle;
+  phase = next;
   const int signal = deferredSignal;
   if (signal != 0) {
-    if (fd >= 0) unlinkat(folder, name, 0);
+    if (next == kOpen && pendingName[0] != '\0') unlinkat(pendingFolder, pendingName, 0);
     endAsSignalled(signal);
   }
   errno = error;
-  return fd;
 }
 
-// Removes the spare, if any.
-void dropSpare() {
-  const int folder = spareFolder;
-  if (folder < 0) return;
-  unlinkat(folder, temporaryName, 0);
-  spareFolder = -1;
-  close(spareFd);
-  spareFd = -1;
+// The next temporary name of the run's own, in `temporaryName`.
+void nextTemporaryName() {
+  static const long process = static_cast<long>(getpid());
+  std::snprintf(temporaryName, sizeof temporaryName, ".d88unpack-%ld-%u.tmp", process,
+                temporaryCount++);
 }
 
-// Takes the spare of `folder` as the open file, under the temporary name:
-// false when there is none that may be written over.
-bool takeSpare(int folder, int* fd) {
-  if (spareFolder != folder) return false;
-  struct stat status {};
-  if (fstat(spareFd, &status) != 0 || status.st_nlink != 1) return false;
-  std::memcpy(pendingName, temporaryName, sizeof temporaryName);
+// Creates a file of a new temporary name in `folder`, never opening what is
+// there; from then on an interruption removes it. -1 when it cannot.
+int createTemporary(int folder, mode_t mode) {
   pendingFolder = folder;
-  phase = kOpen;  // first: an interruption still removes it
-  spareFolder = -1;
-  *fd = spareFd;
-  spareFd = -1;
-  oldBytesFrom = static_cast<std::uint64_t>(status.st_size);
-  return true;
+  for (int attempt = 0; attempt < 64; ++attempt) {
+    nextTemporaryName();
+    std::memcpy(pendingName, temporaryName, sizeof temporaryName);
+    phase = kOpening;
+    const int fd = openat(folder, pendingName, kCreate, mode);
+    endStep(fd >= 0 ? kOpen : kIdle);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
 }
 
-// Whether the old file `fd` may take the bytes of another name once it is
-// replaced: one of the run's own user that carries no extended attribute (an
-// ACL, a label), which the other name would inherit with its inode.
-bool mayBeSpare(int fd, const struct stat& status) {
-  static const uid_t user = geteuid();
-  if (status.st_uid != user) return false;
-#if defined(__linux__)
-  const ssize_t listed = flistxattr(fd, nullptr, 0);
-  return listed == 0 || (listed < 0 && errno == ENOTSUP);  // none, or none can be there
-#else
-  (void)fd;
-  return true;
+#ifdef O_TMPFILE
+// Whether a file made anonymous can be linked in: through /proc, or as one
+// who may link any descriptor.
+bool mayLinkAnonymous() {
+  static const bool may = geteuid() == 0 || access("/proc/self/fd", X_OK) == 0;
+  return may;
+}
+
+// Gives the open file `fd` the name `name` in `folder`, which must be free.
+int linkDescriptor(int fd, int folder, const char* name) {
+  static bool emptyPathRefused = false;
+  if (!emptyPathRefused) {
+    if (linkat(fd, "", folder, name, AT_EMPTY_PATH) == 0) return 0;
+    if (errno != ENOENT && errno != EPERM && errno != EINVAL) return -1;
+  }
+  char link[32];
+  std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+  const int linked = linkat(AT_FDCWD, link, folder, name, AT_SYMLINK_FOLLOW);
+  if (linked == 0) emptyPathRefused = true;  // not privileged to: through /proc from now on
+  return linked;
+}
+
+// Puts the complete anonymous file `fd` under a temporary name of its
+// folder: true once it is there, an interruption then removing it.
+bool linkTemporary(int fd) {
+  for (int attempt = 0; attempt < 64; ++attempt) {
+    nextTemporaryName();
+    phase = kOpening;
+    const int linked = linkDescriptor(fd, pendingFolder, temporaryName);
+    if (linked == 0) std::memcpy(pendingName, temporaryName, sizeof temporaryName);
+    endStep(kOpen);
+    if (linked == 0) return true;
+    if (errno != EEXIST) return false;
+  }
+  return false;
+}
 #endif
+
+// Whether the temporary name still holds the file `own` written: no other
+// process renamed it away or put another file, a link or anything else there.
+bool temporaryHolds(const struct stat& own) {
+  struct stat there {};
+  if (fstatat(pendingFolder, pendingName, &there, AT_SYMLINK_NOFOLLOW) != 0) return false;
+  if (S_ISREG(there.st_mode) && there.st_dev == own.st_dev && there.st_ino == own.st_ino) return true;
+  errno = EEXIST;  // something else is under the name
+  return false;
+}
+
+// Moves the temporary name onto `finalName`, unless something is there now.
+int renameNoReplace() {
+#ifdef RENAME_NOREPLACE
+  if (renameat2(pendingFolder, pendingName, pendingFolder, finalName, RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return -1;
+#endif
+  if (linkat(pendingFolder, pendingName, pendingFolder, finalName, 0) != 0) return -1;
+  unlinkat(pendingFolder, pendingName, 0);
+  return 0;
+}
+
+// Gives the complete file `fd` its final owner, then its final bits (a change
+// of owner clears set-ID bits), just before it is named; failing to take them
+// is no failure.
+void giveFinalAttributes(int fd) {
+  static const uid_t user = geteuid();
+  static const gid_t group = getegid();
+  if ((finalUser != user || finalGroup != group) && fchown(fd, finalUser, finalGroup) != 0) {
+  }
+  if ((finalMode != createdMode || (finalMode & 06000) != 0) && fchmod(fd, finalMode) != 0) {
+  }
+  createdMode = finalMode;
+}
+
+// The permission bits that the umask takes from every file made.
+mode_t fileMask() {
+  static const mode_t mask = [] {
+    const mode_t bits = umask(0);
+    umask(bits);
+    return bits;
+  }();
+  return mask;
 }
 
 // The permission bits a new file gets.
-mode_t newFileMode() {
-  static const mode_t mode = [] {
-    const mode_t mask = umask(0);
-    umask(mask);
-    return static_cast<mode_t>(0666 & ~mask);
-  }();
-  return mode;
+mode_t newFileMode() { return static_cast<mode_t>(0666 & ~fileMask()); }
+
+// What lies under `name` in `folder` (its status `old`, which follows no
+// link) means for a file to replace it: replacing, with the final owner and
+// bits set, or image or failed (errno telling why).
+Opened lookAtExisting(int folder, const char* name, const struct stat& old,
+                      const FileIdentity& image) {
+  static const uid_t user = geteuid();
+  if (S_ISDIR(old.st_mode)) {
+    errno = EISDIR;
+    return Opened::failed;
+  }
+  if (S_ISLNK(old.st_mode)) {
+    // A symbolic link: replaced, unless it leads to the image.
+    struct stat target {};
+    if (fstatat(folder, name, &target, 0) == 0 && isImage(target, image)) return Opened::image;
+    return Opened::replacing;
+  }
+  if (isImage(old, image)) return Opened::image;
+  // What the user may not write stays a failure, as if it were written in
+  // place: the owner's own bits tell, else the system is asked.
+  errno = EACCES;
+  const bool mayWrite =
+      user == 0 || (old.st_uid == user
+                        ? (old.st_mode & S_IWUSR) != 0
+                        : faccessat(folder, name, W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) == 0);
+  if (!mayWrite) return Opened::failed;
+  // A regular file keeps its owner and permission bits; anything else gets a new file's.
+  if (S_ISREG(old.st_mode)) {
+    finalUser = old.st_uid;
+    finalGroup = old.st_gid;
+    finalMode = old.st_mode & 07777;
+  }
+  return Opened::replacing;
 }
 
-// Gives the open file `fd`, whose owner, group and permission bits are those
-// of `has`, the ones of `wants` (failing is no failure).
-void giveAttributes(int fd, uid_t hasUser, gid_t hasGroup, mode_t hasMode, const struct stat& wants) {
-  if ((wants.st_uid != hasUser || wants.st_gid != hasGroup) &&
-      fchown(fd, wants.st_uid, wants.st_gid) != 0) {
+// Looks at what is under `name` in `folder`, by one status call that follows
+// no link (the old file itself is never opened): created when nothing is,
+// replacing when it is to be replaced, else kept (-n), image or failed.
+Opened lookUp(int folder, const char* name, bool keep, const FileIdentity& image) {
+  struct stat old {};
+  if (fstatat(folder, name, &old, AT_SYMLINK_NOFOLLOW) != 0) {
+    expectExisting = false;
+    return errno == ENOENT ? Opened::created : Opened::failed;  // else no permission to look, ...
   }
-  if (((wants.st_mode & 07777) != hasMode || (hasMode & 06000) != 0) &&
-      fchmod(fd, wants.st_mode & 07777) != 0) {
-  }
+  expectExisting = true;
+  if (keep) return Opened::kept;  // -n: whatever is there stays, the image included
+  const Opened found = lookAtExisting(folder, name, old, image);
+  replacing = found == Opened::replacing;
+  return found;
 }
 
 // Opens the folder `name` of `parent`, never through a symbolic link.
@@ -438,170 +512,174 @@ FolderHandle openFolderBelow(FolderHandle parent, const char* name, const char*,
 
 void closeFolder(FolderHandle folder) {
   if (folder == kNoFolder) return;
-  if (spareFolder == static_cast<int>(folder)) dropSpare();
+#ifdef O_TMPFILE
+  if (anonymousRefusedIn == static_cast<int>(folder)) anonymousRefusedIn = -1;
+#endif
   close(static_cast<int>(folder));
 }
 
 bool setFolderTime(FolderHandle folder, const char*, bool, std::time_t when) {
-  if (spareFolder == static_cast<int>(folder)) dropSpare();
   const timespec times[2] = {{when, 0}, {when, 0}};
   return futimens(static_cast<int>(folder), times) == 0;
 }
 
 Opened openOutput(FolderHandle folderHandle, const char* name, const char* path, bool,
-                  bool keepExisting, const FileIdentity& image, const char*, int* fd) {
+                  bool keep, const FileIdentity& image, const char*, int* fd) {
   const int folder = static_cast<int>(folderHandle);
   replacing = false;
-  oldFd = -1;
-  oldBytesFrom = 0;
+  anonymous = false;
+  keepExisting = keep;
   testPoint("open", path);
-  // An entry of the spare's own name is a file like any other: the spare goes.
-  if (spareFolder == folder && std::strcmp(name, temporaryName) == 0) dropSpare();
-  if (!expectExisting || keepExisting) {
-    *fd = createAt(folder, name);
-    if (*fd >= 0) return Opened::created;
-    if (errno != EEXIST) return Opened::failed;
-    if (keepExisting) return Opened::kept;
-  }
-  // What is there, in one open that neither follows a link nor truncates nor
-  // waits, and one status call; opening it for writing tells that the user may.
-  int old = openat(folder, name, kOpenExisting);
-  bool regular = false;
-  if (old >= 0) {
-    if (fstat(old, &oldStatus) != 0) {
-      const int error = errno;
-      close(old);
-      errno = error;
-      return Opened::failed;
-    }
-    if (isImage(oldStatus, image)) {
-      close(old);
-      return Opened::image;
-    }
-    regular = S_ISREG(oldStatus.st_mode);
-    // Only a file no other name shares becomes the spare; any other is only replaced.
-    if (!regular || oldStatus.st_nlink != 1 || !mayBeSpare(old, oldStatus)) {
-      close(old);
-      old = -1;
-    }
-  } else if (errno == ENOENT) {
-    expectExisting = false;
-    *fd = createAt(folder, name);
-    return *fd >= 0 ? Opened::created : Opened::failed;
-  } else if (errno == ELOOP) {
-    // A symbolic link: replaced, unless it leads to the image.
-    struct stat target {};
-    if (fstatat(folder, name, &target, 0) == 0 && isImage(target, image)) return Opened::image;
-  } else if (errno != ENXIO && errno != EWOULDBLOCK) {
-    return Opened::failed;  // a folder of that name, no permission, a read-only file system
-  }
-  expectExisting = true;
   const std::size_t length = std::strlen(name);
   if (length >= kNameRoom) {
-    if (old >= 0) close(old);
     errno = ENAMETOOLONG;
     return Opened::failed;
   }
   std::memcpy(finalName, name, length + 1);
-  // The new bytes go to a temporary file beside the name: the folder's spare,
-  // or a new file of a name of the run's own (one that exists is never opened).
   static const uid_t user = geteuid();
   static const gid_t group = getegid();
-  uid_t hasUser = user;
-  gid_t hasGroup = group;
-  mode_t hasMode = newFileMode();
-  if (takeSpare(folder, fd)) {
-    hasUser = spareStatus.st_uid;
-    hasGroup = spareStatus.st_gid;
-    hasMode = spareStatus.st_mode & 07777;
-  } else {
-    dropSpare();
-    static const long process = static_cast<long>(getpid());
-    *fd = -1;
-    for (int attempt = 0; attempt < 64 && *fd < 0; ++attempt) {
-      std::snprintf(temporaryName, sizeof temporaryName, ".d88unpack-%ld-%u.tmp", process,
-                    temporaryCount++);
-      *fd = createAt(folder, temporaryName);
-      if (*fd < 0 && errno != EEXIST) break;
-    }
-    if (*fd < 0) {
-      const int error = errno;
-      if (old >= 0) close(old);
-      errno = error;
+  finalUser = user;
+  finalGroup = group;
+  finalMode = newFileMode();
+  *fd = -1;
+  pendingFolder = folder;
+  pendingName[0] = '\0';
+  imageIdentity = image;
+  // Anonymous where the file system can: no process can open, rename or
+  // replace it before it is complete and named.
+#ifdef O_TMPFILE
+  const bool mayBeAnonymous =
+      mayLinkAnonymous() && anonymousRefusedIn != folder && !testWithout("O_TMPFILE");
+#else
+  const bool mayBeAnonymous = false;
+#endif
+  // What is there (see lookUp). A run that writes new names goes on writing
+  // new ones: an anonymous file's name is then first taken as free, and
+  // looked at only if its link finds it taken.
+  unlooked = !keep && !expectExisting && mayBeAnonymous;
+  if (!unlooked) {
+    const Opened found = lookUp(folder, name, keep, image);
+    if (found != Opened::created && found != Opened::replacing) return found;
+  }
+  // The new file is made with no permission bit that its final ones lack, and
+  // none for others until it is complete.
+  createdMode = finalMode & 0600 & ~fileMask();
+#ifdef O_TMPFILE
+  if (mayBeAnonymous) {
+    phase = kOpening;
+    *fd = openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, createdMode);
+    endStep(*fd >= 0 ? kOpen : kIdle);
+    if (*fd >= 0) {
+      anonymous = true;
+    } else if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL) {
+      anonymousRefusedIn = folder;
+      if (unlooked) {
+        unlooked = false;
+        const Opened found = lookUp(folder, name, keep, image);
+        if (found != Opened::created && found != Opened::replacing) return found;
+        createdMode = finalMode & 0600 & ~fileMask();
+      }
+    } else {
       return Opened::failed;
     }
   }
-  // A regular file keeps its owner and permission bits; anything else gets a new file's.
-  if (regular) {
-    giveAttributes(*fd, hasUser, hasGroup, hasMode, oldStatus);
-  } else if (hasMode != newFileMode() || hasUser != user) {
-    struct stat fresh {};
-    fresh.st_uid = user;
-    fresh.st_gid = group;
-    fresh.st_mode = newFileMode();
-    giveAttributes(*fd, hasUser, hasGroup, hasMode, fresh);
-  }
-  oldFd = old;
-  replacing = true;
-  return Opened::replacing;
+#endif
+  if (*fd < 0) *fd = createTemporary(folder, createdMode);
+  if (*fd < 0) return Opened::failed;
+  return replacing ? Opened::replacing : Opened::created;
 }
 
-bool endOutputFile(int fd, bool complete, std::uint64_t size, std::time_t when, int* error) {
+bool endOutputFile(int fd, bool complete, std::uint64_t, std::time_t when, int* error) {
   *error = 0;
   bool done = complete;
-  // A spare written over in place loses its old bytes past the new end.
-  if (done && oldBytesFrom > size && ftruncate(fd, static_cast<off_t>(size)) != 0) {
+  const auto fail = [&] {
+    if (done) *error = errno;
     done = false;
-    *error = errno;
-  }
+  };
   if (done && when != -1) {
     const timespec times[2] = {{when, 0}, {when, 0}};
     futimens(fd, times);  // a time it cannot take is no failure
   }
-  testPoint("close", pendingName);
-  // The close is checked too: some file systems report a failed write only then.
-  if (close(fd) != 0 && done) {
-    done = false;
-    *error = errno;
-  }
-  if (done && !replacing) phase = kIdle;  // complete under its name
-  if (done && replacing) {
+  testPoint("close", finalName);
+  bool linkedFinal = false;  // a new name linked straight to the anonymous file
+#ifdef O_TMPFILE
+  if (done && anonymous) {
+    giveFinalAttributes(fd);
     testPoint("rename", finalName);
-    bool exchanged = false;
-#ifdef RENAME_EXCHANGE
-    // The old file, which no other name shares, takes the temporary name: the next spare.
-    if (oldFd >= 0 && exchangeWorks) {
-      exchanged = renameat2(pendingFolder, pendingName, pendingFolder, finalName, RENAME_EXCHANGE) == 0;
-      if (!exchanged && (errno == EINVAL || errno == ENOSYS)) exchangeWorks = false;
+    if (!replacing) {
+      phase = kOpening;
+      linkedFinal = linkDescriptor(fd, pendingFolder, finalName) == 0;
+      endStep(linkedFinal ? kIdle : kOpen);
+      if (linkedFinal) {
+        expectExisting = false;
+      } else if (errno != EEXIST || keepExisting) {
+        fail();  // under -n a name that appeared meanwhile stays: the file is not written
+      } else if (unlooked) {
+        // The name was taken as free: what is there is looked at now, as
+        // openOutput would have, before anything replaces it.
+        expectExisting = true;
+        struct stat old {};
+        if (fstatat(pendingFolder, finalName, &old, AT_SYMLINK_NOFOLLOW) != 0) {
+          fail();
+        } else {
+          const Opened found = lookAtExisting(pendingFolder, finalName, old, imageIdentity);
+          if (found == Opened::image) errno = 0;  // the guard's refusal, no system error
+          if (found != Opened::replacing) fail();
+          if (done) giveFinalAttributes(fd);
+        }
+      }
+      // Else a name that appeared meanwhile is replaced as any other.
     }
+    if (done && !linkedFinal && !linkTemporary(fd)) fail();
+  }
 #endif
-    if (exchanged) {
-      spareFd = oldFd;
-      spareStatus = oldStatus;
-      oldFd = -1;
-      spareFolder = pendingFolder;
-      phase = kIdle;
-    } else if (renameat(pendingFolder, pendingName, pendingFolder, finalName) != 0) {
-      done = false;
-      *error = errno;
+  if (done && !anonymous) {
+    testPoint("rename", finalName);
+    // The temporary name, there all along, must still hold the file written:
+    // anything else under it (a link, another file) is never moved onto the
+    // final name, and the file itself, wherever another process moved it,
+    // keeps none of its bytes. (An anonymous file's temporary name is there
+    // only from the link to the rename.)
+    struct stat own {};
+    if (fstat(fd, &own) != 0 || !temporaryHolds(own)) {
+      fail();
+      if (ftruncate(fd, 0) != 0) {
+      }
+      pendingName[0] = '\0';  // not the run's to remove
+    } else {
+      giveFinalAttributes(fd);
     }
   }
-  if (!done) unlinkat(pendingFolder, pendingName, 0);
+  // The close is checked too: some file systems report a failed write only then.
+  if (close(fd) != 0) fail();
+  if (!done && linkedFinal) unlinkat(pendingFolder, finalName, 0);
+  if (done && pendingName[0] != '\0') {
+    phase = kOpening;
+    const int moved = keepExisting && !replacing
+                          ? renameNoReplace()
+                          : renameat(pendingFolder, pendingName, pendingFolder, finalName);
+    if (moved == 0) pendingName[0] = '\0';
+    endStep(kOpen);
+    if (moved != 0) fail();
+  }
+  if (!done && pendingName[0] != '\0') unlinkat(pendingFolder, pendingName, 0);
   phase = kIdle;
-  if (oldFd >= 0) close(oldFd);
-  oldFd = -1;
+  pendingName[0] = '\0';
   replacing = false;
-  oldBytesFrom = 0;
+  anonymous = false;
   return done;
 }
 
 void removeOutputOnInterrupt() {
+  // A write past the file-size limit fails (EFBIG) and is reported, instead
+  // of ending the run in the middle of a file.
+  std::signal(SIGXFSZ, SIG_IGN);
   struct sigaction action {};
   action.sa_handler = onInterrupt;
   action.sa_flags = SA_RESTART;
   sigemptyset(&action.sa_mask);
-  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&action.sa_mask, signal);
-  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&action.sa_mask, signal);
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
     // A signal the run was started to ignore stays ignored, as for nohup.
     struct sigaction before {};
     if (sigaction(signal, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;

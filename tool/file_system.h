@@ -40,50 +40,56 @@ FolderHandle openDestination(const char* path, bool utf8, bool make);
 FolderHandle openFolderBelow(FolderHandle parent, const char* name, const char* path, bool utf8,
                              bool make, bool* created = nullptr);
 
-/// Lets go of a folder that openDestination or openFolderBelow opened, first
-/// removing what endOutputFile kept there.
+/// Lets go of a folder that openDestination or openFolderBelow opened.
 void closeFolder(FolderHandle folder);
 
 /// Sets the modification (and access) time of `folder` (at `path`) to
-/// `when`, for a folder whose files are all written: first removes what
-/// endOutputFile kept there. False when it cannot.
+/// `when`, for a folder whose files are all written. False when it cannot.
 bool setFolderTime(FolderHandle folder, const char* path, bool utf8, std::time_t when);
 
 /// How openOutput found the name it opened.
 enum class Opened {
-  created,    ///< nothing was there: a new file under the name
-  replacing,  ///< something was there: a new file beside it, renamed over it when complete
+  created,    ///< nothing was there (or, in a run of new names, not yet looked for): a new file
+  replacing,  ///< something was there: a new file, renamed over it when complete
   kept,       ///< `keepExisting`, and something is there: nothing opened
   image,      ///< the name reaches the image file: nothing opened
   failed,     ///< it cannot be written (a folder of that name, no permission, ...)
 };
 
-/// Opens the file `name` in `folder` (`path` names the two together) for
-/// writing, never through a symbolic link and never waiting on a FIFO. A new
-/// name is created. Under an existing one (a regular file, a link, a FIFO, a
-/// device, a socket) the bytes go to a temporary file beside it, which
-/// endOutputFile renames over the name once complete: until then the old file
-/// stays whole, and a link is replaced, never followed. A regular file keeps
-/// its permission bits, and one that cannot be written stays a failure, as
-/// before. The image file, under whatever name, is never replaced. One file is
-/// open at a time; `*fd` receives it on created and replacing.
+/// Opens a new file to be put under the name `name` in `folder` (`path`
+/// names the two together) once complete, never through a symbolic link and
+/// never waiting on a FIFO. Where the file system can, the file has no name
+/// until complete (O_TMPFILE); elsewhere it has a temporary name of the run's
+/// own beside `name`. It is made with mode 0600, or fewer bits where its final
+/// mode has fewer: no output is ever readable by more users than once
+/// complete. An existing name (a regular file, a link, a FIFO, a device, a
+/// socket) is only ever replaced by the complete new file renamed over it: the
+/// old file is never opened, written or cut, and a link is replaced, never
+/// followed. A replaced regular file's owner and permission bits go to the new
+/// file, and one that cannot be written stays a failure, as before. The image
+/// file, under whatever name, is never replaced. A name met after a new one is
+/// taken as new too where the file is anonymous, and what is there looked at
+/// only when endOutputFile finds the name taken. On Windows a new name is
+/// created as it is written, and an existing one replaced by a temporary file
+/// moved over it. One file is open at a time; `*fd` receives it on created and
+/// replacing.
 Opened openOutput(FolderHandle folder, const char* name, const char* path, bool utf8,
                   bool keepExisting, const FileIdentity& image, const char* imagePath, int* fd);
 
-/// Ends the file that openOutput opened, of `size` bytes. When `complete`,
-/// gives it the time `when` (unless -1), closes it and puts it under its
-/// name; true when it is there. Otherwise, or when closing or renaming fails
-/// (`*error` the reason, 0 for none), the new file is removed (a created one,
-/// or the temporary one), so that no file cut short stays under a name and an
-/// old file stays whole. On Linux an old file of the run's own user that no
-/// other name shares and that carries no extended attribute is exchanged with
-/// the new one, and kept under the temporary name until the next replacement
-/// in its folder writes over it, or closeFolder removes it.
+/// Ends the file that openOutput opened. When `complete`, gives it the time
+/// `when` (unless -1) and its final owner and mode, and puts it under its name:
+/// linked there when the name is new, else renamed over what is there, once
+/// its temporary name is seen, by descriptor, to still hold the file written.
+/// True when it is there. Otherwise, or when closing, linking, that check or
+/// renaming fails (`*error` the reason, 0 for none), the new file is removed,
+/// so that no file cut short stays under a name and an old file stays whole;
+/// under -n a name that appeared meanwhile is kept. `size` is unused.
 bool endOutputFile(int fd, bool complete, std::uint64_t size, std::time_t when, int* error);
 
-/// From now on SIGINT, SIGTERM and SIGHUP (on Windows the console's Ctrl-C,
-/// Ctrl-Break and close events) remove the file being written, as
-/// endOutputFile does for a failure, then end the run as the signal would.
+/// From now on SIGINT, SIGTERM, SIGHUP and SIGQUIT (on Windows the console's
+/// Ctrl-C, Ctrl-Break and close events) remove the file being written, as
+/// endOutputFile does for a failure, then end the run as the signal would; and
+/// SIGXFSZ is ignored, so that a write past the file-size limit fails (EFBIG).
 void removeOutputOnInterrupt();
 
 /// Writes all `size` bytes to `fd`; false when it cannot.

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 void testPoint(const char* step, const char* name) {
@@ -18,4 +19,9 @@ void testPoint(const char* step, const char* name) {
   char reply;
   while (read(4, &reply, 1) < 0 && errno == EINTR) {
   }
+}
+
+bool testWithout(const char* facility) {
+  static const char* const without = std::getenv("D88UNPACK_WITHOUT");
+  return without != nullptr && std::strcmp(without, facility) == 0;
 }

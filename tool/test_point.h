@@ -7,6 +7,10 @@
 /// Writes "STEP NAME\n" to descriptor 3 and waits for one byte on
 /// descriptor 4; does nothing when descriptor 3 is not open.
 void testPoint(const char* step, const char* name);
+/// True when the environment's D88UNPACK_WITHOUT names `facility`: the run
+/// then does as where the system lacks it.
+bool testWithout(const char* facility);
 #else
 inline void testPoint(const char*, const char*) {}
+inline bool testWithout(const char*) { return false; }
 #endif

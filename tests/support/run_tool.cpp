@@ -108,7 +108,9 @@ RunResult runWith(const std::vector<std::string>& args, const std::filesystem::p
     for (const std::string& setting : setup.environment) putenv(const_cast<char*>(setting.c_str()));
     if (setup.fileSizeLimit > 0) {
       const rlimit limit{setup.fileSizeLimit, setup.fileSizeLimit};
-      signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails instead of ending the tool
+      // A write past the limit fails instead of ending the tool, unless the
+      // setup leaves SIGXFSZ as `ulimit -f` in a shell does.
+      signal(SIGXFSZ, setup.fileSizeSignal ? SIG_DFL : SIG_IGN);
       if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(125);
     }
     if (chdir(cwd.c_str()) != 0) _exit(126);

@@ -2,11 +2,15 @@
 // it and the image is never written: links, FIFOs, devices and shared files
 // under an entry's name, and links where the tool makes a folder, through the
 // real executable. Then the image reached as standard input or standard output.
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -312,35 +316,38 @@ bool writeOutput(FolderHandle folder, const std::string& name, const std::string
   return endOutputFile(fd, written, bytes.size(), -1, &error);
 }
 
-// A replaced file's predecessor waits under a temporary name of the run for
-// the next replacement: an entry of that very name is a file like any other,
-// never the one the next replacement writes over.
+// A replaced file leaves nothing of its own behind, and entries of the names
+// the run gives its temporary files are files like any others: never taken
+// for the run's own, never written over, never moved onto another name.
 TEST(Destination, ANameLikeTheRunsTemporaryFileIsAFileLikeAnyOther) {
   if (fixture::toolIsWindows()) GTEST_SKIP() << "the POSIX replacement";
   ScratchDir dir;
   fixture::writeFile(dir / "A", Bytes(10, 1));
   fixture::writeFile(dir / "B", Bytes(10, 2));
+  std::map<std::string, Bytes> others;
+  for (int k = 0; k < 8; ++k) {
+    const std::string name = ".d88unpack-" + std::to_string(getpid()) + "-" + std::to_string(k) + ".tmp";
+    others[name] = Bytes(5, static_cast<std::uint8_t>(k));
+    fixture::writeFile(dir / name, others[name]);
+  }
   const FolderHandle folder = openDestination(dir.path().c_str(), false, false);
   ASSERT_NE(folder, kNoFolder);
   ASSERT_TRUE(writeOutput(folder, "A", "new A"));
-  std::vector<std::string> temporary;
-  for (const auto& item : fs::directory_iterator(dir.path())) {
-    const std::string name = item.path().filename();
-    if (name != "A" && name != "B") temporary.push_back(name);
-  }
-  ASSERT_EQ(temporary.size(), 1u);  // A's old bytes, kept for the next replacement
-  EXPECT_TRUE(writeOutput(folder, temporary[0], "an entry's own"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 10);
+  const std::string entry = others.begin()->first;
+  EXPECT_TRUE(writeOutput(folder, entry, "an entry's own"));
   EXPECT_TRUE(writeOutput(folder, "B", "new B"));
   closeFolder(folder);
   const auto text = [](const std::string& t) { return Bytes(t.begin(), t.end()); };
-  EXPECT_EQ(fixture::filesIn(dir.path()),
-            (std::map<std::string, Bytes>{
-                {"A", text("new A")}, {"B", text("new B")}, {temporary[0], text("an entry's own")}}));
+  std::map<std::string, Bytes> expected = others;
+  expected[entry] = text("an entry's own");
+  expected["A"] = text("new A");
+  expected["B"] = text("new B");
+  EXPECT_EQ(fixture::filesIn(dir.path()), expected);
 }
 
-// A replaced file's old inode takes the next replaced file's bytes only when
-// it carries no extended attribute: another file never inherits an ACL or a
-// label with it.
+// A replaced file's old inode is never another file's: no other file ever
+// inherits its ACL or label.
 TEST(Destination, NoReplacedFileInheritsAnotherOnesAttributes) {
   if (fixture::toolIsWindows()) GTEST_SKIP() << "the POSIX replacement";
   fixture::FormattedDisk disk(2);
@@ -357,6 +364,108 @@ TEST(Destination, NoReplacedFileInheritsAnotherOnesAttributes) {
   EXPECT_EQ(fixture::readFile(scene.dir / "dest" / "B"), fixture::pattern(700, 2));
   const std::string b = (scene.dir / "dest" / "B").string();
   EXPECT_EQ(listxattr(b.c_str(), nullptr, 0), 0);
+}
+
+// A process that holds a replaced file (a pager, tail -f, a backup, a
+// mapping, a writer) keeps the old file as it was: its bytes, its mode and its
+// length, whatever the run writes after it; what a held writer adds reaches no
+// file of the run.
+TEST(Destination, AHeldOldFileKeepsItsBytesModeAndLength) {
+  if (fixture::toolIsWindows()) GTEST_SKIP() << "POSIX descriptors and modes";
+  fixture::FormattedDisk disk(2);
+  const std::vector<std::pair<std::string, Bytes>> files = {
+      {"PUBLIC", fixture::pattern(3000, 1)}, {"SECRET", fixture::pattern(700, 2)},
+      {"THIRD", fixture::pattern(5000, 3)}};
+  for (const auto& [name, bytes] : files) disk.addFile(name, "", bytes);
+  Scene scene(fixture::build({disk.image()}));
+  const std::vector<std::pair<Bytes, mode_t>> old = {
+      {Bytes(9000, 0x11), 0644}, {Bytes(100, 0x22), 0600}, {Bytes(20, 0x33), 0640}};
+  struct Held {
+    int reader, writer;
+    void* mapping;
+    struct stat status;
+  };
+  std::vector<Held> held;
+  for (std::size_t k = 0; k < files.size(); ++k) {
+    const fs::path at = scene.dir / "dest" / files[k].first;
+    fixture::writeFile(at, old[k].first);
+    ASSERT_EQ(chmod(at.c_str(), old[k].second), 0);
+    Held h{open(at.c_str(), O_RDONLY), open(at.c_str(), O_WRONLY | O_APPEND), nullptr, {}};
+    ASSERT_GE(h.reader, 0);
+    ASSERT_GE(h.writer, 0);
+    ASSERT_EQ(fstat(h.reader, &h.status), 0);
+    h.mapping = mmap(nullptr, old[k].first.size(), PROT_READ, MAP_SHARED, h.reader, 0);
+    ASSERT_NE(h.mapping, MAP_FAILED);
+    held.push_back(h);
+  }
+  const RunResult result = scene.run({"-C", "dest"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  const Bytes added = {'a', 'd', 'd', 'e', 'd'};
+  for (std::size_t k = 0; k < files.size(); ++k) {
+    SCOPED_TRACE(files[k].first);
+    const Held& h = held[k];
+    struct stat after {};
+    ASSERT_EQ(fstat(h.reader, &after), 0);
+    EXPECT_EQ(after.st_size, h.status.st_size);
+    EXPECT_EQ(after.st_mode, h.status.st_mode);
+    Bytes bytes(old[k].first.size() + 1);
+    EXPECT_EQ(pread(h.reader, bytes.data(), bytes.size(), 0), static_cast<ssize_t>(old[k].first.size()));
+    bytes.pop_back();
+    EXPECT_EQ(bytes, old[k].first);
+    const auto* mapped = static_cast<const std::uint8_t*>(h.mapping);
+    EXPECT_EQ(Bytes(mapped, mapped + old[k].first.size()), old[k].first);
+    EXPECT_EQ(write(h.writer, added.data(), added.size()), static_cast<ssize_t>(added.size()));
+    struct stat now {};
+    ASSERT_EQ(stat((scene.dir / "dest" / files[k].first).c_str(), &now), 0);
+    EXPECT_NE(now.st_ino, h.status.st_ino);
+    EXPECT_EQ(now.st_mode & 07777, old[k].second);
+  }
+  EXPECT_EQ(fixture::filesIn(scene.dir / "dest"),
+            (std::map<std::string, Bytes>(files.begin(), files.end())));
+  for (std::size_t k = 0; k < files.size(); ++k) {
+    munmap(held[k].mapping, old[k].first.size());
+    close(held[k].reader);
+    close(held[k].writer);
+  }
+}
+
+// A file-size limit as `ulimit -f` sets it, SIGXFSZ at its default: the write
+// past it fails and is reported with its cause, exit 1, and the run goes on;
+// no file stays cut short under its name, none under a temporary one, an old
+// file stays whole.
+TEST(Destination, AFileSizeLimitFailsTheFileItCuts) {
+  if (fixture::toolIsWindows()) GTEST_SKIP() << "POSIX file size limit";
+  fixture::FormattedDisk disk(2);
+  disk.addFile("SMALL", "", fixture::pattern(100, 1));
+  disk.addFile("BIG", "", fixture::pattern(700, 2));
+  disk.addFile("LAST", "", fixture::pattern(50, 3));
+  const Bytes image = fixture::build({disk.image()});
+  const Bytes old(300, 0x44);
+  for (const bool replacing : {false, true}) {
+    for (const bool keep : {false, true}) {
+      if (replacing && keep) continue;  // -n keeps BIG: nothing is cut
+      SCOPED_TRACE(std::string(replacing ? "replacing" : "fresh") + (keep ? ", -n" : ""));
+      Scene scene(image);
+      if (replacing) fixture::writeFile(scene.dir / "dest" / "BIG", old);
+      fixture::RunSetup limited;
+      limited.fileSizeLimit = 512;
+      limited.fileSizeSignal = true;
+      limited.locale = "C.UTF-8";  // the detailed messages, which give the cause
+      std::vector<std::string> args = {"-C", "dest", "image.d88"};
+      if (keep) args.insert(args.begin(), "-n");
+      const RunResult result = fixture::runToolWith(limited, args, scene.dir.path());
+      EXPECT_EQ(result.status, 1) << result.err;
+      EXPECT_NE(result.err.find("BIG"), std::string::npos) << result.err;
+      EXPECT_NE(result.err.find(std::strerror(EFBIG)), std::string::npos) << result.err;
+      std::map<std::string, Bytes> expected = {{"SMALL", fixture::pattern(100, 1)},
+                                               {"LAST", fixture::pattern(50, 3)}};
+      if (replacing) expected["BIG"] = old;
+      EXPECT_EQ(fixture::filesIn(scene.dir / "dest"), expected);
+      EXPECT_EQ(static_cast<std::size_t>(
+                    std::distance(fs::directory_iterator(scene.dir / "dest"), fs::directory_iterator())),
+                expected.size());
+    }
+  }
 }
 
 TEST(Destination, ABackslashIsAnOrdinaryByteOfAPath) {

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,6 +15,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -37,7 +39,9 @@ namespace fs = std::filesystem;
 // One run of the test build, held at each test point until resumed.
 class PausedRun {
  public:
-  PausedRun(const std::vector<std::string>& args, const fs::path& cwd) {
+  /// `environment` adds NAME=VALUE settings, such as D88UNPACK_WITHOUT=O_TMPFILE.
+  PausedRun(const std::vector<std::string>& args, const fs::path& cwd,
+            const std::vector<std::string>& environment = {}) {
     int toTest[2], toTool[2];
     if (pipe(toTest) != 0 || pipe(toTool) != 0) return;
     fcntl(toTest[0], F_SETFD, FD_CLOEXEC);
@@ -61,9 +65,12 @@ class PausedRun {
     // The run starts in `cwd`: posix_spawn has no folder of its own before glibc 2.29's _np call.
     const fs::path here = fs::current_path();
     fs::current_path(cwd);
-    std::vector<std::string> environment = {"LC_ALL=C"};
+    std::vector<std::string> settings = {"LC_ALL=C"};
+    for (const std::string& setting : environment) {
+      if (!setting.empty()) settings.push_back(setting);
+    }
     std::vector<char*> envp;
-    for (std::string& setting : environment) envp.push_back(setting.data());
+    for (std::string& setting : settings) envp.push_back(setting.data());
     envp.push_back(nullptr);
     if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
     fs::current_path(here);
@@ -136,6 +143,18 @@ Bytes threeFiles() {
 const fixture::Geometry kRawGeometry{40, 2, 16, 1};
 const Bytes kRaw = fixture::pattern(40 * 2 * 16 * 256, 9);
 
+// The runs' two ways of making a file: anonymous where the file system can
+// (the settings add nothing), and under a temporary name as elsewhere.
+const std::vector<std::string> kWithout = {"", "D88UNPACK_WITHOUT=O_TMPFILE"};
+
+// SIGQUIT ends a run with a core dump, which must not land among its files.
+void noCoreFiles() {
+  rlimit none{};
+  getrlimit(RLIMIT_CORE, &none);
+  none.rlim_cur = 0;
+  setrlimit(RLIMIT_CORE, &none);
+}
+
 // Every name in `folder`, hidden ones too.
 std::vector<std::string> namesIn(const fs::path& folder) {
   std::vector<std::string> names;
@@ -180,14 +199,19 @@ TEST(Interruption, NoFileStaysCutShort) {
     const char* step;
     int skip;  // points of that step to pass first ("write" once: cut after one piece)
   } steps[] = {{"open", 0}, {"write", 0}, {"write", 1}, {"close", 0}, {"rename", 0}};
+  noCoreFiles();
+  std::vector<std::pair<int, std::string>> signals;  // each signal, with each way of making a file
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+    for (const std::string& without : kWithout) signals.emplace_back(signal, without);
+  }
   for (const auto& run : runs) {
     for (const auto& step : steps) {
       for (const bool replacing : {false, true}) {
-        for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
-          if (std::string(step.step) == "rename" && !replacing) continue;  // a new file is not renamed
+        for (const auto& [signal, without] : signals) {
           if (step.skip > 0 && run.bytes.size() <= 128 * 1024) continue;  // one piece only
           SCOPED_TRACE(std::string(run.what) + ", " + step.step + " " + std::to_string(step.skip) +
-                       (replacing ? ", replacing" : ", fresh") + ", signal " + std::to_string(signal));
+                       (replacing ? ", replacing" : ", fresh") + ", signal " + std::to_string(signal) +
+                       (without.empty() ? "" : ", as without " + without.substr(without.find('=') + 1)));
           ScratchDir dir;
           fixture::writeFile(dir / "image.d88", run.image);
           fs::create_directories(dir / "out");
@@ -197,7 +221,7 @@ TEST(Interruption, NoFileStaysCutShort) {
           }
           std::vector<std::string> args = run.options;
           args.push_back("../image.d88");
-          PausedRun paused(args, dir / "out");
+          PausedRun paused(args, dir / "out", {without});
           // The file being written is the one of the last "open"; its steps
           // are counted from there.
           std::string current;
@@ -328,6 +352,228 @@ TEST(Race, AFolderSwappedForALinkSendsNothingOutside) {
           EXPECT_TRUE(fs::is_regular_file(dir / moved)) << moved;
         }
       }
+    }
+  }
+}
+
+// SIGKILL, which no program can catch, at each step of a run that writes
+// new files and replaces others: no file is ever cut short under its name,
+// and at most one temporary file is left (none while files are anonymous,
+// whose temporary name lasts only from the link to the rename).
+TEST(Interruption, SigkillLeavesAtMostOneTemporaryFile) {
+  const Bytes image = threeFiles();
+  const std::map<std::string, Bytes> whole = {{"FIRST", kFirst}, {"SECOND", kSecond}, {"THIRD", kThird}};
+  for (const std::string& without : kWithout) {
+    for (int killAt = 0;; ++killAt) {
+      ScratchDir dir;
+      fixture::writeFile(dir / "image.d88", image);
+      fs::create_directories(dir / "out");
+      fixture::writeFile(dir / "out" / "SECOND", kOld);  // replaced; FIRST and THIRD are new
+      PausedRun paused({"../image.d88"}, dir / "out", {without});
+      std::string where;
+      int step = 0;
+      for (std::string at, name; paused.next(&at, &name) && step <= killAt; ++step) {
+        if (step == killAt) {
+          where = at + " " + name;
+          break;
+        }
+        paused.resume();
+      }
+      if (where.empty()) break;  // the run ended before this step
+      const int status = paused.wait(SIGKILL);
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+      SCOPED_TRACE("killed at " + where + (without.empty() ? "" : ", " + without));
+      int temporaries = 0;
+      for (const std::string& entry : namesIn(dir / "out")) {
+        const Bytes bytes = fixture::readFile(dir / "out" / entry);
+        if (whole.count(entry) != 0) {
+          EXPECT_TRUE(bytes == whole.at(entry) || (entry == "SECOND" && bytes == kOld)) << entry;
+        } else {
+          ++temporaries;
+          EXPECT_EQ(entry.rfind(".d88unpack-", 0), 0u) << entry;
+          EXPECT_FALSE(without.empty()) << entry << ": a temporary name while files are anonymous";
+        }
+      }
+      EXPECT_LE(temporaries, 1);
+    }
+  }
+}
+
+// Every regular file in `folder` by inode: its name and permission bits.
+std::map<ino_t, std::pair<std::string, mode_t>> modesIn(const fs::path& folder) {
+  std::map<ino_t, std::pair<std::string, mode_t>> modes;
+  for (const std::string& name : namesIn(folder)) {
+    struct stat status {};
+    if (lstat((folder / name).c_str(), &status) == 0 && S_ISREG(status.st_mode)) {
+      modes[status.st_ino] = {name, status.st_mode & 07777};
+    }
+  }
+  return modes;
+}
+
+// The bits of every file in the destination at every step of a run (new
+// files and replacing ones, anonymous or under a temporary name, under each
+// umask): never one that the file lacks once complete, and an old file's
+// never changed.
+TEST(Steps, NoOutputIsEverWiderThanItsFinalMode) {
+  const std::vector<std::string> names = {"NEW", "PRIVATE", "GROUP", "WONLY"};
+  fixture::FormattedDisk disk(2);
+  for (std::size_t k = 0; k < names.size(); ++k) {
+    disk.addFile(names[k], "", fixture::pattern(2000 + 100 * k, static_cast<int>(k) + 1));
+  }
+  const Bytes image = fixture::build({disk.image()});
+  const std::map<std::string, mode_t> old = {{"PRIVATE", 0600}, {"GROUP", 0640}, {"WONLY", 0200}};
+  for (const mode_t mask : {022, 077, 0277}) {
+    for (const std::string& without : kWithout) {
+      SCOPED_TRACE("umask " + std::to_string(mask) + (without.empty() ? "" : ", " + without));
+      ScratchDir dir;
+      fixture::writeFile(dir / "image.d88", image);
+      fs::create_directories(dir / "out");
+      std::map<ino_t, mode_t> oldModes;
+      std::vector<int> held;  // the old files, held so that no new file takes their inode numbers
+      for (const auto& [name, mode] : old) {
+        const fs::path at = dir / "out" / name;
+        fixture::writeFile(at, kOld);
+        ASSERT_EQ(chmod(at.c_str(), mode), 0);
+        held.push_back(open(at.c_str(), O_PATH | O_CLOEXEC));
+        struct stat status {};
+        ASSERT_EQ(fstat(held.back(), &status), 0);
+        oldModes[status.st_ino] = mode;
+      }
+      const mode_t before = umask(mask);
+      PausedRun paused({"../image.d88"}, dir / "out", {without});
+      umask(before);
+      std::map<ino_t, std::vector<std::pair<std::string, mode_t>>> seen;
+      for (std::string at, name; paused.next(&at, &name);) {
+        for (const auto& [inode, file] : modesIn(dir / "out")) {
+          seen[inode].push_back({at + " " + name + ": " + file.first, file.second});
+        }
+        paused.resume();
+      }
+      const int status = paused.wait(0);
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << paused.err();
+      const auto final = modesIn(dir / "out");
+      std::map<std::string, mode_t> finalByName;
+      for (const auto& [inode, file] : final) finalByName[file.first] = file.second;
+      std::map<std::string, mode_t> expected = old;
+      expected["NEW"] = 0666 & ~mask;
+      EXPECT_EQ(finalByName, expected);
+      for (const auto& [inode, modes] : seen) {
+        const auto wasOld = oldModes.find(inode);
+        const auto isOutput = final.find(inode);
+        for (const auto& [where, mode] : modes) {
+          if (wasOld != oldModes.end()) {
+            EXPECT_EQ(mode, wasOld->second) << where;
+          } else if (isOutput != final.end()) {
+            EXPECT_EQ(mode & ~isOutput->second.second, 0u) << where << ", ends " << isOutput->second.second;
+          } else {
+            ADD_FAILURE() << where << ": gone by the end of a whole run";
+          }
+        }
+      }
+      for (const int fd : held) close(fd);
+    }
+  }
+}
+
+// Another process that shares the destination moves every file there out
+// and plants a symbolic link in its place, and under each output's name that
+// is free, at any one step of a run that replaces files: no link is moved
+// onto another name, nothing outside is written, none of the run's bytes stay
+// outside (a moved old file keeps its own, a moved complete file its own),
+// and each file that could not be put under its name is reported, exit 1.
+TEST(Race, ALinkPlantedAtAnyStepIsNeverMovedOntoAnotherName) {
+  fixture::FormattedDisk disk(2);
+  const std::map<std::string, Bytes> outputs = {
+      {"PUBLIC", fixture::pattern(3000, 1)}, {"SECRET", fixture::pattern(700, 2)},
+      {"FRESH", fixture::pattern(500, 3)}};
+  for (const char* name : {"PUBLIC", "SECRET", "FRESH"}) disk.addFile(name, "", outputs.at(name));
+  const Bytes image = fixture::build({disk.image()});
+  const Bytes oldPublic(9000, 0x11);
+  const Bytes oldSecret(100, 0x22);
+  const auto scene = [&](const ScratchDir& dir) {
+    fixture::writeFile(dir / "image.d88", image);
+    fs::create_directories(dir / "out");
+    fs::create_directories(dir / "outside");
+    fixture::writeFile(dir / "outside" / "victim", kOld);
+    fixture::writeFile(dir / "out" / "PUBLIC", oldPublic);
+    fixture::writeFile(dir / "out" / "SECRET", oldSecret);
+    chmod((dir / "out" / "SECRET").c_str(), 0600);
+  };
+  const auto isLink = [](const fs::path& path) {
+    struct stat status {};
+    return lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode);
+  };
+  for (const std::string& without : kWithout) {
+    int steps = 0;
+    {
+      ScratchDir dir;
+      scene(dir);
+      PausedRun paused({"../image.d88"}, dir / "out", {without});
+      for (std::string at, name; paused.next(&at, &name); ++steps) paused.resume();
+      paused.wait(0);
+    }
+    ASSERT_GT(steps, 8);
+    for (int plantAt = 0; plantAt < steps; ++plantAt) {
+      ScratchDir dir;
+      scene(dir);
+      PausedRun paused({"../image.d88"}, dir / "out", {without});
+      std::set<std::string> planted;
+      struct Moved {
+        std::string name;
+        Bytes bytes;
+        bool old;
+      };
+      std::vector<Moved> moved;
+      std::string where;
+      int step = 0;
+      for (std::string at, name; paused.next(&at, &name); ++step) {
+        if (step == plantAt) {
+          where = at + " " + name;
+          for (const std::string& entry : namesIn(dir / "out")) {
+            if (isLink(dir / "out" / entry)) continue;
+            const Bytes bytes = fixture::readFile(dir / "out" / entry);
+            fs::rename(dir / "out" / entry, dir / "outside" / (entry + ".moved"));
+            moved.push_back({entry, bytes, bytes == oldPublic || bytes == oldSecret});
+            fs::create_symlink(dir / "outside" / "victim", dir / "out" / entry);
+            planted.insert(entry);
+          }
+          for (const auto& [output, bytes] : outputs) {
+            if (planted.count(output) == 0 && !fs::exists(fs::symlink_status(dir / "out" / output))) {
+              fs::create_symlink(dir / "outside" / "victim", dir / "out" / output);
+              planted.insert(output);
+            }
+          }
+        }
+        paused.resume();
+      }
+      const int status = paused.wait(0);
+      SCOPED_TRACE("planted at " + where + (without.empty() ? "" : ", " + without));
+      ASSERT_TRUE(WIFEXITED(status)) << status;
+      EXPECT_EQ(fixture::readFile(dir / "outside" / "victim"), kOld);
+      for (const Moved& m : moved) {
+        const Bytes now = fixture::readFile(dir / "outside" / (m.name + ".moved"));
+        if (m.old || outputs.count(m.name) != 0) {
+          EXPECT_EQ(now, m.bytes) << m.name;  // an old file, or a complete one: never written after
+        } else {
+          EXPECT_TRUE(now.empty()) << m.name << " holds " << now.size() << " bytes";  // the run's own
+        }
+      }
+      bool allWritten = true;
+      for (const std::string& entry : namesIn(dir / "out")) {
+        if (isLink(dir / "out" / entry)) {
+          EXPECT_EQ(planted.count(entry), 1u) << entry << ": a link moved here";
+        } else {
+          EXPECT_EQ(outputs.count(entry), 1u) << entry << ": left by the run";
+        }
+      }
+      for (const auto& [output, bytes] : outputs) {
+        // Written: under its name, or there complete when the other process moved it.
+        bool written = !isLink(dir / "out" / output) && fixture::readFile(dir / "out" / output) == bytes;
+        for (const Moved& m : moved) written = written || (m.name == output && m.bytes == bytes);
+        allWritten = allWritten && written;
+      }
+      EXPECT_EQ(WEXITSTATUS(status) == 0, allWritten) << paused.err();
     }
   }
 }
