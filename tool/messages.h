@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "container.h"
+
 /// Decides, once the locale is set from the environment, whether messages are
 /// translated: where the user's characters are UTF-8 (the locale's codeset; on
 /// Windows the console's code page). Else every message stays the bytes it
@@ -112,9 +114,10 @@ void reportNotADiskImage(const char* file);
 /// 0xNN not read" and a newline.
 void reportUnreadDimMedia(const char* file, int media);
 
-/// --geometry for a file with a header of its own: "d88unpack: --geometry
-/// cannot be used with CONTAINER files: FILE", the pointer to --help and a newline.
-void reportGeometryNotHeaderless(const char* file, const char* container);
+/// A file that an archive's or compressed file's signature names: "FILE:
+/// KIND, not a disk image" (KIND "a ZIP archive", "a gzip file", ...) and a
+/// newline.
+void reportArchive(const char* file, Archive archive);
 
 /// A headerless file longer than the geometry given: "FILE: longer than its
 /// geometry" and a newline.
