@@ -75,7 +75,7 @@ bool D88Image::firstImagePastReach() const {
   const std::uint32_t diskSize = d88::read32le(head_ + d88::kDiskSizeOffset);
   if (fileSize_ < d88::kImageHeaderSize || diskSize <= fileSize_) return false;
   // More than twice the file: no D88 file cut short claims so much.
-  if (diskSize / 2 > fileSize_) return true;
+  if (diskSize > 2 * fileSize_) return true;
   for (int track = 0; track < d88::kTrackCount; ++track) {
     if (d88::read32le(head_ + d88::kTrackTableOffset + track * d88::kTrackEntrySize) != 0) return false;
   }
