@@ -106,7 +106,7 @@ void reportNoVolume(int disk, const char* kind);
 void reportNoFileSystem(int disk);
 
 /// The file is none of the containers the reader tells apart (NFD r0, FDI,
-/// DIM, a plausible D88 image, a headerless image of a known size): "FILE:
+/// DIM, a D88 image by structure, a headerless image of a known size): "FILE:
 /// not a disk image" and a newline.
 void reportNotADiskImage(const char* file);
 
