@@ -47,7 +47,7 @@ TEST(Signatures, NameEachArchiveAndNothingElse) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.offset) + ": " + c.head);
-    std::uint8_t block[signature::kBytes] = {};
+    std::uint8_t block[signature::kBytes + 16] = {};  // room for the whole of tar's magic and version
     for (std::size_t k = 0; k < c.head.size(); ++k) block[static_cast<std::size_t>(c.offset) + k] = static_cast<std::uint8_t>(c.head[k]);
     EXPECT_EQ(signature::archiveOf(block, signature::kBytes), c.archive);
     // A file that ends within the signature carries none.
