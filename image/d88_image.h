@@ -33,8 +33,9 @@ struct D88RecordWalk {
 /// by its signature, FDI by a header whose numbers agree, DIM by its
 /// signature, D88 by a first image that is one by structure, else (unless
 /// an archive's signature names the file) a headerless file by its size;
-/// or as the caller forces it (setContainer, setGeometry). Every container but D88 holds one disk, image 0, whose records the
-/// reader lays out when it is selected and then serves through the same
+/// or as the caller forces it (setContainer, setGeometry). Every container
+/// but D88 holds one disk, image 0, whose records the reader lays out when
+/// it is selected and then serves through the same
 /// calls, found by their place instead of by walking the file. Every read checks the
 /// file's offsets and lengths before it uses them: any file, however damaged,
 /// gives a result of 0 or a short count, never a read outside the caller's
@@ -213,9 +214,9 @@ class D88Image {
   // docs/formats.md): a write-protect byte of 0x00 or 0x10, a media byte D88
   // defines, a disk size of at least a 160-track header (672 bytes), track
   // entries that lie past that header, within the disk size and in file
-  // order, and a first track whose records agree on their count (not 0),
-  // one of them holding the bytes its size code names. A file that holds no
-  // image is an empty container.
+  // order, one that leads inside the file to a record of side 0 or 1 and
+  // size code at most 7, and a first track whose records agree on their
+  // count (not 0). A file that holds no image is an empty container.
   bool firstImagePlausible();
   // True when the first image claims more than the file holds: no track and
   // a disk size past the file's end, or a disk size of more than twice the
