@@ -3,20 +3,25 @@
 // one track at a time walk the same run again and again, 64 images sharing
 // one run, FAT, N88-BASIC and Hu-BASIC chains over flooded tracks, a raw
 // image of sectors that hold nothing, a sector map of a staircase of
-// tracks, programs that --text lists as nine times their bytes), every file
-// at most 1.1 MB, run under every layout and option.
-// Prints each run's time and output, and per file the worst time and the
-// worst bytes written per byte read: the goal is every file done within 1 s
-// and written within twice its size. Never fails on the figures.
+// tracks, programs that --text lists as nine times their bytes, a FAT tree
+// of 32 folders of long names over 32,000 entries whose every path is long),
+// every file at most 1.1 MB, run under every layout and option.
+// Prints each run's time and output, and per file the worst time, the worst
+// bytes written per byte read and the worst listing and messages per byte
+// read: the goal is every file done within 1 s, written within twice its
+// size, and listed and reported within 32 times its size and 1 MiB. Never
+// fails on the figures.
 //
 // Each run is stopped after --limit seconds (default 10) and may write at
 // most 256 MiB, so that a build without the bounds can be measured too:
 // D88UNPACK_EXE names the executable to run instead of this build's.
 //
 // Usage: d88unpack_hostile_benchmark [--dir FOLDER] [--limit SECONDS]
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -31,6 +36,7 @@
 #include <vector>
 
 #include "d88_builder.h"
+#include "fat_builder.h"
 #include "formatted_disk.h"
 #include "hu_disk.h"
 #include "measure.h"
@@ -304,29 +310,64 @@ Bytes sectorStaircase() {
   return file;
 }
 
+// The deep tree: 32 nested folders, each named by 255 units of U+0001, the
+// deepest holding 31,900 files of one byte whose chain is broken at once, on
+// a FAT disk of 80 cylinders of 13 sectors (1.1 MB). Every entry repeats a
+// path of 8 KB (49 KB in JSON, where U+0001 is escaped); with 15 folders, of
+// 3.8 KB, within the longest path a POSIX system takes.
+Bytes deepTree(int depth) {
+  return fixture::build({fixture::deepTree(fixture::Geometry{80, 2, 13, 2}, depth, 255, 31900)});
+}
+
 struct Outcome {
   double wall = 0;
   bool stopped = false;        // ran past the limit
   std::uint64_t written = 0;   // files, and standard output where it carries files
-  std::uint64_t listing = 0;   // standard output where it is a listing
+  std::uint64_t standardOutput = 0;  // listing, or files with -O
+  std::uint64_t standardError = 0;
   int status = -1;
   std::string firstMessage;    // the first line on standard error
 };
 
-std::uint64_t bytesBelow(const fs::path& folder) {
-  std::uint64_t total = 0;
-  std::error_code error;
-  for (const auto& item : fs::recursive_directory_iterator(folder, error)) {
-    if (item.is_regular_file() && !item.is_symlink()) total += item.file_size();
+// The bytes of the files below the folder `folder` (a descriptor, closed
+// here), each removed with its folders when `remove`. Every name is opened
+// from its folder's descriptor, so that a tree deeper than the longest path
+// the system takes, which a build without the path limit writes, is reached.
+std::uint64_t bytesBelow(int folder, bool remove) {
+  DIR* entries = fdopendir(folder);
+  if (entries == nullptr) {
+    close(folder);
+    return 0;
   }
+  std::uint64_t total = 0;
+  while (const dirent* item = readdir(entries)) {
+    if (std::strcmp(item->d_name, ".") == 0 || std::strcmp(item->d_name, "..") == 0) continue;
+    struct stat status {};
+    if (fstatat(folder, item->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (S_ISDIR(status.st_mode)) {
+      const int below = openat(folder, item->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
+      if (below >= 0) total += bytesBelow(below, remove);
+      if (remove) unlinkat(folder, item->d_name, AT_REMOVEDIR);
+      continue;
+    }
+    if (S_ISREG(status.st_mode)) total += static_cast<std::uint64_t>(status.st_size);
+    if (remove) unlinkat(folder, item->d_name, 0);
+  }
+  closedir(entries);
   return total;
+}
+
+std::uint64_t bytesBelow(const fs::path& folder, bool remove = false) {
+  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+  return fd < 0 ? 0 : bytesBelow(fd, remove);
 }
 
 // Runs `args` in an empty `out`, its standard output into `stdoutPath`,
 // stopped after `limit` seconds, no file past kMaxOutput.
 Outcome runOnce(const std::vector<std::string>& args, const fs::path& out, const fs::path& stdoutPath,
                 const fs::path& stderrPath, double limit, bool carriesFiles) {
-  bench::freshFolder(out);
+  bytesBelow(out, true);  // emptied, however deep the last run wrote
+  fs::create_directories(out);
   std::vector<char*> argv;
   for (const std::string& word : args) argv.push_back(const_cast<char*>(word.c_str()));
   argv.push_back(nullptr);
@@ -357,7 +398,8 @@ Outcome runOnce(const std::vector<std::string>& args, const fs::path& out, const
   outcome.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   const std::uint64_t standardOutput = fs::file_size(stdoutPath);
   outcome.written = bytesBelow(out) + (carriesFiles ? standardOutput : 0);
-  outcome.listing = carriesFiles ? 0 : standardOutput;
+  outcome.standardOutput = standardOutput;
+  outcome.standardError = fs::file_size(stderrPath);
   outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   if (std::FILE* messages = std::fopen(stderrPath.c_str(), "r")) {
     char line[120] = "";
@@ -394,6 +436,7 @@ int main(int argc, char** argv) {
       {"N88-BASIC chains, flooded", n88Chains()}, {"Hu-BASIC chains, flooded", huChains()},
       {"hollow --raw", hollowRaw()},        {"--sectors staircase", sectorStaircase()},
       {"N88-BASIC keyword programs", n88Keywords()},
+      {"deep tree", deepTree(32)},          {"deep tree within PATH_MAX", deepTree(15)},
   };
   const std::vector<std::vector<std::string>> optionSets = {
       {},        {"-l"},       {"-O"},          {"-s"},           {"--json", "-l"},
@@ -401,15 +444,19 @@ int main(int argc, char** argv) {
       {"-F", "auto"},          {"-F", "auto", "-O"},             {"--raw"},
       {"--raw", "-O"},         {"--split"},     {"--sectors"},    {"--sectors", "--json"},
       {"--fdi"},               {"--tracks"},    {"-F", "auto", "--text"},
-      {"-F", "auto", "--text", "-O"},
+      {"-F", "auto", "--text", "-O"},  {"-L"},           {"-v"},           {"--json"},
+      {"-F", "auto", "-l"},    {"-F", "auto", "-L"},            {"-F", "auto", "-v"},
+      {"-F", "auto", "--json"},                {"-F", "auto", "--json", "-l"},
+      {"--tracks", "--json"},
   };
   std::printf("%s, each run stopped after %.0f s and no file past %llu MiB\n\n", tool.c_str(), limit,
               static_cast<unsigned long long>(kMaxOutput >> 20));
-  std::printf("| input | bytes | options | wall | written | written / input | listing / input | status | first message |\n");
-  std::printf("|---|---|---|---|---|---|---|---|---|\n");
+  std::printf("| input | bytes | options | wall | written | written / input | stdout / input | stderr / input "
+              "| status | first message |\n");
+  std::printf("|---|---|---|---|---|---|---|---|---|---|\n");
   struct Worst {
-    double wall = 0, written = 0;
-    std::string wallBy, writtenBy;
+    double wall = 0, written = 0, listed = 0;  // listed: standard output and error but -O's files
+    std::string wallBy, writtenBy, listedBy;
   };
   std::vector<Worst> worst(inputs.size());
   for (std::size_t i = 0; i < inputs.size(); ++i) {
@@ -429,25 +476,38 @@ int main(int argc, char** argv) {
       std::string message = o.firstMessage;
       if (message.size() > 40) message = message.substr(0, 40) + "...";
       for (char& c : message) c = c == '|' || static_cast<unsigned char>(c) >= 0x80 ? '?' : c;
-      std::printf("| %s | %zu | %s | %s%.3f s | %llu | %.2f | %.2f | %d | %s |\n", input.name,
+      std::printf("| %s | %zu | %s | %s%.3f s | %llu | %.2f | %.2f | %.2f | %d | %s |\n", input.name,
                   input.bytes.size(), shown.c_str(), o.stopped ? "> " : "", o.wall,
                   static_cast<unsigned long long>(o.written), static_cast<double>(o.written) / size,
-                  static_cast<double>(o.listing) / size, o.status, message.c_str());
+                  static_cast<double>(o.standardOutput) / size, static_cast<double>(o.standardError) / size,
+                  o.status, message.c_str());
       std::fflush(stdout);
       if (o.wall > worst[i].wall) worst[i].wall = o.wall, worst[i].wallBy = shown + (o.stopped ? " (stopped)" : "");
       if (o.written / size > worst[i].written) worst[i].written = o.written / size, worst[i].writtenBy = shown;
+      const double listed =
+          static_cast<double>((carriesFiles ? 0 : o.standardOutput) + o.standardError) / size;
+      if (listed > worst[i].listed) worst[i].listed = listed, worst[i].listedBy = shown;
     }
   }
-  std::printf("\n| input | bytes | worst wall | by | worst written / input | by |\n|---|---|---|---|---|---|\n");
-  double wallOfAll = 0, writtenOfAll = 0;
+  std::printf("\n| input | bytes | worst wall | by | worst written / input | by | worst listed / input | by |\n"
+              "|---|---|---|---|---|---|---|---|\n");
+  double wallOfAll = 0, writtenOfAll = 0, boundOfAll = 0;  // listed: its part of the bound
   for (std::size_t i = 0; i < inputs.size(); ++i) {
-    std::printf("| %s | %zu | %.3f s | %s | %.2f | %s |\n", inputs[i].name, inputs[i].bytes.size(), worst[i].wall,
-                worst[i].wallBy.c_str(), worst[i].written, worst[i].writtenBy.empty() ? "-" : worst[i].writtenBy.c_str());
+    std::printf("| %s | %zu | %.3f s | %s | %.2f | %s | %.2f | %s |\n", inputs[i].name, inputs[i].bytes.size(),
+                worst[i].wall, worst[i].wallBy.c_str(), worst[i].written,
+                worst[i].writtenBy.empty() ? "-" : worst[i].writtenBy.c_str(), worst[i].listed,
+                worst[i].listedBy.empty() ? "-" : worst[i].listedBy.c_str());
     wallOfAll = std::max(wallOfAll, worst[i].wall);
     writtenOfAll = std::max(writtenOfAll, worst[i].written);
+    const double size = static_cast<double>(inputs[i].bytes.size());
+    boundOfAll = std::max(boundOfAll, worst[i].listed * size / (32 * size + (1u << 20)));
   }
-  std::printf("\nworst of all: %.3f s (goal: 1 s), %.2f bytes written per byte read (goal: 2)\n", wallOfAll,
-              writtenOfAll);
-  if (std::getenv("BENCH_KEEP") == nullptr) fs::remove_all(dir);
+  std::printf("\nworst of all: %.3f s (goal: 1 s), %.2f bytes written per byte read (goal: 2), listed and "
+              "reported %.4f of 32 times the bytes read and 1 MiB (goal: 1, the message of the cut besides)\n",
+              wallOfAll, writtenOfAll, boundOfAll);
+  if (std::getenv("BENCH_KEEP") == nullptr) {
+    bytesBelow(dir / "out", true);
+    fs::remove_all(dir);
+  }
   return 0;
 }

@@ -14,16 +14,27 @@ struct ImageInput {
   std::uint64_t size;     ///< bytes of the file that are read (for standard input, those copied)
   bool cut;               ///< the file held more than the reader reads (2 GiB)
   int error;              ///< why it could not be opened (an errno value); 0 for no reason given
+  bool terminal;          ///< it could not be opened: the path names a terminal
 };
 
-/// Opens the image `path` in `reader`: only a regular file, opened so that
-/// neither a FIFO nor a device can make it wait. "-" reads standard input
-/// instead, first copied, at most as much as the reader can read (2 GiB),
-/// into an anonymous temporary file (deleted when closed) so that it is read
-/// like any image file: in TMPDIR when it is set, else in the system's
-/// temporary folder, and never left behind. A closed standard input is a
-/// failure (EBADF), not an empty file.
+/// Opens the image `path` in `reader`. "-" reads standard input instead,
+/// first copied, at most as much as the reader can read (2 GiB), into an
+/// anonymous temporary file (deleted when closed) so that it is read like any
+/// image file: in TMPDIR when it is set, else in the system's temporary
+/// folder, and never left behind. A closed standard input is a failure
+/// (EBADF), not an empty file. A path that cannot be positioned (a FIFO, a
+/// pipe as /dev/fd/N, a device) is read in the same way, its identity the
+/// image's; a FIFO is waited on until a writer opens it, a device never
+/// while it is opened, and a terminal is refused.
 ImageInput openImageInput(D88Image& reader, const char* path);
+
+/// The image file that `path` names. On Windows, whose shells leave wildcards
+/// to the program and whose file names hold no `*` or `?`, a `path` with them
+/// names the one file its last component matches (the system's own matching,
+/// folders passed over): `*several` is set where it matches more than one,
+/// and a `path` that matches none is kept, to fail as it is. Elsewhere the
+/// shell has expanded it already: `path` itself.
+const char* expandImagePath(const char* path, bool* several);
 
 /// True when `path` names standard input.
 bool isStandardInput(const char* path);

@@ -27,6 +27,13 @@ int quoteJsonPath(const char* text, bool utf8, std::uint64_t utf8Components, int
       const char escape[] = {'\\', 'u', '0', '0', kHex[p[1] >> 4], kHex[p[1] & 0xF]};
       for (char c : escape) out[length++] = c;
       ++p;
+    } else if (forTerminal && byte == 0xE2 &&
+               ((p[1] == 0x80 && p[2] >= 0xAA && p[2] <= 0xAE) ||
+                (p[1] == 0x81 && p[2] >= 0xA6 && p[2] <= 0xA9))) {  // a bidi control
+      const unsigned low = (p[1] & 0x3Fu) << 6 | (p[2] & 0x3Fu);  // U+20XX
+      const char escape[] = {'\\', 'u', '2', '0', kHex[low >> 4], kHex[low & 0xF]};
+      for (char c : escape) out[length++] = c;
+      p += 2;
     } else {
       out[length++] = static_cast<char>(byte);
     }

@@ -23,5 +23,7 @@ int quoteJsonPath(const char* text, bool utf8, std::uint64_t utf8Components, int
 
 /// From now on (`on`) the strings are written as a terminal should show
 /// them: DEL and the C1 controls of UTF-8 kept (U+0080 to U+009F) escaped as
-/// \u00XX too, the same JSON, so that no name can move its cursor.
+/// \u00XX too, and its bidi controls (U+202A to U+202E, U+2066 to U+2069) as
+/// \u20XX, the same JSON, so that no name can move its cursor or turn the
+/// text around.
 void escapeJsonForTerminal(bool on);

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "bounded_output.h"
 #include "d88_format.h"
 #include "fat.h"
 #include "json.h"
@@ -13,9 +14,9 @@ namespace {
 
 constexpr int kNameColumns = 12;
 
-// Names shown as a terminal should, and whether they are UTF-8 (-u).
+// Names shown as a terminal should, and how.
 bool maskNames = false;
-bool maskUtf8 = false;
+Masking masking = Masking::c0;
 
 // Room for a quoted disk name (16 bytes) or entry path, decoded with -u.
 char quotedName[jsonSize(kMaxEntryPathSize)];
@@ -130,14 +131,14 @@ int formatTrackLine(const TrackSummary& summary, int disk, char* line) {
   return static_cast<int>(at - line);
 }
 
-void listForTerminal(bool utf8) {
+void listForTerminal(Masking shownAs) {
   maskNames = true;
-  maskUtf8 = utf8;
+  masking = shownAs;
   escapeJsonForTerminal(true);
 }
 
-bool listsForTerminal(bool* utf8) {
-  *utf8 = maskUtf8;
+bool listsForTerminal(Masking* shownAs) {
+  *shownAs = masking;
   return maskNames;
 }
 
@@ -146,20 +147,20 @@ void printEntryLine(const ListedEntry& entry) {
   int length = formatEntryLine(entry, line);
   if (maskNames) {  // the name leads the line; a '?' fills one column as a control did
     const int named = static_cast<int>(std::strlen(entry.name));
-    const int shown = maskControls(line, named, maskUtf8, entry.utf8Components, entry.depth);
+    const int shown = maskControls(line, named, masking, entry.utf8Components, entry.depth);
     std::memmove(line + shown, line + named, static_cast<std::size_t>(length - named));
     length -= named - shown;
   }
-  std::fwrite(line, 1, static_cast<std::size_t>(length), stdout);
+  writeBounded(stdout, line, static_cast<std::size_t>(length));
 }
 
 void printDiskLine(const ListedDisk& disk) {
   char hex[8];
   char name[decodedSize(16)];
   std::snprintf(name, sizeof name, "%s", disk.name);
-  if (maskNames) name[maskControls(name, static_cast<int>(std::strlen(name)), maskUtf8)] = '\0';
+  if (maskNames) name[maskControls(name, static_cast<int>(std::strlen(name)), masking)] = '\0';
   const bool d88 = std::strcmp(disk.container, "d88") == 0;
-  std::printf("DISK:%02d OFFSET:%08x SIZE:%08x MEDIA:%s PROTECTED:%s LAYOUT:%s %s%s%sNAME:%s\n",
+  printBounded(stdout, "DISK:%02d OFFSET:%08x SIZE:%08x MEDIA:%s PROTECTED:%s LAYOUT:%s %s%s%sNAME:%s\n",
               disk.disk, static_cast<unsigned>(disk.offset), static_cast<unsigned>(disk.size),
               mediaName(disk.media, hex), disk.writeProtected ? "yes" : "no", disk.layout,
               d88 ? "" : "CONTAINER:", d88 ? "" : disk.container, d88 ? "" : " ", name);
@@ -192,7 +193,7 @@ void printDiskJson(const ListedDisk& disk, bool utf8) {
     }
   }
   *at = '\0';
-  std::printf(
+  printBounded(stdout,
       "{\"disk\": %d, \"offset\": %ld, \"name\": %s, \"media\": \"%s\", \"mediaByte\": %d, "
       "\"writeProtected\": %s, \"size\": %lu, \"layout\": \"%s\", \"container\": \"%s\", "
       "\"geometry\": %s}\n",
@@ -251,7 +252,7 @@ void printEntryJson(const ListedEntry& entry, Extraction result, bool utf8) {
       append(modified, ", \"modified\": null")[0] = '\0';
     }
   }
-  std::printf(
+  printBounded(stdout,
       "{\"disk\": %d, \"entry\": %d, \"name\": %s, %s\"nameBytes\": \"%s\", \"attributes\": %d, "
       "\"track\": %d, \"sector\": %d, \"size\": %lu, %s\"type\": \"%s\", \"damaged\": %s, "
       "%s%s%s\"result\": \"%s\"%s}\n",

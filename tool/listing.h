@@ -7,6 +7,7 @@
 #include "disk_shape.h"
 #include "extraction.h"
 #include "sector_map.h"
+#include "terminal_name.h"
 #include "track_summary.h"
 
 /// One entry as the listing shows it.
@@ -89,11 +90,11 @@ constexpr int kTrackLineSize = 64 + kMaxTrackGroups * 18 + 4 * 20;
 int formatTrackLine(const TrackSummary& summary, int disk, char* line);
 
 /// From now on the listing shows names as a terminal should (see
-/// maskControls; `utf8` as -u decodes them): for a standard output that is one.
-void listForTerminal(bool utf8);
+/// maskControls and maskingFor): for a standard output that is one.
+void listForTerminal(Masking shownAs);
 
-/// Whether listForTerminal was called, and its `utf8`.
-bool listsForTerminal(bool* utf8);
+/// Whether listForTerminal was called, and its masking.
+bool listsForTerminal(Masking* shownAs);
 
 /// Prints the line of formatEntryLine on standard output.
 void printEntryLine(const ListedEntry& entry);

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "bounded_output.h"
 #include "terminal_name.h"
 
 namespace {
@@ -24,9 +25,9 @@ bool formatStamp(std::uint32_t stamp, char* text, std::size_t capacity) {
 // `lastComponent` as maskControls takes them: nothing before it has a slash);
 // its new length.
 int maskedLine(char* line, int length, std::uint64_t utf8Components = 0, int lastComponent = 63) {
-  bool utf8 = false;
-  if (length <= 1 || !listsForTerminal(&utf8)) return length;
-  const int shown = maskControls(line, length - 1, utf8, utf8Components, lastComponent);
+  Masking masking = Masking::c0;
+  if (length <= 1 || !listsForTerminal(&masking)) return length;
+  const int shown = maskControls(line, length - 1, masking, utf8Components, lastComponent);
   line[shown] = '\n';
   return shown + 1;
 }
@@ -109,12 +110,12 @@ int formatLongTotal(std::int32_t files, std::uint64_t bytes, char* line) {
 
 void printLongDiskLine(const LongDisk& disk) {
   static char line[256 + 2 * 64];
-  if (diskPrinted) std::putchar('\n');
+  if (diskPrinted) putsBounded("\n", stdout);
   diskPrinted = true;
   totalFiles = 0;
   totalBytes = 0;
   const int length = maskedLine(line, formatLongDiskLine(disk, line, sizeof line));
-  if (length > 0) std::fwrite(line, 1, static_cast<std::size_t>(length), stdout);
+  if (length > 0) writeBounded(stdout, line, static_cast<std::size_t>(length));
 }
 
 void printLongEntryLine(FileSystem system, const ListedEntry& entry) {
@@ -124,7 +125,7 @@ void printLongEntryLine(FileSystem system, const ListedEntry& entry) {
   if (length >= kLongLineSize) length = kLongLineSize - 1;
   // Masking never lengthens the line.
   length = maskedLine(line, length, entry.utf8Components, entry.depth);
-  if (length > 0) std::fwrite(line, 1, static_cast<std::size_t>(length), stdout);
+  if (length > 0) writeBounded(stdout, line, static_cast<std::size_t>(length));
   if (!entry.folder) {
     ++totalFiles;
     totalBytes += entry.size;
@@ -133,5 +134,5 @@ void printLongEntryLine(FileSystem system, const ListedEntry& entry) {
 
 void printLongTotal() {
   char line[64];
-  std::fwrite(line, 1, static_cast<std::size_t>(formatLongTotal(totalFiles, totalBytes, line)), stdout);
+  writeBounded(stdout, line, static_cast<std::size_t>(formatLongTotal(totalFiles, totalBytes, line)));
 }

@@ -17,6 +17,14 @@
 
 D88Image diskImage;
 
+#ifdef _WIN32
+// The C library expands no wildcard in the arguments: a NAME is a pattern of
+// the image's entries, and FILE's are matched by the run itself.
+extern "C" {
+int _dowildcard = 0;
+}
+#endif
+
 int main(int argc, char** argv) {
 #ifdef _WIN32
   // The listing, the messages and the files' bytes are the same on every
@@ -26,10 +34,12 @@ int main(int argc, char** argv) {
   _setmode(_fileno(stdin), _O_BINARY);
 #endif
   rememberCommandLine(argc, argv);
-  // The user's locale, so that messages follow their encoding; the tool's own
-  // rules on bytes do not depend on it.
+  // The user's locale, so that messages and names follow their encoding; the
+  // tool's own rules on bytes do not depend on it.
   std::setlocale(LC_ALL, "");
   chooseMessageLanguage();
+  // The command line's own words in messages are shown as names are.
+  if (isTerminal(2)) maskNamesInMessages(maskingFor(false));
   Options options;
   switch (parseCommandLine(argc, argv, &options)) {
     case Command::usage:
@@ -46,6 +56,8 @@ int main(int argc, char** argv) {
     case Command::run:
       break;
   }
+  // Where the user's characters are UTF-8, names are read as -u reads them.
+  if (userLocaleIsUtf8() && !options.byteNames) options.utf8 = true;
   chooseMessageStyle(options.utf8);
 #ifdef SIGPIPE
   // While files are written, a closed listing pipe must not stop them: the

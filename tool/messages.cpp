@@ -3,7 +3,6 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
-#include <langinfo.h>
 #include <unistd.h>
 #endif
 #if D88_GETTEXT
@@ -14,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "bounded_output.h"
 #include "terminal_name.h"
 
 namespace {
@@ -41,16 +41,16 @@ constexpr unsigned char kWriteFailureUtf8[] = {
 
 MessageStyle style = MessageStyle::shiftJis;
 bool maskNames = false;  // standard error is a terminal
-bool maskUtf8 = false;
+Masking masking = Masking::c0;
 
-// The name of a file or path from the image as a message shows it: on a
-// terminal with its control bytes masked (maskNames), in a buffer of its own
-// that the next call reuses.
+// The name of a file or path, from the image or the command line, as a
+// message shows it: on a terminal with its controls masked (maskNames), in a
+// buffer of its own that the next call reuses.
 const char* shown(const char* name, std::uint64_t utf8Components = 0, int lastComponent = 63) {
   static char masked[65536];
   if (!maskNames) return name;
   std::snprintf(masked, sizeof masked, "%s", name);
-  masked[maskControls(masked, static_cast<int>(std::strlen(masked)), maskUtf8, utf8Components,
+  masked[maskControls(masked, static_cast<int>(std::strlen(masked)), masking, utf8Components,
                       lastComponent)] = '\0';
   return masked;
 }
@@ -62,8 +62,8 @@ const char* shown(const char* path, EntryPlace place) {
 // disk's folder. Elsewhere the bytes stay what they always were.
 void printPlace(EntryPlace place) {
   if (style != MessageStyle::detailed) return;
-  if (place.naming == DiskNaming::number) std::fprintf(stderr, translate("disk %d: "), place.disk);
-  if (place.naming == DiskNaming::folder) std::fprintf(stderr, "%02d/", place.disk);
+  if (place.naming == DiskNaming::number) printBounded(stderr, translate("disk %d: "), place.disk);
+  if (place.naming == DiskNaming::folder) printBounded(stderr, "%02d/", place.disk);
 }
 
 // Writes `text` (Shift-JIS) or `utf8` as the style asks; in the detailed
@@ -76,35 +76,22 @@ void reportFileFailure(const char* name, bool namedBefore, int reason, const uns
   std::fflush(stdout);
   name = shown(name, utf8Components, lastComponent);
   if (style == MessageStyle::detailed) {
-    std::fputs("d88unpack: ", stderr);
-    if (disk > 0) std::fprintf(stderr, translate("disk %d: "), disk);
-    std::fprintf(stderr, "%s: %s", name, english);
-    if (reason != 0) std::fprintf(stderr, " (%s)", std::strerror(reason));
-    std::fputc('\n', stderr);
+    putsBounded("d88unpack: ", stderr);
+    if (disk > 0) printBounded(stderr, translate("disk %d: "), disk);
+    printBounded(stderr, "%s: %s", name, english);
+    if (reason != 0) printBounded(stderr, " (%s)", std::strerror(reason));
+    writeBounded(stderr, "\n", 1);
     return;
   }
   if (namedBefore) {
-    std::fputs(name, stderr);
-    std::fputs(": ", stderr);
+    putsBounded(name, stderr);
+    putsBounded(": ", stderr);
   }
   if (style == MessageStyle::utf8) {
-    std::fwrite(utf8, 1, utf8Size, stderr);
+    writeBounded(stderr, utf8, utf8Size);
   } else {
-    std::fwrite(text, 1, textSize, stderr);
+    writeBounded(stderr, text, textSize);
   }
-}
-
-// True when the user's characters are UTF-8: the locale's codeset, on Windows
-// the console's code page.
-bool userEncodingIsUtf8() {
-#ifdef _WIN32
-  return GetConsoleOutputCP() == CP_UTF8;
-#else
-  const char* codeset = nl_langinfo(CODESET);
-  return codeset != nullptr &&
-         (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf-8") == 0 ||
-          std::strcmp(codeset, "UTF8") == 0 || std::strcmp(codeset, "utf8") == 0);
-#endif
 }
 
 // The messages are translated where the user's characters are UTF-8; else
@@ -160,6 +147,8 @@ void chooseMessageLanguage() {
 #endif
 }
 
+bool userLocaleIsUtf8() { return translating; }
+
 const char* translate(const char* english) {
   if (!translating) return english;
 #if D88_GETTEXT
@@ -176,10 +165,12 @@ const char* translate(const char* english) {
 #endif
 }
 
-void maskNamesInMessages(bool utf8) {
+void maskNamesInMessages(Masking shownAs) {
   maskNames = true;
-  maskUtf8 = utf8;
+  masking = shownAs;
 }
+
+const char* shownInMessage(const char* text) { return shown(text); }
 
 void chooseMessageStyle(bool utf8) {
   style = translating ? MessageStyle::detailed
@@ -188,7 +179,9 @@ void chooseMessageStyle(bool utf8) {
 }
 
 void reportUsage(const char* programName) {
-  std::fprintf(stderr, translate("Usage: %s [d88file]\n"), programName);
+  printBounded(stderr, translate("Usage: %s [d88file]\n"), programName);
+  // Where messages follow the locale, a pointer to the help; elsewhere the one line it always was.
+  if (translating) printBounded(stderr, translate("Try '%s --help'.\n"), programName);
 }
 
 void reportOpenFailure(const char* file, int reason) {
@@ -208,40 +201,46 @@ void reportEntryWriteFailure(EntryPlace place, const char* path, int reason) {
                     place.lastComponent);
 }
 
-void reportStandardInputIsTerminal() { std::fputs(translate("standard input is a terminal\n"), stderr); }
+void reportStandardInputIsTerminal() { putsBounded(translate("standard input is a terminal\n"), stderr); }
+
+void reportSeveralMatches(const char* file) {
+  printBounded(stderr, translate("%s: matches more than one file\n"), shown(file));
+}
+
+void reportIsTerminal(const char* file) { printBounded(stderr, translate("%s: is a terminal\n"), shown(file)); }
 
 void reportOtherLayout(int disk, const char* kind) {
   std::fflush(stdout);
-  std::fprintf(stderr, translate("disk %d: holds %s volume; -F auto reads it\n"), disk, kind);
+  printBounded(stderr, translate("disk %d: holds %s volume; -F auto reads it\n"), disk, kind);
 }
 
 void reportNotFound(const char* pattern) {
   std::fflush(stdout);
-  std::fprintf(stderr, translate("%s: not found\n"), pattern);
+  printBounded(stderr, translate("%s: not found\n"), shown(pattern));
 }
 
 void reportDamaged(EntryPlace place, const char* path) {
   std::fflush(stdout);
   printPlace(place);
-  std::fprintf(stderr, translate("%s: damaged\n"), shown(path, place));
+  printBounded(stderr, translate("%s: damaged\n"), shown(path, place));
 }
 
 void reportNoVolume(int disk, const char* kind) {
   std::fflush(stdout);
-  std::fprintf(stderr, translate("disk %d: no %s volume\n"), disk, kind);
+  printBounded(stderr, translate("disk %d: no %s volume\n"), disk, kind);
 }
 
 void reportNoFileSystem(int disk) {
   std::fflush(stdout);
-  std::fprintf(stderr, translate("disk %d: no file system found\n"), disk);
+  printBounded(stderr, translate("disk %d: no file system found\n"), disk);
 }
 
 void reportNotADiskImage(const char* file) {
-  std::fprintf(stderr, translate("%s: not a disk image\n"), file);
+  printBounded(stderr, translate("%s: not a disk image\n"), shown(file));
 }
 
 void reportUnreadDimMedia(const char* file, int media) {
-  std::fprintf(stderr, translate("%s: DIM media type 0x%02X not read\n"), file,
+  printBounded(stderr, translate("%s: DIM media type 0x%02X not read\n"), shown(file),
                static_cast<unsigned>(media));
 }
 
@@ -260,61 +259,85 @@ void reportArchive(const char* file, Archive archive) {
     case Archive::zstd: kind = translate("a zstd file"); break;
     case Archive::none: break;
   }
-  std::fprintf(stderr, translate("%s: %s, not a disk image\n"), file, kind);
+  printBounded(stderr, translate("%s: %s, not a disk image\n"), shown(file), kind);
 }
 
 void reportLongerThanGeometry(const char* file) {
-  std::fprintf(stderr, translate("%s: longer than its geometry\n"), file);
+  printBounded(stderr, translate("%s: longer than its geometry\n"), shown(file));
 }
 
 void reportCylindersPastTheLast(const char* file) {
-  std::fprintf(stderr, translate("%s: cylinders past the 82nd are not read\n"), file);
+  printBounded(stderr, translate("%s: cylinders past the 82nd are not read\n"), shown(file));
 }
 
 void reportContainerCut(const char* file, bool geometry) {
-  std::fprintf(stderr, geometry ? translate("%s: shorter than its geometry\n")
+  printBounded(stderr, geometry ? translate("%s: shorter than its geometry\n")
                                 : translate("%s: shorter than its header says\n"),
-               file);
+               shown(file));
 }
 
 void reportBadNfdSizeCode(const char* file) {
-  std::fprintf(stderr,
+  printBounded(stderr,
                translate("%s: NFD sector of size code above 7; it and those after it are not read\n"),
-               file);
+               shown(file));
 }
 
 void reportImagesPastTheLast(const char* file) {
   std::fflush(stdout);
-  std::fprintf(stderr, translate("%s: images after the 64th are not read\n"), file);
+  printBounded(stderr, translate("%s: images after the 64th are not read\n"), shown(file));
 }
 
 void reportInputCut(const char* file) {
   std::fflush(stdout);
-  std::fprintf(stderr, translate("%s: only its first 2 GiB are read\n"), file);
+  printBounded(stderr, translate("%s: only its first 2 GiB are read\n"), shown(file));
 }
 
 void reportInputIsOutput(const char* file) {
-  std::fprintf(stderr, translate("%s: input file is output file\n"), file);
+  printBounded(stderr, translate("%s: input file is output file\n"), shown(file));
 }
 
 void reportNotInFile(const char* item, int length) {
   std::fflush(stdout);
-  std::fprintf(stderr, translate("disk %.*s: not in the file\n"), length, item);
+  printBounded(stderr, translate("disk %.*s: not in the file\n"), length, item);
 }
 
 void reportUnsafeName(EntryPlace place, const char* path, bool decodesSafely) {
   std::fflush(stdout);
   printPlace(place);
-  std::fprintf(stderr, translate("%s: not written: unsafe name%s\n"), shown(path, place),
+  printBounded(stderr, translate("%s: not written: unsafe name%s\n"), shown(path, place),
                decodesSafely ? translate("; -u reads it as a safe name") : "");
+}
+
+void reportReplacedFile(EntryPlace place, const char* path, int earlier) {
+  if (style != MessageStyle::detailed) return;
+  std::fflush(stdout);
+  printBounded(stderr, translate("disk %d: "), place.disk);
+  printBounded(stderr, translate("%s replaces the file from disk %d (-s keeps disks apart)\n"),
+               shown(path, place), earlier);
 }
 
 void reportDiskDamaged(int disk) {
   std::fflush(stdout);
-  std::fprintf(stderr, translate("disk %d: damaged\n"), disk);
+  printBounded(stderr, translate("disk %d: damaged\n"), disk);
 }
 
 void reportNoUniformGeometry(int disk) {
   std::fflush(stdout);
-  std::fprintf(stderr, translate("disk %d: no uniform geometry; see --sectors\n"), disk);
+  printBounded(stderr, translate("disk %d: no uniform geometry; see --sectors\n"), disk);
+}
+
+void reportPathTooLong(EntryPlace place, const char* path) {
+  std::fflush(stdout);
+  printPlace(place);
+  // The root of the disk's own folder is named by that folder alone.
+  const bool named =
+      path[0] != '\0' || (style == MessageStyle::detailed && place.naming == DiskNaming::folder);
+  printBounded(stderr, translate("%s: path too long; its entries past the limit are not listed\n"),
+               named ? shown(path, place) : ".");
+}
+
+void reportListingCut(const char* file, std::uint64_t bound) {
+  std::fflush(stdout);
+  std::fprintf(stderr, translate("%s: listing cut at %llu bytes\n"), shown(file),
+               static_cast<unsigned long long>(bound));
 }

@@ -4,12 +4,16 @@
 #include <cstdint>
 
 #include "container.h"
+#include "terminal_name.h"
 
 /// Decides, once the locale is set from the environment, whether messages are
 /// translated: where the user's characters are UTF-8 (the locale's codeset; on
 /// Windows the console's code page). Else every message stays the bytes it
 /// always was.
 void chooseMessageLanguage();
+
+/// True when chooseMessageLanguage found the user's characters UTF-8.
+bool userLocaleIsUtf8();
 
 /// The text of the message whose English text is `english` in the user's
 /// language: the catalog's (gettext on glibc, LANGUAGE honoured as gettext
@@ -51,12 +55,17 @@ struct EntryPlace {
   int lastComponent;
 };
 
-/// From now on the names of files and paths in messages are shown as a
-/// terminal should (see maskControls; `utf8` as -u decodes them): for a
-/// standard error that is one.
-void maskNamesInMessages(bool utf8);
+/// From now on the names of files and paths in messages, the image file's
+/// among them, are shown as a terminal should (see maskControls and
+/// maskingFor): for a standard error that is one.
+void maskNamesInMessages(Masking shownAs);
 
-/// "Usage: <program> [d88file]" and a newline.
+/// `text`, from the command line, as a message shows it: masked as the names
+/// are (maskNamesInMessages), in a buffer that the next such call reuses.
+const char* shownInMessage(const char* text);
+
+/// "Usage: <program> [d88file]" and a newline; where messages are translated,
+/// then "Try '<program> --help'." and a newline.
 void reportUsage(const char* programName);
 
 /// The image file `file` cannot be opened: "ファイルをオープンできません"
@@ -80,6 +89,13 @@ void reportEntryWriteFailure(EntryPlace place, const char* path, int reason);
 /// FILE - with a terminal as standard input: "standard input is a terminal"
 /// and a newline.
 void reportStandardInputIsTerminal();
+
+/// On Windows, FILE holds wildcards that match several files: "FILE:
+/// matches more than one file" and a newline.
+void reportSeveralMatches(const char* file);
+
+/// FILE names a terminal: "FILE: is a terminal" and a newline.
+void reportIsTerminal(const char* file);
 
 /// Read in the default layout, image N holds a volume of another that -F auto
 /// reads: "disk N: holds KIND volume; -F auto reads it" (KIND "a FAT", "an
@@ -156,6 +172,12 @@ void reportNotInFile(const char* item, int length);
 /// newline, PATH named as for reportDamaged. Standard output is flushed first.
 void reportUnsafeName(EntryPlace place, const char* path, bool decodesSafely);
 
+/// In a UTF-8 locale, a file written from disk `place.disk` over the one this
+/// run wrote from disk `earlier`: "disk N: PATH replaces the file from disk M
+/// (-s keeps disks apart)" and a newline. Elsewhere nothing, so that the C
+/// locale keeps its bytes. Standard output is flushed first.
+void reportReplacedFile(EntryPlace place, const char* path, int earlier);
+
 /// An image whose files were cut off (the run's output would pass twice the
 /// bytes of the file it reads), whose container lacks some of its sectors, or
 /// whose whole disk could not be read whole: "disk N: damaged" and a newline.
@@ -165,3 +187,15 @@ void reportDiskDamaged(int disk);
 /// --raw on an image that is no disk of one geometry: "disk N: no uniform
 /// geometry; see --sectors" and a newline. Standard output is flushed first.
 void reportNoUniformGeometry(int disk);
+
+/// An entry of the folder at `path` (a folder's path with its slash, "" for
+/// the root) whose path is longer than the system takes: "PATH: path too
+/// long; its entries past the limit are not listed" and a newline, PATH
+/// named as for reportDamaged ("." for the root). Standard output is
+/// flushed first.
+void reportPathTooLong(EntryPlace place, const char* path);
+
+/// The listing and messages reached their bound (see listingBound): "FILE:
+/// listing cut at N bytes" and a newline, written past the bound. Standard
+/// output is flushed first.
+void reportListingCut(const char* file, std::uint64_t bound);

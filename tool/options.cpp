@@ -24,6 +24,7 @@ constexpr int kTextOption = 0x105;
 constexpr int kFdiOption = 0x106;
 constexpr int kGeometryOption = 0x107;
 constexpr int kContainerOption = 0x108;
+constexpr int kByteNamesOption = 0x120;
 const char* const kWholeDiskOptions[] = {"", "--raw", "--split", "--sectors", "--tracks", "--fdi"};  // by WholeDisk
 const option kLongOptions[] = {
     {"list", no_argument, nullptr, 'l'},        {"directory", required_argument, nullptr, 'C'},
@@ -38,6 +39,7 @@ const option kLongOptions[] = {
     {"fdi", no_argument, nullptr, kFdiOption},
     {"geometry", required_argument, nullptr, kGeometryOption},
     {"container", required_argument, nullptr, kContainerOption},
+    {"byte-names", no_argument, nullptr, kByteNamesOption},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},     {nullptr, 0, nullptr, 0}};
 
@@ -55,7 +57,8 @@ constexpr const char kHelp[] =
     "\n"
     "  -l, --list            list only: nothing is written, nothing created\n"
     "  -L, --long            the long listing: a line about each disk, sizes in\n"
-    "                        decimal, dates, kinds, full paths and totals\n"
+    "                        decimal, dates, kinds, full paths and totals;\n"
+    "                        nothing is written, as with -l\n"
     "  -C, --directory=DIR   write the files into DIR, created if missing\n"
     "  -s, --per-disk        write each image's files into a folder of its own,\n"
     "                        named by its number: 01, 02, ...\n"
@@ -64,6 +67,9 @@ constexpr const char kHelp[] =
     "  -O, --to-stdout       write the files' bytes to standard output, no listing\n"
     "  -v, --verbose         a line describing each image before its entries\n"
     "  -u, --utf-8           names from Shift-JIS into UTF-8: listing, files, NAMEs\n"
+    "                        (the default in a UTF-8 locale)\n"
+    "      --byte-names      keep names as the bytes on the disk in a UTF-8 locale\n"
+    "                        too, as in the C locale\n"
     "      --json            one JSON object per line for each image and entry\n"
     "  -F, --layout=LAYOUT   flat (the default), fat (FAT12 volumes: MS-DOS,\n"
     "                        MSX-DOS, PC-98, long names too), n88basic\n"
@@ -90,14 +96,14 @@ constexpr const char kHelp[] =
     "  -V, --version         show the version and exit\n"
     "\n"
     "Examples:\n"
-    "  d88unpack -l games.d88              list every disk's files\n"
-    "  d88unpack -s -C out games.d88       out/01/..., out/02/...\n"
-    "  d88unpack -d 2 games.d88 '*.bas'    the BASIC files of disk 2\n"
-    "  d88unpack -O games.d88 readme.txt   print one file\n"
-    "  d88unpack -u -l games.d88           Japanese names readable on a UTF-8 terminal\n"
-    "  d88unpack --json -l games.d88 | jq -r 'select(.entry) | .name'\n"
+    "  d88unpack -F auto -l games.d88      list every disk's files\n"
+    "  d88unpack -F auto -s -C out games.d88   out/01/..., out/02/...\n"
+    "  d88unpack -F auto -d 2 games.d88 '*.bas'   the BASIC files of disk 2\n"
+    "  d88unpack -F auto -O games.d88 readme.txt   print one file\n"
+    "  d88unpack -F auto -u -l games.d88   Japanese names readable in UTF-8\n"
+    "  d88unpack -F auto --json -l games.d88 | jq -r 'select(.entry) | .name'\n"
     "  d88unpack -F auto -s -C out dos-disks.d88\n"
-    "  unzip -p games.zip games.d88 | d88unpack -l -\n"
+    "  unzip -p games.zip games.d88 | d88unpack -F auto -l -\n"
     "  d88unpack --raw -d 1 dos.d88 && mdir -i 01.img\n"
     "  d88unpack --sectors game.d88 | grep '!'   the records copy protection uses\n"
     "  d88unpack --tracks game.d88         one line a track\n"
@@ -124,7 +130,8 @@ bool sameName(const char* text, const char* name) {
 }
 
 void wrongCommandLine(const char* problem, const char* what) {
-  std::fprintf(stderr, translate("d88unpack: %s%s\nTry 'd88unpack --help'.\n"), problem, what);
+  std::fprintf(stderr, translate("d88unpack: %s%s\nTry 'd88unpack --help'.\n"), problem,
+               shownInMessage(what));
 }
 
 // Two options that cannot be given together: "A and B cannot be used together".
@@ -293,6 +300,7 @@ Command parseCommandLine(int argc, char** argv, Options* options) {
       case 'O': toStdout = true; break;
       case 'v': options->verbose = true; break;
       case 'u': options->utf8 = true; break;
+      case kByteNamesOption: options->byteNames = true; break;
       case kJsonOption: options->json = true; break;
       case kTextOption: options->text = true; break;
       case kContainerOption: {
@@ -348,7 +356,10 @@ Command parseCommandLine(int argc, char** argv, Options* options) {
         } else if (sameName(optarg, "auto")) {
           options->layout = Layout::automatic;
         } else {
-          wrongCommandLine(translate("unknown layout: "), optarg);
+          // Named, with every layout -F takes, so that the user need not look them up.
+          std::fprintf(stderr,
+                       translate("d88unpack: unknown layout: %s (layouts: %s)\nTry 'd88unpack --help'.\n"),
+                       optarg, "flat, fat, n88basic, hubasic, fbasic, auto");
           return Command::error;
         }
         break;
@@ -365,6 +376,10 @@ Command parseCommandLine(int argc, char** argv, Options* options) {
   }
   if ((options->whole == WholeDisk::sectors || options->whole == WholeDisk::tracks) && toStdout) {
     refuseTogether(kWholeDiskOptions[static_cast<int>(options->whole)], "-O");
+    return Command::error;
+  }
+  if (options->utf8 && options->byteNames) {
+    refuseTogether("-u", "--byte-names");
     return Command::error;
   }
   if (options->longListing && toStdout) {
@@ -403,7 +418,10 @@ Command parseCommandLine(int argc, char** argv, Options* options) {
     wrongCommandLine(translate("unusable destination folder: "), options->directory);
     return Command::error;
   }
-  options->sink = listOnly ? Sink::nowhere : toStdout ? Sink::standardOutput : Sink::files;
+  // -L is a listing, as unzip -l and ls -l are: with or without -l nothing is written.
+  options->sink = listOnly || options->longListing ? Sink::nowhere
+                  : toStdout                       ? Sink::standardOutput
+                                                   : Sink::files;
   if (disksGiven) options->disks = disks;
   options->imagePath = argv[optind];
   options->names = argv + optind + 1;

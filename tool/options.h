@@ -60,6 +60,7 @@ struct Options {
   bool verbose = false;             ///< -v: a line describing each image
   bool longListing = false;         ///< -L: the long listing, for people
   bool utf8 = false;                ///< -u: names decoded from Shift-JIS into UTF-8
+  bool byteNames = false;           ///< --byte-names: names kept as bytes in a UTF-8 locale too
   bool json = false;                ///< --json: JSON Lines instead of the listing
   Layout layout = Layout::flat;     ///< -F
   bool layoutGiven = false;         ///< -F was given: no hint of another layout

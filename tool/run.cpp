@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "bounded_output.h"
 #include "container_check.h"
 #include "disk_shape.h"
 #include "disk_image.h"
@@ -112,8 +113,8 @@ bool mountLayout(Layout layout) {
   return false;
 }
 
-// When standard error is a terminal and the default layout read the image,
-// tells of a volume that -F auto would read instead.
+// When the default layout found no directory on the image, tells of a volume
+// that -F auto would read instead.
 void hintOtherLayout(int disk) {
   const char* kind = mountVolume(diskImage, FileSystem::fat, true, &volume)        ? translate("a FAT")
                      : mountVolume(diskImage, FileSystem::n88basic, false, &volume) ? translate("an N88-BASIC")
@@ -228,6 +229,16 @@ void describeDisk(const Options& options, int number, const char* layout, bool m
 }  // namespace
 
 int runImageFile(Options& options) {
+  // A hostile name shown on a terminal cannot move its cursor or forge a
+  // line: the image file's own, in every message, as much as those it holds.
+  const Masking masking = maskingFor(options.utf8);
+  if (isTerminal(2)) maskNamesInMessages(masking);
+  bool several = false;
+  options.imagePath = expandImagePath(options.imagePath, &several);
+  if (several) {
+    reportSeveralMatches(options.imagePath);
+    return 1;
+  }
   const bool fromStandardInput = isStandardInput(options.imagePath);
   const char* imageName = fromStandardInput ? translate("standard input") : options.imagePath;
   // No image comes from a keyboard: refused at once rather than waiting, as tar does.
@@ -239,9 +250,15 @@ int runImageFile(Options& options) {
   diskImage.setContainer(options.container);
   const ImageInput input = openImageInput(diskImage, options.imagePath);
   if (!input.opened) {
-    reportOpenFailure(imageName, input.error);
+    if (input.terminal) {
+      reportIsTerminal(imageName);
+    } else {
+      reportOpenFailure(imageName, input.error);
+    }
     return 1;
   }
+  // From here on what is listed and reported grows with the image: bounded by its size.
+  boundListing(input.size, imageName);
   // Nothing is written into the image, not even the listing.
   const FileIdentity output = identityOf(fileno(stdout));
   if (output.known && input.identity.known && output.device == input.identity.device &&
@@ -251,9 +268,7 @@ int runImageFile(Options& options) {
   }
   bool containerFailed = false;
   if (!acceptContainer(imageName, &containerFailed)) return 1;
-  // A hostile name shown on a terminal cannot move its cursor or forge a line.
-  if (isTerminal(1)) listForTerminal(options.utf8);
-  if (isTerminal(2)) maskNamesInMessages(options.utf8);
+  if (isTerminal(1)) listForTerminal(masking);
   NameSelection names{options.names, options.nameCount, 0};
   OutputBudget budget = budgetFor(input.size);
   const Extractor run{options.sink,
@@ -275,9 +290,11 @@ int runImageFile(Options& options) {
     if (std::strlen(directory) > kMaxDirectoryLength) directory = options.directory;
   }
   bool allWritten = (options.perDisk || prepareFolder(options, directory, 0)) && !containerFailed;
-  const bool hint = isTerminal(2);
+  // Runs whose only product is the listing end where it is cut.
+  const bool listingOnly = options.sink == Sink::nowhere || options.whole == WholeDisk::sectors ||
+                           options.whole == WholeDisk::tracks;
   const int count = diskImage.imageCount();
-  for (int index = 0; index < count; ++index) {
+  for (int index = 0; index < count && !(listingOnly && listingCut()); ++index) {
     if ((options.disks >> index & 1) == 0) continue;
     diskImage.selectImage(index);
     if (options.perDisk) allWritten = prepareFolder(options, directory, index + 1) && allWritten;
@@ -287,6 +304,8 @@ int runImageFile(Options& options) {
       continue;
     }
     const bool mounted = mountLayout(options.layout);
+    // The default layout that finds no directory points to the one that reads the disk.
+    const bool hint = mounted && !options.layoutGiven && !holdsFlatDirectory(volume.flat);
     if (options.sink != Sink::standardOutput) {
       describeDisk(options, index + 1, mounted ? fileSystemName(volume.system) : "none", mounted);
     }
@@ -295,7 +314,7 @@ int runImageFile(Options& options) {
       if (options.longListing && !options.json && options.sink != Sink::standardOutput) {
         printLongTotal();
       }
-      if (!options.layoutGiven && hint) hintOtherLayout(index + 1);
+      if (hint) hintOtherLayout(index + 1);
     } else if (options.layout == Layout::automatic) {
       reportNoFileSystem(index + 1);  // a blank or boot-only disk is no failure
     } else {
@@ -345,5 +364,5 @@ int runImageFile(Options& options) {
     reportWriteFailure(translate("standard output"), errno);
     allWritten = false;
   }
-  return allWritten ? 0 : 1;
+  return allWritten && !listingCut() ? 0 : 1;
 }

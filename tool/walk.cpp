@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "basic_text.h"
+#include "bounded_output.h"
 #include "disk_image.h"
 #include "file_system.h"
 #include "listing.h"
@@ -14,8 +15,10 @@
 #include "name_pattern.h"
 #include "output_file.h"
 #include "output_name.h"
+#include "path_limit.h"
 #include "shift_jis.h"
 #include "utf8_columns.h"
+#include "written_names.h"
 
 namespace {
 
@@ -30,6 +33,7 @@ struct Level {
   std::uint64_t longNames;  // bit k: component k of its path is a long name
   std::time_t time;         // its entry's modification time; -1 for none
   FolderHandle handle;      // its folder while the walk is in it (the root's is the run's)
+  bool pathsTooLong;        // an entry's path in it was too long, and was reported
 };
 
 Level levels[kMaxFolderDepth + 1];
@@ -43,6 +47,13 @@ char textPath[kMaxEntryPathSize + 4];              // --text: the entry's path w
 constexpr int kTextBufferSize = 4 * kTextRoom;
 char textBuffer[kTextBufferSize];
 BasicText basicText;
+// The current entry's path of short names, for a path that holds a long name:
+// a NAME matches it by either name, as mtools does. Level k's folder's short
+// path, with its trailing slash, is its first shortLengths[k] bytes.
+char shortPath[kMaxEntryPathSize];
+int shortLengths[kMaxFolderDepth + 1];
+char mixedPath[kMaxEntryPathSize];  // a path of long and short names, to match
+WrittenNames writtenNames;  // the files of the run, to tell one that replaces another disk's
 
 // The listing's view of `entry`, shown by `entryPath`.
 ListedEntry listedEntry(const VolumeEntry& entry, int disk, int number, int columns,
@@ -294,6 +305,26 @@ void reportRefused(const Extractor& run, int disk, NameCharset charset, const ch
   reportUnsafeName(placeOf(run, disk, longNames, depth), entryPath, decodesSafely);
 }
 
+// True when a NAME selects the entry of `depth` whose path holds a long name,
+// by its short names: its path of short names; and where its folders'
+// (`parentsLong`) and its own name (`component`) are both long, the path of
+// either with the other's short names. `suffix` ("/" for a folder) ends each.
+bool selectsByShortName(NameSelection* names, int depth, bool parentsLong, const char* component,
+                        bool isLong, bool utf8, const char* suffix) {
+  bool selected = false;
+  const auto matches = [&](const char* parents, int parentsLength, const char* last, bool asUtf8) {
+    std::snprintf(mixedPath, sizeof mixedPath, "%.*s%s%s", parentsLength, parents, last, suffix);
+    selected = selectsName(names, mixedPath, asUtf8) || selected;
+  };
+  const char* shortName = shortPath + shortLengths[depth];
+  matches(shortPath, shortLengths[depth], shortName, utf8);
+  if (parentsLong && isLong) {
+    matches(entryPath, levels[depth].pathLength, shortName, true);
+    matches(shortPath, shortLengths[depth], component, true);
+  }
+  return selected;
+}
+
 }  // namespace
 
 bool selectsName(NameSelection* names, const char* name, bool utf8) {
@@ -314,7 +345,7 @@ bool selectsName(NameSelection* names, const char* name, bool utf8) {
 bool listAndExtractVolume(const Extractor& run, const OutputFolder& folder, int disk,
                           Volume& volume) {
   const NameCharset charset = nameCharset(volume.system);
-  const bool listing = run.sink != Sink::standardOutput;
+  bool listing = run.sink != Sink::standardOutput;
   const bool everything = run.names == nullptr || run.names->count == 0;
   bool allWritten = true;
   int entryNumber = 0;
@@ -322,10 +353,17 @@ bool listAndExtractVolume(const Extractor& run, const OutputFolder& folder, int 
   bool overBudget = false;
   const std::uint64_t whole = volumeBytes(volume);  // its data area; 0: the flat layout
   for (Level& level : levels) level.handle = kNoFolder;  // all closed at the last volume's end
-  levels[0] = Level{0, 0, true, false, false, false, 0, -1, folder.handle};
+  levels[0] = Level{0, 0, true, false, false, false, 0, -1, folder.handle, false};
+  shortLengths[0] = 0;
+  const std::size_t folderLength = std::strlen(folder.path);
   int openDepth = 0;  // the deepest level whose folder is being walked
   VolumeEntry entry;
   for (WalkStep step; (step = nextEntry(diskImage, volume, &entry)) != WalkStep::end;) {
+    // Past the bound of the listing, only the files are still worth the walk.
+    if (listingCut()) {
+      if (run.sink == Sink::nowhere) break;
+      listing = false;
+    }
     const int depth = entry.depth;
     closeFoldersTo(run, folder, depth, &openDepth);
     const Level& level = levels[depth];
@@ -348,6 +386,8 @@ bool listAndExtractVolume(const Extractor& run, const OutputFolder& folder, int 
     std::snprintf(entryPath + level.pathLength,
                   static_cast<std::size_t>(kMaxEntryPathSize - level.pathLength), "%s", component);
     const int length = level.pathLength + static_cast<int>(std::strlen(component));
+    std::snprintf(shortPath + shortLengths[depth],
+                  static_cast<std::size_t>(kMaxEntryPathSize - shortLengths[depth]), "%s", shortShown);
     // A NAME selects what it matches and everything below a folder it
     // matches; a folder matches with or without its trailing slash. A path
     // with a long name in it matches as UTF-8.
@@ -357,6 +397,26 @@ bool listAndExtractVolume(const Extractor& run, const OutputFolder& folder, int 
       entryPath[length] = '/';
       entryPath[length + 1] = '\0';
       selected = selectsName(run.names, entryPath, utf8Match);
+    }
+    // A path that holds a long name matches by its short names too, as mtools
+    // does; each NAME that matches so counts, whatever matched before.
+    if (longNames != 0 && !everything && !level.selected) {
+      const bool parentsLong = level.longNames != 0;
+      const bool byShort = selectsByShortName(run.names, depth, parentsLong, component, isLong, run.utf8, "");
+      const bool asFolder = entry.folder &&
+                            selectsByShortName(run.names, depth, parentsLong, component, isLong, run.utf8, "/");
+      selected = selected || byShort || asFolder;
+    }
+    // A path the system cannot take is neither listed nor written, nor
+    // walked below; its folder is reported once.
+    if (passesPathLimit(folderLength + static_cast<std::size_t>(length), std::strlen(component))) {
+      if (selected && !levels[depth].pathsTooLong) {
+        entryPath[level.pathLength] = '\0';  // the folder's path, with its slash
+        reportPathTooLong(placeOf(run, disk, level.longNames, depth), entryPath);
+        levels[depth].pathsTooLong = true;
+      }
+      allWritten = allWritten && !selected;
+      continue;
     }
     ListedEntry listed = listedEntry(entry, disk, entryNumber, level.columns + columns,
                                      isLong ? shortShown : nullptr, longNames);
@@ -380,7 +440,10 @@ bool listAndExtractVolume(const Extractor& run, const OutputFolder& folder, int 
         if (enterFolder(diskImage, volume, entry)) {
           levels[depth + 1] = Level{length + 1, listed.columns, false,    false,
                                     selected && !everything, false, longNames, entry.time,
-                                    kNoFolder};
+                                    kNoFolder, false};
+          // Short names are shorter than shown ones: the short path always fits.
+          shortLengths[depth + 1] = shortLengths[depth] + static_cast<int>(std::strlen(shortShown)) + 1;
+          shortPath[shortLengths[depth + 1] - 1] = '/';
           openDepth = depth + 1;
           if (run.sink == Sink::files && (everything || selected) &&
               !makeFoldersTo(run, folder, disk, depth + 1)) {
@@ -434,6 +497,13 @@ bool listAndExtractVolume(const Extractor& run, const OutputFolder& folder, int 
     }
     listed.damaged = listed.damaged || damaged;
     if (listing && run.json) printEntryJson(listed, result, run.utf8);
+    // In a UTF-8 locale, a file of this disk over one of another is told; no failure.
+    if (result == Extraction::written && run.sink == Sink::files &&
+        run.diskNaming == DiskNaming::number && userLocaleIsUtf8()) {
+      const char* written = kind != TextKind::none ? textPath : entryPath;
+      const int earlier = noteWrittenName(&writtenNames, folder.path, written, disk);
+      if (earlier != 0) reportReplacedFile(placeOf(run, disk, longNames, depth), written, earlier);
+    }
     if (result == Extraction::notInFolder) {
       reportRefused(run, disk, charset, entry.name, longNames, depth);
       allWritten = false;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "bounded_output.h"
 #include "d88_format.h"
 #include "disk_image.h"
 #include "fdi.h"
@@ -62,7 +63,7 @@ bool writeRaw(const Extractor& run, const OutputFolder& folder, int disk, bool a
   if (asFdi && check == RawCheck::uniform && !fitsFdi(geometry)) check = RawCheck::irregular;
   if (check != RawCheck::uniform) {
     if (listing && run.json) {
-      std::printf("{\"disk\": %d, \"%s\": null, \"damaged\": %s, \"result\": \"notWritten\"}\n",
+      printBounded(stdout, "{\"disk\": %d, \"%s\": null, \"damaged\": %s, \"result\": \"notWritten\"}\n",
                   disk, key, check == RawCheck::oversized ? "true" : "false");
     }
     if (check == RawCheck::oversized) {
@@ -78,13 +79,13 @@ bool writeRaw(const Extractor& run, const OutputFolder& folder, int disk, bool a
   const RawTrackShape& first = geometry.track0;
   const RawTrackShape& other = geometry.track;
   if (listing && !run.json) {
-    std::printf("%-12s  CYLINDERS:%d HEADS:%d SECTORS:%d BYTES:%d SIZE:%llu", name,
+    printBounded(stdout, "%-12s  CYLINDERS:%d HEADS:%d SECTORS:%d BYTES:%d SIZE:%llu", name,
                 geometry.cylinders, geometry.heads, other.sectors, 128 << other.sizeCode,
                 static_cast<unsigned long long>(fileBytes));
     if (first.sectors != other.sectors || first.sizeCode != other.sizeCode) {
-      std::printf(" TRACK0:%dx%d", first.sectors, 128 << first.sizeCode);
+      printBounded(stdout, " TRACK0:%dx%d", first.sectors, 128 << first.sizeCode);
     }
-    std::putchar('\n');
+    putsBounded("\n", stdout);
   }
   bool headerSent = !asFdi;
   const Extraction result = sendDisk(run, folder, name, fileBytes, [&headerSent](std::uint8_t* into) {
@@ -99,7 +100,7 @@ bool writeRaw(const Extractor& run, const OutputFolder& folder, int disk, bool a
   // a disk past the budget is damaged.
   const bool damaged = raw.damaged || diskImage.imageDamaged() || result == Extraction::skipped;
   if (listing && run.json) {
-    std::printf(
+    printBounded(stdout,
         "{\"disk\": %d, \"%s\": {\"name\": \"%s\", \"cylinders\": %d, \"heads\": %d, "
         "\"sectors\": %d, \"sectorSize\": %d, \"firstSector\": %d, \"track0Sectors\": %d, "
         "\"track0SectorSize\": %d, \"size\": %llu}, \"damaged\": %s, \"result\": \"%s\"}\n",
@@ -119,7 +120,7 @@ bool writeSplit(const Extractor& run, const OutputFolder& folder, int disk,
   char name[8];
   std::snprintf(name, sizeof name, "%02d.d88", disk);
   if (listing && !run.json) {
-    std::printf("%-12s  SIZE:%lu\n", name, static_cast<unsigned long>(split.bytes));
+    printBounded(stdout, "%-12s  SIZE:%lu\n", name, static_cast<unsigned long>(split.bytes));
   }
   SplitCursor cursor{};
   const Extraction result =
@@ -128,7 +129,7 @@ bool writeSplit(const Extractor& run, const OutputFolder& folder, int disk,
       });
   const bool damaged = split.corrected || result == Extraction::skipped;
   if (listing && run.json) {
-    std::printf(
+    printBounded(stdout,
         "{\"disk\": %d, \"split\": {\"name\": \"%s\", \"size\": %lu}, \"damaged\": %s, "
         "\"result\": \"%s\"}\n",
         disk, name, static_cast<unsigned long>(split.bytes), damaged ? "true" : "false",
@@ -145,7 +146,8 @@ bool printSectorMap(const Extractor& run, int disk) {
   int number = 0;
   // A listing nobody reads any more is not formatted on: where a closed pipe
   // does not end the run (Windows), the map stops at the first failed write.
-  for (MappedRecord mapped; !std::ferror(stdout) && nextMappedRecord(diskImage, &cursor, &mapped);) {
+  for (MappedRecord mapped;
+       !std::ferror(stdout) && !listingCut() && nextMappedRecord(diskImage, &cursor, &mapped);) {
     const D88Record& record = mapped.record;
     const bool fm = (record.density & d88::kSingleDensity) != 0;
     if (run.json) {
@@ -156,7 +158,7 @@ bool printSectorMap(const Extractor& run, int disk) {
         length += std::snprintf(unusual + length, sizeof unusual - static_cast<std::size_t>(length),
                                 "%s%s", length > 0 ? ", " : "", kNames[bit]);
       }
-      std::printf(
+      printBounded(stdout,
           "{\"disk\": %d, \"record\": %d, \"track\": %d, \"index\": %d, \"c\": %d, \"h\": %d, "
           "\"r\": %d, \"n\": %d, \"count\": %d, \"dataLength\": %d, \"density\": \"%s\", "
           "\"deleted\": %s, \"status\": %d, \"unusual\": [%s]}\n",
@@ -166,7 +168,7 @@ bool printSectorMap(const Extractor& run, int disk) {
       continue;
     }
     char line[kSectorLineSize];
-    std::fwrite(line, 1, static_cast<std::size_t>(formatSectorLine(mapped, disk, line)), stdout);
+    writeBounded(stdout, line, static_cast<std::size_t>(formatSectorLine(mapped, disk, line)));
   }
   // A track cut off by the file's end: the map lacks its rest.
   const bool damaged = cursor.cut || diskImage.imageDamaged();
@@ -178,27 +180,34 @@ bool printTrackSummaries(const Extractor& run, int disk) {
   static TrackSummaryCursor cursor;
   static TrackSummary summary;
   static char line[kTrackLineSize];
+  static char json[96 + kMaxTrackGroups * 80 + 96];  // the fields, every group and the marks
   static const char* const kNames[] = {"id", "length", "deleted", "status"};
   startTrackSummaries(diskImage, &cursor);
   // As for the sector map: a listing nobody reads any more is not summed up on.
-  while (!std::ferror(stdout) && nextTrackSummary(diskImage, &cursor, &summary)) {
+  while (!std::ferror(stdout) && !listingCut() && nextTrackSummary(diskImage, &cursor, &summary)) {
     if (!run.json) {
-      std::fwrite(line, 1, static_cast<std::size_t>(formatTrackLine(summary, disk, line)), stdout);
+      writeBounded(stdout, line, static_cast<std::size_t>(formatTrackLine(summary, disk, line)));
       continue;
     }
-    std::printf("{\"disk\": %d, \"track\": %d, \"records\": %d, \"groups\": [", disk,
-                static_cast<int>(summary.track), static_cast<int>(summary.records));
+    // One line, written whole or not at all.
+    int length = std::snprintf(json, sizeof json,
+                               "{\"disk\": %d, \"track\": %d, \"records\": %d, \"groups\": [", disk,
+                               static_cast<int>(summary.track), static_cast<int>(summary.records));
+    const auto room = [&length]() { return sizeof json - static_cast<std::size_t>(length); };
     for (int k = 0; k < summary.groupCount; ++k) {
       const TrackGroup& group = summary.groups[k];
-      std::printf("%s{\"records\": %d, \"n\": %d, \"size\": %ld, \"density\": \"%s\"}",
-                  k == 0 ? "" : ", ", static_cast<int>(group.records), group.n,
-                  group.n <= 16 ? 128L << group.n : -1L, group.singleDensity ? "FM" : "MFM");
+      length += std::snprintf(json + length, room(),
+                              "%s{\"records\": %d, \"n\": %d, \"size\": %ld, \"density\": \"%s\"}",
+                              k == 0 ? "" : ", ", static_cast<int>(group.records), group.n,
+                              group.n <= 16 ? 128L << group.n : -1L, group.singleDensity ? "FM" : "MFM");
     }
-    std::printf("], \"unusual\": {");
+    length += std::snprintf(json + length, room(), "], \"unusual\": {");
     for (int bit = 0; bit < 4; ++bit) {
-      std::printf("%s\"%s\": %d", bit == 0 ? "" : ", ", kNames[bit], static_cast<int>(summary.marks[bit]));
+      length += std::snprintf(json + length, room(), "%s\"%s\": %d", bit == 0 ? "" : ", ", kNames[bit],
+                              static_cast<int>(summary.marks[bit]));
     }
-    std::printf("}}\n");
+    length += std::snprintf(json + length, room(), "}}\n");
+    writeBounded(stdout, json, static_cast<std::size_t>(length));
   }
   // A track cut off by the file's end: the summary lacks its rest.
   const bool damaged = cursor.map.cut || diskImage.imageDamaged();

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "d88_format.h"
 #include "d88_image.h"
 #include "dos_name.h"
 #include "little_endian.h"
@@ -21,6 +22,16 @@ constexpr int kStartByteOffset = 0x16;
 constexpr int kStartWordOffset = 0x17;
 constexpr int kFileSizeOffset = 0x1C;
 
+constexpr std::int32_t kSectorSize = 512;
+
+// The start sector of the entry `raw`: the sum of the two fields, not a 24-bit number.
+std::uint32_t startOf(const std::uint8_t* raw) {
+  return raw[kStartByteOffset] + d88::read16le(raw + kStartWordOffset);
+}
+
+bool isShiftJisLead(std::uint8_t c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+bool isShiftJisTrail(std::uint8_t c) { return c >= 0x40 && c <= 0xFC && c != 0x7F; }
+
 }  // namespace
 
 bool mountFlat(D88Image& reader, FlatVolume* volume) {
@@ -30,15 +41,36 @@ bool mountFlat(D88Image& reader, FlatVolume* volume) {
   volume->whole = reader.readSectors(0, 0, 0, kDirectoryRecord, kSizeCode, volume->directory,
                                      kDirectorySize) == kDirectorySize;
   volume->next = 0;
+  std::int32_t tracks = d88::kTrackCount;
+  while (tracks > 0 && !reader.trackPresent(tracks - 1)) --tracks;
+  volume->sectors = tracks * kSectorsPerTrack;
   return true;
+}
+
+bool plausibleFlatEntry(const std::uint8_t* raw, std::int32_t sectors) {
+  for (int k = 0; k < kNameBytes; ++k) {
+    const std::uint8_t c = raw[k];
+    if ((c >= 0x20 && c <= 0x7E) || (c >= 0xA1 && c <= 0xDF)) continue;
+    if (!isShiftJisLead(c) || k + 1 == kNameBytes || !isShiftJisTrail(raw[k + 1])) return false;
+    ++k;
+  }
+  const std::uint32_t start = startOf(raw);
+  const std::uint32_t length = (d88::read16le(raw + kFileSizeOffset) + kSectorSize - 1) / kSectorSize;
+  const auto limit = static_cast<std::uint32_t>(sectors);
+  return start < limit && length <= limit - start;
 }
 
 bool holdsFlatDirectory(const FlatVolume& volume) {
   if (!volume.whole) return false;
-  for (int k = 1; k < kDirectorySize; ++k) {
-    if (volume.directory[k] != volume.directory[0]) return true;
+  bool varied = false;
+  for (int k = 1; k < kDirectorySize && !varied; ++k) varied = volume.directory[k] != volume.directory[0];
+  if (!varied) return false;
+  // The entries the walk gives: up to the first whose first byte is 0; at least one.
+  int at = 0;
+  for (; at < kDirectorySize && volume.directory[at] != 0; at += kEntrySize) {
+    if (!plausibleFlatEntry(volume.directory + at, volume.sectors)) return false;
   }
-  return false;
+  return at > 0;
 }
 
 WalkStep nextFlatEntry(FlatVolume& volume, VolumeEntry* entry) {
@@ -51,8 +83,7 @@ WalkStep nextFlatEntry(FlatVolume& volume, VolumeEntry* entry) {
   std::memcpy(entry->nameBytes, raw, kNameBytes);
   entry->nameByteCount = kNameBytes;
   entry->attributes = raw[kAttributesOffset];
-  // The start sector is the sum of the two fields, not a 24-bit number.
-  const std::uint32_t start = raw[kStartByteOffset] + d88::read16le(raw + kStartWordOffset);
+  const std::uint32_t start = startOf(raw);
   entry->track = static_cast<std::int32_t>(start / kSectorsPerTrack);
   entry->sector = static_cast<std::int32_t>(start % kSectorsPerTrack + 1);
   entry->size = d88::read16le(raw + kFileSizeOffset);

@@ -15,6 +15,7 @@ struct FlatVolume {
   std::uint8_t directory[2 * 3584];
   int next;  ///< offset of the next entry
   bool whole;  ///< every byte of the directory was read
+  std::int32_t sectors;  ///< the disk's logical sectors: up to the end of its last track
 };
 
 /// Reads the directory of `reader`'s current image. Every image is a flat
@@ -22,9 +23,17 @@ struct FlatVolume {
 bool mountFlat(D88Image& reader, FlatVolume* volume);
 
 /// True when the mounted image holds the directory: its seven sectors are
-/// all there and whole, and not all one byte value (as a blank disk is,
-/// 0xE5, 0x00 or 0xFF throughout).
+/// all there and whole, not all one byte value (as a blank disk is, 0xE5,
+/// 0x00 or 0xFF throughout), and it gives at least one entry, each of them
+/// plausible (see plausibleFlatEntry), so that another layout's sectors or
+/// random bytes are not taken for one.
 bool holdsFlatDirectory(const FlatVolume& volume);
+
+/// True when the 32 bytes `raw` of a directory entry in use make sense on a
+/// disk of `sectors` logical sectors: its 11 name bytes are printable (ASCII
+/// 0x20 to 0x7E, half-width katakana 0xA1 to 0xDF, or a Shift-JIS pair of
+/// two bytes), and its file starts within the disk and ends there.
+bool plausibleFlatEntry(const std::uint8_t* raw, std::int32_t sectors);
 
 /// The next entry, up to the first whose first byte is 0; every entry before
 /// it is given, whatever its bytes. Sets every field of `entry`.

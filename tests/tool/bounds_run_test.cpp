@@ -1,6 +1,12 @@
 // What a run writes is bounded by the bytes of the file it reads, whatever
-// the image claims: counted in bytes written, under every output.
+// the image claims: counted in bytes written, under every output; and so is
+// what it lists and reports.
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <climits>
 #include <filesystem>
 #include <string>
 
@@ -8,6 +14,7 @@
 
 #include "d88_builder.h"
 #include "expected_messages.h"
+#include "fat_builder.h"
 #include "formatted_disk.h"
 #include "n88_disk.h"
 #include "run_tool.h"
@@ -193,6 +200,135 @@ TEST(HostileRuns, AFileOver2GiBSaysOnlyItsFirst2GiBAreRead) {
   EXPECT_EQ(result.err, run.imagePath.string() + ": only its first 2 GiB are read\n");
   EXPECT_EQ(result.out, fixture::listingLine("A.TXT", 1, 6, 100));
   std::filesystem::remove(run.imagePath);
+}
+
+// The deep tree of a small disk: 15 folders named by 255 units of 'n',
+// whose `files` files of one byte are damaged when read. Each entry repeats
+// a path of 3.8 KB in its line and its report: 2,000 of them far pass 32
+// times the file's 137 KB and 1 MiB.
+Bytes smallDeepTree(int files, int depth = 15) {
+  return fixture::build({fixture::deepTree(fixture::Geometry{10, 2, 13, 2}, depth, 255, files, u'n')});
+}
+
+std::size_t occurrences(const std::string& text, const std::string& part) {
+  std::size_t count = 0;
+  for (std::size_t at = 0; (at = text.find(part, at)) != std::string::npos; at += part.size()) ++count;
+  return count;
+}
+
+TEST(HostileRuns, ListingAndMessagesStopAt32TimesTheFileAnd1MiB) {
+  const Bytes deep = smallDeepTree(2000);
+  const std::uint64_t bound = 32 * deep.size() + (1u << 20);
+  fixture::UnpackRun run(deep, false);
+  const std::string image = run.imagePath.string();
+  const std::string cut = ": listing cut at " + std::to_string(bound) + " bytes\n";
+  const std::vector<std::vector<std::string>> cutRuns = {
+      {"-F", "fat"},       {"-F", "fat", "--json"}, {"-F", "fat", "-l"},           {"-F", "fat", "-L"},
+      {"-F", "fat", "-v"}, {"-F", "fat", "-O"},     {"-F", "fat", "--json", "-l"}, {"-F", "auto", "-s"},
+  };
+  for (const std::vector<std::string>& options : cutRuns) {
+    std::vector<std::string> args = options;
+    args.push_back(image);
+    SCOPED_TRACE(args[args.size() - 2]);
+    std::filesystem::remove_all(run.out);
+    std::filesystem::create_directory(run.out);
+    const RunResult result = fixture::runTool(args, run.out);
+    EXPECT_EQ(result.status, 1);
+    // Told once, at the end, on a line of its own.
+    EXPECT_EQ(occurrences(result.err, cut), 1u);
+    EXPECT_EQ(result.err.substr(result.err.size() - std::min(result.err.size(), image.size() + cut.size())),
+              image + cut);
+    EXPECT_LE(result.out.size() + result.err.size(), bound + 1 + image.size() + cut.size());
+    // The listing stops at a line's end.
+    EXPECT_TRUE(result.out.empty() || result.out.back() == '\n');
+  }
+  // Standard input is bounded by what was read of it.
+  const RunResult piped = fixture::runTool({"-F", "fat", "-l", "-"}, run.out,
+                                           std::string(deep.begin(), deep.end()));
+  EXPECT_EQ(piped.status, 1);
+  EXPECT_EQ(occurrences(piped.err, "standard input" + cut), 1u) << piped.err.substr(0, 200);
+  EXPECT_LE(piped.out.size() + piped.err.size(), bound + 1 + std::string("standard input").size() + cut.size());
+  // A sector map or track list is a line a record or track: never near it.
+  for (const char* whole : {"--sectors", "--tracks"}) {
+    for (const bool json : {false, true}) {
+      std::vector<std::string> args{whole};
+      if (json) args.push_back("--json");
+      args.push_back(image);
+      const RunResult result = fixture::runTool(args, run.out);
+      EXPECT_EQ(result.status, 0) << whole;
+      EXPECT_EQ(result.err, "");
+      EXPECT_LE(result.out.size(), bound);
+    }
+  }
+}
+
+// The same tree with a few files is listed and reported whole, as ever.
+TEST(HostileRuns, ADeepTreeWithinTheBoundIsListedWhole) {
+  fixture::UnpackRun run(smallDeepTree(20), false);
+  const RunResult listed = fixture::runTool({"-F", "fat", run.imagePath.string()}, run.out);
+  EXPECT_EQ(listed.status, 1);
+  EXPECT_EQ(std::count(listed.out.begin(), listed.out.end(), '\n'), 15 + 20);
+  EXPECT_EQ(occurrences(listed.err, ": damaged\n"), 20u);
+  EXPECT_EQ(std::count(listed.err.begin(), listed.err.end(), '\n'), 20);
+  EXPECT_EQ(fixture::filesIn(run.out).size(), 20u);
+}
+
+// A path longer than the system takes: its folder is reported once, and the
+// entry is neither listed nor written, nor walked below.
+TEST(HostileRuns, APathTooLongIsReportedOnceForItsFolder) {
+  if (fixture::toolIsWindows()) GTEST_SKIP() << "POSIX limits";
+  // Folders of 255 bytes and a slash: those whose path fits PATH_MAX with its NUL.
+  const int fitting = PATH_MAX / 256;
+  fixture::UnpackRun run(smallDeepTree(10, 32), false);
+  std::string folder;
+  for (int k = 0; k < fitting; ++k) folder += std::string(255, 'n') + "/";
+  const std::string tooLong = folder + ": path too long; its entries past the limit are not listed\n";
+  for (const char* option : {"-l", "--json"}) {
+    const RunResult result = fixture::runTool({"-F", "fat", option, run.imagePath.string()}, run.out);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, tooLong);
+    EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), fitting + (option[1] == '-' ? 1 : 0));
+  }
+  const RunResult written = fixture::runTool({"-F", "fat", run.imagePath.string()}, run.out);
+  EXPECT_EQ(written.status, 1);
+  EXPECT_EQ(written.err, tooLong);
+  // The folders that fit are made, the last one empty; its path is too long
+  // to name whole, so it is reached from its parent's.
+  std::filesystem::path parent = run.out;
+  for (int k = 0; k + 1 < fitting; ++k) parent /= std::string(255, 'n');
+  const int above = open(parent.c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(above, 0);
+  const int last = openat(above, std::string(255, 'n').c_str(), O_RDONLY | O_DIRECTORY);
+  close(above);
+  ASSERT_GE(last, 0);
+  DIR* entries = fdopendir(last);
+  ASSERT_NE(entries, nullptr);
+  int count = 0;
+  while (const dirent* item = readdir(entries)) count += item->d_name[0] == '.' ? 0 : 1;
+  closedir(entries);
+  EXPECT_EQ(count, 0);
+
+  // A name past NAME_MAX: 100 kanji of three bytes, in the root and in a
+  // folder. Every file is the 10 bytes of one free cluster.
+  fixture::FatBuilder volume(fixture::Geometry{10, 2, 13, 2});
+  const std::u16string kanji(100, u'\u3042');
+  volume.addFile(0, "AAAAAA~1TXT", 10, 200, kanji + u".txt");
+  volume.addFile(0, "OK      TXT", 10, 200);
+  volume.addFile(0, "AAAAAA~2TXT", 10, 200, kanji + u"2.txt");
+  const int sub = volume.addFolder(0, "SUB");
+  volume.addFile(sub, "AAAAAA~1TXT", 10, 200, kanji + u".txt");
+  fixture::UnpackRun names(fixture::build({volume.image()}), false);
+  const RunResult result = fixture::runTool({"-F", "fat", names.imagePath.string()}, names.out);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err,
+            ".: path too long; its entries past the limit are not listed\n"
+            "SUB/: path too long; its entries past the limit are not listed\n");
+  EXPECT_EQ(result.out.substr(0, 14), "OK.TXT        ");
+  EXPECT_EQ(result.out.substr(result.out.find('\n') + 1, 14), "SUB/          ");
+  EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), 2);
+  const std::map<std::string, Bytes> files = fixture::filesIn(names.out);
+  EXPECT_EQ(files.size(), 1u);
+  EXPECT_EQ(files.count("OK.TXT"), 1u);
 }
 
 }  // namespace

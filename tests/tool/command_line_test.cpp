@@ -1,4 +1,5 @@
 // The command line and the exit statuses, through the real executable.
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -7,11 +8,14 @@
 #include "expected_messages.h"
 
 #include "d88_builder.h"
+#include "formatted_disk.h"
 #include "run_tool.h"
 #include "scratch.h"
+#include "unpack_run.h"
 
 namespace {
 
+namespace fs = std::filesystem;
 using fixture::kOpenFailure;
 
 using fixture::runTool;
@@ -49,7 +53,6 @@ TEST(CommandLine, WhatCannotBeOpenedAsAnImageFailsWithTheMessage) {
   } cases[] = {
       {"missing path", (dir / "missing.d88").string(), ""},
       {"folder", dir.path().string(), ""},
-      {"pipe", "/dev/stdin", std::string(4096, '\0')},
   };
   for (const auto& c : cases) {
     if (c.input.size() > 0 && fixture::toolIsWindows()) continue;  // no /dev/stdin there
@@ -58,6 +61,44 @@ TEST(CommandLine, WhatCannotBeOpenedAsAnImageFailsWithTheMessage) {
     EXPECT_EQ(result.out, "") << c.what;
     EXPECT_EQ(result.err, kOpenFailure) << c.what;
   }
+}
+
+// Windows' shells leave wildcards to the program: FILE names the one file
+// they match, in its folder; NAMEs stay patterns of the image's entries.
+TEST(CommandLine, WildcardsInFileOnWindows) {
+  if (!fixture::toolIsWindows()) GTEST_SKIP() << "elsewhere the shell expands them";
+  fixture::ScratchDir dir;
+  fixture::FormattedDisk disk(2);
+  disk.addFile("A", "TXT", fixture::Bytes(10, 1));
+  const fixture::Bytes image = fixture::build({disk.image()});
+  fs::create_directory(dir / "sub");
+  fs::create_directory(dir / "d7.folder");  // a folder that matches is passed over
+  fixture::writeFile(dir / "d71.d88", image);
+  fixture::writeFile(dir / "sub" / "d71.d88", image);
+  fixture::writeFile(dir / "other.d88", fixture::Bytes(100, 0));
+  const std::string listing = fixture::listingLine("A.TXT", 1, 6, 10);
+  for (const char* file : {"d7*", "d7?.d88", "sub/d7*.d88", "sub\\*1.d88"}) {
+    SCOPED_TRACE(file);
+    const fixture::RunResult result = runTool({"-l", file}, dir.path());
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, listing);
+  }
+  // A NAME is never matched against the folder's files.
+  fixture::writeFile(dir / "A.TXT", fixture::Bytes(1, 0));
+  const fixture::RunResult names = runTool({"-l", "d7*.d88", "*.d88", "?.TXT"}, dir.path());
+  EXPECT_EQ(names.status, 1);
+  EXPECT_EQ(names.out, listing);
+  EXPECT_EQ(names.err, "*.d88: not found\n");
+  // None, or more than one, is no image to read.
+  const fixture::RunResult none = runTool({"-l", "x*.d88"}, dir.path());
+  EXPECT_EQ(none.status, 1);
+  EXPECT_EQ(none.err, kOpenFailure);
+  fixture::writeFile(dir / "d72.d88", image);
+  const fixture::RunResult two = runTool({"-l", "d7*.d88"}, dir.path());
+  EXPECT_EQ(two.status, 1);
+  EXPECT_EQ(two.out, "");
+  EXPECT_EQ(two.err, "d7*.d88: matches more than one file\n");
+  EXPECT_EQ(runTool({"-l", "d71.d88"}, dir.path()).out, listing);
 }
 
 TEST(CommandLine, FileWithoutImagesIsNoFailure) {

@@ -231,6 +231,20 @@ TEST(Extraction, BytesTheImageCannotDeliverAreWrittenAsZero) {
   EXPECT_EQ(run.outputs().at("FULL"), Bytes(1024, 0xAA));
 }
 
+// A flat file's run of sectors ends at its first missing one: the sectors
+// after it are zeros in the file, though the image holds them.
+TEST(Extraction, AFlatFileEndsAtItsFirstMissingSector) {
+  FormattedDisk disk(2);
+  const int start = disk.addFile("PART", "", Bytes(1536, 0xBB));
+  disk.removeSector(start + 1);
+  UnpackRun run(fixture::build({disk.image()}));
+  EXPECT_EQ(run.result.status, 1);
+  EXPECT_EQ(run.result.err, "PART: damaged\n");
+  Bytes expected(512, 0xBB);
+  expected.resize(1536, 0x00);
+  EXPECT_EQ(run.outputs().at("PART"), expected);
+}
+
 // A sector record may hold fewer data bytes than its 512: what it holds is part
 // of the file, the rest of the listed size is zero. A larger file of other bytes
 // goes just before each case, so a byte left over from it would show.

@@ -1,7 +1,13 @@
 // Failures that are reported, never passed off as success: input that is no
-// D88 file, more images than the tool reads, a FIFO given as the image, a
-// closed listing pipe, and names refused with a hint.
+// D88 file, more images than the tool reads, a FIFO given as the image (read,
+// not refused), a closed listing pipe, and names refused with a hint.
+#include <fcntl.h>
+#include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
 
 #include <filesystem>
 #include <string>
@@ -85,13 +91,82 @@ TEST(Failures, ImagesPastThe64th) {
   EXPECT_EQ(result.err, run.imagePath.string() + ": images after the 64th are not read\n");
 }
 
-TEST(Failures, AFifoAsTheImageNeverWaits) {
-  if (fixture::toolIsWindows()) GTEST_SKIP() << "POSIX FIFOs";
+// A FILE that cannot be positioned is no failure: it is read as FILE - reads
+// standard input, named as given, and a FIFO is waited on until its writer comes.
+TEST(Failures, AFileThatCannotSeekIsReadAsStandardInputIs) {
+  if (fixture::toolIsWindows()) GTEST_SKIP() << "POSIX FIFOs, devices and terminals";
+  fixture::FormattedDisk disk(2);
+  disk.addFile("A", "TXT", Bytes(10, 1));
+  disk.addFile("B", "TXT", Bytes(20, 2));
+  const Bytes image = fixture::build({disk.image()});
+  const std::string listing = fixture::listingLine("A.TXT", 1, 6, 10) + fixture::listingLine("B.TXT", 1, 7, 20);
   fixture::ScratchDir dir;
-  ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0644), 0);
-  const RunResult result = fixture::runTool({"-l", "fifo"}, dir.path());
-  EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err, fixture::kOpenFailure);
+  // Writes `bytes` into the FIFO `path` once the tool has had time to open it
+  // and wait; gives up after ten seconds without a reader.
+  const auto feed = [](fs::path path, Bytes bytes) {
+    return std::thread([path, bytes]() {
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      int fd = -1;
+      for (int tries = 0; fd < 0 && tries < 1000; ++tries) {
+        fd = open(path.c_str(), O_WRONLY | O_NONBLOCK);
+        if (fd < 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+      if (fd < 0) return;
+      fcntl(fd, F_SETFL, 0);
+      for (std::size_t at = 0; at < bytes.size();) {
+        const ssize_t wrote = write(fd, bytes.data() + at, bytes.size() - at);
+        if (wrote <= 0) break;
+        at += static_cast<std::size_t>(wrote);
+      }
+      close(fd);
+    });
+  };
+  {  // a FIFO, read once its writer has written
+    ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0644), 0);
+    std::thread writer = feed(dir / "fifo", image);
+    const RunResult result = fixture::runTool({"-l", "fifo"}, dir.path());
+    writer.join();
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, listing);
+    EXPECT_EQ(result.err, "");
+  }
+  {  // a FIFO under an entry's name is the image: never written over
+    fs::create_directory(dir / "out");
+    ASSERT_EQ(mkfifo((dir / "out" / "A.TXT").c_str(), 0644), 0);
+    std::thread writer = feed(dir / "out" / "A.TXT", image);
+    const RunResult result = fixture::runTool({"A.TXT"}, dir / "out");
+    writer.join();
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, listing);
+    EXPECT_EQ(result.err, "A.TXT: " + fixture::kWriteFailure);
+    EXPECT_TRUE(fs::is_fifo(dir / "out" / "A.TXT"));
+    EXPECT_EQ(fixture::readFile(dir / "out" / "B.TXT"), Bytes(20, 2));
+  }
+  // A pipe by its path reads as - does, whatever it holds; a device too.
+  const std::string zeros(4096, '\0');
+  for (const std::string& input : {std::string(image.begin(), image.end()), zeros, std::string()}) {
+    const RunResult dash = fixture::runTool({"-l", "-"}, dir.path(), input);
+    const RunResult path = fixture::runTool({"-l", "/dev/stdin"}, dir.path(), input);
+    EXPECT_EQ(path.status, dash.status);
+    EXPECT_EQ(path.out, dash.out);
+    std::string err = dash.err;
+    if (err.rfind("standard input", 0) == 0) err.replace(0, 14, "/dev/stdin");
+    EXPECT_EQ(path.err, err);
+  }
+  const RunResult null = fixture::runTool({"-l", "/dev/null"}, dir.path());
+  EXPECT_EQ(null.status, 0);
+  EXPECT_EQ(null.out + null.err, "");
+  {  // a terminal is refused at once, as for standard input
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    const std::string terminal = ptsname(master);
+    const RunResult result = fixture::runTool({"-l", terminal}, dir.path());
+    close(master);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, terminal + ": is a terminal\n");
+  }
 }
 
 TEST(Failures, AClosedListingPipe) {

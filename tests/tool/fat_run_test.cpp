@@ -217,8 +217,8 @@ TEST_F(FatRun, EveryGeometryMatchesWhatMtoolsReadsBack) {
   }
 }
 
-// A chain that breaks off ends its file there: what it delivered is kept, the
-// rest of the size is zeros, and the file is reported as damaged.
+// A chain that breaks off ends its file there: what it delivered is kept,
+// nothing is added, and the file is reported as damaged.
 TEST_F(FatRun, BrokenChainsEndTheirFile) {
   SmallVolume small;
   ASSERT_TRUE(small.volume.ok());
@@ -383,7 +383,9 @@ TEST_F(FatRun, LayoutsImageByImage) {
   EXPECT_NE(automatic.out.find(fixture::listingLine("DOS.TXT", 1, 6, 700).substr(0, 14)), std::string::npos);
   const RunResult wrong = fixture::runTool({"-F", "fit", (dir / "mixed.d88").string()}, dir / "out");
   EXPECT_EQ(wrong.status, 1);
-  EXPECT_EQ(wrong.err, "d88unpack: unknown layout: fit\nTry 'd88unpack --help'.\n");
+  EXPECT_EQ(wrong.err,
+            "d88unpack: unknown layout: fit (layouts: flat, fat, n88basic, hubasic, fbasic, auto)\n"
+            "Try 'd88unpack --help'.\n");
   EXPECT_EQ(fixture::readFile(dir / "mixed.d88"), bytes);
 }
 
@@ -643,7 +645,7 @@ TEST_F(FatRun, AutoFindsNoFileSystemOnBlankDisks) {
     const char* bare;  // the layout of the volume with no boot record
   } kinds[] = {{kKinds[0], "-r 6 -c 1 -L 2 -m 0xFE", "fat"},
                {kKinds[1], "", "fat"},
-               {kKinds[2], "", "flat"},  // its first track holds a directory's sectors
+               {kKinds[2], "", "none"},  // the flat directory's sectors hold the FATs, no entry
                {{"320 KiB, 40 x 2 x 8 x 512", {40, 2, 8, 2}}, "", "fat"}};
   for (const auto& k : kinds) {
     MtoolsVolume volume(dir / "v.raw", k.kind.geometry, k.format);
@@ -842,6 +844,60 @@ TEST_F(FatRun, LongNamesInListingJsonAndNames) {
   EXPECT_EQ(again.err, "both:bad.txt: not written: unsafe name\n");
   EXPECT_EQ(modified(dir / "out" / "kept" / "Long Folder Name"), 800000000);
   EXPECT_EQ(fixture::readFile(dir / "v.d88"), image);
+}
+
+// A NAME matches an entry by its short name as well as its long one, as
+// mtools does, in every folder of its path; the file keeps its long name.
+TEST_F(FatRun, NamesMatchShortNamesToo) {
+  ScratchDir dir;
+  MtoolsVolume volume(dir / "v.raw", kKinds[1].geometry);
+  volume.makeFolder("Long Folder");
+  volume.write("Long file name.txt", fixture::pattern(10, 1));
+  volume.write("Long Folder/Inner long.txt", fixture::pattern(20, 2));
+  volume.write("Long Folder/SHORT.TXT", fixture::pattern(30, 3));
+  volume.write("PLAIN.TXT", fixture::pattern(40, 4));
+  ASSERT_TRUE(volume.ok());
+  fixture::writeFile(dir / "v.d88", fixture::build({volume.image()}));
+  const std::string path = (dir / "v.d88").string();
+  fs::create_directory(dir / "out");
+  const std::string file = "Long file name.txt", folder = "Long Folder/",
+                    inner = "Long Folder/Inner long.txt", plain = "Long Folder/SHORT.TXT";
+  const struct {
+    const char* pattern;
+    std::vector<std::string> listed;
+  } cases[] = {
+      {"LONGFI~1.TXT", {file}},
+      {"longfi~1.txt", {file}},
+      {"LONGFO~1", {folder, inner, plain}},
+      {"LONGFO~1/", {folder, inner, plain}},
+      {"LONGFO~1/INNERL~1.TXT", {inner}},
+      {"Long Folder/INNERL~1.TXT", {inner}},
+      {"LONGFO~1/Inner long.txt", {inner}},
+      {"LONGFO~1/SHORT.TXT", {plain}},
+      {"*~1.TXT", {inner, file}},
+      {"PLAIN.TXT", {"PLAIN.TXT   "}},  // padded to 12 columns
+      {"INNERL~1.TXT", {}},  // a whole path, as for long names
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.pattern);
+    const RunResult result = fixture::runTool({"-F", "fat", "-l", path, c.pattern}, dir / "out");
+    std::vector<std::string> listed;
+    for (std::size_t at = 0, end; (end = result.out.find("  TRACK:", at)) != std::string::npos;
+         at = result.out.find('\n', end) + 1) {
+      listed.push_back(result.out.substr(at, end - at));
+    }
+    EXPECT_EQ(listed, c.listed);
+    EXPECT_EQ(result.status, c.listed.empty() ? 1 : 0);
+    EXPECT_EQ(result.err, c.listed.empty() ? std::string(c.pattern) + ": not found\n" : "");
+  }
+  // A NAME that matches by the alias counts beside one that matches by the long name.
+  const RunResult both = fixture::runTool({"-F", "fat", "-l", path, "Long file name.txt", "LONGFI~1.TXT"}, dir / "out");
+  EXPECT_EQ(both.status, 0);
+  EXPECT_EQ(both.err, "");
+  const RunResult written = fixture::runTool({"-F", "auto", path, "LONGFI~1.TXT"}, dir / "out");
+  EXPECT_EQ(written.status, 0) << written.err;
+  EXPECT_EQ(fixture::filesIn(dir / "out"),
+            (std::map<std::string, Bytes>{{"Long file name.txt", fixture::pattern(10, 1)}}));
 }
 
 // A slot of ordinal 0 right after a whole sequence has no place among the

@@ -35,8 +35,8 @@ TEST(Json, QuotesAnyBytesAsValidJson) {
   EXPECT_EQ(quoteJson("\x01\x02\x03\x04", false, out) + 1, jsonSize(4));
 }
 
-// On a terminal, DEL and the C1 controls of UTF-8 are escaped too: the same
-// strings, that no name can move the cursor with.
+// On a terminal, DEL and the C1 and bidi controls of UTF-8 are escaped too:
+// the same strings, that no name can move the cursor with or turn around.
 TEST(Json, OnATerminalEscapesDelAndC1Controls) {
   const struct {
     std::string text;
@@ -47,6 +47,12 @@ TEST(Json, OnATerminalEscapesDelAndC1Controls) {
       {"A\xC2\x9B" "B\xC2\x80\xC2\x9F", true, "\"A\\u009bB\\u0080\\u009f\""},
       {"\xC2\xA0\xC2", true, "\"\xC2\xA0\xC2\""},  // U+00A0 and a lone C2 stay
       {"\xC2\x9B", false, "\"\\u00c2\\u009b\""},   // bytes escaped as ever
+      // The bidi controls, and their neighbours kept.
+      {"\xE2\x80\xAA\xE2\x80\xAE\xE2\x81\xA6\xE2\x81\xA9", true,
+       "\"\\u202a\\u202e\\u2066\\u2069\""},
+      {"\xE2\x80\xA9\xE2\x80\xAF\xE2\x81\xA5\xE2\x81\xAA", true,
+       "\"\xE2\x80\xA9\xE2\x80\xAF\xE2\x81\xA5\xE2\x81\xAA\""},
+      {"\xE2\x80\xAE", false, "\"\\u00e2\\u0080\\u00ae\""},
   };
   escapeJsonForTerminal(true);
   for (const auto& c : cases) {

@@ -59,7 +59,7 @@ TEST(MessageCatalog, HoldsEveryTranslatedMessage) {
   std::set<std::string> used;
   const std::regex call(R"re(translate\("((?:[^"\\]|\\.)*)"\))re");
   const std::regex untranslated(
-      R"re((fprintf\(stderr,\s*"((?:[^"\\]|\\.)*)")|(fputs\("((?:[^"\\]|\\.)*)",\s*stderr\)))re");
+      R"re(((?:fprintf|printBounded)\(stderr,\s*"((?:[^"\\]|\\.)*)")|((?:fputs|putsBounded)\("((?:[^"\\]|\\.)*)",\s*stderr\)))re");
   const std::set<std::string> wordless = {"%02d/", "d88unpack: ", "%s: %s", " (%s)", ": "};
   for (const auto& item : fs::directory_iterator(source / "tool")) {
     if (item.path().extension() != ".cpp") continue;

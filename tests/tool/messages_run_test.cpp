@@ -38,13 +38,22 @@ bool localeExists(const char* name) {
   return exists;
 }
 
-// The locales the messages are checked in: those of a language must exist
-// (CI generates them); elsewhere a missing one skips its cases.
-bool haveLocale(const char* name) {
-  if (localeExists(name)) return true;
-  if (std::getenv("CI") != nullptr) ADD_FAILURE() << name << " is needed: generate it with localedef";
-  return false;
-}
+// The locales a test checks the messages in: those of a language must exist
+// (CI generates them); elsewhere a missing one skips its cases, and the test
+// ends with GTEST_SKIP naming them, so that it shows as skipped, not passed.
+class Locales {
+ public:
+  bool have(const char* name) {
+    if (localeExists(name)) return true;
+    if (std::getenv("CI") != nullptr) ADD_FAILURE() << name << " is needed: generate it with localedef";
+    if (missing_.find(name) == std::string::npos) missing_ += std::string(" ") + name;
+    return false;
+  }
+  const std::string& missing() const { return missing_; }
+
+ private:
+  std::string missing_;
+};
 
 // In the C and POSIX locales, and one that is not UTF-8, the bytes stay what
 // they always were; in a UTF-8 locale each message names its file and the
@@ -56,6 +65,7 @@ TEST(MessagesRun, FollowTheLocale) {
   fixture::UnpackRun run(fixture::build({disk.image()}), false);
   fs::create_directory(run.out / "BLOCK");
   const std::string image = run.imagePath.string();
+  Locales locales;
   const struct {
     const char* what;
     std::vector<std::string> args;
@@ -68,9 +78,6 @@ TEST(MessagesRun, FollowTheLocale) {
        "d88unpack: nothere.d88: ファイルをオープンできません ("},
       {"a folder", {"."}, fixture::kOpenFailure, "d88unpack: .: cannot open (Is a directory)\n",
        "d88unpack: .: ファイルをオープンできません ("},
-      {"a pipe", {"-l", "/dev/stdin"}, fixture::kOpenFailure,
-       "d88unpack: /dev/stdin: cannot open (Illegal seek)\n",
-       "d88unpack: /dev/stdin: ファイルをオープンできません ("},
       {"a file that cannot be written", {image}, "BLOCK: " + fixture::kWriteFailure,
        "d88unpack: BLOCK: cannot write (Is a directory)\n",
        "d88unpack: BLOCK: ファイルを書き込めません ("},
@@ -84,7 +91,7 @@ TEST(MessagesRun, FollowTheLocale) {
     EXPECT_EQ(plain.err, c.plain);
     setup.locale = "POSIX";
     EXPECT_EQ(fixture::runToolWith(setup, c.args, run.out).err, c.plain);
-    if (haveLocale("ja_JP.EUC-JP")) {  // Japanese, but not UTF-8: the bytes as always
+    if (locales.have("ja_JP.EUC-JP")) {  // Japanese, but not UTF-8: the bytes as always
       setup.locale = "ja_JP.EUC-JP";
       EXPECT_EQ(fixture::runToolWith(setup, c.args, run.out).err, c.plain);
     }
@@ -92,11 +99,11 @@ TEST(MessagesRun, FollowTheLocale) {
     const RunResult utf8 = fixture::runToolWith(setup, c.args, run.out);
     EXPECT_EQ(utf8.status, 1);
     EXPECT_EQ(utf8.err, c.english);
-    if (haveLocale("en_US.UTF-8")) {
+    if (locales.have("en_US.UTF-8")) {
       setup.locale = "en_US.UTF-8";
       EXPECT_EQ(fixture::runToolWith(setup, c.args, run.out).err, c.english);
     }
-    if (haveLocale("ja_JP.UTF-8")) {  // the reason in the user's language too
+    if (locales.have("ja_JP.UTF-8")) {  // the reason in the user's language too
       setup.locale = "ja_JP.UTF-8";
       const RunResult japanese = fixture::runToolWith(setup, c.args, run.out);
       EXPECT_EQ(japanese.status, 1);
@@ -104,11 +111,22 @@ TEST(MessagesRun, FollowTheLocale) {
       EXPECT_EQ(japanese.err.back(), '\n');
     }
   }
-  // -u in the C locale: UTF-8 texts without names, as always; the usage stays.
+  // -u in the C locale: UTF-8 texts without names, as always. The bare usage
+  // line stays one line there; in a UTF-8 locale it points to --help, under
+  // the name the program was started by.
   EXPECT_EQ(fixture::runToolWith(inLocale("C"), {"-u", "nothere.d88"}, run.out).err,
             fixture::kOpenFailureUtf8);
+  const std::string program = fixture::toolPath();
+  EXPECT_EQ(fixture::runToolWith(inLocale("C"), {}, run.out).err, "Usage: " + program + " [d88file]\n");
+  EXPECT_EQ(fixture::runToolWith(inLocale("POSIX"), {}, run.out).err,
+            "Usage: " + program + " [d88file]\n");
   EXPECT_EQ(fixture::runToolWith(inLocale("C.UTF-8"), {}, run.out).err,
-            "Usage: " + fixture::toolPath() + " [d88file]\n");
+            "Usage: " + program + " [d88file]\nTry '" + program + " --help'.\n");
+  if (locales.have("ja_JP.UTF-8")) {
+    EXPECT_EQ(fixture::runToolWith(inLocale("ja_JP.UTF-8"), {}, run.out).err,
+              "使い方: " + program + " [d88file]\n'" + program + " --help' を参照してください。\n");
+  }
+  if (!locales.missing().empty()) GTEST_SKIP() << "no locale" << locales.missing();
 }
 
 // Every kind of message in each language, and LANGUAGE chosen over the
@@ -127,6 +145,11 @@ TEST(MessagesRun, InTheUsersLanguage) {
   fixture::writeFile(run.out / "junk.zip", {'P', 'K', 5, 6, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
   const Bytes fdi = fixture::fdiOf(fixture::rawOf(good.image()), 2, 2, 9, 512);
   fixture::writeFile(run.out / "cut.fdi", Bytes(fdi.begin(), fdi.end() - 600));
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);  // a terminal given as FILE
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  const std::string terminal = ptsname(master);
   const struct {
     const char* what;
     std::vector<std::string> args;
@@ -141,6 +164,7 @@ TEST(MessagesRun, InTheUsersLanguage) {
        image + ": longer than its geometry\n", image + ": ジオメトリより長いファイルです\n"},
       {"an archive", {"-l", "junk.zip"}, "junk.zip: a ZIP archive, not a disk image\n",
        "junk.zip: ZIP アーカイブで、ディスクイメージではありません\n"},
+      {"a terminal", {"-l", terminal}, terminal + ": is a terminal\n", terminal + ": 端末です\n"},
       {"no F-BASIC volume", {"-l", "-F", "fbasic", "-d", "1", image}, "disk 1: no F-BASIC volume\n",
        "ディスク 1: F-BASIC ボリュームがありません\n"},
       {"an unusable destination", {"-C", "", image},
@@ -155,13 +179,19 @@ TEST(MessagesRun, InTheUsersLanguage) {
        "ディスク 1: FAT ボリュームがありません\n"},
       {"a wrong command line", {"-x", image}, "d88unpack: unknown option: -x\nTry 'd88unpack --help'.\n",
        "d88unpack: 不明なオプションです: -x\n'd88unpack --help' を参照してください。\n"},
+      {"an unknown layout, named with those there are", {"-F", "dos", image},
+       "d88unpack: unknown layout: dos (layouts: flat, fat, n88basic, hubasic, fbasic, auto)\n"
+       "Try 'd88unpack --help'.\n",
+       "d88unpack: 不明なレイアウトです: dos (レイアウト: flat, fat, n88basic, hubasic, fbasic, auto)\n"
+       "'d88unpack --help' を参照してください。\n"},
       {"two options together", {"-l", "-O", image},
        "d88unpack: -l and -O cannot be used together\nTry 'd88unpack --help'.\n",
        "d88unpack: -l と -O は同時に使えません\n'd88unpack --help' を参照してください。\n"},
   };
-  const bool japanese = haveLocale("ja_JP.UTF-8");
-  const bool english = haveLocale("en_US.UTF-8");
-  const bool eucJp = haveLocale("ja_JP.EUC-JP");
+  Locales locales;
+  const bool japanese = locales.have("ja_JP.UTF-8");
+  const bool english = locales.have("en_US.UTF-8");
+  const bool eucJp = locales.have("ja_JP.EUC-JP");
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     std::string plain = c.english;
@@ -198,6 +228,8 @@ TEST(MessagesRun, InTheUsersLanguage) {
       }
     }
   }
+  close(master);
+  if (!locales.missing().empty()) GTEST_SKIP() << "no locale" << locales.missing();
 }
 
 TEST(MessagesRun, AHintOfAnotherLayoutOnATerminal) {
@@ -205,6 +237,9 @@ TEST(MessagesRun, AHintOfAnotherLayoutOnATerminal) {
   if (!fixture::haveMtools()) GTEST_FAIL() << "mtools is needed: apt-get install mtools";
   fixture::ScratchDir dir;
   fixture::MtoolsVolume fat(dir / "v.raw", {80, 2, 9, 2});
+  // Read as the flat layout's, the root directory's entry starts past the disk
+  // at the time and date of March.
+  fat.setClock(762870840);
   fat.write("A.TXT", Bytes(10, 1));
   ASSERT_TRUE(fat.ok());
   fixture::FormattedDisk flat(2);
@@ -216,7 +251,7 @@ TEST(MessagesRun, AHintOfAnotherLayoutOnATerminal) {
   const RunResult hinted = fixture::runToolWith(terminal, {"-l", run.imagePath.string()}, run.out);
   EXPECT_EQ(hinted.status, piped.status);
   EXPECT_EQ(hinted.out, piped.out);
-  EXPECT_EQ(piped.err, "");
+  EXPECT_EQ(piped.err, "disk 2: holds a FAT volume; -F auto reads it\n");
   EXPECT_EQ(hinted.err, "disk 2: holds a FAT volume; -F auto reads it\n");
   // A layout the user chose gets no hint.
   EXPECT_EQ(fixture::runToolWith(terminal, {"-F", "flat", "-l", run.imagePath.string()}, run.out).err, "");

@@ -1,5 +1,6 @@
 // The options end to end, through the real executable: each on its own, the
 // combinations that matter, the errors, and the guarantees under each.
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -291,6 +292,26 @@ TEST(OptionsRun, WrongCommandLinesAreExplained) {
     EXPECT_EQ(result.status, 1) << c.message;
     EXPECT_EQ(result.out, "") << c.message;
     EXPECT_EQ(result.err, "d88unpack: " + c.message + "\nTry 'd88unpack --help'.\n");
+  }
+  EXPECT_TRUE(fs::is_empty(disks.cwd));
+  // An unknown layout is told with the layouts -F takes, every one of them
+  // taken in either case.
+  const RunResult unknown = disks.run({"-F", "dos", "IMAGE"});
+  EXPECT_EQ(unknown.status, 1);
+  const std::string prefix = "d88unpack: unknown layout: dos (layouts: ";
+  ASSERT_EQ(unknown.err.rfind(prefix, 0), 0u) << unknown.err;
+  const std::size_t end = unknown.err.find(")\nTry 'd88unpack --help'.\n");
+  ASSERT_NE(end, std::string::npos) << unknown.err;
+  std::string named = unknown.err.substr(prefix.size(), end - prefix.size());
+  EXPECT_EQ(named, "flat, fat, n88basic, hubasic, fbasic, auto");
+  for (std::size_t at = 0; at <= named.size();) {
+    const std::size_t comma = std::min(named.find(", ", at), named.size());
+    std::string layout = named.substr(at, comma - at);
+    for (std::string name : {layout, std::string(1, static_cast<char>(layout[0] - 'a' + 'A')) + layout.substr(1)}) {
+      const RunResult taken = disks.run({"-l", "-F", name, "IMAGE"});
+      EXPECT_EQ(taken.err.find("unknown layout"), std::string::npos) << name << ": " << taken.err;
+    }
+    at = comma + 2;
   }
   EXPECT_TRUE(fs::is_empty(disks.cwd));
 }

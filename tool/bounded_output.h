@@ -1,0 +1,43 @@
+// What a run lists and reports: standard output and standard error together,
+// counted in one place, and cut where an image would make them grow past
+// what its size allows.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+/// The most a run that reads a file of `fileSize` bytes lists and reports,
+/// standard output and standard error together: 32 times its bytes, and
+/// 1 MiB besides for the messages of a small file. A real disk's listing
+/// stays far below it; a deep tree of long names, whose every entry repeats
+/// its path, is cut there. The files' bytes that -O sends are not counted:
+/// the run's byte budget bounds them at twice the file's bytes.
+constexpr std::uint64_t listingBound(std::uint64_t fileSize) { return 32 * fileSize + (1u << 20); }
+
+/// From now on standard output and standard error carry together at most
+/// listingBound(`fileSize`) bytes more; `file` names the image in the
+/// message that tells of the cut.
+void boundListing(std::uint64_t fileSize, const char* file);
+
+/// Writes `size` bytes of `data` to `stream` (standard output or standard
+/// error) when they fit in the bound. When they do not, nothing of them is
+/// written, nor anything after them, and standard error tells so once:
+/// "FILE: listing cut at N bytes", N the bound. False when not written.
+bool writeBounded(std::FILE* stream, const void* data, std::size_t size);
+
+/// As writeBounded, for the string `text`.
+bool putsBounded(const char* text, std::FILE* stream);
+
+/// As writeBounded, for what printf would write; returns its length, or -1
+/// when it was not written.
+#if defined(__MINGW32__)
+__attribute__((format(gnu_printf, 2, 3)))
+#elif defined(__GNUC__)
+__attribute__((format(printf, 2, 3)))
+#endif
+int printBounded(std::FILE* stream, const char* format, ...);
+
+/// True once the listing was cut: the run fails, and work that would only be
+/// listed or reported may stop.
+bool listingCut();
