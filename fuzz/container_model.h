@@ -89,31 +89,66 @@ inline void uniform(Disk& d, std::size_t size, std::uint64_t start, int cylinder
   d.media = media(cylinders, heads, static_cast<std::uint64_t>(sectors) << (7 + code));
 }
 
-// The D88 rule of a plausible first image, read straight from the bytes.
+// The D88 rule of a first image that is one by structure, read straight
+// from the bytes.
 inline bool plausibleD88(const ModelBytes& b) {
   if (b.size() < 688) return true;
+  if (b[0x1A] != 0 && b[0x1A] != 0x10) return false;
+  if (b[0x1B] != 0x00 && b[0x1B] != 0x10 && b[0x1B] != 0x20 && b[0x1B] != 0x30 && b[0x1B] != 0x40) return false;
   const std::uint32_t diskSize = u32(b, 0x1C);
   if (diskSize < 672) return false;
+  std::uint32_t first = 0, last = 0, next = diskSize;
+  for (std::uint32_t t = 0; t < 164 && (first == 0 || 0x20 + 4 * t < first); ++t) {
+    const std::uint32_t entry = u32(b, 0x20 + 4 * t);
+    if (entry == 0) continue;
+    if (entry < 672 || entry > diskSize || entry < last) return false;
+    if (first == 0) first = entry;
+    if (entry > first && next == diskSize) next = entry;
+    last = entry;
+  }
+  if (first == 0) return true;
   bool any = false;
   for (int t = 0; t < 164; ++t) {
     const std::uint32_t entry = u32(b, 0x20 + 4 * static_cast<std::size_t>(t));
-    if (entry == 0) continue;
-    any = true;
-    if (entry < diskSize && std::uint64_t{entry} + 16 <= b.size() && b[entry + 1] <= 1 && b[entry + 3] <= 7) {
-      return true;
-    }
+    any = any || (entry != 0 && entry < diskSize && std::uint64_t{entry} + 16 <= b.size() && b[entry + 1] <= 1 &&
+                  b[entry + 3] <= 7);
   }
-  return !any;
+  if (!any) return false;
+  std::uint64_t at = first;
+  std::uint32_t count = 0;
+  for (std::uint32_t k = 0; k == 0 || k < count; ++k) {
+    if (at + 16 > next) return k > 0;
+    if (at + 16 > b.size()) break;
+    const std::uint32_t records = u32(b, at + 4) & 0xFFFF;
+    if (records == 0 || (k > 0 && records != count)) return false;
+    count = records;
+    at += 16 + (u32(b, at + 14) & 0xFFFF);
+  }
+  return true;
 }
 
-// A first image of no track whose disk size runs past the input's end: a
-// headerless disk's size makes it that disk.
-inline bool blankPastEnd(const ModelBytes& b) {
-  if (b.size() < 688 || u32(b, 0x1C) <= b.size()) return false;
+// A first image that claims more than the input holds: more than twice its
+// bytes, or past its end with no track. A headerless disk's size makes it that disk.
+inline bool pastReach(const ModelBytes& b) {
+  const std::uint32_t diskSize = u32(b, 0x1C);
+  if (b.size() < 688 || diskSize <= b.size()) return false;
+  if (diskSize > 2 * b.size()) return true;
   for (int t = 0; t < 164; ++t) {
     if (u32(b, 0x20 + 4 * static_cast<std::size_t>(t)) != 0) return false;
   }
   return true;
+}
+
+// An archive's or compressed file's signature: no disk image of any size.
+inline bool archiveSignature(const ModelBytes& b) {
+  const auto starts = [&b](std::size_t at, const char* text, std::size_t length) {
+    return b.size() >= at + length && std::memcmp(b.data() + at, text, length) == 0;
+  };
+  return starts(0, "PK\x03\x04", 4) || starts(0, "PK\x05\x06", 4) || starts(0, "PK\x07\x08", 4) ||
+         starts(0, "7z\xBC\xAF\x27\x1C", 6) || starts(0, "Rar!\x1A\x07", 6) || starts(0, "MSCF\0\0\0\0", 8) ||
+         starts(0, "\x1F\x8B\x08", 3) || starts(0, "\xFD" "7zXZ\0", 6) || starts(0, "\x28\xB5\x2F\xFD", 4) ||
+         starts(257, "ustar", 5) || (starts(0, "BZh", 3) && b.size() >= 4 && b[3] >= '1' && b[3] <= '9') ||
+         (b.size() >= 7 && b[2] == '-' && b[3] == 'l' && (b[4] == 'h' || b[4] == 'z') && b[6] == '-');
 }
 
 inline int codeOf(std::uint32_t bytes) {
@@ -233,7 +268,7 @@ inline ModelDisk modelDisk(const ModelBytes& input) {
     laid = true;
     uniform(d, size, 256, 80, 2, known[k].sectors, known[k].code, known[k].sectors, known[k].code, present);
     d.media = media(known[k].cylinders, 2, trackBytes);
-  } else if (!plausibleD88(input) || blankPastEnd(input)) {
+  } else if ((!plausibleD88(input) || pastReach(input)) && !archiveSignature(input)) {
     const struct {
       std::uint64_t bytes;
       int geometry[6], other[6];

@@ -8,6 +8,7 @@
 
 #include "container_files.h"
 #include "fbasic_disk.h"
+#include "foreign_files.h"
 #include "formatted_disk.h"
 #include "hu_disk.h"
 #include "mtools_volume.h"
@@ -245,6 +246,15 @@ int main(int argc, char** argv) {
     std::fill(blank.begin() + 0x20, blank.begin() + 0x2B0, std::uint8_t{0});
     blank[0x1C] = blank[0x1D] = 0, blank[0x1E] = 0x21, blank[0x1F] = 0;
     seed("raw-blank-header", blank);
+    // A headerless 720 KB disk whose PC-98 boot sector reads as a D88 header
+    // claiming 2.4 GB, and files that an archive's signature names.
+    Bytes ipl(737280, 0);
+    const Bytes boot = fixture::bootSector(fixture::BootCode::pc98Ipl, 512);
+    std::copy(boot.begin(), boot.end(), ipl.begin());
+    seed("raw-ipl-claiming-gigabytes", ipl);
+    seed("zip", fixture::foreignFile(fixture::Foreign::zip, 4000));
+    seed("zip-empty", fixture::foreignFile(fixture::Foreign::emptyZip, 22));
+    seed("tar", fixture::foreignFile(fixture::Foreign::tar, 4000));
   }
 
   // Hostile tracks: a flood of records before a flat disk's own, and a

@@ -23,8 +23,23 @@ enum class ContainerProblem : std::uint8_t {
   badSizeCode,        ///< an NFD slot has a size code above 7: it and the slots after it are unread
   unknownMedia,       ///< a DIM media type whose geometry is unknown: no image (detail: the type)
   longerThanGeometry, ///< a headerless file longer than the geometry given: its part is read
-  notHeaderless,      ///< a geometry was given for a file whose container has a header
   cylindersPastTheLast,  ///< an FDI file of more than 82 cylinders: those past the 82nd are not read
+};
+
+/// A known archive or compressed file, told by its signature: no disk image,
+/// named so that the user knows what to unpack first.
+enum class Archive : std::uint8_t {
+  none,
+  zip,
+  lzh,
+  sevenZip,
+  rar,
+  cab,
+  tar,
+  gzip,
+  bzip2,
+  xz,
+  zstd,
 };
 
 /// A headerless file's geometry as the user gives it: sectors R = 1 … sectors,

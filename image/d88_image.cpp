@@ -68,6 +68,9 @@ D88Image::D88Image()
       unreadMedia_(-1),
       geometryGiven_(false),
       geometry_{},
+      forced_(Container::none),
+      archive_(Archive::none),
+      dimAnySize_(false),
       rawGeometry_{},
       fileSize_(0),
       laidOut_(false) {
@@ -86,6 +89,7 @@ void D88Image::closeFile(std::FILE* keep) {
   imageCount_ = 0;
   container_ = Container::none;
   problem_ = ContainerProblem::none;
+  archive_ = Archive::none;
   clearCurrentImage();
   forgetCache();
 }

@@ -31,9 +31,11 @@ struct D88RecordWalk {
 /// the header and track table of one current image. Which container the file
 /// is, is decided by its content when it is opened (see container()): NFD r0
 /// by its signature, FDI by a header whose numbers agree, DIM by its
-/// signature, D88 by a plausible first image, else a headerless file by its
-/// size. Every container but D88 holds one disk, image 0, whose records the
-/// reader lays out when it is selected and then serves through the same
+/// signature, D88 by a first image that is one by structure, else (unless
+/// an archive's signature names the file) a headerless file by its size;
+/// or as the caller forces it (setContainer, setGeometry). Every container
+/// but D88 holds one disk, image 0, whose records the reader lays out when
+/// it is selected and then serves through the same
 /// calls, found by their place instead of by walking the file. Every read checks the
 /// file's offsets and lengths before it uses them: any file, however damaged,
 /// gives a result of 0 or a short count, never a read outside the caller's
@@ -62,11 +64,21 @@ class D88Image {
   bool adopt(std::FILE* stream);
 
   /// Takes the next file opened as headerless with `geometry` (null: by
-  /// content again), whatever its size: a shorter file lacks its last
-  /// sectors, a longer one is read as far as the geometry goes. A file with a
-  /// header of its own (or a plausible D88 image) keeps its container and
-  /// reports ContainerProblem::notHeaderless.
+  /// content again), whatever its size and content: a shorter file lacks its
+  /// last sectors, a longer one is read as far as the geometry goes.
   void setGeometry(const DiskGeometry* geometry);
+
+  /// Takes the next file opened as `container` whatever its content
+  /// (Container::none: by content again): D88 as D88 images, NFD without its
+  /// signature, DIM and FDI whatever the file's size (a header whose
+  /// geometry is unknown or out of range is still none of them), raw by the
+  /// size table. A geometry given (setGeometry) takes it as raw.
+  void setContainer(Container container);
+
+  /// The archive or compressed file whose signature the open file carries,
+  /// when its container is none (or it is too short for a D88 header);
+  /// Archive::none otherwise.
+  Archive archive() const { return archive_; }
 
   /// The container of the open file; Container::none when it is none the
   /// reader recognizes (its bytes are then indexed as D88 images all the same).
@@ -198,15 +210,18 @@ class D88Image {
   void indexTracks(std::int64_t imageEnd);
   std::int32_t indexTrack(std::int32_t k);
   void detectContainer();
-  // True when the first image can be a D88 image: its disk size is at least
-  // that of a header with 160 tracks (672 bytes), and its track table is all
-  // zeros (a blank disk) or has an entry below the disk size that leads,
-  // inside the file, to 16 bytes that can be a sector record (side 0 or 1,
-  // size code at most 7). A file that holds no image is an empty container.
+  // True when the first image is a D88 image by its structure (see
+  // docs/formats.md): a write-protect byte of 0x00 or 0x10, a media byte D88
+  // defines, a disk size of at least a 160-track header (672 bytes), track
+  // entries that lie past that header, within the disk size and in file
+  // order, one that leads inside the file to a record of side 0 or 1 and
+  // size code at most 7, and a first track whose records agree on their
+  // count (not 0). A file that holds no image is an empty container.
   bool firstImagePlausible();
-  // True when the first image has no track and a disk size past the file's
-  // end: read from the file's first bytes, as the headerless check reads them.
-  bool firstImageBlankPastEnd() const;
+  // True when the first image claims more than the file holds: no track and
+  // a disk size past the file's end, or a disk size of more than twice the
+  // file. Read from the file's first bytes, as the headerless check reads them.
+  bool firstImagePastReach() const;
   bool selectLaidOut();
   std::int32_t readLaidOut(std::int32_t track, std::int32_t c, std::int32_t h, std::int32_t r,
                            std::int32_t n, std::uint8_t* dest, std::int32_t capacity);
@@ -269,6 +284,9 @@ class D88Image {
   std::int32_t unreadMedia_;
   bool geometryGiven_;
   DiskGeometry geometry_;
+  Container forced_;  // the container the next file is taken for; none: by content
+  Archive archive_;
+  bool dimAnySize_;  // the open file was forced to DIM: its size is not checked
   laid::Geometry rawGeometry_;  // a headerless file's, settled at open
   std::uint64_t fileSize_;
   bool laidOut_;  // the current image is layout_'s: D88's records and walk are unused

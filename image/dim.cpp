@@ -29,7 +29,8 @@ bool isDim(const std::uint8_t* head, std::int32_t available) {
          std::memcmp(head + kSignatureOffset, kSignature, kSignatureSize) == 0;
 }
 
-DimLayout layOutDim(const std::uint8_t* head, std::uint64_t fileSize, laid::Layout* layout) {
+DimLayout layOutDim(const std::uint8_t* head, std::uint64_t fileSize, laid::Layout* layout,
+                    bool anySize) {
   const MediaGeometry* g = nullptr;
   for (const MediaGeometry& known : kGeometries) {
     if (known.media == head[kMediaOffset]) g = &known;
@@ -42,7 +43,7 @@ DimLayout layOutDim(const std::uint8_t* head, std::uint64_t fileSize, laid::Layo
     tracks += present[track] ? 1 : 0;
   }
   const std::uint64_t trackBytes = static_cast<std::uint64_t>(g->sectors) << (7 + g->sizeCode);
-  if (fileSize != kHeaderSize + tracks * trackBytes) return DimLayout::wrongSize;
+  if (!anySize && fileSize != kHeaderSize + tracks * trackBytes) return DimLayout::wrongSize;
   // The map names track indices to 159, whatever the media's cylinders.
   laid::layOutUniform(layout, kHeaderSize, fileSize, kTrackMapSize / 2, 2, g->sectors,
                       g->sizeCode, g->sectors, g->sizeCode, present);

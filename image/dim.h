@@ -30,6 +30,9 @@ enum class DimLayout {
 };
 
 /// Lays out the disk of the DIM file whose header `head` isDim accepted.
-DimLayout layOutDim(const std::uint8_t* head, std::uint64_t fileSize, laid::Layout* layout);
+/// With `anySize`, a file of another size is laid out all the same: one
+/// shorter lacks its last sectors, the bytes of one longer are not read.
+DimLayout layOutDim(const std::uint8_t* head, std::uint64_t fileSize, laid::Layout* layout,
+                    bool anySize = false);
 
 }  // namespace dim

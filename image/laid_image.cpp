@@ -8,11 +8,14 @@
 #include "fdi.h"
 #include "nfd.h"
 #include "raw.h"
+#include "signature.h"
 
 void D88Image::setGeometry(const DiskGeometry* geometry) {
   geometryGiven_ = geometry != nullptr;
   if (geometry != nullptr) geometry_ = *geometry;
 }
+
+void D88Image::setContainer(Container container) { forced_ = container; }
 
 bool D88Image::trackPresent(std::int32_t track) const {
   if (baseOffset_ < 0 || track < 0 || track >= d88::kTrackCount) return false;
@@ -22,6 +25,7 @@ bool D88Image::trackPresent(std::int32_t track) const {
 void D88Image::detectContainer() {
   container_ = Container::none;
   problem_ = ContainerProblem::none;
+  archive_ = Archive::none;
   unreadMedia_ = -1;
   imageCount_ = 0;
   fileSize_ = 0;
@@ -32,16 +36,27 @@ void D88Image::detectContainer() {
   streamChunk_ = -1;  // the stream has moved
   std::memset(head_, 0, sizeof head_);
   const auto got = static_cast<std::int32_t>(readAt(0, head_, sizeof head_));
+  // A geometry given makes any file headerless; a container forced is taken
+  // whatever the content says.
+  const Container forced = geometryGiven_ ? Container::raw : forced_;
+  dimAnySize_ = forced == Container::dim;
+  if (forced == Container::d88) {
+    container_ = Container::d88;
+    indexImages();
+    return;
+  }
 
   // By content, in this order: the signatures and the FDI header first, as
   // no D88 or headerless file carries them by chance.
-  if (nfd::isNfd(head_, got)) {
+  const bool byContent = forced == Container::none;
+  if ((byContent && nfd::isNfd(head_, got)) || forced == Container::nfd) {
     container_ = Container::nfd;
-  } else if (got >= fdi::kFieldsSize && fdi::isFdi(head_, fileSize_)) {
+  } else if ((byContent || forced == Container::fdi) && got >= fdi::kFieldsSize &&
+             fdi::isFdi(head_, byContent ? fileSize_ : 0)) {
     container_ = Container::fdi;
-  } else if (dim::isDim(head_, got)) {
+  } else if ((byContent && dim::isDim(head_, got)) || forced == Container::dim) {
     laid::clear(&layout_);
-    switch (dim::layOutDim(head_, fileSize_, &layout_)) {
+    switch (dim::layOutDim(head_, fileSize_, &layout_, dimAnySize_)) {
       case dim::DimLayout::laidOut: container_ = Container::dim; break;
       case dim::DimLayout::unknownMedia:
         container_ = Container::dim;
@@ -57,18 +72,25 @@ void D88Image::detectContainer() {
   }
   if (container_ == Container::none) {
     indexImages();
+    if (forced != Container::none && forced != Container::raw) return;  // its header is unreadable
     raw::RawLayout geometry{};
     const bool known = geometryGiven_ ? raw::geometryGiven(geometry_, &geometry)
                                       : raw::geometryBySize(fileSize_, head_, &geometry);
-    // A blank first image (no track) whose disk size runs past the file's end
-    // holds nothing a D88 file would: such bytes of a headerless disk's size
-    // are that disk (its first sector read as a header).
-    container_ = Container::d88;
-    if (firstImagePlausible() && !(known && firstImageBlankPastEnd())) {
-      if (geometryGiven_) problem_ = ContainerProblem::notHeaderless;
-      return;
+    if (byContent) {
+      // A first image that claims more than the file holds is the first
+      // sector of a headerless disk, where the file has such a disk's size.
+      container_ = Container::d88;
+      if (imageCount_ > 0 && firstImagePlausible() && !(known && firstImagePastReach())) return;
+      // An archive is named, even one too short for a D88 header; any other
+      // such file is an empty container.
+      archive_ = signature::archiveOf(head_, got);
+      if (imageCount_ == 0) {
+        if (archive_ != Archive::none) container_ = Container::none;
+        return;
+      }
+      container_ = Container::none;
+      if (archive_ != Archive::none) return;
     }
-    container_ = Container::none;
     if (!known) return;
     container_ = Container::raw;
     rawGeometry_ = geometry;
@@ -78,8 +100,6 @@ void D88Image::detectContainer() {
                  : fileSize_ < bytes ? ContainerProblem::cut
                                      : ContainerProblem::none;
     }
-  } else if (geometryGiven_) {
-    problem_ = ContainerProblem::notHeaderless;
   } else if (container_ == Container::fdi && fdi::cylindersOf(head_) > d88::kTrackCount / 2) {
     // Track indices end at 163: FDI's cylinders 82 to 89 have none.
     problem_ = ContainerProblem::cylindersPastTheLast;
@@ -98,7 +118,7 @@ bool D88Image::selectLaidOut() {
   switch (container_) {
     case Container::fdi: fdi::layOutFdi(head_, fileSize_, &layout_); break;
     case Container::nfd: nfd::layOutNfd(head_, fileSize_, &layout_); break;
-    case Container::dim: dim::layOutDim(head_, fileSize_, &layout_); break;
+    case Container::dim: dim::layOutDim(head_, fileSize_, &layout_, dimAnySize_); break;
     case Container::raw: raw::layOutRaw(rawGeometry_, fileSize_, &layout_); break;
     case Container::d88:
     case Container::none: return false;

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "container.h"
 #include "terminal_name.h"
 
 /// Decides, once the locale is set from the environment, whether messages are
@@ -121,7 +122,7 @@ void reportNoVolume(int disk, const char* kind);
 void reportNoFileSystem(int disk);
 
 /// The file is none of the containers the reader tells apart (NFD r0, FDI,
-/// DIM, a plausible D88 image, a headerless image of a known size): "FILE:
+/// DIM, a D88 image by structure, a headerless image of a known size): "FILE:
 /// not a disk image" and a newline.
 void reportNotADiskImage(const char* file);
 
@@ -129,9 +130,10 @@ void reportNotADiskImage(const char* file);
 /// 0xNN not read" and a newline.
 void reportUnreadDimMedia(const char* file, int media);
 
-/// --geometry for a file with a header of its own: "d88unpack: --geometry
-/// cannot be used with CONTAINER files: FILE", the pointer to --help and a newline.
-void reportGeometryNotHeaderless(const char* file, const char* container);
+/// A file that an archive's or compressed file's signature names: "FILE:
+/// KIND, not a disk image" (KIND "a ZIP archive", "a gzip file", ...) and a
+/// newline.
+void reportArchive(const char* file, Archive archive);
 
 /// A headerless file longer than the geometry given: "FILE: longer than its
 /// geometry" and a newline.

@@ -23,6 +23,7 @@ constexpr int kTracksOption = 0x104;
 constexpr int kTextOption = 0x105;
 constexpr int kFdiOption = 0x106;
 constexpr int kGeometryOption = 0x107;
+constexpr int kContainerOption = 0x108;
 constexpr int kByteNamesOption = 0x120;
 const char* const kWholeDiskOptions[] = {"", "--raw", "--split", "--sectors", "--tracks", "--fdi"};  // by WholeDisk
 const option kLongOptions[] = {
@@ -37,6 +38,7 @@ const option kLongOptions[] = {
     {"text", no_argument, nullptr, kTextOption},
     {"fdi", no_argument, nullptr, kFdiOption},
     {"geometry", required_argument, nullptr, kGeometryOption},
+    {"container", required_argument, nullptr, kContainerOption},
     {"byte-names", no_argument, nullptr, kByteNamesOption},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},     {nullptr, 0, nullptr, 0}};
@@ -84,8 +86,12 @@ constexpr const char kHelp[] =
     "      --text            N88-BASIC and Hu-BASIC programs as their listings and\n"
     "                        those layouts' ASCII files as text, into NAME.txt\n"
     "      --fdi             write each image as an FDI file, NN.fdi\n"
+    "      --container=KIND  read FILE as KIND whatever its content: d88, fdi,\n"
+    "                        nfd, dim, or raw (headerless, of a known size or of\n"
+    "                        --geometry)\n"
     "      --geometry=CxHxSxB  read FILE as headerless with C cylinders, H heads,\n"
-    "                        S sectors a track of B bytes (as 40x2x16x256)\n"
+    "                        S sectors a track of B bytes (as 40x2x16x256),\n"
+    "                        whatever its content\n"
     "  -h, --help            show this help and exit\n"
     "  -V, --version         show the version and exit\n"
     "\n"
@@ -297,6 +303,19 @@ Command parseCommandLine(int argc, char** argv, Options* options) {
       case kByteNamesOption: options->byteNames = true; break;
       case kJsonOption: options->json = true; break;
       case kTextOption: options->text = true; break;
+      case kContainerOption: {
+        const Container kinds[] = {Container::d88, Container::fdi, Container::nfd, Container::dim,
+                                   Container::raw};
+        options->container = Container::none;
+        for (const Container kind : kinds) {
+          if (sameName(optarg, containerName(kind))) options->container = kind;
+        }
+        if (options->container == Container::none) {
+          wrongCommandLine(translate("unknown container (d88, fdi, nfd, dim or raw): "), optarg);
+          return Command::error;
+        }
+        break;
+      }
       case kGeometryOption:
         if (!parseGeometry(optarg, &options->geometry)) {
           wrongCommandLine(translate("malformed geometry (CxHxSxB, as 40x2x16x256): "), optarg);
@@ -375,6 +394,14 @@ Command parseCommandLine(int argc, char** argv, Options* options) {
   if (options->text && options->whole != WholeDisk::none) {
     wrongCommandLine(translate("--text cannot be used with "),
                      kWholeDiskOptions[static_cast<int>(options->whole)]);
+    return Command::error;
+  }
+  // A geometry is a headerless file's: no other container has one to give.
+  if (options->geometryGiven && options->container != Container::none &&
+      options->container != Container::raw) {
+    char container[32];
+    std::snprintf(container, sizeof container, "--container=%s", containerName(options->container));
+    refuseTogether("--geometry", container);
     return Command::error;
   }
   if (optind >= argc) {

@@ -68,6 +68,7 @@ struct Options {
   bool text = false;                ///< --text: BASIC programs as listings, ASCII files as text
   bool geometryGiven = false;       ///< --geometry: FILE is headerless, of `geometry`
   DiskGeometry geometry = {};
+  Container container = Container::none;  ///< --container: FILE read as this; none: by content
 };
 
 /// What main does after parsing.

@@ -159,6 +159,10 @@ const char* containerTitle(Container container) {
 // with a problem.
 bool acceptContainer(const char* imageName, bool* failed) {
   const Container container = diskImage.container();
+  if (diskImage.archive() != Archive::none) {
+    reportArchive(imageName, diskImage.archive());
+    return false;
+  }
   if (container == Container::none) {
     reportNotADiskImage(imageName);
     return false;
@@ -167,9 +171,6 @@ bool acceptContainer(const char* imageName, bool* failed) {
     case ContainerProblem::none: return true;
     case ContainerProblem::unknownMedia:
       reportUnreadDimMedia(imageName, diskImage.unreadMediaType());
-      return false;
-    case ContainerProblem::notHeaderless:
-      reportGeometryNotHeaderless(imageName, containerTitle(container));
       return false;
     case ContainerProblem::longerThanGeometry: reportLongerThanGeometry(imageName); break;
     case ContainerProblem::cut: reportContainerCut(imageName, container == Container::raw); break;
@@ -246,6 +247,7 @@ int runImageFile(Options& options) {
     return 1;
   }
   diskImage.setGeometry(options.geometryGiven ? &options.geometry : nullptr);
+  diskImage.setContainer(options.container);
   const ImageInput input = openImageInput(diskImage, options.imagePath);
   if (!input.opened) {
     if (input.terminal) {

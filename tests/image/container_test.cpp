@@ -267,8 +267,8 @@ TEST(Containers, SectorsByIdAndByWalk) {
   EXPECT_FALSE(reader.startRecordWalk(6, &walk));
 }
 
-// A geometry given for a headerless file takes it whatever its size, and is
-// refused for a file with a header of its own.
+// A geometry given takes the file as headerless whatever its size, also a
+// file with a header of its own.
 TEST(Containers, GeometryGiven) {
   fixture::ScratchDir dir;
   const auto open = [&](const Bytes& bytes, const DiskGeometry& geometry, D88Image* reader) {
@@ -289,8 +289,8 @@ TEST(Containers, GeometryGiven) {
   ASSERT_TRUE(open(Bytes(1000, 0), {5, 2, 3, 1024}, &reader));
   EXPECT_EQ(reader.containerProblem(), ContainerProblem::cut);
   ASSERT_TRUE(open(fixture::fdiOf(Bytes(1024, 0), 1, 1, 4, 256), {5, 2, 3, 1024}, &reader));
-  EXPECT_EQ(reader.container(), Container::fdi);
-  EXPECT_EQ(reader.containerProblem(), ContainerProblem::notHeaderless);
+  EXPECT_EQ(reader.container(), Container::raw);
+  EXPECT_EQ(reader.containerProblem(), ContainerProblem::cut);
   // A blank first image past the file's end is no header either.
   Bytes blank(1000, 0);
   blank[0x1E] = 0x21;

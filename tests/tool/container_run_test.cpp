@@ -557,8 +557,8 @@ TEST(ContainerRun, SharedSizesAreDecidedByTheBootRecord) {
   EXPECT_EQ(other.result.out, "01.img        CYLINDERS:40 HEADS:2 SECTORS:16 BYTES:256 SIZE:327680\n");
 }
 
-// --geometry takes a headerless file whatever its size; it is refused with a
-// container that has a header, and malformed values are command-line errors.
+// --geometry takes any file as headerless whatever its size and content, and
+// malformed values are command-line errors.
 TEST(ContainerRun, GeometryGivenOnTheCommandLine) {
   const Bytes raw = fixture::pattern(10 * 2 * 5 * 512, 4);
   {
@@ -592,10 +592,12 @@ TEST(ContainerRun, GeometryGivenOnTheCommandLine) {
               std::string::npos);
   }
   {
-    const ContainerRun run(fixture::fdiOf(raw, 10, 2, 5, 512), {"--geometry=10x2x5x512", "-l"});
+    // A file with a header of its own is headerless too: its header is its first sectors.
+    const Bytes fdi = fixture::fdiOf(raw, 10, 2, 5, 512, 512);
+    const ContainerRun run(fdi, {"--geometry=10x2x5x512", "--raw"});
     EXPECT_EQ(run.result.status, 1);
-    EXPECT_EQ(run.result.err, "d88unpack: --geometry cannot be used with FDI files: " +
-                                  run.path.string() + "\nTry 'd88unpack --help'.\n");
+    EXPECT_EQ(run.result.err, run.path.string() + ": longer than its geometry\n");
+    EXPECT_EQ(fixture::readFile(run.out / "01.img"), Bytes(fdi.begin(), fdi.begin() + static_cast<std::ptrdiff_t>(raw.size())));
   }
   for (const char* bad : {"10x2x5", "10x2x5x500", "0x2x5x512", "10x3x5x512", "83x2x5x512",
                           "10x2x65x512", "10x2x5x512x", "ax2x5x512", "10x2x5x32768"}) {

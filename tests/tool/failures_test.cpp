@@ -47,10 +47,11 @@ TEST(Failures, InputThatIsNoD88File) {
     const char* what;
     Bytes bytes;
     bool d88;
+    const char* refusal = "not a disk image";
   } cases[] = {
       {"a disk size below any header's", tooSmall, false},
       {"a track table that leads to no sector record", fixture::build({noRecord}), false},
-      {"a ZIP file", zip, false},
+      {"a ZIP file", zip, false, "a ZIP archive, not a disk image"},
       {"random bytes", fixture::pattern(100000, 5), false},
       {"a blank disk: a table of zeros", fixture::build({blankImage}), true},
       {"shorter than one header: an empty container", Bytes(687, 0xAA), true},
@@ -60,7 +61,7 @@ TEST(Failures, InputThatIsNoD88File) {
     fixture::UnpackRun run(c.bytes);
     EXPECT_EQ(run.result.status, c.d88 ? 0 : 1);
     EXPECT_EQ(run.result.out, "");
-    EXPECT_EQ(run.result.err, c.d88 ? "" : run.imagePath.string() + ": not a disk image\n");
+    EXPECT_EQ(run.result.err, c.d88 ? "" : run.imagePath.string() + ": " + c.refusal + "\n");
     EXPECT_TRUE(run.outputs().empty());
   }
   if (fixture::haveMtools()) {  // a headerless FAT volume one byte longer than any known disk

@@ -142,6 +142,7 @@ TEST(MessagesRun, InTheUsersLanguage) {
   const std::string image = run.imagePath.string();
   // Files of no container, and of one cut short, beside the run's outputs.
   fixture::writeFile(run.out / "junk.bin", Bytes(1000, 0xE5));
+  fixture::writeFile(run.out / "junk.zip", {'P', 'K', 5, 6, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
   const Bytes fdi = fixture::fdiOf(fixture::rawOf(good.image()), 2, 2, 9, 512);
   fixture::writeFile(run.out / "cut.fdi", Bytes(fdi.begin(), fdi.end() - 600));
   const int master = posix_openpt(O_RDWR | O_NOCTTY);  // a terminal given as FILE
@@ -160,9 +161,9 @@ TEST(MessagesRun, InTheUsersLanguage) {
       {"a container cut short", {"-l", "cut.fdi"}, "cut.fdi: shorter than its header says\ndisk 1: damaged\n",
        "cut.fdi: ヘッダーの示す長さより短いファイルです\nディスク 1: 壊れています\n"},
       {"--geometry of a D88 file", {"-l", "--geometry=2x2x9x512", "-d", "1", image},
-       "d88unpack: --geometry cannot be used with D88 files: " + image + "\nTry 'd88unpack --help'.\n",
-       "d88unpack: --geometry は D88 ファイルには使えません: " + image +
-           "\n'd88unpack --help' を参照してください。\n"},
+       image + ": longer than its geometry\n", image + ": ジオメトリより長いファイルです\n"},
+      {"an archive", {"-l", "junk.zip"}, "junk.zip: a ZIP archive, not a disk image\n",
+       "junk.zip: ZIP アーカイブで、ディスクイメージではありません\n"},
       {"a terminal", {"-l", terminal}, terminal + ": is a terminal\n", terminal + ": 端末です\n"},
       {"no F-BASIC volume", {"-l", "-F", "fbasic", "-d", "1", image}, "disk 1: no F-BASIC volume\n",
        "ディスク 1: F-BASIC ボリュームがありません\n"},

@@ -257,7 +257,7 @@ TEST(OptionsRun, HelpAndVersion) {
                              "--no-clobber", "--to-stdout", "--verbose", "--utf-8", "--json",
                              "--layout=LAYOUT", "n88basic", "hubasic", "fbasic", "--help", "--version",
                              "--long", "--raw", "--split", "--sectors", "--tracks", "--text", "--fdi",
-                             "--geometry=CxHxSxB", "LANGUAGE"}) {
+                             "--geometry=CxHxSxB", "--container=KIND", "LANGUAGE"}) {
       EXPECT_NE(result.out.find(name), std::string::npos) << name;
     }
   }

@@ -76,6 +76,37 @@ TEST(Options, GnuConventions) {
   }
 }
 
+// --container names one container in any case, the last one given holding;
+// --geometry goes only with raw.
+TEST(Options, ContainerForcedByName) {
+  const struct {
+    std::vector<std::string> words;
+    Command command;
+    Container container;
+  } cases[] = {
+      {{"x.img"}, Command::run, Container::none},
+      {{"--container=d88", "x.img"}, Command::run, Container::d88},
+      {{"--container", "FDI", "x.img"}, Command::run, Container::fdi},
+      {{"--container=Nfd", "x.img"}, Command::run, Container::nfd},
+      {{"--container=dim", "x.img"}, Command::run, Container::dim},
+      {{"--container=fdi", "--container=raw", "x.img"}, Command::run, Container::raw},
+      {{"--container=raw", "--geometry=40x2x16x256", "x.img"}, Command::run, Container::raw},
+      {{"--container=none", "x.img"}, Command::error, Container::none},
+      {{"--container=d8", "x.img"}, Command::error, Container::none},
+      {{"--container=", "x.img"}, Command::error, Container::none},
+      {{"--container", "x.img"}, Command::error, Container::none},
+      {{"--geometry=40x2x16x256", "--container=nfd", "x.img"}, Command::error, Container::none},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.words.empty() ? "" : c.words[0]);
+    const Parsed p = parse(c.words);
+    EXPECT_EQ(p.command, c.command);
+    if (c.command == Command::run) {
+      EXPECT_EQ(p.options.container, c.container);
+    }
+  }
+}
+
 TEST(Options, CommandsAndErrors) {
   const struct {
     std::vector<std::string> words;
