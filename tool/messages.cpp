@@ -1,19 +1,16 @@
 #include "messages.h"
 
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <unistd.h>
-#endif
 #if D88_GETTEXT
 #include <libintl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 #include <cstdio>
 #include <cstring>
 
 #include "bounded_output.h"
+#include "host/host.h"
 #include "terminal_name.h"
 
 namespace {
@@ -120,7 +117,7 @@ const char* catalogFolder() {
 }
 #endif
 
-#ifdef _WIN32
+#if D88_BUILT_IN_MESSAGES
 // Windows has no catalogs: the Japanese texts are built in, from the same
 // catalog that gettext reads elsewhere.
 struct Translation {
@@ -142,8 +139,8 @@ void chooseMessageLanguage() {
   bindtextdomain("d88unpack", catalogFolder());
   bind_textdomain_codeset("d88unpack", "UTF-8");
 #endif
-#ifdef _WIN32
-  japanese = PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_JAPANESE;
+#if D88_BUILT_IN_MESSAGES
+  japanese = userLanguageIsJapanese();
 #endif
 }
 
@@ -154,7 +151,7 @@ const char* translate(const char* english) {
 #if D88_GETTEXT
   return dgettext("d88unpack", english);
 #else
-#ifdef _WIN32
+#if D88_BUILT_IN_MESSAGES
   if (japanese) {
     for (const Translation& t : kJapanese) {
       if (std::strcmp(t.english, english) == 0) return t.japanese;

@@ -1,4 +1,6 @@
-// The few file-system operations the tool makes, the same on every system.
+// The host: what the tool asks of the machine it runs on (its files and
+// folders, signals, terminal, console and command line), the same on every
+// system. host/posix.cpp and host/windows.cpp implement it, one of them built.
 // Paths are narrow byte strings, passed unchanged on POSIX systems. On Windows
 // they are taken in the system's code page, or as UTF-8 where `utf8` is set,
 // and reach the system through its wide-character interface.
@@ -6,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <ctime>
 
 /// Which file a path or an open file is, so that two names of one file (the
@@ -107,6 +110,29 @@ constexpr bool kPathsInOneEncoding = true;
 constexpr bool kPathsInOneEncoding = false;
 #endif
 
+/// True where a backslash ends a folder's name in a path as a slash does: on
+/// Windows. Elsewhere a backslash is an ordinary byte of a name.
+#ifdef _WIN32
+constexpr bool kBackslashSeparates = true;
+#else
+constexpr bool kBackslashSeparates = false;
+#endif
+
+/// True where the system's names ignore ASCII case: Windows, macOS.
+#if defined(_WIN32) || defined(__APPLE__)
+constexpr bool kNamesIgnoreCase = true;
+#else
+constexpr bool kNamesIgnoreCase = false;
+#endif
+
+/// True where the system refuses names that Windows refuses (see
+/// isRefusedByWindows): on Windows.
+#ifdef _WIN32
+constexpr bool kRefusesWindowsNames = true;
+#else
+constexpr bool kRefusesWindowsNames = false;
+#endif
+
 /// Writes the `length` bytes of `text`, in the system's code page, into `out`
 /// (`capacity` bytes, at least 1) in UTF-8, NUL-terminated; returns the bytes
 /// written. Where paths are bytes, `text` is copied as it is.
@@ -125,3 +151,55 @@ void rememberCommandLine(int argc, char** argv);
 /// rememberCommandLine, `text` itself when there is none; elsewhere `text`,
 /// which a UTF-8 system already gives.
 const char* commandLineUtf8(const char* text);
+
+/// Keeps the bytes of standard input, output and error as they are: on
+/// Windows no "\r" added and none taken away. Does nothing elsewhere.
+void keepStandardStreamsBinary();
+
+/// From now on a write to a closed pipe fails (EPIPE) instead of ending the
+/// run: SIGPIPE is ignored. Does nothing where there is no such signal.
+void keepWritingOnClosedPipe();
+
+/// True when the user's characters are UTF-8: the locale's codeset (once it
+/// is set from the environment), on Windows the console's code page.
+bool userEncodingIsUtf8();
+
+/// True when the user's interface language is Japanese: on Windows, which
+/// has no message catalogs, its user interface language; elsewhere, where the
+/// catalogs follow the locale, false.
+bool userLanguageIsJapanese();
+
+/// True when descriptor `fd` is open: a closed standard input is no empty
+/// file, and the next file opened would take its number.
+bool isOpenDescriptor(int fd);
+
+/// A new temporary file that goes when it is closed, for reading and writing:
+/// in TMPDIR where the user names one, else in the system's temporary folder
+/// (on Windows the user's, opened with the C library's delete-on-close flag),
+/// and never left behind. Null when it cannot be made (errno tells why).
+std::FILE* openTemporaryFile();
+
+/// What openImageFile found under a path.
+struct FoundImage {
+  bool inPlace;           ///< a regular file (on Windows any file), read where it is; else a stream to copy
+  FileIdentity identity;  ///< the file's, where known
+  std::uint64_t size;     ///< the bytes of a file read in place (0 when they cannot be told)
+  int error;              ///< why it cannot be opened (an errno value); 0 for no reason given
+  bool terminal;          ///< it cannot be opened: the path names a terminal
+  bool refusalHasReason;  ///< a file read in place that the reader refuses is reported with errno's reason
+};
+
+/// Opens the image file `path` for reading, never waiting while it opens: a
+/// regular file (on Windows any file) is read in place; a FIFO, a pipe or a
+/// device is a stream to be copied, held open for the run, given once a
+/// FIFO's writer has opened it; a terminal is refused. Null when it cannot be
+/// opened (`*found` tells why).
+std::FILE* openImageFile(const char* path, FoundImage* found);
+
+/// The image file that `path` names. On Windows, whose shells leave wildcards
+/// to the program and whose file names hold no `*` or `?`, a `path` with them
+/// names the one file its last component matches (the system's own matching,
+/// folders passed over): `*several` is set where it matches more than one,
+/// and a `path` that matches none is kept, to fail as it is. Elsewhere the
+/// shell has expanded it already: `path` itself.
+const char* expandImagePath(const char* path, bool* several);
