@@ -2,8 +2,6 @@
 
 #if D88_GETTEXT
 #include <libintl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #endif
 
 #include <cstdio>
@@ -102,15 +100,14 @@ bool translating = false;
 // both find theirs; else the folder the build was configured to install to.
 const char* catalogFolder() {
   static char folder[4096];
-  const ssize_t length = readlink("/proc/self/exe", folder, sizeof folder - 64);
+  const long length = programPath(folder, sizeof folder - 64);
   if (length > 0) {
     std::size_t end = static_cast<std::size_t>(length);
     while (end > 0 && folder[end - 1] != '/') --end;
-    struct stat status {};
     static const char* const kBelow[] = {D88UNPACK_RELATIVE_LOCALEDIR, "locale"};
     for (const char* below : kBelow) {
       std::snprintf(folder + end, sizeof folder - end, "%s", below);
-      if (stat(folder, &status) == 0 && S_ISDIR(status.st_mode)) return folder;
+      if (isFolder(folder)) return folder;
     }
   }
   return D88UNPACK_LOCALEDIR;

@@ -1,5 +1,5 @@
 // The host's operations that are the same on every system, through the C++
-// library's own file-system interface.
+// library's std::filesystem.
 #include <cerrno>
 #include <filesystem>
 #include <system_error>

@@ -61,7 +61,7 @@ enum class Opened {
 
 /// Opens a new file to be put under the name `name` in `folder` (`path`
 /// names the two together) once complete, never through a symbolic link and
-/// never waiting on a FIFO. Where the file system can, the file has no name
+/// never waiting on a FIFO. Where the host can, the file has no name
 /// until complete (O_TMPFILE); elsewhere it has a temporary name of the run's
 /// own beside `name`. It is made with mode 0600, or fewer bits where its final
 /// mode has fewer: no output is ever readable by more users than once
@@ -168,6 +168,14 @@ bool userEncodingIsUtf8();
 /// has no message catalogs, its user interface language; elsewhere, where the
 /// catalogs follow the locale, false.
 bool userLanguageIsJapanese();
+
+/// Puts the path of the running program into `out` (`capacity` bytes), with
+/// no NUL after it, and returns its length; 0 or less where the system does
+/// not tell it (Linux tells it through /proc, Windows is not asked).
+long programPath(char* out, std::size_t capacity);
+
+/// True when `path` names a folder, links followed.
+bool isFolder(const char* path);
 
 /// True when descriptor `fd` is open: a closed standard input is no empty
 /// file, and the next file opened would take its number.

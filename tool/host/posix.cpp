@@ -85,7 +85,7 @@ mode_t finalMode = 0;
 uid_t finalUser = 0;
 gid_t finalGroup = 0;
 #ifdef O_TMPFILE
-int anonymousRefusedIn = -1;  // the folder whose file system refused an anonymous file
+int anonymousRefusedIn = -1;  // the folder where the host refused an anonymous file
 #endif
 
 // Ends the run as `signal` does by default. Async-signal-safe.
@@ -353,7 +353,7 @@ Opened openOutput(FolderHandle folderHandle, const char* name, const char* path,
   pendingFolder = folder;
   pendingName[0] = '\0';
   imageIdentity = image;
-  // Anonymous where the file system can: no process can open, rename or
+  // Anonymous where the host can: no process can open, rename or
   // replace it before it is complete and named.
 #ifdef O_TMPFILE
   const bool mayBeAnonymous =
@@ -458,7 +458,7 @@ bool endOutputFile(int fd, bool complete, std::uint64_t, std::time_t when, int* 
       giveFinalAttributes(fd);
     }
   }
-  // The close is checked too: some file systems report a failed write only then.
+  // The close is checked too: some hosts report a failed write only then.
   if (close(fd) != 0) fail();
   if (!done && linkedFinal) unlinkat(pendingFolder, finalName, 0);
   if (done && pendingName[0] != '\0') {
@@ -532,6 +532,15 @@ bool userLanguageIsJapanese() { return false; }
 void keepStandardStreamsBinary() {}
 
 void keepWritingOnClosedPipe() { std::signal(SIGPIPE, SIG_IGN); }
+
+long programPath(char* out, std::size_t capacity) {
+  return static_cast<long>(readlink("/proc/self/exe", out, capacity));
+}
+
+bool isFolder(const char* path) {
+  struct stat status {};
+  return stat(path, &status) == 0 && S_ISDIR(status.st_mode);
+}
 
 bool isOpenDescriptor(int fd) { return fcntl(fd, F_GETFD) != -1 || errno != EBADF; }
 

@@ -293,6 +293,13 @@ int _dowildcard = 0;
 
 void keepWritingOnClosedPipe() {}
 
+long programPath(char*, std::size_t) { return -1; }
+
+bool isFolder(const char* path) {
+  const DWORD attributes = GetFileAttributesW(widePath(path, false));
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
 bool isOpenDescriptor(int fd) { return _get_osfhandle(fd) != -1; }
 
 std::FILE* openTemporaryFile() {
