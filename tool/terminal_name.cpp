@@ -1,7 +1,5 @@
 #include "terminal_name.h"
 
-#include <cstring>
-
 #include "host/host.h"
 
 namespace {
