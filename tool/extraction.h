@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "file_system.h"
+#include "host/host.h"
 #include "messages.h"
 #include "options.h"
 #include "volume_entry.h"

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "file_system.h"
+#include "host/host.h"
 
 class D88Image;
 
@@ -27,14 +27,6 @@ struct ImageInput {
 /// image's; a FIFO is waited on until a writer opens it, a device never
 /// while it is opened, and a terminal is refused.
 ImageInput openImageInput(D88Image& reader, const char* path);
-
-/// The image file that `path` names. On Windows, whose shells leave wildcards
-/// to the program and whose file names hold no `*` or `?`, a `path` with them
-/// names the one file its last component matches (the system's own matching,
-/// folders passed over): `*several` is set where it matches more than one,
-/// and a `path` that matches none is kept, to fail as it is. Elsewhere the
-/// shell has expanded it already: `path` itself.
-const char* expandImagePath(const char* path, bool* several);
 
 /// True when `path` names standard input.
 bool isStandardInput(const char* path);

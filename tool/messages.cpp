@@ -1,19 +1,14 @@
 #include "messages.h"
 
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <unistd.h>
-#endif
 #if D88_GETTEXT
 #include <libintl.h>
-#include <sys/stat.h>
 #endif
 
 #include <cstdio>
 #include <cstring>
 
 #include "bounded_output.h"
+#include "host/host.h"
 #include "terminal_name.h"
 
 namespace {
@@ -105,22 +100,21 @@ bool translating = false;
 // both find theirs; else the folder the build was configured to install to.
 const char* catalogFolder() {
   static char folder[4096];
-  const ssize_t length = readlink("/proc/self/exe", folder, sizeof folder - 64);
+  const long length = programPath(folder, sizeof folder - 64);
   if (length > 0) {
     std::size_t end = static_cast<std::size_t>(length);
     while (end > 0 && folder[end - 1] != '/') --end;
-    struct stat status {};
     static const char* const kBelow[] = {D88UNPACK_RELATIVE_LOCALEDIR, "locale"};
     for (const char* below : kBelow) {
       std::snprintf(folder + end, sizeof folder - end, "%s", below);
-      if (stat(folder, &status) == 0 && S_ISDIR(status.st_mode)) return folder;
+      if (isFolder(folder)) return folder;
     }
   }
   return D88UNPACK_LOCALEDIR;
 }
 #endif
 
-#ifdef _WIN32
+#if D88_BUILT_IN_MESSAGES
 // Windows has no catalogs: the Japanese texts are built in, from the same
 // catalog that gettext reads elsewhere.
 struct Translation {
@@ -142,8 +136,8 @@ void chooseMessageLanguage() {
   bindtextdomain("d88unpack", catalogFolder());
   bind_textdomain_codeset("d88unpack", "UTF-8");
 #endif
-#ifdef _WIN32
-  japanese = PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_JAPANESE;
+#if D88_BUILT_IN_MESSAGES
+  japanese = userLanguageIsJapanese();
 #endif
 }
 
@@ -154,7 +148,7 @@ const char* translate(const char* english) {
 #if D88_GETTEXT
   return dgettext("d88unpack", english);
 #else
-#ifdef _WIN32
+#if D88_BUILT_IN_MESSAGES
   if (japanese) {
     for (const Translation& t : kJapanese) {
       if (std::strcmp(t.english, english) == 0) return t.japanese;

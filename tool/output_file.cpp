@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "file_system.h"
+#include "host/host.h"
 #include "output_name.h"
 #include "test_point.h"
 

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "host/host.h"
+
 namespace {
 
 // Names Windows takes as devices, not files, in every folder. COM and LPT
@@ -48,9 +50,5 @@ bool isRefusedByWindows(const char* name) {
 }
 
 bool namesFileHere(const char* name) {
-#ifdef _WIN32
-  return namesFileInFolder(name) && !isRefusedByWindows(name);
-#else
-  return namesFileInFolder(name);
-#endif
+  return namesFileInFolder(name) && !(kRefusesWindowsNames && isRefusedByWindows(name));
 }

@@ -8,7 +8,7 @@
 #include "container_check.h"
 #include "disk_shape.h"
 #include "disk_image.h"
-#include "file_system.h"
+#include "host/host.h"
 #include "image_input.h"
 #include "listing.h"
 #include "long_listing.h"
@@ -29,13 +29,7 @@ char shownLabel[decodedSize(12)];
 
 // True when `c` ends a folder's name in a path: a slash, on Windows a
 // backslash too (elsewhere a backslash is an ordinary byte of a name).
-bool isSeparator(char c) {
-#ifdef _WIN32
-  return c == '/' || c == '\\';
-#else
-  return c == '/';
-#endif
-}
+bool isSeparator(char c) { return c == '/' || (kBackslashSeparates && c == '\\'); }
 
 // Appends a slash to a folder path that does not end in one; "" stays the
 // current folder. `path` has room: it holds at most kMaxDirectoryLength bytes

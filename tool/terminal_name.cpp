@@ -1,12 +1,6 @@
 #include "terminal_name.h"
 
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <langinfo.h>
-#endif
-
-#include <cstring>
+#include "host/host.h"
 
 namespace {
 
@@ -63,17 +57,6 @@ int controlAt(const unsigned char* text, int left, bool c1) {
 }
 
 }  // namespace
-
-bool userEncodingIsUtf8() {
-#ifdef _WIN32
-  return GetConsoleOutputCP() == CP_UTF8;
-#else
-  const char* codeset = nl_langinfo(CODESET);
-  return codeset != nullptr &&
-         (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf-8") == 0 ||
-          std::strcmp(codeset, "UTF8") == 0 || std::strcmp(codeset, "utf8") == 0);
-#endif
-}
 
 Masking maskingFor(bool decoded) {
   return userEncodingIsUtf8() ? Masking::utf8 : decoded ? Masking::c0AndC1 : Masking::c0;

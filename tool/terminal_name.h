@@ -12,10 +12,6 @@ enum class Masking {
   utf8,     ///< a terminal that reads UTF-8, whatever the text: see maskControls
 };
 
-/// True when the user's characters are UTF-8: the locale's codeset (once it
-/// is set from the environment), on Windows the console's code page.
-bool userEncodingIsUtf8();
-
 /// The masking for the user's terminal: `utf8` where the user's characters
 /// are UTF-8 (the locale's codeset; on Windows the console's code page), else
 /// c0AndC1 for names decoded to UTF-8 (`decoded`, -u), else c0.

@@ -2,6 +2,8 @@
 
 #include <initializer_list>
 
+#include "host/host.h"
+
 namespace {
 
 constexpr std::uint64_t kDiskMask = 0x7F;
@@ -10,9 +12,7 @@ static_assert(kWrittenNameSlots == 1 << kSlotBits, "the slot's index is the hash
 
 // The byte as the system compares names.
 unsigned char nameByte(unsigned char c) {
-#if defined(_WIN32) || defined(__APPLE__)
-  if (c >= 'A' && c <= 'Z') return static_cast<unsigned char>(c + ('a' - 'A'));
-#endif
+  if (kNamesIgnoreCase && c >= 'A' && c <= 'Z') return static_cast<unsigned char>(c + ('a' - 'A'));
   return c;
 }
 

@@ -19,7 +19,7 @@
 #include <gtest/gtest.h>
 
 #include "expected_messages.h"
-#include "file_system.h"
+#include "host/host.h"
 #include "formatted_disk.h"
 #include "mtools_volume.h"
 #include "n88_disk.h"

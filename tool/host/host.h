@@ -1,4 +1,8 @@
-// The few file-system operations the tool makes, the same on every system.
+// The host: what the tool asks of the machine it runs on (its files and
+// folders, signals, terminal, console and command line), the same on every
+// system. host/posix.cpp and host/windows.cpp implement it, the build taking
+// the one of its system, and host/common.cpp what the two share; where the
+// systems differ by a constant, the constant is here.
 // Paths are narrow byte strings, passed unchanged on POSIX systems. On Windows
 // they are taken in the system's code page, or as UTF-8 where `utf8` is set,
 // and reach the system through its wide-character interface.
@@ -6,7 +10,60 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <ctime>
+
+// Paths and names: what differs from one system to another.
+
+/// True where the system takes a whole path in one encoding, so that a path
+/// holding UTF-8 names beside names in the code page must be converted to
+/// UTF-8 whole: on Windows. Elsewhere a path is bytes.
+#ifdef _WIN32
+constexpr bool kPathsInOneEncoding = true;
+#else
+constexpr bool kPathsInOneEncoding = false;
+#endif
+
+/// True where a backslash ends a folder's name in a path as a slash does: on
+/// Windows. Elsewhere a backslash is an ordinary byte of a name.
+#ifdef _WIN32
+constexpr bool kBackslashSeparates = true;
+#else
+constexpr bool kBackslashSeparates = false;
+#endif
+
+/// True where the system's names ignore ASCII case: Windows, macOS.
+#if defined(_WIN32) || defined(__APPLE__)
+constexpr bool kNamesIgnoreCase = true;
+#else
+constexpr bool kNamesIgnoreCase = false;
+#endif
+
+/// True where the system refuses names that Windows refuses (see
+/// isRefusedByWindows): on Windows.
+#ifdef _WIN32
+constexpr bool kRefusesWindowsNames = true;
+#else
+constexpr bool kRefusesWindowsNames = false;
+#endif
+
+/// Writes the `length` bytes of `text`, in the system's code page, into `out`
+/// (`capacity` bytes, at least 1) in UTF-8, NUL-terminated; returns the bytes
+/// written. Where paths are bytes, `text` is copied as it is.
+int codePageToUtf8(const char* text, int length, char* out, int capacity);
+
+/// The size of the file `path`; false when it cannot be looked up.
+bool fileSize(const char* path, bool utf8, std::uintmax_t* size);
+
+/// True when `path` names a folder, links followed.
+bool isFolder(const char* path);
+
+/// Puts the path of the running program into `out` (`capacity` bytes), with
+/// no NUL after it, and returns its length; 0 or less where the system does
+/// not tell it (Linux tells it through /proc, Windows is not asked).
+long programPath(char* out, std::size_t capacity);
+
+// The image file.
 
 /// Which file a path or an open file is, so that two names of one file (the
 /// same path, a hard link, a symbolic link) are known as one. On Windows no
@@ -19,6 +76,44 @@ struct FileIdentity {
 
 /// The identity of the open file `fd`; not known when it is no regular file.
 FileIdentity identityOf(int fd);
+
+/// The image file that `path` names. On Windows, whose shells leave wildcards
+/// to the program and whose file names hold no `*` or `?`, a `path` with them
+/// names the one file its last component matches (the system's own matching,
+/// folders passed over): `*several` is set where it matches more than one,
+/// and a `path` that matches none is kept, to fail as it is. Elsewhere the
+/// shell has expanded it already: `path` itself.
+const char* expandImagePath(const char* path, bool* several);
+
+/// What openImageFile found under a path.
+struct FoundImage {
+  bool inPlace;           ///< a regular file (on Windows any file), read where it is; else a stream to copy
+  FileIdentity identity;  ///< the file's, where known
+  std::uint64_t size;     ///< the bytes of a file read in place (0 when they cannot be told)
+  int error;              ///< why it cannot be opened (an errno value); 0 for no reason given
+  bool terminal;          ///< it cannot be opened: the path names a terminal
+  bool refusalHasReason;  ///< a file read in place that the reader then refuses is reported with
+                          ///< errno's reason (on Windows), else with none
+};
+
+/// Opens the image file `path` for reading, never waiting while it opens: a
+/// regular file (on Windows any file) is read in place; a FIFO, a pipe or a
+/// device is a stream to be copied, held open for the run, given once a
+/// FIFO's writer has opened it; a terminal is refused. Null when it cannot be
+/// opened (`*found` tells why).
+std::FILE* openImageFile(const char* path, FoundImage* found);
+
+/// True when descriptor `fd` is open: a closed standard input is no empty
+/// file, and the next file opened would take its number.
+bool isOpenDescriptor(int fd);
+
+/// A new temporary file that goes when it is closed, for reading and writing:
+/// in TMPDIR where the user names one, else in the system's temporary folder
+/// (on Windows the user's, opened with the C library's delete-on-close flag),
+/// and never left behind. Null when it cannot be made (errno tells why).
+std::FILE* openTemporaryFile();
+
+// The destination: its folders and the files written into them.
 
 /// A folder of the destination, held open while files are written into it:
 /// a descriptor on POSIX systems, where every file and folder below it is
@@ -58,7 +153,7 @@ enum class Opened {
 
 /// Opens a new file to be put under the name `name` in `folder` (`path`
 /// names the two together) once complete, never through a symbolic link and
-/// never waiting on a FIFO. Where the file system can, the file has no name
+/// never waiting on a FIFO. Where the host can, the file has no name
 /// until complete (O_TMPFILE); elsewhere it has a temporary name of the run's
 /// own beside `name`. It is made with mode 0600, or fewer bits where its final
 /// mode has fewer: no output is ever readable by more users than once
@@ -86,34 +181,38 @@ Opened openOutput(FolderHandle folder, const char* name, const char* path, bool 
 /// under -n a name that appeared meanwhile is kept. `size` is unused.
 bool endOutputFile(int fd, bool complete, std::uint64_t size, std::time_t when, int* error);
 
+/// Writes all `size` bytes to `fd`; false when it cannot.
+bool writeAll(int fd, const std::uint8_t* data, std::size_t size);
+
+// Signals.
+
 /// From now on SIGINT, SIGTERM, SIGHUP and SIGQUIT (on Windows the console's
 /// Ctrl-C, Ctrl-Break and close events) remove the file being written, as
 /// endOutputFile does for a failure, then end the run as the signal would; and
 /// SIGXFSZ is ignored, so that a write past the file-size limit fails (EFBIG).
 void removeOutputOnInterrupt();
 
-/// Writes all `size` bytes to `fd`; false when it cannot.
-bool writeAll(int fd, const std::uint8_t* data, std::size_t size);
+/// From now on a write to a closed pipe fails (EPIPE) instead of ending the
+/// run: SIGPIPE is ignored. Does nothing where there is no such signal.
+void keepWritingOnClosedPipe();
 
-/// The size of the file `path`; false when it cannot be looked up.
-bool fileSize(const char* path, bool utf8, std::uintmax_t* size);
-
-/// True where the system takes a whole path in one encoding, so that a path
-/// holding UTF-8 names beside names in the code page must be converted to
-/// UTF-8 whole: on Windows. Elsewhere a path is bytes.
-#ifdef _WIN32
-constexpr bool kPathsInOneEncoding = true;
-#else
-constexpr bool kPathsInOneEncoding = false;
-#endif
-
-/// Writes the `length` bytes of `text`, in the system's code page, into `out`
-/// (`capacity` bytes, at least 1) in UTF-8, NUL-terminated; returns the bytes
-/// written. Where paths are bytes, `text` is copied as it is.
-int codePageToUtf8(const char* text, int length, char* out, int capacity);
+// The terminal, the console and the command line.
 
 /// True when `fd` is a terminal.
 bool isTerminal(int fd);
+
+/// True when the user's characters are UTF-8: the locale's codeset (once it
+/// is set from the environment), on Windows the console's code page.
+bool userEncodingIsUtf8();
+
+/// True when the user's interface language is Japanese: on Windows, which
+/// has no message catalogs, its user interface language; elsewhere, where the
+/// catalogs follow the locale, false.
+bool userLanguageIsJapanese();
+
+/// Keeps the bytes of standard input, output and error as they are: on
+/// Windows no "\r" added and none taken away. Does nothing elsewhere.
+void keepStandardStreamsBinary();
 
 /// Keeps the argument vector as main received it, and on Windows each
 /// argument in UTF-8, converted once from the wide command line where no

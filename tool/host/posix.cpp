@@ -1,57 +1,35 @@
-#include "file_system.h"
+#include "host.h"
 
-#ifdef _WIN32
 #include <fcntl.h>
-#include <direct.h>
-#include <io.h>
-#include <sys/stat.h>
-#include <sys/utime.h>
-#include <windows.h>
-#include <shellapi.h>
-#else
-#include <fcntl.h>
+#include <langinfo.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 #if defined(__linux__) && __has_include(<linux/openat2.h>)
 #include <linux/openat2.h>
 #endif
-#endif
 
 #include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <system_error>
 
+#include "host_internal.h"
 #include "test_point.h"
 
 namespace {
 
-#ifdef _WIN32
-// The wide path of a narrow one: UTF-8, or the system's code page as the C
-// library's narrow functions read it. Empty when it cannot be converted.
-constexpr int kWidePathSize = 32768;
-const wchar_t* widePath(const char* path, bool utf8) {
-  static wchar_t wide[2][kWidePathSize];
-  static int next = 0;
-  wchar_t* out = wide[next];
-  next = 1 - next;  // two paths may be needed at once
-  if (MultiByteToWideChar(utf8 ? CP_UTF8 : CP_ACP, 0, path, -1, out, kWidePathSize) == 0) {
-    out[0] = L'\0';
-  }
-  return out;
+// Creates the folder `path` and any missing parents, following links as the
+// user's own destination may.
+bool makeFolders(const char* path, bool utf8) {
+  // Most folders are new ones in a folder that exists: one call makes them.
+  if (mkdir(path, 0777) == 0) return true;
+  return makeMissingFolders(path, utf8);
 }
-std::filesystem::path nativePath(const char* path, bool utf8) {
-  return std::filesystem::path(widePath(path, utf8));
-}
-#else
-const char* nativePath(const char* path, bool) { return path; }
-#endif
-
-bool makeFolders(const char* path, bool utf8);
 
 // The file being written, as an interruption finds it to remove it: its
 // folder and its temporary name, if it has one, kept in static storage for the
@@ -67,177 +45,7 @@ unsigned temporaryCount = 0;
 
 }  // namespace
 
-#ifdef _WIN32
-
-FileIdentity identityOf(int) { return {false, 0, 0}; }
-
-namespace {
-
-wchar_t pendingPath[kWidePathSize];  // the open file: the new file, or the temporary one
-wchar_t finalPath[kWidePathSize];    // the name a temporary file replaces
-char temporaryPath[kWidePathSize];
-
-// `path` as a held folder: opened for its attributes, shared for reading and
-// writing but not for deletion, so that it cannot be renamed or removed while
-// held. Unless `mayBeLink`, a link (a reparse point) is refused.
-FolderHandle holdFolder(const wchar_t* path, bool mayBeLink) {
-  const HANDLE folder =
-      CreateFileW(path, FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                  nullptr, OPEN_EXISTING,
-                  FILE_FLAG_BACKUP_SEMANTICS | (mayBeLink ? 0 : FILE_FLAG_OPEN_REPARSE_POINT), nullptr);
-  if (folder == INVALID_HANDLE_VALUE) {
-    errno = GetLastError() == ERROR_ACCESS_DENIED ? EACCES : ENOENT;
-    return kNoFolder;
-  }
-  BY_HANDLE_FILE_INFORMATION information{};
-  if (!GetFileInformationByHandle(folder, &information) ||
-      (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 ||
-      (!mayBeLink && (information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)) {
-    CloseHandle(folder);
-    errno = ENOTDIR;
-    return kNoFolder;
-  }
-  return reinterpret_cast<FolderHandle>(folder);
-}
-
-// Creates `path`, never opening what is there; shared for deletion, so that
-// an interruption can remove it while it is open.
-int createAt(const wchar_t* path) {
-  std::wcscpy(pendingPath, path);
-  phase = kOpening;
-  const HANDLE file = CreateFileW(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                  nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-  int fd = -1;
-  if (file == INVALID_HANDLE_VALUE) {
-    const DWORD error = GetLastError();
-    errno = error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ? EEXIST
-            : error == ERROR_ACCESS_DENIED                             ? EACCES
-                                                                       : ENOENT;
-  } else {
-    fd = _open_osfhandle(reinterpret_cast<std::intptr_t>(file), _O_WRONLY | _O_BINARY);
-    if (fd < 0) {
-      CloseHandle(file);
-      DeleteFileW(path);
-    }
-  }
-  phase = fd >= 0 ? kOpen : kIdle;
-  return fd;
-}
-
-BOOL WINAPI onConsoleEvent(DWORD event) {
-  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT && event != CTRL_CLOSE_EVENT) return FALSE;
-  while (phase == kOpening) Sleep(1);
-  if (phase == kOpen) DeleteFileW(pendingPath);
-  ExitProcess(STATUS_CONTROL_C_EXIT);  // as the default handler ends the process
-}
-
-}  // namespace
-
-FolderHandle openDestination(const char* path, bool utf8, bool make) {
-  if (make && path[0] != '\0' && !makeFolders(path, utf8)) return kNoFolder;
-  return holdFolder(path[0] == '\0' ? L"." : widePath(path, utf8), true);
-}
-
-FolderHandle openFolderBelow(FolderHandle parent, const char*, const char* path, bool utf8,
-                             bool make, bool* created) {
-  if (created != nullptr) *created = false;
-  if (parent == kNoFolder) {
-    errno = ENOENT;
-    return kNoFolder;
-  }
-  if (make && _wmkdir(widePath(path, utf8)) == 0 && created != nullptr) *created = true;
-  return holdFolder(widePath(path, utf8), false);
-}
-
-void closeFolder(FolderHandle folder) {
-  if (folder != kNoFolder) CloseHandle(reinterpret_cast<HANDLE>(folder));
-}
-
-bool setFolderTime(FolderHandle folder, const char*, bool, std::time_t when) {
-  const std::uint64_t ticks = (static_cast<std::uint64_t>(when) + 11644473600ULL) * 10000000ULL;
-  const FILETIME time{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
-  return SetFileTime(reinterpret_cast<HANDLE>(folder), nullptr, &time, &time) != 0;
-}
-
-Opened openOutput(FolderHandle, const char* name, const char* path, bool utf8, bool keepExisting,
-                  const FileIdentity&, const char* imagePath, int* fd) {
-  replacing = false;
-  testPoint("open", path);
-  *fd = createAt(widePath(path, utf8));
-  if (*fd >= 0) return Opened::created;
-  if (errno != EEXIST) return Opened::failed;
-  if (keepExisting) return Opened::kept;
-  std::error_code error;
-  if (imagePath != nullptr &&
-      std::filesystem::equivalent(nativePath(imagePath, false), nativePath(path, utf8), error) &&
-      !error) {
-    return Opened::image;
-  }
-  const DWORD attributes = GetFileAttributesW(widePath(path, utf8));
-  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
-    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-      errno = EISDIR;
-      return Opened::failed;
-    }
-    if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) {
-      errno = EACCES;
-      return Opened::failed;
-    }
-  }
-  std::wcscpy(finalPath, widePath(path, utf8));
-  const int folderLength = static_cast<int>(std::strlen(path) - std::strlen(name));
-  for (int attempt = 0; attempt < 64 && *fd < 0; ++attempt) {
-    std::snprintf(temporaryPath, sizeof temporaryPath, "%.*s.d88unpack-%lu-%u.tmp", folderLength,
-                  path, static_cast<unsigned long>(GetCurrentProcessId()), temporaryCount++);
-    *fd = createAt(widePath(temporaryPath, utf8));
-    if (*fd < 0 && errno != EEXIST) return Opened::failed;
-  }
-  if (*fd < 0) return Opened::failed;
-  replacing = true;
-  return Opened::replacing;
-}
-
-bool endOutputFile(int fd, bool complete, std::uint64_t, std::time_t when, int* error) {
-  *error = 0;
-  bool done = complete;
-  if (done && when != -1) {
-    __utimbuf64 times{when, when};
-    _futime64(fd, &times);  // a time it cannot take is no failure
-  }
-  testPoint("close", "");
-  if (_close(fd) != 0 && done) {
-    done = false;
-    *error = errno;
-  }
-  if (done && replacing) {
-    testPoint("rename", "");
-    if (MoveFileExW(pendingPath, finalPath, MOVEFILE_REPLACE_EXISTING) == 0) {
-      done = false;
-      *error = EACCES;
-    }
-  }
-  if (!done) DeleteFileW(pendingPath);
-  phase = kIdle;
-  replacing = false;
-  return done;
-}
-
-void removeOutputOnInterrupt() { SetConsoleCtrlHandler(onConsoleEvent, TRUE); }
-
-bool writeAll(int fd, const std::uint8_t* data, std::size_t size) {
-  while (size > 0) {
-    const unsigned chunk = size < 0x40000000 ? static_cast<unsigned>(size) : 0x40000000u;
-    const int written = _write(fd, data, chunk);
-    if (written <= 0) return false;
-    data += written;
-    size -= static_cast<std::size_t>(written);
-  }
-  return true;
-}
-
-bool isTerminal(int fd) { return _isatty(fd) != 0; }
-
-#else
+std::filesystem::path nativePath(const char* path, bool) { return path; }
 
 FileIdentity identityOf(int fd) {
   struct stat status {};
@@ -277,7 +85,7 @@ mode_t finalMode = 0;
 uid_t finalUser = 0;
 gid_t finalGroup = 0;
 #ifdef O_TMPFILE
-int anonymousRefusedIn = -1;  // the folder whose file system refused an anonymous file
+int anonymousRefusedIn = -1;  // the folder where the host refused an anonymous file
 #endif
 
 // Ends the run as `signal` does by default. Async-signal-safe.
@@ -545,7 +353,7 @@ Opened openOutput(FolderHandle folderHandle, const char* name, const char* path,
   pendingFolder = folder;
   pendingName[0] = '\0';
   imageIdentity = image;
-  // Anonymous where the file system can: no process can open, rename or
+  // Anonymous where the host can: no process can open, rename or
   // replace it before it is complete and named.
 #ifdef O_TMPFILE
   const bool mayBeAnonymous =
@@ -650,7 +458,7 @@ bool endOutputFile(int fd, bool complete, std::uint64_t, std::time_t when, int* 
       giveFinalAttributes(fd);
     }
   }
-  // The close is checked too: some file systems report a failed write only then.
+  // The close is checked too: some hosts report a failed write only then.
   if (close(fd) != 0) fail();
   if (!done && linkedFinal) unlinkat(pendingFolder, finalName, 0);
   if (done && pendingName[0] != '\0') {
@@ -700,101 +508,133 @@ bool writeAll(int fd, const std::uint8_t* data, std::size_t size) {
 
 bool isTerminal(int fd) { return isatty(fd) == 1; }
 
-#endif
-
 int codePageToUtf8(const char* text, int length, char* out, int capacity) {
   int written = 0;
-#ifdef _WIN32
-  static wchar_t wide[kWidePathSize];
-  const int units = length > 0 ? MultiByteToWideChar(CP_ACP, 0, text, length, wide, kWidePathSize) : 0;
-  if (units > 0) {
-    written = WideCharToMultiByte(CP_UTF8, 0, wide, units, out, capacity - 1, nullptr, nullptr);
-  }
-#else
   written = length < capacity - 1 ? length : capacity - 1;
   for (int k = 0; k < written; ++k) out[k] = text[k];
-#endif
   out[written] = '\0';
   return written;
 }
 
-bool fileSize(const char* path, bool utf8, std::uintmax_t* size) {
-  std::error_code error;
-  *size = std::filesystem::file_size(nativePath(path, utf8), error);
-  return !error;
+void rememberCommandLine(int, char**) {}
+
+const char* commandLineUtf8(const char* text) { return text; }
+
+bool userEncodingIsUtf8() {
+  const char* codeset = nl_langinfo(CODESET);
+  return codeset != nullptr &&
+         (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf-8") == 0 ||
+          std::strcmp(codeset, "UTF8") == 0 || std::strcmp(codeset, "utf8") == 0);
+}
+
+bool userLanguageIsJapanese() { return false; }
+
+void keepStandardStreamsBinary() {}
+
+void keepWritingOnClosedPipe() { std::signal(SIGPIPE, SIG_IGN); }
+
+long programPath(char* out, std::size_t capacity) {
+  return static_cast<long>(readlink("/proc/self/exe", out, capacity));
+}
+
+bool isFolder(const char* path) {
+  struct stat status {};
+  return stat(path, &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+bool isOpenDescriptor(int fd) { return fcntl(fd, F_GETFD) != -1 || errno != EBADF; }
+
+std::FILE* openTemporaryFile() {
+  // In TMPDIR where the user names one (the C library's tmpfile does not
+  // look), removed at once so that nothing is left behind whatever happens.
+  const char* folder = std::getenv("TMPDIR");
+  char name[4096];
+  if (folder == nullptr || folder[0] == '\0' ||
+      std::snprintf(name, sizeof name, "%s/d88unpack-XXXXXX", folder) >= static_cast<int>(sizeof name)) {
+    return std::tmpfile();
+  }
+  const int fd = mkstemp(name);
+  if (fd < 0) return nullptr;
+  unlink(name);
+  std::FILE* file = fdopen(fd, "w+b");
+  if (file == nullptr) close(fd);
+  return file;
 }
 
 namespace {
 
-// Creates the folder `path` and any missing parents, following links as the
-// user's own destination may.
-bool makeFolders(const char* path, bool utf8) {
-  // Most folders are new ones in a folder that exists: one call makes them.
-#ifdef _WIN32
-  if (_wmkdir(widePath(path, utf8)) == 0) return true;
-#else
-  if (mkdir(path, 0777) == 0) return true;
-#endif
-  // Else the missing parents too; a failure leaves its real cause in errno:
-  // the parent that could not be made, or the file that stands in the way.
-  std::error_code error;
-  std::filesystem::create_directories(nativePath(path, utf8), error);
-  std::error_code probe;
-  if (std::filesystem::is_directory(nativePath(path, utf8), probe)) return true;
-  const std::error_condition cause = error.default_error_condition();
-  if (error && cause.category() == std::generic_category()) {
-    errno = cause.value();
-  } else if (std::filesystem::exists(nativePath(path, utf8), probe)) {
-    errno = ENOTDIR;
+// A FILE that cannot be positioned (a FIFO, a pipe, a device), held open for
+// the run once read: while it is, an entry whose name reaches the FIFO opens
+// it for writing and finds the image, which is never written over.
+std::FILE* heldStream = nullptr;
+
+// Makes `fd`, opened without waiting on a FIFO or a device of `status`, a
+// descriptor that reads the stream to its end: a FIFO once its writer came, as
+// cat waits for it; a device as it gives its bytes. A terminal is refused, as
+// for standard input. -1 when it fails (`found` tells why).
+int openStream(int fd, const struct stat& status, FoundImage* found) {
+  if (isatty(fd)) {
+    found->terminal = true;
+    close(fd);
+    return -1;
   }
-  if (errno == EEXIST) errno = ENOTDIR;  // something that is no folder is in the way
-  return false;
+  // Opened without waiting, a FIFO that no writer has opened yet is not
+  // ready until one has: it then holds bytes, or has ended.
+  pollfd ready{fd, POLLIN, 0};
+  while (S_ISFIFO(status.st_mode) && poll(&ready, 1, -1) < 0 && errno == EINTR) {
+  }
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags == -1 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == -1) {
+    found->error = errno;
+    close(fd);
+    return -1;
+  }
+  return fd;
 }
 
 }  // namespace
 
-#ifdef _WIN32
-namespace {
-// A command line holds at most 32767 characters, so at most half as many
-// arguments, and in UTF-8 at most three bytes a character.
-constexpr int kMaxArguments = 16384;
-constexpr int kUtf8Room = 3 * 32768 + kMaxArguments;
-char* originalArguments[kMaxArguments];
-const char* utf8Arguments[kMaxArguments];
-char utf8Text[kUtf8Room];
-int originalCount = 0;
-}  // namespace
-#endif
-
-void rememberCommandLine(int argc, char** argv) {
-#ifdef _WIN32
-  originalCount = argc < kMaxArguments ? argc : kMaxArguments;
-  for (int k = 0; k < originalCount; ++k) {
-    originalArguments[k] = argv[k];
-    utf8Arguments[k] = nullptr;
+std::FILE* openImageFile(const char* path, FoundImage* found) {
+  *found = FoundImage{false, {false, 0, 0}, 0, 0, false, false};
+  // Opened without waiting: neither a FIFO nor a device can hold it here.
+  int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  struct stat status {};
+  if (fd < 0) {
+    found->error = errno;
+    return nullptr;
   }
-  int count = 0;
-  LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
-  int used = 0;
-  for (int k = 0; wide != nullptr && k < originalCount && k < count; ++k) {
-    const int length = WideCharToMultiByte(CP_UTF8, 0, wide[k], -1, utf8Text + used,
-                                           kUtf8Room - used, nullptr, nullptr);
-    if (length == 0) break;
-    utf8Arguments[k] = utf8Text + used;
-    used += length;
+  if (fstat(fd, &status) != 0 || S_ISDIR(status.st_mode)) {
+    found->error = S_ISDIR(status.st_mode) ? EISDIR : errno;
+    close(fd);
+    return nullptr;
   }
-  if (wide != nullptr) LocalFree(wide);
-#else
-  (void)argc;
-  (void)argv;
-#endif
+  if (S_ISREG(status.st_mode)) {
+    std::FILE* stream = fdopen(fd, "rb");
+    if (stream == nullptr) {
+      close(fd);
+      return nullptr;
+    }
+    found->inPlace = true;
+    found->identity = identityOf(fd);
+    found->size = static_cast<std::uint64_t>(status.st_size);
+    return stream;
+  }
+  // A stream that cannot be positioned: copied as standard input is.
+  fd = openStream(fd, status, found);
+  if (fd < 0) return nullptr;
+  std::FILE* from = fdopen(fd, "rb");
+  if (from == nullptr) {
+    found->error = errno;
+    close(fd);
+    return nullptr;
+  }
+  heldStream = from;
+  found->identity = {true, static_cast<std::uint64_t>(status.st_dev),
+                     static_cast<std::uint64_t>(status.st_ino)};
+  return from;
 }
 
-const char* commandLineUtf8(const char* text) {
-#ifdef _WIN32
-  for (int k = 0; k < originalCount; ++k) {
-    if (originalArguments[k] == text) return utf8Arguments[k] != nullptr ? utf8Arguments[k] : text;
-  }
-#endif
-  return text;
+const char* expandImagePath(const char* path, bool* several) {
+  *several = false;
+  return path;
 }
