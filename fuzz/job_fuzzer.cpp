@@ -27,9 +27,9 @@
 #include "basic_model.h"
 #include "basic_text.h"
 #include "container_model.h"
-#include "disk_image.h"
 #include "disk_shape.h"
 #include "fuzz_input.h"
+#include "job.h"
 #include "little_endian.h"
 #include "long_listing.h"
 #include "output_file.h"
@@ -39,12 +39,11 @@
 #include "walk.h"
 #include "whole_disk.h"
 
-D88Image diskImage;
-
 namespace fs = std::filesystem;
 
 namespace {
 
+Job* job = nullptr;  // every input's, made once: its buffers are large
 fs::path root;       // holds only `work`
 fs::path work;       // holds only the image and `out`
 fs::path imagePath;
@@ -205,6 +204,7 @@ void expectTextFiles(const fs::path& folder, const Files& model, const Files& ex
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  job = new Job;
   std::string pattern = (fs::temp_directory_path() / "d88-job-fuzz-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) fail("cannot make a scratch folder");
   root = pattern;
@@ -230,6 +230,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::writeInput(imagePath, data, size);
+  D88Image& diskImage = job->image;
   if (!diskImage.open(imagePath.c_str())) fail("a regular file did not open");
   const int imageFd = open(imagePath.c_str(), O_RDONLY);
   // Each layout a run of its own, with the budget of one.
@@ -237,7 +238,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto runWith = [&](int k) {
     budgets[k] = budgetFor(size);
     return Extractor{Sink::files, false, imageFile(imagePath.c_str(), identityOf(imageFd)), nullptr,
-                     false, false, false, DiskNaming::number, false, &budgets[k]};
+                     false, false, false, DiskNaming::number, false, &budgets[k], job};
   };
   const Extractor run = runWith(0), n88Run = runWith(2), huRun = runWith(3), rawRun = runWith(4),
                   splitRun = runWith(5), fbRun = runWith(6), fdiRun = runWith(7);

@@ -71,6 +71,8 @@ struct NameSelection {
   int matched;
 };
 
+struct Job;
+
 /// What the walk over an image does with each entry, made once per run.
 struct Extractor {
   Sink sink;
@@ -83,4 +85,5 @@ struct Extractor {
   DiskNaming diskNaming; ///< how reports about entries name their disk
   bool text;             ///< --text: BASIC programs as listings, ASCII files as text
   OutputBudget* budget;  ///< what the run may still write
+  Job* job;              ///< the job it belongs to: its reader and its buffers
 };

@@ -2,14 +2,13 @@
 // extracts each entry's file.
 #include <clocale>
 #include <cstdio>
+#include <memory>
 
-#include "disk_image.h"
 #include "host/host.h"
+#include "job.h"
 #include "messages.h"
 #include "options.h"
 #include "run.h"
-
-D88Image diskImage;
 
 int main(int argc, char** argv) {
   // The listing, the messages and the files' bytes are the same on every
@@ -22,7 +21,9 @@ int main(int argc, char** argv) {
   chooseMessageLanguage();
   // The command line's own words in messages are shown as names are.
   if (isTerminal(2)) maskNamesInMessages(maskingFor(false));
-  Options options;
+  // The one job of the run, allocated once: its buffers are large.
+  const std::unique_ptr<Job> job(new Job);
+  Options& options = job->options;
   switch (parseCommandLine(argc, argv, &options)) {
     case Command::usage:
       reportUsage(argc > 0 && argv[0] != nullptr ? argv[0] : "d88unpack");
@@ -51,5 +52,5 @@ int main(int argc, char** argv) {
   }
   // An interrupted run leaves no file cut short under its name.
   if (options.sink == Sink::files) removeOutputOnInterrupt();
-  return runImageFile(options);
+  return runImageFile(*job);
 }

@@ -7,9 +7,9 @@
 #include "bounded_output.h"
 #include "container_check.h"
 #include "disk_shape.h"
-#include "disk_image.h"
 #include "host/host.h"
 #include "image_input.h"
+#include "job.h"
 #include "listing.h"
 #include "long_listing.h"
 #include "messages.h"
@@ -20,12 +20,6 @@
 #include "whole_disk.h"
 
 namespace {
-
-OutputFolder folder{{}, false, kNoFolder};
-Volume volume;
-char diskName[decodedSize(16)];
-char volumeLabel[12];
-char shownLabel[decodedSize(12)];
 
 // True when `c` ends a folder's name in a path: a slash, on Windows a
 // backslash too (elsewhere a backslash is an ordinary byte of a name).
@@ -42,17 +36,16 @@ void endInSlash(char* path) {
   }
 }
 
-// The destination, opened once and held for the whole run: every file and
-// folder is opened below it.
-FolderHandle destination = kNoFolder;
-int destinationError = 0;
-
-// Sets `folder` to `directory` (null: the current folder), then, with `disk`
+// Sets the job's folder to `directory` (null: the current folder), then, with `disk`
 // above 0, its folder for that disk; creates it when files are to be written.
 // The destination may be a link, the user's choice; a disk's folder below it
 // is never followed through one. A folder that cannot be made is reported
 // once, like a file.
-bool prepareFolder(const Options& options, const char* directory, int disk) {
+bool prepareFolder(Job& job, const char* directory, int disk) {
+  const Options& options = job.options;
+  OutputFolder& folder = job.folder;
+  FolderHandle& destination = job.destination;
+  int& destinationError = job.destinationError;
   std::snprintf(folder.path, sizeof folder.path, "%s", directory != nullptr ? directory : "");
   folder.usable = true;
   if (folder.handle != destination) closeFolder(folder.handle);
@@ -89,7 +82,9 @@ bool prepareFolder(const Options& options, const char* directory, int disk) {
 // under -F auto the first that the image holds: FAT (from its boot record,
 // else from its media byte's geometry where it fits the disk), N88-BASIC,
 // Hu-BASIC, F-BASIC, then the flat layout where its directory is there at all.
-bool mountLayout(Layout layout) {
+bool mountLayout(Job& job, Layout layout) {
+  D88Image& diskImage = job.image;
+  Volume& volume = job.volume;
   switch (layout) {
     case Layout::flat: return mountVolume(diskImage, FileSystem::flat, false, &volume);
     case Layout::fat: return mountVolume(diskImage, FileSystem::fat, false, &volume);
@@ -109,7 +104,9 @@ bool mountLayout(Layout layout) {
 
 // When the default layout found no directory on the image, tells of a volume
 // that -F auto would read instead.
-void hintOtherLayout(int disk) {
+void hintOtherLayout(Job& job, int disk) {
+  D88Image& diskImage = job.image;
+  Volume& volume = job.volume;
   const char* kind = mountVolume(diskImage, FileSystem::fat, true, &volume)        ? translate("a FAT")
                      : mountVolume(diskImage, FileSystem::n88basic, false, &volume) ? translate("an N88-BASIC")
                      : mountVolume(diskImage, FileSystem::hubasic, false, &volume)  ? translate("a Hu-BASIC")
@@ -151,7 +148,7 @@ const char* containerTitle(Container container) {
 // What the reader found of the file's container, reported once. False when
 // nothing can be read of it; `*failed` is set for a container that is read
 // with a problem.
-bool acceptContainer(const char* imageName, bool* failed) {
+bool acceptContainer(const D88Image& diskImage, const char* imageName, bool* failed) {
   const Container container = diskImage.container();
   if (diskImage.archive() != Archive::none) {
     reportArchive(imageName, diskImage.archive());
@@ -178,41 +175,44 @@ bool acceptContainer(const char* imageName, bool* failed) {
 
 // The label of the mounted FAT volume as -L and --json show it; null for
 // none, or for another layout.
-const char* shownVolumeLabel(const Options& options, bool mounted) {
-  if (!mounted || volume.system != FileSystem::fat ||
-      !readFatVolumeLabel(diskImage, volume.fat, volumeLabel)) {
+const char* shownVolumeLabel(Job& job, bool mounted) {
+  if (!mounted || job.volume.system != FileSystem::fat ||
+      !readFatVolumeLabel(job.image, job.volume.fat, job.volumeLabel)) {
     return nullptr;
   }
   int columns = 0;
-  return shownName(volumeLabel, options.utf8, NameCharset::shiftJis, shownLabel, sizeof shownLabel,
-                   &columns);
+  return shownName(job.volumeLabel, job.options.utf8, NameCharset::shiftJis, job.shownLabel,
+                   sizeof job.shownLabel, &columns);
 }
 
 // -L: the current image's line, naming its FAT volume's label when it has one.
-void describeDiskLong(const Options& options, int number, const char* name, bool mounted) {
+void describeDiskLong(Job& job, int number, const char* name, bool mounted) {
+  D88Image& diskImage = job.image;
   printLongDiskLine(LongDisk{number, name, containerTitle(diskImage.container()), diskImage.mediaType(),
                              measureDiskShape(diskImage),
-                             mounted ? fileSystemName(volume.system) : "none",
-                             shownVolumeLabel(options, mounted)});
+                             mounted ? fileSystemName(job.volume.system) : "none",
+                             shownVolumeLabel(job, mounted)});
 }
 
 // -v, -L and --json: the current image, numbered from 1, before its entries.
-void describeDisk(const Options& options, int number, const char* layout, bool mounted = false) {
+void describeDisk(Job& job, int number, const char* layout, bool mounted = false) {
+  const Options& options = job.options;
+  D88Image& diskImage = job.image;
   const char* name = diskImage.diskName();
   if (options.utf8) {
-    decodeShiftJis(name, diskName, sizeof diskName);
-    name = diskName;
+    decodeShiftJis(name, job.diskName, sizeof job.diskName);
+    name = job.diskName;
   }
   if (options.json) {
     // What -L tells besides, measured only for --json.
-    const bool fat = mounted && volume.system == FileSystem::fat;
+    const bool fat = mounted && job.volume.system == FileSystem::fat;
     printDiskJson(ListedDisk{number, diskImage.imageOffset(), diskImage.diskSize(),
                              diskImage.mediaType(), diskImage.writeProtected(), name, layout,
                              containerName(diskImage.container()), measureDiskShape(diskImage), fat,
-                             shownVolumeLabel(options, mounted)},
+                             shownVolumeLabel(job, mounted)},
                   options.utf8);
   } else if (options.longListing) {
-    describeDiskLong(options, number, name, mounted);
+    describeDiskLong(job, number, name, mounted);
   } else if (options.verbose) {
     printDiskLine(ListedDisk{number, diskImage.imageOffset(), diskImage.diskSize(),
                              diskImage.mediaType(), diskImage.writeProtected(), name, layout,
@@ -222,7 +222,11 @@ void describeDisk(const Options& options, int number, const char* layout, bool m
 
 }  // namespace
 
-int runImageFile(Options& options) {
+int runImageFile(Job& job) {
+  Options& options = job.options;
+  D88Image& diskImage = job.image;
+  OutputFolder& folder = job.folder;
+  const Volume& volume = job.volume;
   // A hostile name shown on a terminal cannot move its cursor or forge a
   // line: the image file's own, in every message, as much as those it holds.
   const Masking masking = maskingFor(options.utf8);
@@ -261,7 +265,7 @@ int runImageFile(Options& options) {
     return 1;
   }
   bool containerFailed = false;
-  if (!acceptContainer(imageName, &containerFailed)) return 1;
+  if (!acceptContainer(diskImage, imageName, &containerFailed)) return 1;
   if (isTerminal(1)) listForTerminal(masking);
   NameSelection names{options.names, options.nameCount, 0};
   OutputBudget budget = budgetFor(input.size);
@@ -276,14 +280,15 @@ int runImageFile(Options& options) {
                       : diskImage.imageCount() > 1 ? DiskNaming::number
                                                      : DiskNaming::none,
                       options.text,
-                      &budget};
+                      &budget,
+                      &job};
   // With -u every path is UTF-8, the destination's too.
   const char* directory = options.directory;
   if (directory != nullptr && options.utf8) {
     directory = commandLineUtf8(directory);
     if (std::strlen(directory) > kMaxDirectoryLength) directory = options.directory;
   }
-  bool allWritten = (options.perDisk || prepareFolder(options, directory, 0)) && !containerFailed;
+  bool allWritten = (options.perDisk || prepareFolder(job, directory, 0)) && !containerFailed;
   // Runs whose only product is the listing end where it is cut.
   const bool listingOnly = options.sink == Sink::nowhere || options.whole == WholeDisk::sectors ||
                            options.whole == WholeDisk::tracks;
@@ -291,24 +296,24 @@ int runImageFile(Options& options) {
   for (int index = 0; index < count && !(listingOnly && listingCut()); ++index) {
     if ((options.disks >> index & 1) == 0) continue;
     diskImage.selectImage(index);
-    if (options.perDisk) allWritten = prepareFolder(options, directory, index + 1) && allWritten;
+    if (options.perDisk) allWritten = prepareFolder(job, directory, index + 1) && allWritten;
     if (options.whole != WholeDisk::none) {
-      if (options.sink != Sink::standardOutput) describeDisk(options, index + 1, wholeDiskName(options.whole));
+      if (options.sink != Sink::standardOutput) describeDisk(job, index + 1, wholeDiskName(options.whole));
       allWritten = writeWholeDisk(run, folder, index + 1, options.whole, input.size) && allWritten;
       continue;
     }
-    const bool mounted = mountLayout(options.layout);
+    const bool mounted = mountLayout(job, options.layout);
     // The default layout that finds no directory points to the one that reads the disk.
     const bool hint = mounted && !options.layoutGiven && !holdsFlatDirectory(volume.flat);
     if (options.sink != Sink::standardOutput) {
-      describeDisk(options, index + 1, mounted ? fileSystemName(volume.system) : "none", mounted);
+      describeDisk(job, index + 1, mounted ? fileSystemName(volume.system) : "none", mounted);
     }
     if (mounted) {
-      allWritten = listAndExtractVolume(run, folder, index + 1, volume) && allWritten;
+      allWritten = listAndExtractVolume(run, folder, index + 1, job.volume) && allWritten;
       if (options.longListing && !options.json && options.sink != Sink::standardOutput) {
         printLongTotal();
       }
-      if (hint) hintOtherLayout(index + 1);
+      if (hint) hintOtherLayout(job, index + 1);
     } else if (options.layout == Layout::automatic) {
       reportNoFileSystem(index + 1);  // a blank or boot-only disk is no failure
     } else {
@@ -349,9 +354,9 @@ int runImageFile(Options& options) {
     allWritten = false;
   }
   // The folders go, with what the last replacement left in them.
-  if (folder.handle != destination) closeFolder(folder.handle);
-  closeFolder(destination);
-  folder.handle = destination = kNoFolder;
+  if (folder.handle != job.destination) closeFolder(folder.handle);
+  closeFolder(job.destination);
+  folder.handle = job.destination = kNoFolder;
   // A listing that could not be written is a failure too (a full disk, a closed pipe).
   errno = 0;
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {

@@ -7,9 +7,9 @@
 
 #include "basic_text.h"
 #include "bounded_output.h"
-#include "disk_image.h"
 #include "host/host.h"
 #include "host/path_limit.h"
+#include "job.h"
 #include "listing.h"
 #include "long_listing.h"
 #include "messages.h"
@@ -204,7 +204,7 @@ Extraction extractEntry(const Extractor& run, const OutputFolder& folder, int di
   if (run.sink == Sink::nowhere) return Extraction::listed;
   EntryCursor cursor;
   startReading(volume, entry, &cursor);
-  std::int32_t piece = readEntry(diskImage, volume, &cursor, copyBuffer);
+  std::int32_t piece = readEntry(run.job->image, volume, &cursor, copyBuffer);
   if (piece == 0 && cursor.nothing) {
     *damaged = cursor.damaged;
     return Extraction::notRead;
@@ -248,7 +248,7 @@ Extraction extractEntry(const Extractor& run, const OutputFolder& folder, int di
     held += length;
   };
   std::uint64_t delivered = 0;
-  for (; piece > 0 && !overBudget; piece = readEntry(diskImage, volume, &cursor, copyBuffer)) {
+  for (; piece > 0 && !overBudget; piece = readEntry(run.job->image, volume, &cursor, copyBuffer)) {
     const std::uint64_t room = most - delivered;
     past = static_cast<std::uint64_t>(piece) > room;
     if (past) piece = static_cast<std::int32_t>(room);
@@ -358,7 +358,7 @@ bool listAndExtractVolume(const Extractor& run, const OutputFolder& folder, int 
   const std::size_t folderLength = std::strlen(folder.path);
   int openDepth = 0;  // the deepest level whose folder is being walked
   VolumeEntry entry;
-  for (WalkStep step; (step = nextEntry(diskImage, volume, &entry)) != WalkStep::end;) {
+  for (WalkStep step; (step = nextEntry(run.job->image, volume, &entry)) != WalkStep::end;) {
     // Past the bound of the listing, only the files are still worth the walk.
     if (listingCut()) {
       if (run.sink == Sink::nowhere) break;
@@ -437,7 +437,7 @@ bool listAndExtractVolume(const Extractor& run, const OutputFolder& folder, int 
         allWritten = false;
       }
       if (safe && entry.walkable) {
-        if (enterFolder(diskImage, volume, entry)) {
+        if (enterFolder(run.job->image, volume, entry)) {
           levels[depth + 1] = Level{length + 1, listed.columns, false,    false,
                                     selected && !everything, false, longNames, entry.time,
                                     kNoFolder, false};

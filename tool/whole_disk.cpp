@@ -4,8 +4,8 @@
 
 #include "bounded_output.h"
 #include "d88_format.h"
-#include "disk_image.h"
 #include "fdi.h"
+#include "job.h"
 #include "listing.h"
 #include "messages.h"
 #include "output_file.h"
@@ -58,7 +58,7 @@ bool writeRaw(const Extractor& run, const OutputFolder& folder, int disk, bool a
               std::uint64_t fileSize) {
   const bool listing = run.sink != Sink::standardOutput;
   const char* key = asFdi ? "fdi" : "raw";
-  RawCheck check = measureRawImage(diskImage, fileSize, &raw);
+  RawCheck check = measureRawImage(run.job->image, fileSize, &raw);
   const RawGeometry& geometry = raw.geometry;
   if (asFdi && check == RawCheck::uniform && !fitsFdi(geometry)) check = RawCheck::irregular;
   if (check != RawCheck::uniform) {
@@ -88,8 +88,8 @@ bool writeRaw(const Extractor& run, const OutputFolder& folder, int disk, bool a
     putsBounded("\n", stdout);
   }
   bool headerSent = !asFdi;
-  const Extraction result = sendDisk(run, folder, name, fileBytes, [&headerSent](std::uint8_t* into) {
-    if (headerSent) return readRawImage(diskImage, &raw, into);
+  const Extraction result = sendDisk(run, folder, name, fileBytes, [&headerSent, &run](std::uint8_t* into) {
+    if (headerSent) return readRawImage(run.job->image, &raw, into);
     headerSent = true;
     const RawTrackShape& shape = raw.geometry.track;
     fdi::writeFdiHeader(raw.geometry.cylinders, raw.geometry.heads, shape.sectors,
@@ -98,7 +98,7 @@ bool writeRaw(const Extractor& run, const OutputFolder& folder, int disk, bool a
   });
   // Only sectors read tell of damage (-l reads none), and the container's own;
   // a disk past the budget is damaged.
-  const bool damaged = raw.damaged || diskImage.imageDamaged() || result == Extraction::skipped;
+  const bool damaged = raw.damaged || run.job->image.imageDamaged() || result == Extraction::skipped;
   if (listing && run.json) {
     printBounded(stdout,
         "{\"disk\": %d, \"%s\": {\"name\": \"%s\", \"cylinders\": %d, \"heads\": %d, "
@@ -116,7 +116,7 @@ bool writeRaw(const Extractor& run, const OutputFolder& folder, int disk, bool a
 bool writeSplit(const Extractor& run, const OutputFolder& folder, int disk,
                 std::uint64_t fileSize) {
   const bool listing = run.sink != Sink::standardOutput;
-  const SplitImage split = measureSplitImage(diskImage, fileSize);
+  const SplitImage split = measureSplitImage(run.job->image, fileSize);
   char name[8];
   std::snprintf(name, sizeof name, "%02d.d88", disk);
   if (listing && !run.json) {
@@ -124,8 +124,8 @@ bool writeSplit(const Extractor& run, const OutputFolder& folder, int disk,
   }
   SplitCursor cursor{};
   const Extraction result =
-      sendDisk(run, folder, name, split.bytes, [&split, &cursor](std::uint8_t* into) {
-        return readSplitImage(diskImage, split, &cursor, into);
+      sendDisk(run, folder, name, split.bytes, [&split, &cursor, &run](std::uint8_t* into) {
+        return readSplitImage(run.job->image, split, &cursor, into);
       });
   const bool damaged = split.corrected || result == Extraction::skipped;
   if (listing && run.json) {
@@ -142,12 +142,12 @@ bool writeSplit(const Extractor& run, const OutputFolder& folder, int disk,
 bool printSectorMap(const Extractor& run, int disk) {
   static const char* const kNames[] = {"\"id\"", "\"length\"", "\"deleted\"", "\"status\""};
   SectorMapCursor cursor;
-  startSectorMap(diskImage, &cursor);
+  startSectorMap(run.job->image, &cursor);
   int number = 0;
   // A listing nobody reads any more is not formatted on: where a closed pipe
   // does not end the run (Windows), the map stops at the first failed write.
   for (MappedRecord mapped;
-       !std::ferror(stdout) && !listingCut() && nextMappedRecord(diskImage, &cursor, &mapped);) {
+       !std::ferror(stdout) && !listingCut() && nextMappedRecord(run.job->image, &cursor, &mapped);) {
     const D88Record& record = mapped.record;
     const bool fm = (record.density & d88::kSingleDensity) != 0;
     if (run.json) {
@@ -171,7 +171,7 @@ bool printSectorMap(const Extractor& run, int disk) {
     writeBounded(stdout, line, static_cast<std::size_t>(formatSectorLine(mapped, disk, line)));
   }
   // A track cut off by the file's end: the map lacks its rest.
-  const bool damaged = cursor.cut || diskImage.imageDamaged();
+  const bool damaged = cursor.cut || run.job->image.imageDamaged();
   if (damaged) reportDiskDamaged(disk);
   return !damaged;
 }
@@ -182,9 +182,9 @@ bool printTrackSummaries(const Extractor& run, int disk) {
   static char line[kTrackLineSize];
   static char json[96 + kMaxTrackGroups * 80 + 96];  // the fields, every group and the marks
   static const char* const kNames[] = {"id", "length", "deleted", "status"};
-  startTrackSummaries(diskImage, &cursor);
+  startTrackSummaries(run.job->image, &cursor);
   // As for the sector map: a listing nobody reads any more is not summed up on.
-  while (!std::ferror(stdout) && !listingCut() && nextTrackSummary(diskImage, &cursor, &summary)) {
+  while (!std::ferror(stdout) && !listingCut() && nextTrackSummary(run.job->image, &cursor, &summary)) {
     if (!run.json) {
       writeBounded(stdout, line, static_cast<std::size_t>(formatTrackLine(summary, disk, line)));
       continue;
@@ -210,7 +210,7 @@ bool printTrackSummaries(const Extractor& run, int disk) {
     writeBounded(stdout, json, static_cast<std::size_t>(length));
   }
   // A track cut off by the file's end: the summary lacks its rest.
-  const bool damaged = cursor.map.cut || diskImage.imageDamaged();
+  const bool damaged = cursor.map.cut || run.job->image.imageDamaged();
   if (damaged) reportDiskDamaged(disk);
   return !damaged;
 }
