@@ -18,50 +18,18 @@
 #include "output_name.h"
 #include "shift_jis.h"
 #include "utf8_columns.h"
-#include "written_names.h"
 
 namespace {
 
-// One folder of the walk, as the destination knows it.
-struct Level {
-  int pathLength;  // its path with a trailing slash; 0 for the root
-  int columns;     // display columns of that path
-  bool made;       // its folder exists in the destination
-  bool failed;     // its folder could not be made: its files are not written
-  bool selected;   // a NAME selected it: everything below it is selected, as tar does
-  bool created;    // this run created its folder
-  std::uint64_t longNames;  // bit k: component k of its path is a long name
-  std::time_t time;         // its entry's modification time; -1 for none
-  FolderHandle handle;      // its folder while the walk is in it (the root's is the run's)
-  bool pathsTooLong;        // an entry's path in it was too long, and was reported
-};
-
-Level levels[kMaxFolderDepth + 1];
-char entryPath[kMaxEntryPathSize];                 // the current entry's path, below the folder
-char decoded[decodedSize(kMaxComponentSize - 1)];  // its name in UTF-8, with -u
-std::uint8_t copyBuffer[kPieceSize];               // file data passes through here
-// A path converted whole to UTF-8: the folder and every name may triple.
-char utf8Path[3 * (kFolderPathSize + kMaxEntryPathSize)];
-char textPath[kMaxEntryPathSize + 4];              // --text: the entry's path with ".txt"
-// --text: the listing of several pieces, written at once, as a file's bytes are.
-constexpr int kTextBufferSize = 4 * kTextRoom;
-char textBuffer[kTextBufferSize];
-BasicText basicText;
-// The current entry's path of short names, for a path that holds a long name:
-// a NAME matches it by either name, as mtools does. Level k's folder's short
-// path, with its trailing slash, is its first shortLengths[k] bytes.
-char shortPath[kMaxEntryPathSize];
-int shortLengths[kMaxFolderDepth + 1];
-char mixedPath[kMaxEntryPathSize];  // a path of long and short names, to match
-WrittenNames writtenNames;  // the files of the run, to tell one that replaces another disk's
+using Level = WalkLevel;
 
 // The listing's view of `entry`, shown by `entryPath`.
-ListedEntry listedEntry(const VolumeEntry& entry, int disk, int number, int columns,
-                        const char* shortName, std::uint64_t longNames) {
+ListedEntry listedEntry(const WalkBuffers& w, const VolumeEntry& entry, int disk, int number,
+                        int columns, const char* shortName, std::uint64_t longNames) {
   ListedEntry listed{};
   listed.disk = disk;
   listed.entry = number;
-  listed.name = entryPath;
+  listed.name = w.entryPath;
   listed.columns = columns;
   listed.shortName = shortName;
   listed.utf8Components = longNames;
@@ -93,29 +61,30 @@ ListedEntry listedEntry(const VolumeEntry& entry, int disk, int number, int colu
 // from the code page.
 const char* systemPath(const Extractor& run, const OutputFolder& folder, std::uint64_t longNames,
                        Extractor* system) {
+  WalkBuffers& w = run.job->walk;
   *system = run;
-  if (!kPathsInOneEncoding || run.utf8 || longNames == 0) return pathIn(folder, entryPath);
+  if (!kPathsInOneEncoding || run.utf8 || longNames == 0) return pathIn(folder, w.entryPath);
   system->utf8 = true;
-  const int capacity = static_cast<int>(sizeof utf8Path);
-  int length = codePageToUtf8(folder.path, static_cast<int>(std::strlen(folder.path)), utf8Path,
+  const int capacity = static_cast<int>(sizeof w.utf8Path);
+  int length = codePageToUtf8(folder.path, static_cast<int>(std::strlen(folder.path)), w.utf8Path,
                               capacity);
   int component = 0;
-  for (const char* p = entryPath;; ++component) {
+  for (const char* p = w.entryPath;; ++component) {
     const char* end = std::strchr(p, '/');
     if (end == nullptr) end = p + std::strlen(p);
     const int size = static_cast<int>(end - p);
     if (component < 64 && (longNames >> component & 1) != 0 && length + size < capacity - 1) {
-      std::memcpy(utf8Path + length, p, static_cast<std::size_t>(size));
+      std::memcpy(w.utf8Path + length, p, static_cast<std::size_t>(size));
       length += size;
     } else {
-      length += codePageToUtf8(p, size, utf8Path + length, capacity - length);
+      length += codePageToUtf8(p, size, w.utf8Path + length, capacity - length);
     }
     if (*end == '\0' || length >= capacity - 2) break;
-    utf8Path[length++] = '/';
+    w.utf8Path[length++] = '/';
     p = end + 1;
   }
-  utf8Path[length] = '\0';
-  return utf8Path;
+  w.utf8Path[length] = '\0';
+  return w.utf8Path;
 }
 
 // Where a report about the entry at `depth`, whose path's components
@@ -134,16 +103,17 @@ EntryPlace placeOf(const Extractor& run, int disk, std::uint64_t longNames, int 
 // opened from its parent's by its one name, never through a link. False when
 // one cannot be made: it is reported once, and its files are not written.
 bool makeFoldersTo(const Extractor& run, const OutputFolder& folder, int disk, int depth) {
+  WalkBuffers& w = run.job->walk;
   if (!folder.usable) return false;
   for (int k = 1; k <= depth; ++k) {
-    Level& level = levels[k];
+    Level& level = w.levels[k];
     if (level.failed) return false;
     if (level.made) continue;
-    const char saved = entryPath[level.pathLength - 1];
-    entryPath[level.pathLength - 1] = '\0';  // without its trailing slash
+    const char saved = w.entryPath[level.pathLength - 1];
+    w.entryPath[level.pathLength - 1] = '\0';  // without its trailing slash
     Extractor system;
     const char* path = systemPath(run, folder, level.longNames, &system);
-    level.handle = openFolderBelow(levels[k - 1].handle, entryPath + levels[k - 1].pathLength, path,
+    level.handle = openFolderBelow(w.levels[k - 1].handle, w.entryPath + w.levels[k - 1].pathLength, path,
                                    system.utf8, true, &level.created);
     level.made = level.handle != kNoFolder;
     if (!level.made) {
@@ -152,7 +122,7 @@ bool makeFoldersTo(const Extractor& run, const OutputFolder& folder, int disk, i
       reportEntryWriteFailure(placeOf(run, disk, utf8, k - 1, folder.path), path, errno);
       level.failed = true;
     }
-    entryPath[level.pathLength - 1] = saved;
+    w.entryPath[level.pathLength - 1] = saved;
     if (level.failed) return false;
   }
   return true;
@@ -163,16 +133,17 @@ bool makeFoldersTo(const Extractor& run, const OutputFolder& folder, int disk, i
 // this run made or, without -n, found there. A time a folder cannot take is no
 // failure, as for files. The walk then lets go of them.
 void closeFoldersTo(const Extractor& run, const OutputFolder& folder, int depth, int* openDepth) {
+  WalkBuffers& w = run.job->walk;
   for (; *openDepth > depth; --*openDepth) {
-    Level& level = levels[*openDepth];
+    Level& level = w.levels[*openDepth];
     if (run.sink == Sink::files && level.made && level.time != -1 &&
         !(run.noClobber && !level.created)) {
-      const char saved = entryPath[level.pathLength - 1];
-      entryPath[level.pathLength - 1] = '\0';  // without its trailing slash
+      const char saved = w.entryPath[level.pathLength - 1];
+      w.entryPath[level.pathLength - 1] = '\0';  // without its trailing slash
       Extractor system;
       const char* path = systemPath(run, folder, level.longNames, &system);
       setFolderTime(level.handle, path, system.utf8, level.time);
-      entryPath[level.pathLength - 1] = saved;
+      w.entryPath[level.pathLength - 1] = saved;
     }
     closeFolder(level.handle);
     level.handle = kNoFolder;
@@ -201,10 +172,11 @@ Extraction extractEntry(const Extractor& run, const OutputFolder& folder, int di
                         const VolumeEntry& entry, const char* component, std::uint64_t longNames,
                         TextKind kind, const char* textComponent, std::uint64_t most,
                         bool* damaged, int* reason) {
+  WalkBuffers& w = run.job->walk;
   if (run.sink == Sink::nowhere) return Extraction::listed;
   EntryCursor cursor;
   startReading(volume, entry, &cursor);
-  std::int32_t piece = readEntry(run.job->image, volume, &cursor, copyBuffer);
+  std::int32_t piece = readEntry(run.job->image, volume, &cursor, w.copyBuffer);
   if (piece == 0 && cursor.nothing) {
     *damaged = cursor.damaged;
     return Extraction::notRead;
@@ -218,26 +190,26 @@ Extraction extractEntry(const Extractor& run, const OutputFolder& folder, int di
   OutputFile out;
   // A file as text is on a Disk BASIC volume, which holds no long names.
   Extractor system = run;
-  const char* path = asText ? pathIn(folder, textPath) : systemPath(run, folder, longNames, &system);
-  const Extraction opened = beginOutput(system, levels[entry.depth].handle,
+  const char* path = asText ? pathIn(folder, w.textPath) : systemPath(run, folder, longNames, &system);
+  const Extraction opened = beginOutput(system, w.levels[entry.depth].handle,
                                        asText ? textComponent : component, path, &out);
   *reason = out.error;
   if (opened != Extraction::written) return opened;
-  if (asText) startText(&basicText, kind, run.utf8);
+  if (asText) startText(&w.basicText, kind, run.utf8);
   bool past = false;  // it delivered more than `most`, which no volume does: the rest is not written
   // A listing is longer than the bytes it lists, up to the longest keyword a
   // byte: its text that would pass the budget is not written, nor the file.
   // The text is held until the next piece's might not fit beside it.
   bool overBudget = false;
   int held = 0;
-  const auto writeHeld = [&out, &held]() {
-    writeOutput(&out, reinterpret_cast<const std::uint8_t*>(textBuffer), static_cast<std::size_t>(held));
+  const auto writeHeld = [&w, &out, &held]() {
+    writeOutput(&out, reinterpret_cast<const std::uint8_t*>(w.textBuffer), static_cast<std::size_t>(held));
     held = 0;
   };
   // The text of the next piece goes at textAt(), after what is held.
-  const auto textAt = [&held, &writeHeld]() {
-    if (kTextBufferSize - held < kTextRoom) writeHeld();
-    return textBuffer + held;
+  const auto textAt = [&w, &held, &writeHeld]() {
+    if (kWalkTextSize - held < kTextRoom) writeHeld();
+    return w.textBuffer + held;
   };
   const auto keepText = [&run, &out, &overBudget, &held](int length) {
     if (overBudget ||
@@ -248,18 +220,18 @@ Extraction extractEntry(const Extractor& run, const OutputFolder& folder, int di
     held += length;
   };
   std::uint64_t delivered = 0;
-  for (; piece > 0 && !overBudget; piece = readEntry(run.job->image, volume, &cursor, copyBuffer)) {
+  for (; piece > 0 && !overBudget; piece = readEntry(run.job->image, volume, &cursor, w.copyBuffer)) {
     const std::uint64_t room = most - delivered;
     past = static_cast<std::uint64_t>(piece) > room;
     if (past) piece = static_cast<std::int32_t>(room);
     delivered += static_cast<std::uint64_t>(piece);
     if (!asText) {
-      writeOutput(&out, copyBuffer, static_cast<std::size_t>(piece));
+      writeOutput(&out, w.copyBuffer, static_cast<std::size_t>(piece));
     } else {
       for (std::int32_t at = 0; at < piece && !overBudget; at += kTextPieceSize) {
         const int size = static_cast<int>(piece - at < kTextPieceSize ? piece - at : kTextPieceSize);
         char* text = textAt();
-        keepText(listText(&basicText, copyBuffer + at, size, text));
+        keepText(listText(&w.basicText, w.copyBuffer + at, size, text));
       }
     }
     if (past) break;
@@ -267,8 +239,8 @@ Extraction extractEntry(const Extractor& run, const OutputFolder& folder, int di
   *damaged = cursor.damaged || past;
   if (asText && !overBudget) {
     char* text = textAt();
-    keepText(endText(&basicText, text));
-    *damaged = *damaged || basicText.damaged;  // what was listed is written, and told
+    keepText(endText(&w.basicText, text));
+    *damaged = *damaged || w.basicText.damaged;  // what was listed is written, and told
   }
   if (asText) writeHeld();  // past the budget too: what fitted, as without holding it
   // The bytes written, those of a file then removed too.
@@ -297,30 +269,31 @@ void printListed(const Extractor& run, FileSystem system, const ListedEntry& lis
 // name, telling whether -u would read it as a safe one.
 void reportRefused(const Extractor& run, int disk, NameCharset charset, const char* stored,
                    std::uint64_t longNames, int depth) {
+  WalkBuffers& w = run.job->walk;
   bool decodesSafely = false;
   if (!run.utf8) {
     int columns = 0;
-    decodesSafely = namesFileHere(shownName(stored, true, charset, decoded, sizeof decoded, &columns));
+    decodesSafely = namesFileHere(shownName(stored, true, charset, w.decoded, sizeof w.decoded, &columns));
   }
-  reportUnsafeName(placeOf(run, disk, longNames, depth), entryPath, decodesSafely);
+  reportUnsafeName(placeOf(run, disk, longNames, depth), w.entryPath, decodesSafely);
 }
 
 // True when a NAME selects the entry of `depth` whose path holds a long name,
 // by its short names: its path of short names; and where its folders'
 // (`parentsLong`) and its own name (`component`) are both long, the path of
 // either with the other's short names. `suffix` ("/" for a folder) ends each.
-bool selectsByShortName(NameSelection* names, int depth, bool parentsLong, const char* component,
-                        bool isLong, bool utf8, const char* suffix) {
+bool selectsByShortName(WalkBuffers& w, NameSelection* names, int depth, bool parentsLong,
+                        const char* component, bool isLong, bool utf8, const char* suffix) {
   bool selected = false;
   const auto matches = [&](const char* parents, int parentsLength, const char* last, bool asUtf8) {
-    std::snprintf(mixedPath, sizeof mixedPath, "%.*s%s%s", parentsLength, parents, last, suffix);
-    selected = selectsName(names, mixedPath, asUtf8) || selected;
+    std::snprintf(w.mixedPath, sizeof w.mixedPath, "%.*s%s%s", parentsLength, parents, last, suffix);
+    selected = selectsName(names, w.mixedPath, asUtf8) || selected;
   };
-  const char* shortName = shortPath + shortLengths[depth];
-  matches(shortPath, shortLengths[depth], shortName, utf8);
+  const char* shortName = w.shortPath + w.shortLengths[depth];
+  matches(w.shortPath, w.shortLengths[depth], shortName, utf8);
   if (parentsLong && isLong) {
-    matches(entryPath, levels[depth].pathLength, shortName, true);
-    matches(shortPath, shortLengths[depth], component, true);
+    matches(w.entryPath, w.levels[depth].pathLength, shortName, true);
+    matches(w.shortPath, w.shortLengths[depth], component, true);
   }
   return selected;
 }
@@ -344,6 +317,7 @@ bool selectsName(NameSelection* names, const char* name, bool utf8) {
 
 bool listAndExtractVolume(const Extractor& run, const OutputFolder& folder, int disk,
                           Volume& volume) {
+  WalkBuffers& w = run.job->walk;
   const NameCharset charset = nameCharset(volume.system);
   bool listing = run.sink != Sink::standardOutput;
   const bool everything = run.names == nullptr || run.names->count == 0;
@@ -352,9 +326,9 @@ bool listAndExtractVolume(const Extractor& run, const OutputFolder& folder, int 
   // Past the run's budget, the disk's other files are listed and not written.
   bool overBudget = false;
   const std::uint64_t whole = volumeBytes(volume);  // its data area; 0: the flat layout
-  for (Level& level : levels) level.handle = kNoFolder;  // all closed at the last volume's end
-  levels[0] = Level{0, 0, true, false, false, false, 0, -1, folder.handle, false};
-  shortLengths[0] = 0;
+  for (Level& level : w.levels) level.handle = kNoFolder;  // all closed at the last volume's end
+  w.levels[0] = Level{0, 0, true, false, false, false, 0, -1, folder.handle, false};
+  w.shortLengths[0] = 0;
   const std::size_t folderLength = std::strlen(folder.path);
   int openDepth = 0;  // the deepest level whose folder is being walked
   VolumeEntry entry;
@@ -366,10 +340,10 @@ bool listAndExtractVolume(const Extractor& run, const OutputFolder& folder, int 
     }
     const int depth = entry.depth;
     closeFoldersTo(run, folder, depth, &openDepth);
-    const Level& level = levels[depth];
+    const Level& level = w.levels[depth];
     if (step == WalkStep::damagedFolder) {
-      entryPath[level.pathLength] = '\0';  // the folder's path, with its slash
-      reportDamaged(placeOf(run, disk, level.longNames, depth), entryPath);
+      w.entryPath[level.pathLength] = '\0';  // the folder's path, with its slash
+      reportDamaged(placeOf(run, disk, level.longNames, depth), w.entryPath);
       allWritten = false;
       continue;
     }
@@ -378,53 +352,53 @@ bool listAndExtractVolume(const Extractor& run, const OutputFolder& folder, int 
     // name; a long name is UTF-8 already, and stands unless the rule refuses it.
     int columns = 0;
     const char* shortShown =
-        shownName(entry.name, run.utf8, charset, decoded, sizeof decoded, &columns);
+        shownName(entry.name, run.utf8, charset, w.decoded, sizeof w.decoded, &columns);
     bool isLong = false;
     const char* component = chosenName(entry, shortShown, &columns, &isLong);
     const std::uint64_t longNames =
         level.longNames | (isLong && depth < 64 ? std::uint64_t{1} << depth : 0);
-    std::snprintf(entryPath + level.pathLength,
+    std::snprintf(w.entryPath + level.pathLength,
                   static_cast<std::size_t>(kMaxEntryPathSize - level.pathLength), "%s", component);
     const int length = level.pathLength + static_cast<int>(std::strlen(component));
-    std::snprintf(shortPath + shortLengths[depth],
-                  static_cast<std::size_t>(kMaxEntryPathSize - shortLengths[depth]), "%s", shortShown);
+    std::snprintf(w.shortPath + w.shortLengths[depth],
+                  static_cast<std::size_t>(kMaxEntryPathSize - w.shortLengths[depth]), "%s", shortShown);
     // A NAME selects what it matches and everything below a folder it
     // matches; a folder matches with or without its trailing slash. A path
     // with a long name in it matches as UTF-8.
     const bool utf8Match = run.utf8 || longNames != 0;
-    bool selected = level.selected || selectsName(run.names, entryPath, utf8Match);
+    bool selected = level.selected || selectsName(run.names, w.entryPath, utf8Match);
     if (entry.folder && !selected) {
-      entryPath[length] = '/';
-      entryPath[length + 1] = '\0';
-      selected = selectsName(run.names, entryPath, utf8Match);
+      w.entryPath[length] = '/';
+      w.entryPath[length + 1] = '\0';
+      selected = selectsName(run.names, w.entryPath, utf8Match);
     }
     // A path that holds a long name matches by its short names too, as mtools
     // does; each NAME that matches so counts, whatever matched before.
     if (longNames != 0 && !everything && !level.selected) {
       const bool parentsLong = level.longNames != 0;
-      const bool byShort = selectsByShortName(run.names, depth, parentsLong, component, isLong, run.utf8, "");
+      const bool byShort = selectsByShortName(w, run.names, depth, parentsLong, component, isLong, run.utf8, "");
       const bool asFolder = entry.folder &&
-                            selectsByShortName(run.names, depth, parentsLong, component, isLong, run.utf8, "/");
+                            selectsByShortName(w, run.names, depth, parentsLong, component, isLong, run.utf8, "/");
       selected = selected || byShort || asFolder;
     }
     // A path the system cannot take is neither listed nor written, nor
     // walked below; its folder is reported once.
     if (passesPathLimit(folderLength + static_cast<std::size_t>(length), std::strlen(component))) {
-      if (selected && !levels[depth].pathsTooLong) {
-        entryPath[level.pathLength] = '\0';  // the folder's path, with its slash
-        reportPathTooLong(placeOf(run, disk, level.longNames, depth), entryPath);
-        levels[depth].pathsTooLong = true;
+      if (selected && !w.levels[depth].pathsTooLong) {
+        w.entryPath[level.pathLength] = '\0';  // the folder's path, with its slash
+        reportPathTooLong(placeOf(run, disk, level.longNames, depth), w.entryPath);
+        w.levels[depth].pathsTooLong = true;
       }
       allWritten = allWritten && !selected;
       continue;
     }
-    ListedEntry listed = listedEntry(entry, disk, entryNumber, level.columns + columns,
+    ListedEntry listed = listedEntry(w, entry, disk, entryNumber, level.columns + columns,
                                      isLong ? shortShown : nullptr, longNames);
     listed.hasStamp = volume.system == FileSystem::fat;
 
     if (entry.folder) {
-      entryPath[length] = '/';
-      entryPath[length + 1] = '\0';
+      w.entryPath[length] = '/';
+      w.entryPath[length + 1] = '\0';
       ++listed.columns;
       const bool safe = namesFileHere(component);
       if (selected && listing && !run.json) printListed(run, volume.system, listed);
@@ -438,12 +412,12 @@ bool listAndExtractVolume(const Extractor& run, const OutputFolder& folder, int 
       }
       if (safe && entry.walkable) {
         if (enterFolder(run.job->image, volume, entry)) {
-          levels[depth + 1] = Level{length + 1, listed.columns, false,    false,
+          w.levels[depth + 1] = Level{length + 1, listed.columns, false,    false,
                                     selected && !everything, false, longNames, entry.time,
                                     kNoFolder, false};
           // Short names are shorter than shown ones: the short path always fits.
-          shortLengths[depth + 1] = shortLengths[depth] + static_cast<int>(std::strlen(shortShown)) + 1;
-          shortPath[shortLengths[depth + 1] - 1] = '/';
+          w.shortLengths[depth + 1] = w.shortLengths[depth] + static_cast<int>(std::strlen(shortShown)) + 1;
+          w.shortPath[w.shortLengths[depth + 1] - 1] = '/';
           openDepth = depth + 1;
           if (run.sink == Sink::files && (everything || selected) &&
               !makeFoldersTo(run, folder, disk, depth + 1)) {
@@ -457,7 +431,7 @@ bool listAndExtractVolume(const Extractor& run, const OutputFolder& folder, int 
       }
       if (selected && listing && run.json) printEntryJson(listed, result, run.utf8);
       if (selected && listed.damaged) {
-        reportDamaged(placeOf(run, disk, longNames, depth), entryPath);
+        reportDamaged(placeOf(run, disk, longNames, depth), w.entryPath);
         allWritten = false;
       }
       continue;
@@ -471,9 +445,9 @@ bool listAndExtractVolume(const Extractor& run, const OutputFolder& folder, int 
                               : TextKind::none;
     const char* textComponent = nullptr;
     if (kind != TextKind::none) {
-      std::snprintf(textPath, sizeof textPath, "%s.txt", entryPath);
-      textComponent = textPath + level.pathLength;
-      listed.textName = textPath;
+      std::snprintf(w.textPath, sizeof w.textPath, "%s.txt", w.entryPath);
+      textComponent = w.textPath + level.pathLength;
+      listed.textName = w.textPath;
     }
     bool damaged = false;
     int reason = 0;
@@ -500,8 +474,12 @@ bool listAndExtractVolume(const Extractor& run, const OutputFolder& folder, int 
     // In a UTF-8 locale, a file of this disk over one of another is told; no failure.
     if (result == Extraction::written && run.sink == Sink::files &&
         run.diskNaming == DiskNaming::number && userLocaleIsUtf8()) {
-      const char* written = kind != TextKind::none ? textPath : entryPath;
-      const int earlier = noteWrittenName(&writtenNames, folder.path, written, disk);
+      const char* written = kind != TextKind::none ? w.textPath : w.entryPath;
+      if (!w.writtenNamesEmptied) {
+        std::memset(&w.writtenNames, 0, sizeof w.writtenNames);
+        w.writtenNamesEmptied = true;
+      }
+      const int earlier = noteWrittenName(&w.writtenNames, folder.path, written, disk);
       if (earlier != 0) reportReplacedFile(placeOf(run, disk, longNames, depth), written, earlier);
     }
     if (result == Extraction::notInFolder) {
@@ -509,14 +487,14 @@ bool listAndExtractVolume(const Extractor& run, const OutputFolder& folder, int 
       allWritten = false;
     }
     if (result == Extraction::writeFailed) {
-      if (folder.usable && !levels[depth].failed) {
+      if (folder.usable && !w.levels[depth].failed) {
         reportEntryWriteFailure(placeOf(run, disk, longNames, depth, folder.path),
-                                pathIn(folder, kind != TextKind::none ? textPath : entryPath), reason);
+                                pathIn(folder, kind != TextKind::none ? w.textPath : w.entryPath), reason);
       }
       allWritten = false;
     }
     if (listed.damaged) {
-      reportDamaged(placeOf(run, disk, longNames, depth), entryPath);
+      reportDamaged(placeOf(run, disk, longNames, depth), w.entryPath);
       allWritten = false;
     }
   }

@@ -17,9 +17,6 @@
 
 namespace {
 
-std::uint8_t piece[kPieceSize];
-RawImage raw;
-
 // Sends the `bytes` that `read` delivers to the file `name` below `folder`,
 // or to standard output; -l sends nothing, and neither does a disk that
 // would take the run past its budget (skipped). Reports a file that could
@@ -33,6 +30,7 @@ Extraction sendDisk(const Extractor& run, const OutputFolder& folder, const char
   const char* path = pathIn(folder, name);
   Extraction result = beginOutput(run, folder.handle, name, path, &out);
   if (result == Extraction::written) {
+    std::uint8_t* piece = run.job->whole.piece;
     for (std::int32_t got; (got = read(piece)) > 0;) {
       writeOutput(&out, piece, static_cast<std::size_t>(got));
     }
@@ -58,6 +56,7 @@ bool writeRaw(const Extractor& run, const OutputFolder& folder, int disk, bool a
               std::uint64_t fileSize) {
   const bool listing = run.sink != Sink::standardOutput;
   const char* key = asFdi ? "fdi" : "raw";
+  RawImage& raw = run.job->whole.raw;
   RawCheck check = measureRawImage(run.job->image, fileSize, &raw);
   const RawGeometry& geometry = raw.geometry;
   if (asFdi && check == RawCheck::uniform && !fitsFdi(geometry)) check = RawCheck::irregular;
@@ -88,7 +87,7 @@ bool writeRaw(const Extractor& run, const OutputFolder& folder, int disk, bool a
     putsBounded("\n", stdout);
   }
   bool headerSent = !asFdi;
-  const Extraction result = sendDisk(run, folder, name, fileBytes, [&headerSent, &run](std::uint8_t* into) {
+  const Extraction result = sendDisk(run, folder, name, fileBytes, [&headerSent, &run, &raw](std::uint8_t* into) {
     if (headerSent) return readRawImage(run.job->image, &raw, into);
     headerSent = true;
     const RawTrackShape& shape = raw.geometry.track;
@@ -177,10 +176,11 @@ bool printSectorMap(const Extractor& run, int disk) {
 }
 
 bool printTrackSummaries(const Extractor& run, int disk) {
-  static TrackSummaryCursor cursor;
-  static TrackSummary summary;
-  static char line[kTrackLineSize];
-  static char json[96 + kMaxTrackGroups * 80 + 96];  // the fields, every group and the marks
+  WholeDiskBuffers& buffers = run.job->whole;
+  TrackSummaryCursor& cursor = buffers.trackCursor;
+  TrackSummary& summary = buffers.summary;
+  char* line = buffers.trackLine;
+  char* json = buffers.trackJson;
   static const char* const kNames[] = {"id", "length", "deleted", "status"};
   startTrackSummaries(run.job->image, &cursor);
   // As for the sector map: a listing nobody reads any more is not summed up on.
@@ -190,10 +190,10 @@ bool printTrackSummaries(const Extractor& run, int disk) {
       continue;
     }
     // One line, written whole or not at all.
-    int length = std::snprintf(json, sizeof json,
+    int length = std::snprintf(json, sizeof(WholeDiskBuffers::trackJson),
                                "{\"disk\": %d, \"track\": %d, \"records\": %d, \"groups\": [", disk,
                                static_cast<int>(summary.track), static_cast<int>(summary.records));
-    const auto room = [&length]() { return sizeof json - static_cast<std::size_t>(length); };
+    const auto room = [&length]() { return sizeof(WholeDiskBuffers::trackJson) - static_cast<std::size_t>(length); };
     for (int k = 0; k < summary.groupCount; ++k) {
       const TrackGroup& group = summary.groups[k];
       length += std::snprintf(json + length, room(),

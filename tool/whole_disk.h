@@ -5,6 +5,20 @@
 #include <cstdint>
 
 #include "extraction.h"
+#include "listing.h"
+#include "raw_image.h"
+#include "track_summary.h"
+
+/// What whole disks out hold of a job: the piece their bytes pass through,
+/// the raw image measured, and the track summary being printed.
+struct WholeDiskBuffers {
+  std::uint8_t piece[kPieceSize];
+  RawImage raw;
+  TrackSummaryCursor trackCursor;
+  TrackSummary summary;
+  char trackLine[kTrackLineSize];
+  char trackJson[96 + kMaxTrackGroups * 80 + 96];  ///< the fields, every group and the marks
+};
 
 /// Makes what `whole` asks of the current image, number `disk`, of an image
 /// file of `fileSize` bytes: lists it, and sends the raw image (NN.img) or
