@@ -82,6 +82,8 @@ std::vector<std::uint8_t> readBack(const fs::path& path) {
 }
 
 using Files = std::map<std::string, std::vector<std::uint8_t>>;
+// Files in directory order, every entry of a name kept.
+using Entries = std::vector<std::pair<std::string, std::vector<std::uint8_t>>>;
 
 // The files the job should leave, by name, worked out with the plain model of
 // the reader: for every entry whose first sector delivers a byte and that names a file,
@@ -156,12 +158,13 @@ std::vector<std::uint8_t> listedAs(TextKind kind, const std::vector<std::uint8_t
   return all;
 }
 
-// Checks that `folder`, written with --text, holds only plain files, each a
-// file of `model` as stored or NAME.txt holding its listing as `program` or
-// as an ASCII file, at most twice the input's `size` in all; and, where
-// every file's longest form fits in that, every file of `expected`; then
-// empties it.
-void expectTextFiles(const fs::path& folder, const Files& model, const Files& expected, TextKind program,
+// Checks that `folder`, written with --text, holds only plain files, each
+// an entry of `model` as stored or NAME.txt holding its listing as `program`
+// or as an ASCII file, at most twice the input's `size` in all; and, where
+// every entry's longest form fits in that, every file of `expected`; then
+// empties it. Any entry of a name may be the one written: the budget, which
+// counts text the model does not foresee, may stop a later one.
+void expectTextFiles(const fs::path& folder, const Entries& model, const Files& expected, TextKind program,
                      std::size_t size, const char* layout) {
   if (!fs::exists(folder)) {
     if (!expected.empty()) fail(std::string(layout) + " --text: nothing written");
@@ -283,7 +286,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static OutputFolder fbFolder{"../fb/", true, kNoFolder};
   static OutputFolder n88TextFolder{"../n88text/", true, kNoFolder};
   static OutputFolder huTextFolder{"../hutext/", true, kNoFolder};
-  Files n88Model, huModel;  // every file of the volumes, the last of a name
+  Entries n88Model, huModel;  // every file of the volumes
   // A disk of another container is read as the D88 image of its records.
   const fuzz::ModelDisk disk = fuzz::modelDisk(std::vector<std::uint8_t>(data, data + size));
   fuzz::ReferenceReader model(disk.d88);
@@ -302,9 +305,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   };
   std::uint64_t n88Spent = 0, huSpent = 0, fbSpent = 0;
-  const auto keep = [](const fuzz::ModelVolume& volume, Files* files) {
-    for (const auto& [name, bytes] : volume.files) {
-      if (namesFileHere(name.c_str())) (*files)[name] = bytes;
+  const auto keep = [](const fuzz::ModelVolume& volume, Entries* files) {
+    for (const auto& file : volume.files) {
+      if (namesFileHere(file.first.c_str())) files->push_back(file);
     }
   };
   for (std::int32_t index = 0; index < diskImage.imageCount(); ++index) {
