@@ -275,9 +275,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       }
       const DiskShape shape = measureDiskShape(diskImage);
       if (shape.tracks > 164 || shape.cylinders > 164) fail("more tracks than a disk holds");
-      printLongDiskLine(LongDisk{index + 1, "", "D88", 0, shape, "fat", label});
+      printLongDiskLine(job->longListing, job->listing,
+                        LongDisk{index + 1, "", "D88", 0, shape, "fat", label});
       listAndExtractVolume(longRun, fatFolder, index + 1, volume);
-      printLongTotal();
+      printLongTotal(job->longListing);
     }
   }
   // And as N88-BASIC, Hu-BASIC and F-BASIC volumes, each against the plain model.

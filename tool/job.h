@@ -5,6 +5,8 @@
 
 #include "d88_image.h"
 #include "extraction.h"
+#include "listing.h"
+#include "long_listing.h"
 #include "options.h"
 #include "shift_jis.h"
 #include "volume.h"
@@ -31,6 +33,10 @@ struct Job {
   OutputFolder folder{{}, false, kNoFolder};
   FolderHandle destination = kNoFolder;
   int destinationError = 0;
+
+  // Standard output, as the job lists on it.
+  ListingSink listing;
+  LongListing longListing;
 
   WalkBuffers walk;
   WholeDiskBuffers whole;

@@ -14,15 +14,6 @@ namespace {
 
 constexpr int kNameColumns = 12;
 
-// Names shown as a terminal should, and how.
-bool maskNames = false;
-Masking masking = Masking::c0;
-
-// Room for a quoted disk name (16 bytes) or entry path, decoded with -u.
-char quotedName[jsonSize(kMaxEntryPathSize)];
-// Room for the quoted name of a file written as text, with its ".txt".
-char quotedTextName[jsonSize(kMaxEntryPathSize + 4)];
-
 // The lines are built by hand, not by printf: a run prints one line per file
 // (per sector record with --sectors), and printf's parsing of the format
 // costs ten times as much as the line itself.
@@ -131,21 +122,22 @@ int formatTrackLine(const TrackSummary& summary, int disk, char* line) {
   return static_cast<int>(at - line);
 }
 
-void listForTerminal(Masking shownAs) {
-  maskNames = true;
-  masking = shownAs;
+void listForTerminal(ListingSink& sink, Masking shownAs) {
+  sink.maskNames = true;
+  sink.masking = shownAs;
   escapeJsonForTerminal(true);
 }
 
-bool listsForTerminal(Masking* shownAs) {
-  *shownAs = masking;
-  return maskNames;
+bool listsForTerminal(const ListingSink& sink, Masking* shownAs) {
+  *shownAs = sink.masking;
+  return sink.maskNames;
 }
 
-void printEntryLine(const ListedEntry& entry) {
-  static char line[kEntryLineSize];
+void printEntryLine(ListingSink& sink, const ListedEntry& entry) {
+  char* line = sink.line;
+  const Masking masking = sink.masking;
   int length = formatEntryLine(entry, line);
-  if (maskNames) {  // the name leads the line; a '?' fills one column as a control did
+  if (sink.maskNames) {  // the name leads the line; a '?' fills one column as a control did
     const int named = static_cast<int>(std::strlen(entry.name));
     const int shown = maskControls(line, named, masking, entry.utf8Components, entry.depth);
     std::memmove(line + shown, line + named, static_cast<std::size_t>(length - named));
@@ -154,11 +146,13 @@ void printEntryLine(const ListedEntry& entry) {
   writeBounded(stdout, line, static_cast<std::size_t>(length));
 }
 
-void printDiskLine(const ListedDisk& disk) {
+void printDiskLine(const ListingSink& sink, const ListedDisk& disk) {
   char hex[8];
   char name[decodedSize(16)];
   std::snprintf(name, sizeof name, "%s", disk.name);
-  if (maskNames) name[maskControls(name, static_cast<int>(std::strlen(name)), masking)] = '\0';
+  if (sink.maskNames) {
+    name[maskControls(name, static_cast<int>(std::strlen(name)), sink.masking)] = '\0';
+  }
   const bool d88 = std::strcmp(disk.container, "d88") == 0;
   printBounded(stdout, "DISK:%02d OFFSET:%08x SIZE:%08x MEDIA:%s PROTECTED:%s LAYOUT:%s %s%s%sNAME:%s\n",
               disk.disk, static_cast<unsigned>(disk.offset), static_cast<unsigned>(disk.size),
@@ -166,7 +160,8 @@ void printDiskLine(const ListedDisk& disk) {
               d88 ? "" : "CONTAINER:", d88 ? "" : disk.container, d88 ? "" : " ", name);
 }
 
-void printDiskJson(const ListedDisk& disk, bool utf8) {
+void printDiskJson(ListingSink& sink, const ListedDisk& disk, bool utf8) {
+  char* quotedName = sink.quotedName;
   char hex[8];
   quoteJson(disk.name, utf8, quotedName);
   // What -L names besides: the geometry, track 0's own, the FAT label.
@@ -202,7 +197,9 @@ void printDiskJson(const ListedDisk& disk, bool utf8) {
       static_cast<unsigned long>(disk.size), disk.layout, disk.container, more);
 }
 
-void printEntryJson(const ListedEntry& entry, Extraction result, bool utf8) {
+void printEntryJson(ListingSink& sink, const ListedEntry& entry, Extraction result, bool utf8) {
+  char* quotedName = sink.quotedName;
+  char* quotedTextName = sink.quotedTextName;
   constexpr char kHex[] = "0123456789abcdef";
   char bytes[2 * kMaxNameBytes + 1];
   int count = 0;
@@ -232,7 +229,7 @@ void printEntryJson(const ListedEntry& entry, Extraction result, bool utf8) {
     }
   }
   quoteJsonPath(entry.name, utf8, entry.utf8Components, entry.depth, quotedName);
-  static char shortName[jsonSize(3 * kMaxComponentSize) + 16];  // decoded with -u
+  char* shortName = sink.shortName;
   shortName[0] = '\0';
   if (entry.shortName != nullptr) {
     char* at = append(shortName, "\"shortName\": ");

@@ -6,6 +6,7 @@
 
 #include "disk_shape.h"
 #include "extraction.h"
+#include "json.h"
 #include "sector_map.h"
 #include "terminal_name.h"
 #include "track_summary.h"
@@ -89,19 +90,32 @@ constexpr int kTrackLineSize = 64 + kMaxTrackGroups * 18 + 4 * 20;
 /// Returns its length.
 int formatTrackLine(const TrackSummary& summary, int disk, char* line);
 
-/// From now on the listing shows names as a terminal should (see
-/// maskControls and maskingFor): for a standard output that is one.
-void listForTerminal(Masking shownAs);
+/// A job's listing on standard output: how it shows names, and the room its
+/// lines are built in.
+struct ListingSink {
+  bool maskNames = false;  ///< names shown as a terminal should
+  Masking masking = Masking::c0;
+  char line[kEntryLineSize];
+  /// Room for a quoted disk name (16 bytes) or entry path, decoded with -u.
+  char quotedName[jsonSize(kMaxEntryPathSize)];
+  /// Room for the quoted name of a file written as text, with its ".txt".
+  char quotedTextName[jsonSize(kMaxEntryPathSize + 4)];
+  char shortName[jsonSize(3 * kMaxComponentSize) + 16];  ///< "shortName", decoded with -u
+};
 
-/// Whether listForTerminal was called, and its masking.
-bool listsForTerminal(Masking* shownAs);
+/// From now on `sink` shows names as a terminal should (see maskControls
+/// and maskingFor): for a standard output that is one.
+void listForTerminal(ListingSink& sink, Masking shownAs);
+
+/// Whether listForTerminal was called on `sink`, and its masking.
+bool listsForTerminal(const ListingSink& sink, Masking* shownAs);
 
 /// Prints the line of formatEntryLine on standard output.
-void printEntryLine(const ListedEntry& entry);
+void printEntryLine(ListingSink& sink, const ListedEntry& entry);
 
 /// "DISK:nn OFFSET:oooooooo SIZE:zzzzzzzz MEDIA:m PROTECTED:yes|no LAYOUT:l NAME:name",
 /// with "CONTAINER:c " before NAME for a container other than D88.
-void printDiskLine(const ListedDisk& disk);
+void printDiskLine(const ListingSink& sink, const ListedDisk& disk);
 
 /// {"disk": N, "offset": ..., "name": ..., "media": ..., "mediaByte": ...,
 ///  "writeProtected": ..., "size": ..., "layout": ..., "container": ...,
@@ -110,7 +124,7 @@ void printDiskLine(const ListedDisk& disk);
 ///  volume "label": its label (null for none)}, one line, the geometry as
 ///  -L gives it. Strings are UTF-8 with `utf8`, else their bytes of 0x80 and above as
 /// \u00XX.
-void printDiskJson(const ListedDisk& disk, bool utf8);
+void printDiskJson(ListingSink& sink, const ListedDisk& disk, bool utf8);
 
 /// {"disk": N, "entry": J, "name": ..., ("shortName": ..., for an entry named
 ///  by its long name), "nameBytes": "<2 hex digits a byte>",
@@ -123,7 +137,7 @@ void printDiskJson(const ListedDisk& disk, bool utf8);
 ///  An entry written as text (--text) gives "text": true and "textName"
 ///  before "result". A FAT entry ends with "modified": its date and time as
 ///  stored, "YYYY-MM-DDTHH:MM:SS" (null where that is no valid time).
-void printEntryJson(const ListedEntry& entry, Extraction result, bool utf8);
+void printEntryJson(ListingSink& sink, const ListedEntry& entry, Extraction result, bool utf8);
 
 /// The media byte by the name the header's makers give it (2D, 2DD, 2HD, 1D,
 /// 1DD), any other value as 0x and two hexadecimal digits in `hex`.

@@ -7,10 +7,6 @@
 
 namespace {
 
-bool diskPrinted = false;
-std::int32_t totalFiles = 0;
-std::uint64_t totalBytes = 0;
-
 // The date and time of a FAT stamp; false when it holds no date.
 bool formatStamp(std::uint32_t stamp, char* text, std::size_t capacity) {
   FatStamp fields;
@@ -24,9 +20,10 @@ bool formatStamp(std::uint32_t stamp, char* text, std::size_t capacity) {
 // listing goes to a terminal (a path at its end, of `utf8Components` and
 // `lastComponent` as maskControls takes them: nothing before it has a slash);
 // its new length.
-int maskedLine(char* line, int length, std::uint64_t utf8Components = 0, int lastComponent = 63) {
+int maskedLine(const ListingSink& sink, char* line, int length, std::uint64_t utf8Components = 0,
+               int lastComponent = 63) {
   Masking masking = Masking::c0;
-  if (length <= 1 || !listsForTerminal(&masking)) return length;
+  if (length <= 1 || !listsForTerminal(sink, &masking)) return length;
   const int shown = maskControls(line, length - 1, masking, utf8Components, lastComponent);
   line[shown] = '\n';
   return shown + 1;
@@ -108,31 +105,33 @@ int formatLongTotal(std::int32_t files, std::uint64_t bytes, char* line) {
                        bytes == 1 ? "" : "s");
 }
 
-void printLongDiskLine(const LongDisk& disk) {
-  static char line[256 + 2 * 64];
-  if (diskPrinted) putsBounded("\n", stdout);
-  diskPrinted = true;
-  totalFiles = 0;
-  totalBytes = 0;
-  const int length = maskedLine(line, formatLongDiskLine(disk, line, sizeof line));
+void printLongDiskLine(LongListing& listing, const ListingSink& sink, const LongDisk& disk) {
+  char* line = listing.diskLine;
+  if (listing.diskPrinted) putsBounded("\n", stdout);
+  listing.diskPrinted = true;
+  listing.totalFiles = 0;
+  listing.totalBytes = 0;
+  const int length = maskedLine(sink, line, formatLongDiskLine(disk, line, sizeof listing.diskLine));
   if (length > 0) writeBounded(stdout, line, static_cast<std::size_t>(length));
 }
 
-void printLongEntryLine(FileSystem system, const ListedEntry& entry) {
-  static char line[kLongLineSize];
+void printLongEntryLine(LongListing& listing, const ListingSink& sink, FileSystem system,
+                        const ListedEntry& entry) {
+  char* line = listing.entryLine;
   char kind[8];
   int length = formatLongEntryLine(entry, entryKind(system, entry, kind), line);
   if (length >= kLongLineSize) length = kLongLineSize - 1;
   // Masking never lengthens the line.
-  length = maskedLine(line, length, entry.utf8Components, entry.depth);
+  length = maskedLine(sink, line, length, entry.utf8Components, entry.depth);
   if (length > 0) writeBounded(stdout, line, static_cast<std::size_t>(length));
   if (!entry.folder) {
-    ++totalFiles;
-    totalBytes += entry.size;
+    ++listing.totalFiles;
+    listing.totalBytes += entry.size;
   }
 }
 
-void printLongTotal() {
+void printLongTotal(const LongListing& listing) {
   char line[64];
-  writeBounded(stdout, line, static_cast<std::size_t>(formatLongTotal(totalFiles, totalBytes, line)));
+  writeBounded(stdout, line,
+               static_cast<std::size_t>(formatLongTotal(listing.totalFiles, listing.totalBytes, line)));
 }

@@ -44,12 +44,23 @@ int formatLongEntryLine(const ListedEntry& entry, const char* kind, char* line);
 /// "N files, M bytes" (singular for one) and a newline, into `line` (64 bytes of room).
 int formatLongTotal(std::int32_t files, std::uint64_t bytes, char* line);
 
+/// What the long listing of a job holds: its totals and the room its lines
+/// are built in.
+struct LongListing {
+  bool diskPrinted = false;
+  std::int32_t totalFiles = 0;
+  std::uint64_t totalBytes = 0;
+  char diskLine[256 + 2 * 64];
+  char entryLine[kLongLineSize];
+};
+
 /// Prints the disk's line, after an empty line when a disk came before, and
-/// starts its totals.
-void printLongDiskLine(const LongDisk& disk);
+/// starts its totals; names masked as `sink` shows them.
+void printLongDiskLine(LongListing& listing, const ListingSink& sink, const LongDisk& disk);
 
 /// Prints the entry's line and counts a file into the totals.
-void printLongEntryLine(FileSystem system, const ListedEntry& entry);
+void printLongEntryLine(LongListing& listing, const ListingSink& sink, FileSystem system,
+                        const ListedEntry& entry);
 
 /// Prints the totals of the disk whose line came last.
-void printLongTotal();
+void printLongTotal(const LongListing& listing);

@@ -188,10 +188,11 @@ const char* shownVolumeLabel(Job& job, bool mounted) {
 // -L: the current image's line, naming its FAT volume's label when it has one.
 void describeDiskLong(Job& job, int number, const char* name, bool mounted) {
   D88Image& diskImage = job.image;
-  printLongDiskLine(LongDisk{number, name, containerTitle(diskImage.container()), diskImage.mediaType(),
-                             measureDiskShape(diskImage),
-                             mounted ? fileSystemName(job.volume.system) : "none",
-                             shownVolumeLabel(job, mounted)});
+  const LongDisk disk{number, name, containerTitle(diskImage.container()), diskImage.mediaType(),
+                      measureDiskShape(diskImage),
+                      mounted ? fileSystemName(job.volume.system) : "none",
+                      shownVolumeLabel(job, mounted)};
+  printLongDiskLine(job.longListing, job.listing, disk);
 }
 
 // -v, -L and --json: the current image, numbered from 1, before its entries.
@@ -206,7 +207,8 @@ void describeDisk(Job& job, int number, const char* layout, bool mounted = false
   if (options.json) {
     // What -L tells besides, measured only for --json.
     const bool fat = mounted && job.volume.system == FileSystem::fat;
-    printDiskJson(ListedDisk{number, diskImage.imageOffset(), diskImage.diskSize(),
+    printDiskJson(job.listing,
+                  ListedDisk{number, diskImage.imageOffset(), diskImage.diskSize(),
                              diskImage.mediaType(), diskImage.writeProtected(), name, layout,
                              containerName(diskImage.container()), measureDiskShape(diskImage), fat,
                              shownVolumeLabel(job, mounted)},
@@ -214,7 +216,8 @@ void describeDisk(Job& job, int number, const char* layout, bool mounted = false
   } else if (options.longListing) {
     describeDiskLong(job, number, name, mounted);
   } else if (options.verbose) {
-    printDiskLine(ListedDisk{number, diskImage.imageOffset(), diskImage.diskSize(),
+    printDiskLine(job.listing,
+                  ListedDisk{number, diskImage.imageOffset(), diskImage.diskSize(),
                              diskImage.mediaType(), diskImage.writeProtected(), name, layout,
                              containerName(diskImage.container()), DiskShape{}, false, nullptr});
   }
@@ -266,7 +269,7 @@ int runImageFile(Job& job) {
   }
   bool containerFailed = false;
   if (!acceptContainer(diskImage, imageName, &containerFailed)) return 1;
-  if (isTerminal(1)) listForTerminal(masking);
+  if (isTerminal(1)) listForTerminal(job.listing, masking);
   NameSelection names{options.names, options.nameCount, 0};
   OutputBudget budget = budgetFor(input.size);
   const Extractor run{options.sink,
@@ -311,7 +314,7 @@ int runImageFile(Job& job) {
     if (mounted) {
       allWritten = listAndExtractVolume(run, folder, index + 1, job.volume) && allWritten;
       if (options.longListing && !options.json && options.sink != Sink::standardOutput) {
-        printLongTotal();
+        printLongTotal(job.longListing);
       }
       if (hint) hintOtherLayout(job, index + 1);
     } else if (options.layout == Layout::automatic) {

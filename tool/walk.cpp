@@ -259,9 +259,9 @@ Extraction extractEntry(const Extractor& run, const OutputFolder& folder, int di
 // Prints the entry's listing line: the long one with -L.
 void printListed(const Extractor& run, FileSystem system, const ListedEntry& listed) {
   if (run.longListing) {
-    printLongEntryLine(system, listed);
+    printLongEntryLine(run.job->longListing, run.job->listing, system, listed);
   } else {
-    printEntryLine(listed);
+    printEntryLine(run.job->listing, listed);
   }
 }
 
@@ -429,7 +429,9 @@ bool listAndExtractVolume(const Extractor& run, const OutputFolder& folder, int 
           listed.damaged = true;
         }
       }
-      if (selected && listing && run.json) printEntryJson(listed, result, run.utf8);
+      if (selected && listing && run.json) {
+        printEntryJson(run.job->listing, listed, result, run.utf8);
+      }
       if (selected && listed.damaged) {
         reportDamaged(placeOf(run, disk, longNames, depth), w.entryPath);
         allWritten = false;
@@ -470,7 +472,7 @@ bool listAndExtractVolume(const Extractor& run, const OutputFolder& folder, int 
       allWritten = false;
     }
     listed.damaged = listed.damaged || damaged;
-    if (listing && run.json) printEntryJson(listed, result, run.utf8);
+    if (listing && run.json) printEntryJson(run.job->listing, listed, result, run.utf8);
     // In a UTF-8 locale, a file of this disk over one of another is told; no failure.
     if (result == Extraction::written && run.sink == Sink::files &&
         run.diskNaming == DiskNaming::number && userLocaleIsUtf8()) {
