@@ -151,8 +151,6 @@ struct ByteTexts {
   ByteText inMode[5][256];
   ByteText afterLead[2][256];
 };
-ByteTexts byteTexts[2][2];
-bool madeByteTexts[2][2];
 
 ByteText textOf(ByteKind kind, const char* text, int next = 0) {
   ByteText entry{};
@@ -203,44 +201,46 @@ ByteText byteText(BasicDialect dialect, bool utf8, int mode, std::uint8_t byte) 
   return storedTextOf(utf8, byte);  // no keyword
 }
 
-// The tables of `dialect` with -u or not, made on their first use.
-const ByteTexts& byteTextsOf(BasicDialect dialect, bool utf8) {
-  const int d = dialect == BasicDialect::n88 ? 0 : 1, u = utf8 ? 1 : 0;
-  ByteTexts& texts = byteTexts[u][d];
-  if (!madeByteTexts[u][d]) {
-    for (int byte = 0; byte < 256; ++byte) {
-      const auto b = static_cast<std::uint8_t>(byte);
-      for (int mode = kCode; mode <= kDataString; ++mode) {
-        texts.inMode[mode][byte] = byteText(dialect, utf8, mode, b);
-      }
-      for (int lead = 0; lead < 2; ++lead) {
-        const auto leadByte = static_cast<std::uint8_t>(0xFE + lead);
-        const char* keyword = twoByteKeyword(dialect, leadByte, b);
-        texts.afterLead[lead][byte] =
-            keyword != nullptr ? textOf(kSame, keyword, 2) : storedTextOf(utf8, leadByte, 1);
-      }
+// The tables of `dialect` with -u or not.
+ByteTexts makeByteTexts(BasicDialect dialect, bool utf8) {
+  ByteTexts texts;
+  for (int byte = 0; byte < 256; ++byte) {
+    const auto b = static_cast<std::uint8_t>(byte);
+    for (int mode = kCode; mode <= kDataString; ++mode) {
+      texts.inMode[mode][byte] = byteText(dialect, utf8, mode, b);
     }
-    madeByteTexts[u][d] = true;
+    for (int lead = 0; lead < 2; ++lead) {
+      const auto leadByte = static_cast<std::uint8_t>(0xFE + lead);
+      const char* keyword = twoByteKeyword(dialect, leadByte, b);
+      texts.afterLead[lead][byte] =
+          keyword != nullptr ? textOf(kSame, keyword, 2) : storedTextOf(utf8, leadByte, 1);
+    }
   }
   return texts;
 }
 
-// The texts of the floating-point constants listed last, by their bytes: a
-// program uses the same few again and again, and the fewest digits that read
-// back take exact arithmetic to find. The same text as listing each anew.
-struct ListedFloat {
-  bool used;
-  bool isDouble;
-  std::uint64_t bytes;
-  int length;
-  char text[kFloatTextSize];
-};
-ListedFloat listedFloats[64];
+// The tables, made once, on the first listing, and constant after: every job
+// reads them, jobs on several threads too.
+const ByteTexts& byteTextsOf(BasicDialect dialect, bool utf8) {
+  struct AllTexts {
+    ByteTexts of[2][2];  // by -u, then dialect
+  };
+  static const AllTexts* const kAll = [] {
+    static AllTexts all;
+    for (int u = 0; u < 2; ++u) {
+      all.of[u][0] = makeByteTexts(BasicDialect::n88, u == 1);
+      all.of[u][1] = makeByteTexts(BasicDialect::hubasic, u == 1);
+    }
+    return &all;
+  }();
+  return kAll->of[utf8 ? 1 : 0][dialect == BasicDialect::n88 ? 0 : 1];
+}
 
-char* appendFloat(char* at, const std::uint8_t* value, bool isDouble) {
+// Appends the text of the constant `value`, kept among `listing`'s last.
+char* appendFloat(BasicText* listing, char* at, const std::uint8_t* value, bool isDouble) {
   std::uint64_t bytes = 0;
   for (int k = isDouble ? 7 : 3; k >= 0; --k) bytes = bytes << 8 | value[k];
-  ListedFloat& slot = listedFloats[(bytes + isDouble) * 0x9E3779B97F4A7C15u >> 58];
+  ListedFloat& slot = listing->listedFloats[(bytes + isDouble) * 0x9E3779B97F4A7C15u >> 58];
   if (!slot.used || slot.bytes != bytes || slot.isDouble != isDouble) {
     slot.used = true;
     slot.isDouble = isDouble;
@@ -252,7 +252,8 @@ char* appendFloat(char* at, const std::uint8_t* value, bool isDouble) {
 }
 
 // Lists the constant of prefix `bytes[0]`, its operand complete after it.
-char* appendConstant(char* at, BasicDialect dialect, const std::uint8_t* bytes, int operand) {
+char* appendConstant(BasicText* listing, char* at, BasicDialect dialect, const std::uint8_t* bytes,
+                     int operand) {
   const std::uint8_t* value = bytes + 1;
   const std::uint16_t word = operand >= 2 ? d88::read16le(value) : value[0];
   if (dialect == BasicDialect::n88) {
@@ -260,8 +261,8 @@ char* appendConstant(char* at, BasicDialect dialect, const std::uint8_t* bytes, 
       case kN88Octal: return appendUnsigned(at, word, 8, "&O");
       case kN88Hex: return appendUnsigned(at, word, 16, "&H");
       case kN88Integer: return appendSigned(at, static_cast<std::int16_t>(word));
-      case kN88Single: return appendFloat(at, value, false);
-      case kN88Double: return appendFloat(at, value, true);
+      case kN88Single: return appendFloat(listing, at, value, false);
+      case kN88Double: return appendFloat(listing, at, value, true);
       default: return appendUnsigned(at, word, 10, "");  // a line, its address, a byte
     }
   }
@@ -330,7 +331,7 @@ int listItem(BasicText* t, const std::uint8_t* pending, int count, char** at) {
   }
   if (const int operand = operandBytes(dialect, first); operand > 0) {
     if (count < 1 + operand) return 0;
-    *at = appendConstant(*at, dialect, pending, operand);
+    *at = appendConstant(t, *at, dialect, pending, operand);
     return 1 + operand;
   }
   if (leadsTwoByteToken(dialect, first)) {
@@ -373,8 +374,8 @@ struct Run {
 // back, the items that lie wholly before `room`, as listItem and listBody do.
 // True when it stopped at `room` or at an N88-BASIC line's end (0x00), false
 // before an item that needs bytes past `room`.
-bool listRun(const ByteTexts& texts, BasicDialect dialect, const std::uint8_t* bytes, int room,
-             Run* run) {
+bool listRun(BasicText* listing, const ByteTexts& texts, BasicDialect dialect,
+             const std::uint8_t* bytes, int room, Run* run) {
   const bool n88 = dialect == BasicDialect::n88;
   int mode = run->mode;
   const ByteText* inMode = texts.inMode[mode];
@@ -407,7 +408,7 @@ bool listRun(const ByteTexts& texts, BasicDialect dialect, const std::uint8_t* b
     if (entry.kind == kConstant) {
       whole = left >= 1 + entry.next;
       if (!whole) break;
-      at = appendConstant(at, dialect, bytes + used, entry.next);
+      at = appendConstant(listing, at, dialect, bytes + used, entry.next);
       used += 1 + entry.next;
       continue;
     }
@@ -461,7 +462,7 @@ int listLines(BasicText* t, const ByteTexts& texts, const std::uint8_t* bytes, i
   bool inLine = true;
   while (inLine) {
     const int room = static_cast<int>(std::min<std::int64_t>(size, finalAt));
-    if (!listRun(texts, t->dialect, bytes, room, &run)) break;
+    if (!listRun(t, texts, t->dialect, bytes, room, &run)) break;
     // The line's end: N88-BASIC's 0x00, or Hu-BASIC's final byte, a 0x00.
     const int at = run.used;
     if (at >= size || bytes[at] != 0x00 || (!n88 && at != finalAt)) break;

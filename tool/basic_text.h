@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "basic_tokens.h"
+#include "microsoft_float.h"
 #include "volume.h"
 
 /// What --text makes of a file.
@@ -30,6 +31,15 @@ constexpr int kTextPieceSize = 4096;
 constexpr int kTextOverrun = 16;
 constexpr int kTextRoom = kTextPieceSize * kMaxTextPerByte + 64 + kTextOverrun;
 
+/// The text of a floating-point constant listed before, by its bytes.
+struct ListedFloat {
+  bool used;
+  bool isDouble;
+  std::uint64_t bytes;
+  int length;
+  char text[kFloatTextSize];
+};
+
 /// Where the listing of one file stands between pieces.
 struct BasicText {
   TextKind kind;
@@ -45,6 +55,10 @@ struct BasicText {
   bool heldReturn;       ///< an ASCII file's CR, waiting to see whether LF follows
   bool ended;            ///< the program's end (or 0x1A) was met: the rest is not text
   bool damaged;          ///< the program broke off, or a line or constant cannot be
+  /// The constants listed last: a program uses the same few again and
+  /// again, and the fewest digits that read back take exact arithmetic to
+  /// find. The same text as listing each anew.
+  ListedFloat listedFloats[64];
 };
 
 /// Starts listing a file of `kind` (not none).
