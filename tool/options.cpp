@@ -114,15 +114,6 @@ constexpr const char kHelp[] =
     "written; 1 when any failure or damage was reported, or a NAME or disk was not\n"
     "found.\n";
 
-// True when `text` is `name` with its ASCII letters in either case.
-bool sameName(const char* text, const char* name) {
-  for (; *text != '\0' && *name != '\0'; ++text, ++name) {
-    const char c = *text >= 'A' && *text <= 'Z' ? static_cast<char>(*text + ('a' - 'A')) : *text;
-    if (c != *name) return false;
-  }
-  return *text == *name;
-}
-
 void wrongCommandLine(const char* problem, const char* what) {
   std::fprintf(stderr, translate("d88unpack: %s%s\nTry 'd88unpack --help'.\n"), problem,
                shownInMessage(what));
@@ -324,23 +315,16 @@ Command parseCommandLine(int argc, char** argv, Options* options) {
       }
       case 'F':
         options->layoutGiven = true;
-        if (sameName(optarg, "flat")) {
-          options->layout = Layout::flat;
-        } else if (sameName(optarg, "fat")) {
-          options->layout = Layout::fat;
-        } else if (sameName(optarg, "n88basic")) {
-          options->layout = Layout::n88basic;
-        } else if (sameName(optarg, "hubasic")) {
-          options->layout = Layout::hubasic;
-        } else if (sameName(optarg, "fbasic")) {
-          options->layout = Layout::fbasic;
-        } else if (sameName(optarg, "auto")) {
-          options->layout = Layout::automatic;
-        } else {
+        if (!fileSystemNamed(optarg, &options->layout)) {
           // Named, with every layout -F takes, so that the user need not look them up.
+          char layouts[16 * (kFileSystemCount + 1)] = "";
+          for (int k = 0; k < kFileSystemCount; ++k) {
+            std::strcat(std::strcat(layouts, fileSystemName(static_cast<FileSystem>(k))), ", ");
+          }
+          std::strcat(layouts, "auto");
           std::fprintf(stderr,
                        translate("d88unpack: unknown layout: %s (layouts: %s)\nTry 'd88unpack --help'.\n"),
-                       optarg, "flat, fat, n88basic, hubasic, fbasic, auto");
+                       optarg, layouts);
           return Command::error;
         }
         break;

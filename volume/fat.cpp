@@ -372,13 +372,24 @@ std::time_t entryTime(const std::uint8_t* entry) {
 
 }  // namespace
 
-bool decodeFatStamp(std::uint32_t stamp, FatStamp* fields) {
+bool decodeFatStamp(std::uint32_t stamp, EntryStamp* fields) {
   const unsigned date = stamp >> 16, time = stamp & 0xFFFF;
-  *fields = FatStamp{1980 + static_cast<int>(date >> 9), static_cast<int>(date >> 5 & 0xF),
+  *fields = EntryStamp{1980 + static_cast<int>(date >> 9), static_cast<int>(date >> 5 & 0xF),
                      static_cast<int>(date & 0x1F),  static_cast<int>(time >> 11),
                      static_cast<int>(time >> 5 & 0x3F), 2 * static_cast<int>(time & 0x1F)};
   return fields->month >= 1 && fields->month <= 12 && fields->day >= 1 && fields->hour <= 23 &&
          fields->minute <= 59 && fields->second <= 59;
+}
+
+const char* fatKind(const VolumeEntry& entry, char* text) {
+  const int a = entry.attributes;
+  text[0] = entry.folder ? 'd' : '-';
+  text[1] = (a & 0x01) != 0 ? 'r' : '-';
+  text[2] = (a & 0x02) != 0 ? 'h' : '-';
+  text[3] = (a & 0x04) != 0 ? 's' : '-';
+  text[4] = (a & 0x20) != 0 ? 'a' : '-';
+  text[5] = '\0';
+  return text;
 }
 
 bool mountFatVolume(D88Image& reader, bool guessing, FatVolume* volume) {
@@ -485,8 +496,10 @@ WalkStep nextFatEntry(D88Image& reader, FatVolume& volume, VolumeEntry* entry) {
     }
     entry->size = entry->folder ? 0 : d88::read32le(raw + kSizeOffset);
     entry->time = entryTime(raw);
-    entry->stamp = static_cast<std::uint32_t>(d88::read16le(raw + kDateOffset)) << 16 |
-                   d88::read16le(raw + kTimeOffset);
+    entry->stamped = true;
+    entry->stampValid = decodeFatStamp(
+        static_cast<std::uint32_t>(d88::read16le(raw + kDateOffset)) << 16 | d88::read16le(raw + kTimeOffset),
+        &entry->stamp);
     entry->length = entry->size;
     return WalkStep::entry;
   }

@@ -1,11 +1,13 @@
 #include "fbasic.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "d88_image.h"
 #include "little_endian.h"
 #include "sectors.h"
 #include "trimmed_name.h"
+#include "volume.h"
 
 namespace {
 
@@ -177,7 +179,6 @@ WalkStep nextFBasicEntry(D88Image& reader, FBasicVolume& volume, VolumeEntry* en
     std::memcpy(entry->nameBytes, raw, kNameSize);
     entry->nameByteCount = kNameSize;
     entry->attributes = raw[kTypeOffset];
-    entry->hasBasicType = true;
     entry->ascii = raw[kAsciiOffset] == 0xFF;
     entry->random = raw[kAccessOffset] != 0x00;
     entry->time = -1;
@@ -223,6 +224,30 @@ WalkStep nextFBasicEntry(D88Image& reader, FBasicVolume& volume, VolumeEntry* en
 }
 
 std::uint64_t fBasicBytes() { return std::uint64_t{kFBasicClusters} * kClusterBytes; }
+
+const char* fBasicKind(const VolumeEntry& entry, char* text) {
+  const int a = entry.attributes;
+  switch (a) {
+    case 0: return entry.ascii ? "asc" : "bas";
+    case 1: return "dat";
+    case 2: return "bin";
+    default: std::snprintf(text, 8, "0x%02x", static_cast<unsigned>(a & 0xFF)); return text;
+  }
+}
+
+void fBasicJsonFields(const VolumeEntry& entry, char* out) {
+  static const char* const kKinds[] = {"\"basic\"", "\"data\"", "\"machine\""};
+  const int length = std::snprintf(
+      out, kMaxJsonFieldsSize, "\"kind\": %s, \"ascii\": %s, \"random\": %s, ",
+      entry.attributes >= 0 && entry.attributes < 3 ? kKinds[entry.attributes] : "null",
+      entry.ascii ? "true" : "false", entry.random ? "true" : "false");
+  if (entry.hasFrame) {
+    std::snprintf(out + length, kMaxJsonFieldsSize - static_cast<std::size_t>(length),
+                  "\"loadAddress\": %u, \"execAddress\": %u, \"dataLength\": %u, ",
+                  static_cast<unsigned>(entry.loadAddress), static_cast<unsigned>(entry.execAddress),
+                  static_cast<unsigned>(entry.dataLength));
+  }
+}
 
 void startFBasicRead(const VolumeEntry& entry, EntryCursor* cursor) {
   *cursor = EntryCursor{};

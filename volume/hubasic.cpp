@@ -1,5 +1,6 @@
 #include "hubasic.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "d88_format.h"
@@ -7,6 +8,7 @@
 #include "little_endian.h"
 #include "sectors.h"
 #include "trimmed_name.h"
+#include "volume.h"
 
 namespace {
 
@@ -139,7 +141,6 @@ WalkStep nextHuBasicEntry(HuVolume& volume, VolumeEntry* entry) {
     entry->folder = (mode & kFolder) != 0;
     entry->time = -1;  // the date's encoding is not settled
     entry->size = d88::read16le(raw + kSizeOffset);
-    entry->hasAddresses = true;
     entry->loadAddress = d88::read16le(raw + kLoadOffset);
     entry->execAddress = d88::read16le(raw + kExecOffset);
     const std::uint32_t first = raw[kFirstClusterOffset] + kClustersPerFatSector * raw[kFirstClusterOffset + 1];
@@ -176,6 +177,29 @@ WalkStep nextHuBasicEntry(HuVolume& volume, VolumeEntry* entry) {
 
 std::uint64_t huBasicBytes(const HuVolume& volume) {
   return std::uint64_t{static_cast<std::uint32_t>(volume.geometry->clusterCount)} * kClusterBytes;
+}
+
+const char* huBasicKind(const VolumeEntry& entry, char* text) {
+  const int a = entry.attributes;
+  switch (a & 0x87) {
+    case 0x01: return "bin";
+    case 0x02: return "bas";
+    case 0x04: return "asc";
+    case 0x80: return "dir";
+    default: std::snprintf(text, 8, "0x%02x", static_cast<unsigned>(a & 0xFF)); return text;
+  }
+}
+
+void huBasicJsonFields(const VolumeEntry& entry, char* out) {
+  std::snprintf(out, kMaxJsonFieldsSize, "\"loadAddress\": %u, \"execAddress\": %u, \"mode\": %d, ",
+                static_cast<unsigned>(entry.loadAddress), static_cast<unsigned>(entry.execAddress),
+                entry.attributes);
+}
+
+TextKind huBasicTextKind(int attributes) {
+  return attributes == 0x02   ? TextKind::huProgram
+         : attributes == 0x04 ? TextKind::plainText
+                              : TextKind::none;
 }
 
 void startHuBasicRead(const VolumeEntry& entry, EntryCursor* cursor) {

@@ -5,6 +5,7 @@
 #include "d88_image.h"
 #include "sectors.h"
 #include "trimmed_name.h"
+#include "volume.h"
 
 namespace {
 
@@ -151,6 +152,17 @@ WalkStep nextN88BasicEntry(N88Volume& volume, VolumeEntry* entry) {
 std::uint64_t n88BasicBytes(const N88Volume& volume) {
   const N88Geometry& g = *volume.geometry;
   return std::uint64_t{static_cast<std::uint32_t>(g.clusterCount * g.sectorsPerCluster)} * kN88SectorSize;
+}
+
+const char* n88BasicKind(const VolumeEntry& entry, char*) {
+  const int a = entry.attributes;
+  return (a & 0x01) != 0 ? "bin" : (a & 0x80) != 0 ? "bas" : "asc";
+}
+
+TextKind n88BasicTextKind(int attributes) {
+  return (attributes & 0x81) == 0x80 ? TextKind::n88Program
+         : (attributes & 0x81) == 0  ? TextKind::plainText
+                                     : TextKind::none;
 }
 
 void startN88BasicRead(const VolumeEntry& entry, EntryCursor* cursor) {

@@ -33,6 +33,12 @@ enum class WalkStep {
   end,            ///< no entry is left
 };
 
+/// A date and time as the disk stores it: local time, no zone.
+struct EntryStamp {
+  int year, month, day;
+  int hour, minute, second;
+};
+
 /// One directory entry, as a file system's walk gives it.
 struct VolumeEntry {
   int depth;                       ///< 0 in the root; a folder's entries are one deeper
@@ -47,11 +53,14 @@ struct VolumeEntry {
   std::int32_t track, sector;      ///< where its data starts: track index and R; 0, 0 for none
   std::uint32_t size;              ///< its size as listed
   std::time_t time;                ///< its modification time; -1 when the disk stores none
-  std::uint32_t stamp;             ///< FAT: its date << 16 | its time, as stored; 0 elsewhere
+  /// Its file system keeps a date and time (FAT): `stamp`, decoded, when
+  /// `stampValid`; else the stored one names no time.
+  bool stamped;
+  bool stampValid;
+  EntryStamp stamp;
   bool damaged;                    ///< its structure is broken before any byte is read
-  bool hasAddresses;               ///< a Hu-BASIC file: load and execution addresses
+  /// Hu-BASIC: its load and execution addresses; F-BASIC: those of its frame.
   std::uint16_t loadAddress, execAddress;
-  bool hasBasicType;     ///< an F-BASIC file: `attributes` is its type byte, with these two flags
   bool ascii, random;    ///< F-BASIC: stored as ASCII text; opened for random access
   bool hasFrame;         ///< an F-BASIC machine-language file framed within its bytes: its load
                          ///< and execution addresses (above) and the length of its data
