@@ -89,17 +89,20 @@ std::uint64_t fBasicRowBytes(const Volume&) { return fBasicBytes(); }
 
 // The registry, by FileSystem.
 constexpr FileSystemRow kFileSystems[] = {
-    {FileSystem::flat, "flat", "flat", 5, NameCharset::shiftJis, mountFlatRow, nextFlatRow, nullptr,
+    {FileSystem::flat, "flat", "flat", "the default", "where its directory is", 5, NameCharset::shiftJis, mountFlatRow, nextFlatRow, nullptr,
      startFlatRow, readFlatRow, flatBytes, flatKind, nullptr, nullptr, nullptr},
-    {FileSystem::fat, "fat", "FAT", 1, NameCharset::shiftJis, mountFatRow, nextFatRow, enterFatRow,
+    {FileSystem::fat, "fat", "FAT",
+     "FAT12 volumes: MS-DOS, MSX-DOS, PC-98, long names too", nullptr, 1, NameCharset::shiftJis, mountFatRow, nextFatRow, enterFatRow,
      startFatRow, readFatRow, fatBytes, fatKind, nullptr, nullptr, fatLabel},
-    {FileSystem::n88basic, "n88basic", "N88-BASIC", 2, NameCharset::jisX0201, mountN88Row,
+    {FileSystem::n88basic, "n88basic", "N88-BASIC",
+     "N88-BASIC: PC-8801, PC-9801", nullptr, 2, NameCharset::jisX0201, mountN88Row,
      nextN88Row, nullptr, startN88Row, readN88Row, n88Bytes, n88BasicKind, nullptr,
      n88BasicTextKind, nullptr},
-    {FileSystem::hubasic, "hubasic", "Hu-BASIC", 3, NameCharset::jisX0201, mountHuRow, nextHuRow,
+    {FileSystem::hubasic, "hubasic", "Hu-BASIC", "Hu-BASIC: X1", nullptr, 3, NameCharset::jisX0201, mountHuRow, nextHuRow,
      nullptr, startHuRow, readHuRow, huBytes, huBasicKind, huBasicJsonFields, huBasicTextKind,
      nullptr},
-    {FileSystem::fbasic, "fbasic", "F-BASIC", 4, NameCharset::jisX0201, mountFBasicRow,
+    {FileSystem::fbasic, "fbasic", "F-BASIC", "F-BASIC: FM-7, 2D disks",
+     "with its ID sector", 4, NameCharset::jisX0201, mountFBasicRow,
      nextFBasicRow, nullptr, startFBasicRow, readFBasicRow, fBasicRowBytes, fBasicKind,
      fBasicJsonFields, nullptr, nullptr},
 };

@@ -48,6 +48,10 @@ struct FileSystemRow {
   FileSystem system;
   const char* name;   ///< what -F takes (in any case), -v and --json show
   const char* title;  ///< how "no TITLE volume" names it
+  const char* help;   ///< what -F's help says it reads
+  /// How -F auto's help says a guess of it proves itself, after its name;
+  /// null where nothing is said.
+  const char* guessNote;
   /// Its place in the order -F auto tries, from 1; the flat layout, which
   /// every image is, comes last.
   int autoOrder;
