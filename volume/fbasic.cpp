@@ -5,7 +5,7 @@
 
 #include "d88_image.h"
 #include "little_endian.h"
-#include "sectors.h"
+#include "logical_sectors.h"
 #include "trimmed_name.h"
 #include "volume.h"
 
@@ -54,21 +54,26 @@ ClusterPlace placeOf(std::uint32_t k) {
   return {2 + static_cast<std::int32_t>(k / 4), kSectorsPerCluster * static_cast<std::int32_t>(k % 4) + 1};
 }
 
+// The disk's sectors: cylinder C's logical sector s (1 to 32) is the disk's
+// 32 × C + s - 1, on side 0 at R s, on side 1 at R s - 16.
+constexpr LogicalSectors kSectors{kSectorsPerSide, 2, false, kSizeCode, kUnboundedSectors};
+std::int32_t sectorAt(std::int32_t cylinder, std::int32_t s) {
+  return 2 * kSectorsPerSide * cylinder + s - 1;
+}
+
 // Reads logical sectors `first` to first + count - 1 of side 1 of `cylinder`,
 // each at R s - 16 or, where that record is absent, at R s (some writers keep
 // those numbers); zeros past what a sector holds. True when every one was whole.
 bool readSideOne(D88Image& reader, std::int32_t cylinder, std::int32_t first, std::int32_t count,
                  std::uint8_t* dest) {
-  const std::int32_t track = 2 * cylinder + 1;
-  if (readSectorRun(reader, track, cylinder, 1, first - kSectorsPerSide, kSizeCode, count, dest)) {
-    return true;
-  }
+  if (readLogicalSectors(reader, kSectors, sectorAt(cylinder, first), count, dest)) return true;
   bool whole = true;
   for (std::int32_t k = 0; k < count; ++k, dest += kFBasicSectorSize) {
     const std::int32_t s = first + k;
-    std::int32_t got = reader.readSector(track, cylinder, 1, s - kSectorsPerSide, kSizeCode, dest,
-                                         kFBasicSectorSize);
-    if (got == 0) got = reader.readSector(track, cylinder, 1, s, kSizeCode, dest, kFBasicSectorSize);
+    std::int32_t got = readLogicalSector(reader, kSectors, sectorAt(cylinder, s), dest);
+    if (got == 0) {
+      got = reader.readSector(2 * cylinder + 1, cylinder, 1, s, kSizeCode, dest, kFBasicSectorSize);
+    }
     if (got < kFBasicSectorSize) {
       std::memset(dest + got, 0, static_cast<std::size_t>(kFBasicSectorSize - got));
       whole = false;
@@ -85,7 +90,7 @@ bool readLogical(D88Image& reader, std::int32_t cylinder, std::int32_t first, st
   bool whole = true;
   if (first <= kSectorsPerSide) {
     const std::int32_t onSideZero = kSectorsPerSide - first + 1 < count ? kSectorsPerSide - first + 1 : count;
-    whole = readSectorRun(reader, 2 * cylinder, cylinder, 0, first, kSizeCode, onSideZero, dest);
+    whole = readLogicalSectors(reader, kSectors, sectorAt(cylinder, first), onSideZero, dest);
     first += onSideZero;
     count -= onSideZero;
     dest += onSideZero * kFBasicSectorSize;

@@ -6,7 +6,7 @@
 #include "d88_format.h"
 #include "d88_image.h"
 #include "little_endian.h"
-#include "sectors.h"
+#include "logical_sectors.h"
 #include "trimmed_name.h"
 #include "volume.h"
 
@@ -70,22 +70,12 @@ bool isValidFat(const HuGeometry& g, const std::uint8_t* fat) {
   return true;
 }
 
-// Reads `count` logical sectors from `sector` on into `dest`, a track's run
-// of them at a time; true when every one was whole.
+// Reads `count` logical sectors from `sector` on into `dest`: LS = track
+// index × sectors per track + R - 1, over both sides. True when every one was whole.
 bool readLogical(D88Image& reader, const HuGeometry& g, std::int32_t sector, std::int32_t count,
                  std::uint8_t* dest) {
-  bool whole = true;
-  while (count > 0) {
-    const std::int32_t track = sector / g.sectorsPerTrack;
-    const std::int32_t r = sector % g.sectorsPerTrack + 1;
-    const std::int32_t inTrack = g.sectorsPerTrack - r + 1;
-    const std::int32_t run = count < inTrack ? count : inTrack;
-    whole = readSectorRun(reader, track, track / 2, track % 2, r, kSizeCode, run, dest) && whole;
-    sector += run;
-    count -= run;
-    dest += run * kHuSectorSize;
-  }
-  return whole;
+  const LogicalSectors sectors{g.sectorsPerTrack, 2, false, kSizeCode, kUnboundedSectors};
+  return readLogicalSectors(reader, sectors, sector, count, dest);
 }
 
 // True when every record of track 0 is a sector of 256 bytes.

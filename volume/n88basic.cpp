@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "d88_image.h"
+#include "logical_sectors.h"
 #include "sectors.h"
 #include "trimmed_name.h"
 #include "volume.h"
@@ -35,15 +36,14 @@ constexpr int kFirstClusterOffset = 10;
 constexpr std::uint8_t kDeleted = 0x00;
 constexpr std::uint8_t kNeverUsed = 0xFF;
 
-// Where a logical track (2 × C + H; one side: C) lies: its track index in the
-// image and its ID.
-struct TrackPlace {
-  std::int32_t track, c, h;
-};
+// How the volume's sectors lie: logical track 2 × C + H (one side: C), R 1 up.
+LogicalSectors sectorsOf(const N88Geometry& g, bool sideAtTrackC) {
+  return {g.sectorsPerTrack, g.sides, sideAtTrackC, kSizeCode, kUnboundedSectors};
+}
 
-TrackPlace placeOf(const N88Geometry& g, bool sideAtTrackC, std::int32_t logical) {
-  if (g.sides == 2) return {logical, logical / 2, logical % 2};
-  return {sideAtTrackC ? logical : 2 * logical, logical, 0};
+// The logical sector of record `r` of logical track `track`.
+std::int32_t sectorAt(const N88Geometry& g, std::int32_t track, std::int32_t r) {
+  return track * g.sectorsPerTrack + r - 1;
 }
 
 std::int32_t clustersPerTrack(const N88Geometry& g) { return g.sectorsPerTrack / g.sectorsPerCluster; }
@@ -71,11 +71,11 @@ bool isValidCopy(const N88Geometry& g, const std::uint8_t* fat) {
 // Reads the first valid FAT copy of the system track of geometry `g` into
 // `volume`, with its directory; false when no copy is valid.
 bool mountGeometry(D88Image& reader, const N88Geometry& g, bool sideAtTrackC, N88Volume* volume) {
-  const TrackPlace system = placeOf(g, sideAtTrackC, g.systemTrack);
+  const LogicalSectors sectors = sectorsOf(g, sideAtTrackC);
   for (int copy = 0; copy < kFatCopies; ++copy) {
     const std::int32_t r = g.directorySectors + 2 + copy;
-    if (reader.readSector(system.track, system.c, system.h, r, kSizeCode, volume->fat,
-                          kN88SectorSize) < kN88SectorSize ||
+    if (readLogicalSector(reader, sectors, sectorAt(g, g.systemTrack, r), volume->fat) <
+            kN88SectorSize ||
         !isValidCopy(g, volume->fat)) {
       continue;
     }
@@ -83,8 +83,8 @@ bool mountGeometry(D88Image& reader, const N88Geometry& g, bool sideAtTrackC, N8
     volume->sideAtTrackC = sideAtTrackC;
     volume->fatCopy = r;
     std::memset(volume->directory, 0, sizeof volume->directory);
-    readSectorRun(reader, system.track, system.c, system.h, 1, kSizeCode, g.directorySectors,
-                  volume->directory);
+    readLogicalSectors(reader, sectors, sectorAt(g, g.systemTrack, 1), g.directorySectors,
+                       volume->directory);
     volume->next = 0;
     return true;
   }
@@ -122,9 +122,11 @@ WalkStep nextN88BasicEntry(N88Volume& volume, VolumeEntry* entry) {
     entry->start = first;
     if (first < g.clusterCount) {
       const std::int32_t perTrack = clustersPerTrack(g);
-      const TrackPlace place = placeOf(g, volume.sideAtTrackC, first / perTrack);
+      const SectorPlace place = placeSector(
+          sectorsOf(g, volume.sideAtTrackC),
+          sectorAt(g, first / perTrack, first % perTrack * g.sectorsPerCluster + 1));
       entry->track = 2 * place.c + place.h;
-      entry->sector = first % perTrack * g.sectorsPerCluster + 1;
+      entry->sector = place.r;
     }
     // The chain, up to the cluster that breaks it: a cluster met twice is a loop.
     bool met[256] = {};
@@ -176,6 +178,7 @@ std::int32_t readN88Basic(D88Image& reader, const N88Volume& volume, EntryCursor
   const N88Geometry& g = *volume.geometry;
   const std::int32_t clusterBytes = g.sectorsPerCluster * kN88SectorSize;
   const std::int32_t perTrack = clustersPerTrack(g);
+  const LogicalSectors sectors = sectorsOf(g, volume.sideAtTrackC);
   std::int32_t filled = 0;
   // The walk measured the chain: `left` ends it before any cluster that breaks it.
   while (cursor->left > 0 && filled + clusterBytes <= kPieceSize) {
@@ -183,10 +186,9 @@ std::int32_t readN88Basic(D88Image& reader, const N88Volume& volume, EntryCursor
     const std::uint32_t take = cursor->left < static_cast<std::uint32_t>(clusterBytes)
                                    ? cursor->left
                                    : static_cast<std::uint32_t>(clusterBytes);
-    const TrackPlace place = placeOf(g, volume.sideAtTrackC, static_cast<std::int32_t>(k) / perTrack);
     const std::int32_t r = static_cast<std::int32_t>(k) % perTrack * g.sectorsPerCluster + 1;
-    if (!readSectorRun(reader, place.track, place.c, place.h, r, kSizeCode,
-                       static_cast<std::int32_t>(take / kN88SectorSize), dest + filled)) {
+    if (!readLogicalSectors(reader, sectors, sectorAt(g, static_cast<std::int32_t>(k) / perTrack, r),
+                            static_cast<std::int32_t>(take / kN88SectorSize), dest + filled)) {
       cursor->damaged = true;
     }
     filled += static_cast<std::int32_t>(take);
