@@ -5,6 +5,7 @@
 
 #include "d88_image.h"
 #include "little_endian.h"
+#include "cluster_chain.h"
 #include "logical_sectors.h"
 #include "trimmed_name.h"
 #include "volume.h"
@@ -202,25 +203,22 @@ WalkStep nextFBasicEntry(D88Image& reader, FBasicVolume& volume, VolumeEntry* en
         entry->sector = place.sector;
       }
     }
-    // The chain, up to the cluster that breaks it: a cluster met twice is a loop.
+    // The chain, up to the cluster that breaks it (free, reserved or outside the set).
     std::uint8_t chain[kFBasicClusters];
-    bool met[kFBasicClusters] = {};
-    std::uint32_t clusters = 0, sectors = 0;
-    entry->damaged = true;
-    for (std::uint32_t k = first; k < kFBasicClusters && !met[k];) {
-      met[k] = true;
-      const Link link = linkOf(volume, k);
-      if (link != Link::next && link != Link::last) break;  // free, reserved or outside the set
-      chain[clusters++] = static_cast<std::uint8_t>(k);
-      if (link == Link::last) {
-        sectors += volume.fat[kFatHeader + k] - (kLastFirst - 1u);
-        entry->damaged = false;
-        break;
+    std::uint32_t clusters = 0;
+    const auto chainLink = [&volume](std::uint32_t k) {
+      const std::uint8_t value = volume.fat[kFatHeader + k];
+      switch (linkOf(volume, k)) {
+        case Link::next: return ClusterLink{LinkKind::next, value, kSectorsPerCluster};
+        case Link::last: return ClusterLink{LinkKind::last, 0, value - (kLastFirst - 1u)};
+        default: return ClusterLink{LinkKind::broken, 0, 0};
       }
-      sectors += kSectorsPerCluster;
-      k = volume.fat[kFatHeader + k];
-    }
-    entry->size = sectors * kFBasicSectorSize;
+    };
+    const ChainWalk walk =
+        walkChain(first, kFBasicClusters, kWholeChain, chainLink,
+                  [&chain, &clusters](std::uint32_t k) { chain[clusters++] = static_cast<std::uint8_t>(k); });
+    entry->damaged = !walk.ended;
+    entry->size = walk.sectors * kFBasicSectorSize;
     entry->length = entry->size;
     if (entry->attributes == kMachineType) findFrame(reader, chain, entry);
     return WalkStep::entry;
@@ -262,23 +260,11 @@ void startFBasicRead(const VolumeEntry& entry, EntryCursor* cursor) {
 
 std::int32_t readFBasic(D88Image& reader, const FBasicVolume& volume, EntryCursor* cursor,
                         std::uint8_t* dest) {
-  std::int32_t filled = 0;
-  // The walk measured the chain: `left` ends it before any cluster that breaks it.
-  while (cursor->left > 0 && filled + kClusterBytes <= kPieceSize) {
-    const std::uint32_t k = cursor->next;
-    if (k >= kFBasicClusters) {  // cannot happen after the walk; no read past the FAT
-      cursor->damaged = true;
-      break;
-    }
-    const std::uint32_t take = cursor->left < kClusterBytes ? cursor->left : kClusterBytes;
+  const auto readCluster = [&reader](std::uint32_t k, std::int32_t sectors, std::uint8_t* at) {
     const ClusterPlace place = placeOf(k);
-    if (!readLogical(reader, place.cylinder, place.sector,
-                     static_cast<std::int32_t>(take / kFBasicSectorSize), dest + filled)) {
-      cursor->damaged = true;
-    }
-    filled += static_cast<std::int32_t>(take);
-    cursor->left -= take;
-    cursor->next = volume.fat[kFatHeader + k];
-  }
-  return filled;
+    return readLogical(reader, place.cylinder, place.sector, sectors, at);
+  };
+  return readChain(
+      cursor, kFBasicClusters, kClusterBytes, kFBasicSectorSize, readCluster,
+      [&volume](std::uint32_t k) -> std::uint32_t { return volume.fat[kFatHeader + k]; }, dest);
 }

@@ -6,6 +6,7 @@
 #include "d88_format.h"
 #include "d88_image.h"
 #include "little_endian.h"
+#include "cluster_chain.h"
 #include "logical_sectors.h"
 #include "trimmed_name.h"
 #include "volume.h"
@@ -141,20 +142,19 @@ WalkStep nextHuBasicEntry(HuVolume& volume, VolumeEntry* entry) {
       entry->sector = static_cast<std::int32_t>(sector % static_cast<std::uint32_t>(g.sectorsPerTrack) + 1);
     }
     if (entry->folder) return WalkStep::entry;
-    // The chain's clusters up to the size: a cluster met twice is a loop.
-    bool met[256] = {};
-    std::uint32_t bytes = 0;
-    for (std::uint32_t k = first; bytes < entry->size;) {
+    // The chain's clusters up to the size.
+    const auto chainLink = [&g, &volume](std::uint32_t k) {
       std::uint32_t next = 0;
-      const Link link = k < static_cast<std::uint32_t>(g.clusterCount) && !met[k]
-                            ? linkOf(g, volume.fat, k, &next)
-                            : Link::outside;
-      if (link == Link::free || link == Link::outside) break;
-      met[k] = true;
-      bytes += kClusterBytes;
-      if (link == Link::last) break;
-      k = next;
-    }
+      const Link link = linkOf(g, volume.fat, k, &next);
+      return ClusterLink{link == Link::next ? LinkKind::next
+                         : link == Link::last ? LinkKind::last
+                                              : LinkKind::broken,
+                         next, kSectorsPerCluster};
+    };
+    const ChainWalk walk =
+        walkChain(first, static_cast<std::uint32_t>(g.clusterCount),
+                  (entry->size + kHuSectorSize - 1) / kHuSectorSize, chainLink, [](std::uint32_t) {});
+    const std::uint32_t bytes = walk.sectors * kHuSectorSize;
     std::uint32_t ignored = 0;
     const bool badFirst = first >= static_cast<std::uint32_t>(g.clusterCount) ||
                           linkOf(g, volume.fat, first, &ignored) == Link::free;
@@ -201,19 +201,14 @@ void startHuBasicRead(const VolumeEntry& entry, EntryCursor* cursor) {
 std::int32_t readHuBasic(D88Image& reader, const HuVolume& volume, EntryCursor* cursor,
                          std::uint8_t* dest) {
   const HuGeometry& g = *volume.geometry;
-  std::int32_t filled = 0;
-  // The walk measured the chain: `left` ends it before any cluster that breaks it.
-  while (cursor->left > 0 && filled + kClusterBytes <= kPieceSize) {
-    const std::uint32_t k = cursor->next;
-    const std::uint32_t take = cursor->left < kClusterBytes ? cursor->left : kClusterBytes;
-    const auto sectors = static_cast<std::int32_t>((take + kHuSectorSize - 1) / kHuSectorSize);
-    if (!readLogical(reader, g, static_cast<std::int32_t>(k) * kSectorsPerCluster, sectors,
-                     dest + filled)) {
-      cursor->damaged = true;
-    }
-    filled += static_cast<std::int32_t>(take);
-    cursor->left -= take;
-    linkOf(g, volume.fat, k, &cursor->next);
-  }
-  return filled;
+  const auto readCluster = [&reader, &g](std::uint32_t k, std::int32_t sectors, std::uint8_t* at) {
+    return readLogical(reader, g, static_cast<std::int32_t>(k) * kSectorsPerCluster, sectors, at);
+  };
+  const auto nextOf = [&g, &volume](std::uint32_t k) {
+    std::uint32_t next = k;
+    linkOf(g, volume.fat, k, &next);
+    return next;
+  };
+  return readChain(cursor, static_cast<std::uint32_t>(g.clusterCount), kClusterBytes, kHuSectorSize,
+                   readCluster, nextOf, dest);
 }

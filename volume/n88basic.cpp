@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "d88_image.h"
+#include "cluster_chain.h"
 #include "logical_sectors.h"
 #include "sectors.h"
 #include "trimmed_name.h"
@@ -52,6 +53,16 @@ std::int32_t clustersPerTrack(const N88Geometry& g) { return g.sectorsPerTrack /
 std::int32_t usedSectors(const N88Geometry& g, std::uint8_t value) {
   return value > kLastCluster && value <= kLastCluster + g.sectorsPerCluster ? value - kLastCluster
                                                                             : 0;
+}
+
+// What the FAT byte of cluster `k` says of it in a chain.
+ClusterLink linkOf(const N88Geometry& g, const std::uint8_t* fat, std::uint32_t k) {
+  const std::uint8_t value = fat[k];
+  if (const std::int32_t used = usedSectors(g, value); used > 0) {
+    return {LinkKind::last, 0, static_cast<std::uint32_t>(used)};
+  }
+  if (value >= g.clusterCount) return {LinkKind::broken, 0, 0};  // free, reserved or outside the set
+  return {LinkKind::next, value, static_cast<std::uint32_t>(g.sectorsPerCluster)};
 }
 
 bool isValidCopy(const N88Geometry& g, const std::uint8_t* fat) {
@@ -128,23 +139,13 @@ WalkStep nextN88BasicEntry(N88Volume& volume, VolumeEntry* entry) {
       entry->track = 2 * place.c + place.h;
       entry->sector = place.r;
     }
-    // The chain, up to the cluster that breaks it: a cluster met twice is a loop.
-    bool met[256] = {};
-    std::uint32_t sectors = 0;
-    entry->damaged = true;
-    for (std::uint32_t k = first; k < static_cast<std::uint32_t>(g.clusterCount) && !met[k];) {
-      met[k] = true;
-      const std::uint8_t value = volume.fat[k];
-      if (const std::int32_t used = usedSectors(g, value); used > 0) {
-        sectors += static_cast<std::uint32_t>(used);
-        entry->damaged = false;
-        break;
-      }
-      if (value >= g.clusterCount) break;  // free, reserved or outside the set
-      sectors += static_cast<std::uint32_t>(g.sectorsPerCluster);
-      k = value;
-    }
-    entry->size = sectors * kN88SectorSize;
+    // The chain, up to the cluster that breaks it.
+    const ChainWalk walk = walkChain(
+        first, static_cast<std::uint32_t>(g.clusterCount), kWholeChain,
+        [&volume](std::uint32_t k) { return linkOf(*volume.geometry, volume.fat, k); },
+        [](std::uint32_t) {});
+    entry->damaged = !walk.ended;
+    entry->size = walk.sectors * kN88SectorSize;
     entry->length = entry->size;
     return WalkStep::entry;
   }
@@ -176,24 +177,15 @@ void startN88BasicRead(const VolumeEntry& entry, EntryCursor* cursor) {
 std::int32_t readN88Basic(D88Image& reader, const N88Volume& volume, EntryCursor* cursor,
                           std::uint8_t* dest) {
   const N88Geometry& g = *volume.geometry;
-  const std::int32_t clusterBytes = g.sectorsPerCluster * kN88SectorSize;
   const std::int32_t perTrack = clustersPerTrack(g);
   const LogicalSectors sectors = sectorsOf(g, volume.sideAtTrackC);
-  std::int32_t filled = 0;
-  // The walk measured the chain: `left` ends it before any cluster that breaks it.
-  while (cursor->left > 0 && filled + clusterBytes <= kPieceSize) {
-    const std::uint32_t k = cursor->next;
-    const std::uint32_t take = cursor->left < static_cast<std::uint32_t>(clusterBytes)
-                                   ? cursor->left
-                                   : static_cast<std::uint32_t>(clusterBytes);
+  const auto readCluster = [&](std::uint32_t k, std::int32_t count, std::uint8_t* at) {
     const std::int32_t r = static_cast<std::int32_t>(k) % perTrack * g.sectorsPerCluster + 1;
-    if (!readLogicalSectors(reader, sectors, sectorAt(g, static_cast<std::int32_t>(k) / perTrack, r),
-                            static_cast<std::int32_t>(take / kN88SectorSize), dest + filled)) {
-      cursor->damaged = true;
-    }
-    filled += static_cast<std::int32_t>(take);
-    cursor->left -= take;
-    cursor->next = volume.fat[k];
-  }
-  return filled;
+    return readLogicalSectors(reader, sectors, sectorAt(g, static_cast<std::int32_t>(k) / perTrack, r),
+                              count, at);
+  };
+  return readChain(cursor, static_cast<std::uint32_t>(g.clusterCount),
+                   static_cast<std::uint32_t>(g.sectorsPerCluster * kN88SectorSize), kN88SectorSize,
+                   readCluster, [&volume](std::uint32_t k) -> std::uint32_t { return volume.fat[k]; },
+                   dest);
 }
