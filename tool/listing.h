@@ -103,10 +103,10 @@ void printDiskLine(const ListedDisk& disk);
 /// {"disk": N, "offset": ..., "name": ..., "media": ..., "mediaByte": ...,
 ///  "writeProtected": ..., "size": ..., "layout": ..., "container": ...,
 ///  "geometry": "CxHxSxBYTES" (null for a disk of no tracks), then
-///  "track0Geometry": "SxBYTES" where track 0's shape differs, and on a
-///  volume whose file system keeps labels (FAT) "label": its label (null for none)}, one line, the geometry as
-///  -L gives it. Strings are UTF-8 with `utf8`, else their bytes of 0x80 and above as
-/// \u00XX.
+///  "track0Geometry": "SxBYTES" where track 0's shape differs, and where
+///  the file system keeps labels (FAT) "label": its label (null for none)},
+///  one line, the geometry as -L gives it. Strings are UTF-8 with `utf8`,
+///  else their bytes of 0x80 and above as \u00XX.
 void printDiskJson(const ListedDisk& disk, bool utf8);
 
 /// {"disk": N, "entry": J, "name": ..., ("shortName": ..., for an entry named

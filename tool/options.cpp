@@ -312,11 +312,14 @@ Command parseCommandLine(int argc, char** argv, Options* options) {
         options->layoutGiven = true;
         if (!fileSystemNamed(optarg, &options->layout)) {
           // Named, with every layout -F takes, so that the user need not look them up.
-          char layouts[16 * (kFileSystemCount + 1)] = "";
-          for (int k = 0; k < kFileSystemCount; ++k) {
-            std::strcat(std::strcat(layouts, fileSystemName(static_cast<FileSystem>(k))), ", ");
+          char layouts[256];
+          std::size_t length = 0;
+          for (int k = 0; k < kFileSystemCount && length < sizeof layouts; ++k) {
+            const int added = std::snprintf(layouts + length, sizeof layouts - length, "%s, ",
+                                            fileSystemName(static_cast<FileSystem>(k)));
+            length += added > 0 ? static_cast<std::size_t>(added) : 0;
           }
-          std::strcat(layouts, "auto");
+          if (length < sizeof layouts) std::snprintf(layouts + length, sizeof layouts - length, "auto");
           std::fprintf(stderr,
                        translate("d88unpack: unknown layout: %s (layouts: %s)\nTry 'd88unpack --help'.\n"),
                        optarg, layouts);

@@ -94,8 +94,9 @@ bool fileSystemNamed(const char* name, FileSystem* system);
 
 /// Mounts `system` on `reader`'s current image into `volume`. When
 /// `guessing` (no layout was asked for, as -F auto), a FAT volume with no
-/// boot record must fit the disk closely (see mountFatVolume) and an F-BASIC
-/// volume needs its ID sector. False when the image holds no such volume.
+/// boot record must fit the disk closely (see mountFatVolume), an F-BASIC
+/// volume needs its ID sector and the flat layout its directory (see
+/// holdsFlatDirectory). False when the image holds no such volume.
 bool mountVolume(D88Image& reader, FileSystem system, bool guessing, Volume* volume);
 
 /// The next step of the walk over the mounted volume's entries.
