@@ -58,7 +58,8 @@ TEST(LogicalSectors, ReadsRunsAcrossTracksWithZerosWhereASectorFails) {
   const LogicalSectors map{4, 2, false, 1, 8};
   std::vector<std::uint8_t> expected(8 * 256, 0);
   for (int ls = 0; ls < 8; ++ls) {
-    const std::size_t size = ls == 6 ? 0 : ls == 5 ? 100 : 256;
+    if (ls == 6) continue;  // missing: zeros
+    const std::size_t size = ls == 5 ? 100 : 256;
     const fixture::Bytes bytes = fixture::pattern(size, static_cast<std::uint32_t>(ls + 1));
     std::memcpy(expected.data() + 256 * ls, bytes.data(), size);
   }
