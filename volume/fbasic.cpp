@@ -3,12 +3,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "cluster_chain.h"
 #include "d88_image.h"
 #include "little_endian.h"
-#include "cluster_chain.h"
 #include "logical_sectors.h"
 #include "trimmed_name.h"
-#include "volume.h"
 
 namespace {
 

@@ -3,13 +3,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "cluster_chain.h"
 #include "d88_format.h"
 #include "d88_image.h"
 #include "little_endian.h"
-#include "cluster_chain.h"
 #include "logical_sectors.h"
 #include "trimmed_name.h"
-#include "volume.h"
 
 namespace {
 

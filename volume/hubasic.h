@@ -7,8 +7,6 @@
 
 #include "volume_entry.h"
 
-enum class TextKind;
-
 class D88Image;
 
 /// One geometry of Hu-BASIC disks. Logical sector LS = track index × sectors

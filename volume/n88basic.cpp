@@ -2,12 +2,11 @@
 
 #include <cstring>
 
-#include "d88_image.h"
 #include "cluster_chain.h"
+#include "d88_image.h"
 #include "logical_sectors.h"
 #include "sectors.h"
 #include "trimmed_name.h"
-#include "volume.h"
 
 namespace {
 

@@ -19,17 +19,6 @@ class D88Image;
 enum class FileSystem { flat, fat, n88basic, hubasic, fbasic, automatic };
 constexpr int kFileSystemCount = static_cast<int>(FileSystem::automatic);
 
-/// What --text makes of a file.
-enum class TextKind {
-  none,        ///< written as stored
-  n88Program,  ///< a tokenized N88-BASIC program: its listing
-  huProgram,   ///< a tokenized Hu-BASIC program: its listing
-  plainText,   ///< an ASCII file: up to the first 0x1A, CR LF as LF
-};
-
-/// The most bytes a file system's --json members of one entry take.
-constexpr int kMaxJsonFieldsSize = 160;
-
 /// The file system mounted on the current image. Each file system's state
 /// has its own room, so that nothing is allocated.
 struct Volume {

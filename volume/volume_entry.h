@@ -26,6 +26,17 @@ enum class NameCharset {
   jisX0201,  ///< one byte a character: ASCII and half-width katakana (the 8-bit machines)
 };
 
+/// What --text makes of a file.
+enum class TextKind {
+  none,        ///< written as stored
+  n88Program,  ///< a tokenized N88-BASIC program: its listing
+  huProgram,   ///< a tokenized Hu-BASIC program: its listing
+  plainText,   ///< an ASCII file: up to the first 0x1A, CR LF as LF
+};
+
+/// The most bytes a file system's --json members of one entry take.
+constexpr int kMaxJsonFieldsSize = 160;
+
 /// What one step of a walk found.
 enum class WalkStep {
   entry,          ///< an entry, in directory order
