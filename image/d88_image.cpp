@@ -4,7 +4,9 @@
 #include <climits>
 #include <cstring>
 
+#include "container_registry.h"
 #include "little_endian.h"
+#include "raw.h"
 
 using d88::read16le;
 using d88::read32le;
@@ -409,7 +411,7 @@ std::int32_t D88Image::readSectors(std::int32_t track, std::int32_t c, std::int3
 
 std::int32_t D88Image::readTrackIds(std::int32_t track, std::uint8_t* dest,
                                     std::int32_t capacity) {
-  if (laidOut_) return laidOutTrackIds(track, dest, capacity);
+  if (laidOut_) return laid::trackIds(layout_, track, dest, capacity);
   std::int64_t next = 0;
   if (!trackStart(track, &next)) return 0;
   const std::int64_t bound = headerBound(next);
@@ -482,4 +484,118 @@ std::int32_t D88Image::readImageBytes(std::uint32_t offset, std::uint8_t* dest,
   streamChunk_ = -1;
   if (std::fseek(file_, static_cast<long>(from), SEEK_SET) != 0) return 0;
   return static_cast<std::int32_t>(std::fread(dest, 1, wanted, file_));
+}
+
+void D88Image::setGeometry(const DiskGeometry* geometry) {
+  geometryGiven_ = geometry != nullptr;
+  if (geometry != nullptr) geometry_ = *geometry;
+}
+
+void D88Image::setContainer(Container container) { forced_ = container; }
+
+bool D88Image::trackPresent(std::int32_t track) const {
+  if (baseOffset_ < 0 || track < 0 || track >= d88::kTrackCount) return false;
+  return laidOut_ ? layout_.tracks[track].present : trackTableEntry(track) != 0;
+}
+
+// Tells the container through the registry, then indexes the file's D88
+// images or lays out the one disk of another container.
+void D88Image::detectContainer() {
+  imageCount_ = 0;
+  fileSize_ = 0;
+  if (std::fseek(file_, 0, SEEK_END) == 0) {
+    const long end = std::ftell(file_);
+    fileSize_ = end > 0 ? static_cast<std::uint64_t>(end) : 0;
+  }
+  streamChunk_ = -1;  // the stream has moved
+  std::memset(head_, 0, sizeof head_);
+  const auto got = static_cast<std::int32_t>(readAt(0, head_, sizeof head_));
+  // A geometry given makes any file headerless; a container forced is taken
+  // whatever the content says.
+  const Container forced = geometryGiven_ ? Container::raw : forced_;
+  dimAnySize_ = forced == Container::dim;
+  registry::Probe probe{head_, got, fileSize_, ByteSource{readFile, this}, forced != Container::none,
+                        dimAnySize_, false, laid::Geometry{}, geometryGiven_};
+  probe.rawKnown = geometryGiven_ ? raw::geometryGiven(geometry_, &probe.raw)
+                                  : raw::geometryBySize(fileSize_, head_, &probe.raw);
+  const registry::Detection found = registry::detect(probe, forced);
+  container_ = found.container;
+  problem_ = found.problem;
+  archive_ = found.archive;
+  unreadMedia_ = found.unreadMedia;
+  const registry::ContainerRow* row = registry::rowOf(container_);
+  if (row == nullptr || row->layOut == nullptr) {
+    indexImages();  // D88, or none: its bytes are indexed as D88 images all the same
+    return;
+  }
+  if (found.noImage) return;
+  rawGeometry_ = probe.raw;
+  imageCount_ = 1;
+  // The disk's layout, to tell its problems now; selecting it lays it out again.
+  laidOut_ = false;
+  if (selectImage(0)) {
+    if (problem_ == ContainerProblem::none) problem_ = layout_.problem;
+    selectImage(-1);
+  }
+}
+
+std::size_t D88Image::readFile(void* reader, std::int64_t offset, void* dest, std::size_t size) {
+  return static_cast<D88Image*>(reader)->readAt(offset, dest, size);
+}
+
+bool D88Image::selectLaidOut() {
+  const registry::ContainerRow* row = registry::rowOf(container_);
+  if (row == nullptr || row->layOut == nullptr) return false;
+  laid::clear(&layout_);
+  row->layOut(registry::LayOutInput{head_, fileSize_, dimAnySize_, rawGeometry_}, &layout_);
+  laidOut_ = true;
+  baseOffset_ = 0;
+  diskSize_ = layout_.bytes;
+  mediaType_ = layout_.mediaType;
+  writeProtected_ = layout_.writeProtected;
+  std::memcpy(diskName_, layout_.name, sizeof diskName_);
+  for (std::uint32_t& entry : trackTable_) entry = 0;
+  recordsWalked_ += static_cast<std::uint64_t>(layout_.recordCount);
+  return true;
+}
+
+std::int32_t D88Image::readLaidOut(std::int32_t track, std::int32_t c, std::int32_t h,
+                                   std::int32_t r, std::int32_t n, std::uint8_t* dest,
+                                   std::int32_t capacity) {
+  if (capacity <= 0) return 0;
+  const laid::Record* record = laid::findRecord(layout_, track, c, h, r, n);
+  if (record == nullptr) return 0;
+  const std::size_t wanted = capacity < record->length ? static_cast<std::size_t>(capacity) : record->length;
+  return static_cast<std::int32_t>(readAt(record->dataOffset, dest, wanted));
+}
+
+bool D88Image::nextLaidOutRecord(D88RecordWalk* walk, D88Record* record) const {
+  // A laid-out walk's `next` is its track index × 65,536 and the place of its
+  // next record in the track.
+  if (walk->next < 0) return false;
+  const auto track = static_cast<std::int32_t>(walk->next >> 16);
+  const auto place = static_cast<std::int32_t>(walk->next & 0xFFFF);
+  const laid::Track& t = layout_.tracks[track];
+  if (place >= t.count) {
+    walk->next = -1;
+    walk->cut = t.cut;  // the file ended before the track's last records
+    return false;
+  }
+  const laid::Record& laidRecord = layout_.records[t.first + place];
+  ++walk->index;
+  ++walk->next;
+  *record = D88Record{laidRecord.c,       laidRecord.h,
+                      laidRecord.r,       laidRecord.n,
+                      static_cast<std::uint16_t>(t.count),
+                      laidRecord.density, laidRecord.deleted,
+                      laidRecord.status,  laidRecord.length,
+                      laidRecord.dataOffset};
+  return true;
+}
+
+bool D88Image::startLaidOutWalk(std::int32_t track, D88RecordWalk* walk) const {
+  *walk = D88RecordWalk{-1, 0, false};
+  if (!trackPresent(track)) return false;
+  walk->next = std::int64_t{track} << 16;
+  return true;
 }

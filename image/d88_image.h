@@ -7,6 +7,7 @@
 
 #include "container.h"
 #include "d88_format.h"
+#include "laid_tracks.h"
 
 /// One sector record's header, as the image stores it.
 struct D88Record {
@@ -210,22 +211,10 @@ class D88Image {
   void indexTracks(std::int64_t imageEnd);
   std::int32_t indexTrack(std::int32_t k);
   void detectContainer();
-  // True when the first image is a D88 image by its structure (see
-  // docs/formats.md): a write-protect byte of 0x00 or 0x10, a media byte D88
-  // defines, a disk size of at least a 160-track header (672 bytes), track
-  // entries that lie past that header, within the disk size and in file
-  // order, one that leads inside the file to a record of side 0 or 1 and
-  // size code at most 7, and a first track whose records agree on their
-  // count (not 0). A file that holds no image is an empty container.
-  bool firstImagePlausible();
-  // True when the first image claims more than the file holds: no track and
-  // a disk size past the file's end, or a disk size of more than twice the
-  // file. Read from the file's first bytes, as the headerless check reads them.
-  bool firstImagePastReach() const;
+  static std::size_t readFile(void* reader, std::int64_t offset, void* dest, std::size_t size);
   bool selectLaidOut();
   std::int32_t readLaidOut(std::int32_t track, std::int32_t c, std::int32_t h, std::int32_t r,
                            std::int32_t n, std::uint8_t* dest, std::int32_t capacity);
-  std::int32_t laidOutTrackIds(std::int32_t track, std::uint8_t* dest, std::int32_t capacity) const;
   bool nextLaidOutRecord(D88RecordWalk* walk, D88Record* record) const;
   bool startLaidOutWalk(std::int32_t track, D88RecordWalk* walk) const;
   std::int32_t findAndRead(std::int32_t track, std::int32_t c, std::int32_t h, std::int32_t r,
