@@ -39,6 +39,10 @@ bool isSeekableFile(std::FILE* file) {
 
 }  // namespace
 
+const SectorFace::Store SectorFace::kD88Store = {d88Present, d88Find, d88TrackIds, d88StartWalk, d88Next};
+const SectorFace::Store SectorFace::kLaidOutStore = {laidPresent, laidFind, laidTrackIds, laidStartWalk,
+                                                     laidNext};
+
 SectorFace::SectorFace()
     : file_(nullptr),
       imageCount_(0),
@@ -75,7 +79,7 @@ SectorFace::SectorFace()
       dimAnySize_(false),
       rawGeometry_{},
       fileSize_(0),
-      laidOut_(false) {
+      store_(&kD88Store) {
   // keys_ is left as it is: no key of it is read before a track's walk wrote it.
   // layout_ and head_ are filled before they are read.
   forgetCache();
@@ -138,7 +142,7 @@ void SectorFace::clearCurrentImage() {
   for (bool& usable : usable_) usable = false;
   startCount_ = 0;
   keysUsed_ = 0;
-  laidOut_ = false;
+  store_ = &kD88Store;
   baseOffset_ = -1;
   mediaType_ = -1;
   writeProtected_ = false;
@@ -346,35 +350,49 @@ bool SectorFace::trackStart(std::int32_t track, std::int64_t* start) const {
 std::int32_t SectorFace::readSector(std::int32_t track, std::int32_t c, std::int32_t h,
                                   std::int32_t r, std::int32_t n, std::uint8_t* dest,
                                   std::int32_t capacity) {
-  copiedByLastRead_ = laidOut_ ? readLaidOut(track, c, h, r, n, dest, capacity)
-                              : findAndRead(track, c, h, r, n, dest, capacity);
+  Place place{0, 0, false, 0};
+  copiedByLastRead_ = capacity > 0 && store_->find(*this, track, c, h, r, n, &place)
+                          ? copyPlace(place, dest, capacity)
+                          : 0;
   return copiedByLastRead_;
 }
 
-std::int32_t SectorFace::findAndRead(std::int32_t track, std::int32_t c, std::int32_t h,
-                                   std::int32_t r, std::int32_t n, std::uint8_t* dest,
-                                   std::int32_t capacity) {
+// Only bytes that really came from the file are counted; a fill gives its
+// byte for the record's whole length.
+std::int32_t SectorFace::copyPlace(const Place& place, std::uint8_t* dest, std::int32_t capacity) {
+  const std::size_t wanted = capacity < place.length ? static_cast<std::size_t>(capacity) : place.length;
+  if (place.fill) {
+    std::memset(dest, place.fillByte, wanted);
+    return static_cast<std::int32_t>(wanted);
+  }
+  return static_cast<std::int32_t>(readAt(place.offset, dest, wanted));
+}
+
+bool SectorFace::d88Find(SectorFace& face, std::int32_t track, std::int32_t c, std::int32_t h,
+                         std::int32_t r, std::int32_t n, Place* place) {
+  return face.findInIndex(track, c, h, r, n, place);
+}
+
+bool SectorFace::findInIndex(std::int32_t track, std::int32_t c, std::int32_t h, std::int32_t r,
+                             std::int32_t n, Place* place) {
   std::int64_t start = 0;
-  if (!trackStart(track, &start)) return 0;
+  if (!trackStart(track, &start)) return false;
   // No record holds an ID outside 0 to 255.
-  if ((c | h | r | n) & ~0xFF) return 0;
+  if ((c | h | r | n) & ~0xFF) return false;
   const std::uint64_t id = static_cast<std::uint64_t>(c) << 24 | static_cast<std::uint64_t>(h) << 16 |
                            static_cast<std::uint64_t>(r) << 8 | static_cast<std::uint64_t>(n);
   const std::uint64_t* begin = keys_ + firstKey_[track];
   const std::uint64_t* end = begin + keyCount_[track];
   const std::uint64_t* found = std::lower_bound(begin, end, id << 32);
-  if (found == end || *found >> 32 != id) return 0;
+  if (found == end || *found >> 32 != id) return false;
   // The header is read again for its data length: the index keeps IDs and
   // places only.
   const std::int64_t at = static_cast<std::int64_t>(*found & 0xFFFFFFFFu);
   std::uint8_t header[d88::kSectorHeaderSize];
-  if (readAt(at, header, sizeof header) != sizeof header) return 0;
-  const std::uint16_t length = read16le(header + d88::kDataLengthOffset);
-  const std::size_t wanted = capacity <= 0        ? 0
-                             : capacity < length ? static_cast<std::size_t>(capacity)
-                                                 : length;
-  // Only bytes that really came from the file are counted.
-  return static_cast<std::int32_t>(readAt(at + d88::kSectorHeaderSize, dest, wanted));
+  if (readAt(at, header, sizeof header) != sizeof header) return false;
+  *place = Place{static_cast<std::uint32_t>(at + d88::kSectorHeaderSize),
+                 read16le(header + d88::kDataLengthOffset), false, 0};
+  return true;
 }
 
 std::int32_t SectorFace::readSectors(std::int32_t track, std::int32_t c, std::int32_t h,
@@ -411,7 +429,15 @@ std::int32_t SectorFace::readSectors(std::int32_t track, std::int32_t c, std::in
 
 std::int32_t SectorFace::readTrackIds(std::int32_t track, std::uint8_t* dest,
                                     std::int32_t capacity) {
-  if (laidOut_) return laid::trackIds(layout_, track, dest, capacity);
+  return store_->trackIds(*this, track, dest, capacity);
+}
+
+std::int32_t SectorFace::d88TrackIds(SectorFace& face, std::int32_t track, std::uint8_t* dest,
+                                     std::int32_t capacity) {
+  return face.indexTrackIds(track, dest, capacity);
+}
+
+std::int32_t SectorFace::indexTrackIds(std::int32_t track, std::uint8_t* dest, std::int32_t capacity) {
   std::int64_t next = 0;
   if (!trackStart(track, &next)) return 0;
   const std::int64_t bound = headerBound(next);
@@ -430,13 +456,23 @@ std::int32_t SectorFace::readTrackIds(std::int32_t track, std::uint8_t* dest,
 }
 
 bool SectorFace::startRecordWalk(std::int32_t track, D88RecordWalk* walk) const {
-  if (laidOut_) return startLaidOutWalk(track, walk);
+  return store_->startWalk(*this, track, walk);
+}
+
+bool SectorFace::d88StartWalk(const SectorFace& face, std::int32_t track, D88RecordWalk* walk) {
   *walk = D88RecordWalk{-1, 0, false};
-  return trackStart(track, &walk->next);
+  return face.trackStart(track, &walk->next);
 }
 
 bool SectorFace::nextRecord(D88RecordWalk* walk, D88Record* record) {
-  if (laidOut_) return nextLaidOutRecord(walk, record);
+  return store_->next(*this, walk, record);
+}
+
+bool SectorFace::d88Next(SectorFace& face, D88RecordWalk* walk, D88Record* record) {
+  return face.nextIndexRecord(walk, record);
+}
+
+bool SectorFace::nextIndexRecord(D88RecordWalk* walk, D88Record* record) {
   if (walk->next < 0) return false;
   const std::int64_t bound = headerBound(walk->next);
   if (walk->next >= bound) {  // the next track starts within the header: none is the track's
@@ -495,7 +531,15 @@ void SectorFace::setContainer(Container container) { forced_ = container; }
 
 bool SectorFace::trackPresent(std::int32_t track) const {
   if (baseOffset_ < 0 || track < 0 || track >= d88::kTrackCount) return false;
-  return laidOut_ ? layout_.tracks[track].present : trackTableEntry(track) != 0;
+  return store_->present(*this, track);
+}
+
+bool SectorFace::d88Present(const SectorFace& face, std::int32_t track) {
+  return face.trackTableEntry(track) != 0;
+}
+
+bool SectorFace::laidPresent(const SectorFace& face, std::int32_t track) {
+  return face.layout_.tracks[track].present;
 }
 
 // Tells the container through the registry, then indexes the file's D88
@@ -532,7 +576,6 @@ void SectorFace::detectContainer() {
   rawGeometry_ = probe.raw;
   imageCount_ = 1;
   // The disk's layout, to tell its problems now; selecting it lays it out again.
-  laidOut_ = false;
   if (selectImage(0)) {
     if (problem_ == ContainerProblem::none) problem_ = layout_.problem;
     selectImage(-1);
@@ -548,7 +591,7 @@ bool SectorFace::selectLaidOut() {
   if (row == nullptr || row->layOut == nullptr) return false;
   laid::clear(&layout_);
   row->layOut(registry::LayOutInput{head_, fileSize_, dimAnySize_, rawGeometry_}, &layout_);
-  laidOut_ = true;
+  store_ = &kLaidOutStore;
   baseOffset_ = 0;
   diskSize_ = layout_.bytes;
   mediaType_ = layout_.mediaType;
@@ -559,29 +602,32 @@ bool SectorFace::selectLaidOut() {
   return true;
 }
 
-std::int32_t SectorFace::readLaidOut(std::int32_t track, std::int32_t c, std::int32_t h,
-                                   std::int32_t r, std::int32_t n, std::uint8_t* dest,
-                                   std::int32_t capacity) {
-  if (capacity <= 0) return 0;
-  const laid::Record* record = laid::findRecord(layout_, track, c, h, r, n);
-  if (record == nullptr) return 0;
-  const std::size_t wanted = capacity < record->length ? static_cast<std::size_t>(capacity) : record->length;
-  return static_cast<std::int32_t>(readAt(record->dataOffset, dest, wanted));
+bool SectorFace::laidFind(SectorFace& face, std::int32_t track, std::int32_t c, std::int32_t h,
+                          std::int32_t r, std::int32_t n, Place* place) {
+  const laid::Record* record = laid::findRecord(face.layout_, track, c, h, r, n);
+  if (record == nullptr) return false;
+  *place = Place{record->dataOffset, record->length, false, 0};
+  return true;
 }
 
-bool SectorFace::nextLaidOutRecord(D88RecordWalk* walk, D88Record* record) const {
+std::int32_t SectorFace::laidTrackIds(SectorFace& face, std::int32_t track, std::uint8_t* dest,
+                                      std::int32_t capacity) {
+  return laid::trackIds(face.layout_, track, dest, capacity);
+}
+
+bool SectorFace::laidNext(SectorFace& face, D88RecordWalk* walk, D88Record* record) {
   // A laid-out walk's `next` is its track index × 65,536 and the place of its
   // next record in the track.
   if (walk->next < 0) return false;
   const auto track = static_cast<std::int32_t>(walk->next >> 16);
   const auto place = static_cast<std::int32_t>(walk->next & 0xFFFF);
-  const laid::Track& t = layout_.tracks[track];
+  const laid::Track& t = face.layout_.tracks[track];
   if (place >= t.count) {
     walk->next = -1;
     walk->cut = t.cut;  // the file ended before the track's last records
     return false;
   }
-  const laid::Record& laidRecord = layout_.records[t.first + place];
+  const laid::Record& laidRecord = face.layout_.records[t.first + place];
   ++walk->index;
   ++walk->next;
   *record = D88Record{laidRecord.c,       laidRecord.h,
@@ -593,9 +639,9 @@ bool SectorFace::nextLaidOutRecord(D88RecordWalk* walk, D88Record* record) const
   return true;
 }
 
-bool SectorFace::startLaidOutWalk(std::int32_t track, D88RecordWalk* walk) const {
+bool SectorFace::laidStartWalk(const SectorFace& face, std::int32_t track, D88RecordWalk* walk) {
   *walk = D88RecordWalk{-1, 0, false};
-  if (!trackPresent(track)) return false;
+  if (!face.trackPresent(track)) return false;
   walk->next = std::int64_t{track} << 16;
   return true;
 }

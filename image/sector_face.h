@@ -27,9 +27,9 @@ class SectorFace {
   Container container() const { return container_; }
   ContainerProblem containerProblem() const { return problem_; }
   std::int32_t unreadMediaType() const { return unreadMedia_; }
-  bool storesD88() const { return baseOffset_ >= 0 && !laidOut_; }
+  bool storesD88() const { return baseOffset_ >= 0 && store_ == &kD88Store; }
   bool imageDamaged() const {
-    return laidOut_ && baseOffset_ >= 0 && layout_.problem != ContainerProblem::none;
+    return store_ == &kLaidOutStore && baseOffset_ >= 0 && layout_.problem != ContainerProblem::none;
   }
   bool trackPresent(std::int32_t track) const;
   std::int32_t imageCount() const { return imageCount_; }
@@ -70,12 +70,46 @@ class SectorFace {
   void detectContainer();
   static std::size_t readFile(void* reader, std::int64_t offset, void* dest, std::size_t size);
   bool selectLaidOut();
-  std::int32_t readLaidOut(std::int32_t track, std::int32_t c, std::int32_t h, std::int32_t r,
-                           std::int32_t n, std::uint8_t* dest, std::int32_t capacity);
-  bool nextLaidOutRecord(D88RecordWalk* walk, D88Record* record) const;
-  bool startLaidOutWalk(std::int32_t track, D88RecordWalk* walk) const;
-  std::int32_t findAndRead(std::int32_t track, std::int32_t c, std::int32_t h, std::int32_t r,
-                           std::int32_t n, std::uint8_t* dest, std::int32_t capacity);
+  // Where a record's bytes are: at an offset of the file, or a fill of one
+  // byte (a record the file does not hold).
+  struct Place {
+    std::uint32_t offset;
+    std::uint16_t length;
+    bool fill;
+    std::uint8_t fillByte;
+  };
+  // The records of the current image as one store serves them: the D88 key
+  // index over the file's own headers, or the laid-out tracks of another
+  // container. The face's calls go to the current image's store.
+  struct Store {
+    bool (*present)(const SectorFace& face, std::int32_t track);
+    bool (*find)(SectorFace& face, std::int32_t track, std::int32_t c, std::int32_t h, std::int32_t r,
+                 std::int32_t n, Place* place);
+    std::int32_t (*trackIds)(SectorFace& face, std::int32_t track, std::uint8_t* dest, std::int32_t capacity);
+    bool (*startWalk)(const SectorFace& face, std::int32_t track, D88RecordWalk* walk);
+    bool (*next)(SectorFace& face, D88RecordWalk* walk, D88Record* record);
+  };
+  static const Store kD88Store;
+  static const Store kLaidOutStore;
+  static bool d88Present(const SectorFace& face, std::int32_t track);
+  static bool d88Find(SectorFace& face, std::int32_t track, std::int32_t c, std::int32_t h,
+                      std::int32_t r, std::int32_t n, Place* place);
+  static std::int32_t d88TrackIds(SectorFace& face, std::int32_t track, std::uint8_t* dest,
+                                  std::int32_t capacity);
+  static bool d88StartWalk(const SectorFace& face, std::int32_t track, D88RecordWalk* walk);
+  static bool d88Next(SectorFace& face, D88RecordWalk* walk, D88Record* record);
+  static bool laidPresent(const SectorFace& face, std::int32_t track);
+  static bool laidFind(SectorFace& face, std::int32_t track, std::int32_t c, std::int32_t h,
+                       std::int32_t r, std::int32_t n, Place* place);
+  static std::int32_t laidTrackIds(SectorFace& face, std::int32_t track, std::uint8_t* dest,
+                                   std::int32_t capacity);
+  static bool laidStartWalk(const SectorFace& face, std::int32_t track, D88RecordWalk* walk);
+  static bool laidNext(SectorFace& face, D88RecordWalk* walk, D88Record* record);
+  bool findInIndex(std::int32_t track, std::int32_t c, std::int32_t h, std::int32_t r, std::int32_t n,
+                   Place* place);
+  std::int32_t indexTrackIds(std::int32_t track, std::uint8_t* dest, std::int32_t capacity);
+  bool nextIndexRecord(D88RecordWalk* walk, D88Record* record);
+  std::int32_t copyPlace(const Place& place, std::uint8_t* dest, std::int32_t capacity);
   void clearCurrentImage();
   bool trackStart(std::int32_t track, std::int64_t* start) const;
   std::int64_t headerBound(std::int64_t header) const;
@@ -135,7 +169,9 @@ class SectorFace {
   bool dimAnySize_;  // the open file was forced to DIM: its size is not checked
   laid::Geometry rawGeometry_;  // a headerless file's, settled at open
   std::uint64_t fileSize_;
-  bool laidOut_;  // the current image is layout_'s: D88's records and walk are unused
+  // The current image's store: the laid-out tracks when it is layout_'s (the
+  // D88 index and walk are then unused); the D88 index otherwise.
+  const Store* store_;
   laid::Layout layout_;
   std::uint8_t head_[laid::kHeadBytes];  // the file's first bytes, as far as an NFD table goes
 };
