@@ -122,3 +122,13 @@ Detection detect(const Probe& probe, Container forced) {
 }
 
 }  // namespace registry
+
+const char* containerName(Container container) {
+  const registry::ContainerRow* row = registry::rowOf(container);
+  return row != nullptr ? row->name : "none";
+}
+
+const char* containerTitle(Container container) {
+  const registry::ContainerRow* row = registry::rowOf(container);
+  return row != nullptr ? row->title : "D88";
+}

@@ -8,7 +8,7 @@
 
 #include "container.h"
 #include "d88_format.h"
-#include "d88_image.h"
+#include "d88_record.h"
 #include "laid_tracks.h"
 
 /// The reader behind D88Image: each public call is D88Image's of the same
