@@ -106,6 +106,11 @@ const ContainerRow* rowOf(Container container) {
   return nullptr;
 }
 
+bool headerlessGeometry(const std::uint8_t* head, std::uint64_t fileSize, const DiskGeometry* given,
+                        laid::Geometry* geometry) {
+  return given != nullptr ? raw::geometryGiven(*given, geometry) : raw::geometryBySize(fileSize, head, geometry);
+}
+
 Detection detect(const Probe& probe, Container forced) {
   Detection found{Container::none, ContainerProblem::none, Archive::none, -1, false};
   const ContainerRow* only = rowOf(forced);

@@ -68,6 +68,12 @@ extern const std::int32_t kContainerCount;
 /// The row of `container`; null for Container::none.
 const ContainerRow* rowOf(Container container);
 
+/// The geometry a headerless file is read with: `given` checked, or (null)
+/// the one the file's size names, its first bytes `head` deciding between
+/// two of one size. False when there is none.
+bool headerlessGeometry(const std::uint8_t* head, std::uint64_t fileSize, const DiskGeometry* given,
+                        laid::Geometry* geometry);
+
 /// Tells the file's container: by content, each row in turn until one takes
 /// or refuses it; or, with `forced` (not Container::none), that row alone.
 Detection detect(const Probe& probe, Container forced);

@@ -6,7 +6,6 @@
 
 #include "container_registry.h"
 #include "little_endian.h"
-#include "raw.h"
 
 using d88::read16le;
 using d88::read32le;
@@ -560,8 +559,8 @@ void SectorFace::detectContainer() {
   dimAnySize_ = forced == Container::dim;
   registry::Probe probe{head_, got, fileSize_, ByteSource{readFile, this}, forced != Container::none,
                         dimAnySize_, false, laid::Geometry{}, geometryGiven_};
-  probe.rawKnown = geometryGiven_ ? raw::geometryGiven(geometry_, &probe.raw)
-                                  : raw::geometryBySize(fileSize_, head_, &probe.raw);
+  probe.rawKnown = registry::headerlessGeometry(head_, fileSize_, geometryGiven_ ? &geometry_ : nullptr,
+                                                &probe.raw);
   const registry::Detection found = registry::detect(probe, forced);
   container_ = found.container;
   problem_ = found.problem;
