@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "container_registry.h"
 #include "messages.h"
 
 #ifndef D88UNPACK_VERSION
@@ -291,11 +292,10 @@ Command parseCommandLine(int argc, char** argv, Options* options) {
       case kJsonOption: options->json = true; break;
       case kTextOption: options->text = true; break;
       case kContainerOption: {
-        const Container kinds[] = {Container::d88, Container::fdi, Container::nfd, Container::dim,
-                                   Container::raw};
         options->container = Container::none;
-        for (const Container kind : kinds) {
-          if (sameName(optarg, containerName(kind))) options->container = kind;
+        for (std::int32_t k = 0; k < registry::kContainerCount; ++k) {
+          const registry::ContainerRow& row = registry::kContainers[k];
+          if (sameName(optarg, row.name)) options->container = row.container;
         }
         if (options->container == Container::none) {
           wrongCommandLine(translate("unknown container (d88, fdi, nfd, dim or raw): "), optarg);

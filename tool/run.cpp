@@ -130,19 +130,6 @@ const char* wholeDiskName(WholeDisk whole) {
                                      : "sectors";
 }
 
-// The container's name in the -L line and in messages.
-const char* containerTitle(Container container) {
-  switch (container) {
-    case Container::fdi: return "FDI";
-    case Container::nfd: return "NFD";
-    case Container::dim: return "DIM";
-    case Container::raw: return "headerless";
-    case Container::d88:
-    case Container::none: break;
-  }
-  return "D88";
-}
-
 // What the reader found of the file's container, reported once. False when
 // nothing can be read of it; `*failed` is set for a container that is read
 // with a problem.
