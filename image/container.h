@@ -53,6 +53,10 @@ struct DiskGeometry {
 /// d88, fdi, nfd, dim, raw; "none".
 const char* containerName(Container container);
 
+/// The container whose containerName `name` is, in any case of its ASCII
+/// letters (--container=); false for none.
+bool containerNamed(const char* name, Container* container);
+
 /// The container's name in the -L line and in messages: D88, FDI, NFD, DIM,
 /// headerless; "D88" for none.
 const char* containerTitle(Container container);

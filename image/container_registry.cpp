@@ -1,4 +1,5 @@
 #include "container_registry.h"
+#include "ascii_name.h"
 
 #include "d88_format.h"
 #include "d88_plausible.h"
@@ -131,6 +132,16 @@ Detection detect(const Probe& probe, Container forced) {
 const char* containerName(Container container) {
   const registry::ContainerRow* row = registry::rowOf(container);
   return row != nullptr ? row->name : "none";
+}
+
+bool containerNamed(const char* name, Container* container) {
+  for (std::int32_t k = 0; k < registry::kContainerCount; ++k) {
+    if (sameAsciiName(name, registry::kContainers[k].name)) {
+      *container = registry::kContainers[k].container;
+      return true;
+    }
+  }
+  return false;
 }
 
 const char* containerTitle(Container container) {

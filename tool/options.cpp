@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "container_registry.h"
+#include "container.h"
 #include "messages.h"
 
 #ifndef D88UNPACK_VERSION
@@ -292,12 +292,7 @@ Command parseCommandLine(int argc, char** argv, Options* options) {
       case kJsonOption: options->json = true; break;
       case kTextOption: options->text = true; break;
       case kContainerOption: {
-        options->container = Container::none;
-        for (std::int32_t k = 0; k < registry::kContainerCount; ++k) {
-          const registry::ContainerRow& row = registry::kContainers[k];
-          if (sameName(optarg, row.name)) options->container = row.container;
-        }
-        if (options->container == Container::none) {
+        if (!containerNamed(optarg, &options->container)) {
           wrongCommandLine(translate("unknown container (d88, fdi, nfd, dim or raw): "), optarg);
           return Command::error;
         }

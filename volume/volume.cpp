@@ -1,5 +1,7 @@
 #include "volume.h"
 
+#include "ascii_name.h"
+
 namespace {
 
 // Each file system's functions in the row's terms: its state is its room in
@@ -109,15 +111,6 @@ constexpr FileSystemRow kFileSystems[] = {
 static_assert(sizeof kFileSystems / sizeof kFileSystems[0] == kFileSystemCount,
               "a row for every file system");
 
-// True when `text` is `name` with its ASCII letters in either case.
-bool sameName(const char* text, const char* name) {
-  for (; *text != '\0' && *name != '\0'; ++text, ++name) {
-    const char c = *text >= 'A' && *text <= 'Z' ? static_cast<char>(*text + ('a' - 'A')) : *text;
-    if (c != *name) return false;
-  }
-  return *text == *name;
-}
-
 }  // namespace
 
 const FileSystemRow& fileSystemRow(FileSystem system) {
@@ -133,12 +126,12 @@ const FileSystemRow& fileSystemInAutoOrder(int place) {
 
 bool fileSystemNamed(const char* name, FileSystem* system) {
   for (const FileSystemRow& row : kFileSystems) {
-    if (sameName(name, row.name)) {
+    if (sameAsciiName(name, row.name)) {
       *system = row.system;
       return true;
     }
   }
-  if (!sameName(name, "auto")) return false;
+  if (!sameAsciiName(name, "auto")) return false;
   *system = FileSystem::automatic;
   return true;
 }
