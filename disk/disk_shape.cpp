@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "d88_format.h"
+#include "track_geometry.h"
 
 namespace {
 
@@ -13,39 +14,24 @@ bool sameShape(const TrackShape& a, const TrackShape& b) {
 }  // namespace
 
 DiskShape measureDiskShape(D88Image& reader) {
-  struct Tally {
-    TrackShape shape;
-    std::int32_t tracks;
-  };
-  Tally tallies[d88::kTrackCount];
-  std::int32_t distinct = 0;
-  DiskShape disk{0, 0, 1, {0, 0}, {0, 0}};
-  std::int32_t last = -1;
-  bool odd = false, atC = true;
+  D88Record first[d88::kTrackCount];
+  bool held[d88::kTrackCount];
+  const TrackSides sides = measureTrackSides(reader, first, held);
+  DiskShape disk{sides.tracks, 0, 1, {0, 0}, {0, 0}};
+  // The shape most tracks have: of equals, the first met.
+  ShapeVote vote;
+  startShapeVote(&vote);
   for (std::int32_t track = 0; track < d88::kTrackCount; ++track) {
-    D88RecordWalk walk;
-    D88Record first;
-    if (!reader.startRecordWalk(track, &walk) || !reader.nextRecord(&walk, &first)) continue;
-    ++disk.tracks;
-    last = track;
-    odd = odd || track % 2 == 1;
-    atC = atC && first.h == 0 && first.c == track;
-    const TrackShape shape{first.count, first.n};
+    if (!held[track]) continue;
+    const TrackShape shape{first[track].count, first[track].n};
     if (track == 0) disk.track0 = shape;
-    std::int32_t k = 0;
-    while (k < distinct && !sameShape(tallies[k].shape, shape)) ++k;
-    if (k == distinct) tallies[distinct++] = Tally{shape, 0};
-    ++tallies[k].tracks;
+    castShapeVote(&vote, TrackShapeKey{shape.sectors, shape.sizeCode, 0});
   }
-  if (disk.tracks == 0) return disk;
-  std::int32_t most = 0;
-  for (std::int32_t k = 1; k < distinct; ++k) {
-    if (tallies[k].tracks > tallies[most].tracks) most = k;
-  }
-  disk.track = tallies[most].shape;
-  const bool oneSidedAtC = odd && atC;
-  disk.heads = odd && !oneSidedAtC ? 2 : 1;
-  disk.cylinders = oneSidedAtC ? last + 1 : last / 2 + 1;
+  TrackShapeKey most{};
+  if (!winningShape(vote, ShapeTie::firstMet, &most)) return disk;
+  disk.track = TrackShape{most.sectors, most.sizeCode};
+  disk.heads = sides.heads;
+  disk.cylinders = sides.cylinders;
   return disk;
 }
 

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "d88_image.h"
+#include "track_geometry.h"
 #include "volume_entry.h"
 
 namespace {
@@ -54,10 +55,6 @@ bool shapeOf(const TrackSummary& summary, RawTrackShape* shape) {
   return true;
 }
 
-bool sameShape(const RawTrackShape& a, const RawTrackShape& b) {
-  return a.sectors == b.sectors && a.sizeCode == b.sizeCode && a.firstSector == b.firstSector;
-}
-
 // A track of `shape`, or one that lacks some of its sectors (damaged, not
 // irregular): each record is one of the shape's sectors, once.
 bool fits(const TrackSummary& summary, const RawTrackShape& shape) {
@@ -71,24 +68,20 @@ std::uint64_t trackBytes(const RawTrackShape& shape) {
   return static_cast<std::uint64_t>(shape.sectors) << (7 + shape.sizeCode);
 }
 
-// The shape most whole tracks after track 0 have; false when none is whole.
+// The shape most whole tracks after track 0 have, of equals the first to
+// have the most; false when none is whole.
 bool commonShape(std::int32_t last, std::int32_t step, RawTrackShape* common) {
-  RawTrackShape shapes[d88::kTrackCount];
-  std::int32_t votes[d88::kTrackCount];
-  std::int32_t distinct = 0, best = -1;
+  ShapeVote vote;
+  startShapeVote(&vote);
   for (std::int32_t track = step; track <= last; track += step) {
     RawTrackShape shape{};
-    if (!shapeOf(summaries[track], &shape)) continue;
-    std::int32_t k = 0;
-    while (k < distinct && !sameShape(shapes[k], shape)) ++k;
-    if (k == distinct) {
-      shapes[distinct] = shape;
-      votes[distinct++] = 0;
+    if (shapeOf(summaries[track], &shape)) {
+      castShapeVote(&vote, TrackShapeKey{shape.sectors, shape.sizeCode, shape.firstSector});
     }
-    if (++votes[k] > (best < 0 ? 0 : votes[best])) best = k;
   }
-  if (best < 0) return false;
-  *common = shapes[best];
+  TrackShapeKey most{};
+  if (!winningShape(vote, ShapeTie::firstToReach, &most)) return false;
+  *common = RawTrackShape{most.sectors, most.sizeCode, most.firstSector};
   return true;
 }
 
@@ -97,27 +90,22 @@ bool commonShape(std::int32_t last, std::int32_t step, RawTrackShape* common) {
 RawCheck measureRawImage(D88Image& reader, std::uint64_t fileSize, RawImage* raw) {
   RawGeometry* geometry = &raw->geometry;
   std::int32_t last = -1;
-  bool oddPresent = false;
+  bool present[d88::kTrackCount];
+  bool side1[d88::kTrackCount];
   for (std::int32_t track = 0; track < d88::kTrackCount; ++track) {
     summaries[track] = summarize(reader, track, raw);
-    if (!summaries[track].present) continue;
-    last = track;
-    oddPresent = oddPresent || track % 2 == 1;
+    present[track] = summaries[track].present;
+    side1[track] = summaries[track].side1;
+    if (present[track]) last = track;
   }
   if (last < 0) return RawCheck::irregular;
-  // No odd index: a one-sided disk at 2 × C. Else every index to the last, on
-  // one side (cylinder C at C) when no odd track names head 1, else on two.
-  const std::int32_t step = oddPresent ? 1 : 2;
-  bool twoSided = false;
-  for (std::int32_t track = 0; track <= last; track += step) {
-    if (!summaries[track].present) return RawCheck::irregular;  // a gap
-    twoSided = twoSided || (track % 2 == 1 && summaries[track].side1);
-  }
-  geometry->heads = twoSided ? 2 : 1;
+  RawPlacement placement{};
+  if (!placeRawTracks(present, side1, last, &placement)) return RawCheck::irregular;
+  const std::int32_t step = placement.trackStep;
+  geometry->heads = placement.heads;
   geometry->trackStep = step;
-  geometry->tracks = last / step + 1;
-  if (twoSided && geometry->tracks % 2 == 1) ++geometry->tracks;  // the last side 1 is lacking
-  geometry->cylinders = geometry->tracks / geometry->heads;
+  geometry->tracks = placement.tracks;
+  geometry->cylinders = placement.cylinders;
 
   // The others' shape is the one most whole tracks have, so that a track that
   // lacks sectors does not set it. Track 0 keeps a whole shape of its own

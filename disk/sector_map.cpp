@@ -1,6 +1,7 @@
 #include "sector_map.h"
 
 #include "d88_format.h"
+#include "track_geometry.h"
 
 namespace {
 
@@ -12,16 +13,8 @@ std::uint32_t nominalLength(std::uint8_t n) { return n <= 16 ? std::uint32_t{128
 void startSectorMap(D88Image& reader, SectorMapCursor* cursor) {
   // A one-sided disk kept at C: tracks at odd indices, and every track's
   // first record on head 0 at its own index as cylinder.
-  bool odd = false;
-  bool atC = true;
-  for (std::int32_t track = 0; track < d88::kTrackCount; ++track) {
-    D88RecordWalk walk;
-    D88Record first;
-    if (!reader.startRecordWalk(track, &walk) || !reader.nextRecord(&walk, &first)) continue;
-    odd = odd || track % 2 == 1;
-    atC = atC && first.h == 0 && first.c == track;
-  }
-  *cursor = SectorMapCursor{0, D88RecordWalk{-1, 0, false}, false, odd && atC, false};
+  const bool oneSidedAtC = measureTrackSides(reader).oneSidedAtC;
+  *cursor = SectorMapCursor{0, D88RecordWalk{-1, 0, false}, false, oneSidedAtC, false};
 }
 
 bool nextMappedRecord(D88Image& reader, SectorMapCursor* cursor, MappedRecord* mapped) {

@@ -1,10 +1,8 @@
-// The containers the reader tells apart by content, and the records of a
-// disk whose container is not D88, laid out once when its image is selected.
+// The containers the reader tells apart by content, and what it reports of
+// the container of the file it has open.
 #pragma once
 
 #include <cstdint>
-
-#include "d88_format.h"
 
 /// What holds the disks of the file the reader has open.
 enum class Container : std::uint8_t {
@@ -51,87 +49,14 @@ struct DiskGeometry {
   std::int32_t sectorSize;  ///< 128, 256, … 16384
 };
 
-/// The name that -v and --json give `container`: d88, fdi, nfd, dim, raw; "none".
+/// The name that -v and --json give `container`, and --container= takes:
+/// d88, fdi, nfd, dim, raw; "none".
 const char* containerName(Container container);
 
-namespace laid {
+/// The container whose containerName `name` is, in any case of its ASCII
+/// letters (--container=); false for none.
+bool containerNamed(const char* name, Container* container);
 
-/// The first bytes of a file the reader reads to tell its container and lay
-/// out its disk: as far as the end of an NFD table.
-constexpr std::int32_t kHeadBytes = 0x10A00;
-
-/// The part of a file the reader addresses, with 32-bit offsets: its first
-/// 2 GiB. A record whose data starts past it is one the file lacks.
-constexpr std::uint64_t kAddressable = 0x80000000u;
-
-/// Records a track of a laid-out disk holds at most: 26 NFD slots, 64 sectors of FDI.
-constexpr std::int32_t kMaxTrackRecords = 64;
-
-/// A headerless disk's geometry: cylinders x heads tracks of `sectors`
-/// sectors of 128 << sizeCode bytes; track 0 may hold sectors of its own shape.
-struct Geometry {
-  std::int32_t cylinders, heads, sectors, sizeCode;
-  std::int32_t track0Sectors, track0SizeCode;
-};
-
-/// One sector record of a disk that is not D88: its ID and marks as the
-/// container gives them (in D88's encoding), and where its bytes lie in the
-/// file. `length` counts only the bytes the file holds.
-struct Record {
-  std::uint32_t dataOffset;
-  std::uint16_t length;
-  std::uint8_t c, h, r, n;
-  std::uint8_t density;  ///< 0x00 MFM, 0x40 FM
-  std::uint8_t deleted;  ///< 0x10: deleted-data mark
-  std::uint8_t status;   ///< 0x00, or 0xB0 for a sector read with an error
-};
-
-/// One track index of a laid-out disk.
-struct Track {
-  std::int32_t first;  ///< its first record in Layout::records
-  std::int32_t count;  ///< records the file holds
-  bool present;        ///< the container holds the track (it may lack sectors)
-  bool cut;            ///< the file ends before some of its records
-};
-
-/// A whole disk that is not D88, as the reader serves it: every record in
-/// track order, found by position, never by walking the file.
-struct Layout {
-  Track tracks[d88::kTrackCount];
-  Record records[d88::kTrackCount * kMaxTrackRecords];
-  std::int32_t recordCount;
-  std::uint32_t bytes;   ///< bytes of the file that the disk spans (header included)
-  std::int32_t mediaType;
-  bool writeProtected;
-  char name[d88::kDiskNameSize + 1];
-  ContainerProblem problem;
-};
-
-/// Empties `layout`: no track, no record, no problem.
-void clear(Layout* layout);
-
-/// Appends one record to track `track` (tracks are filled in ascending
-/// order). `nominal` is the sector's length; the file's `fileSize` bytes
-/// shorten it, and a record of whose data the file holds nothing is left out
-/// and marks the track cut. False when the track is full.
-bool addRecord(Layout* layout, std::int32_t track, Record record, std::uint32_t nominal,
-               std::uint64_t fileSize);
-
-/// Lays out a disk of uniform tracks whose sectors start at `dataStart`: each
-/// track index 2 × C + H that `present` marks (null: all of cylinders ×
-/// heads) holds R = 1 … sectors of `sizeCode`, in order; track 0 may have
-/// `track0Sectors` of `track0SizeCode` instead. Sets the media byte from the
-/// geometry.
-void layOutUniform(Layout* layout, std::uint64_t dataStart, std::uint64_t fileSize,
-                   std::int32_t cylinders, std::int32_t heads, std::int32_t sectors,
-                   std::int32_t sizeCode, std::int32_t track0Sectors, std::int32_t track0SizeCode,
-                   const bool* present);
-
-/// The D88 media byte of a disk of this geometry: one-sided 0x30, 2HD 0x20
-/// (tracks of 6 KiB and more), 2DD 0x10 (more than 42 cylinders), else 2D 0x00.
-std::int32_t mediaByteOf(std::int32_t cylinders, std::int32_t heads, std::uint32_t trackBytes);
-
-/// The size code of sectors of `bytes` bytes (128 << code); -1 for any other size.
-std::int32_t sizeCodeOf(std::uint32_t bytes);
-
-}  // namespace laid
+/// The container's name in the -L line and in messages: D88, FDI, NFD, DIM,
+/// headerless; "D88" for none.
+const char* containerTitle(Container container);

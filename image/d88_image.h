@@ -2,30 +2,15 @@
 // the single disk of an FDI, NFD r0, DIM or headerless file the same way.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
 #include "container.h"
 #include "d88_format.h"
+#include "d88_record.h"
 
-/// One sector record's header, as the image stores it.
-struct D88Record {
-  std::uint8_t c, h, r, n;   ///< its ID
-  std::uint16_t count;       ///< its record count field: the records of its track
-  std::uint8_t density;      ///< 0x00 double density (MFM), 0x40 single (FM)
-  std::uint8_t deleted;      ///< 0x10: the data carries a deleted-data mark
-  std::uint8_t status;       ///< the controller's status when the disk was read; 0: no error
-  std::uint16_t dataLength;  ///< bytes of data after the header
-  std::uint32_t dataOffset;  ///< where that data starts, from the image's start (readImageBytes)
-};
-
-/// Where a walk through one track's records stands.
-struct D88RecordWalk {
-  std::int64_t next;   ///< file offset of the next header (in other containers, the
-                       ///< next record's place); -1 when the walk has ended
-  std::int32_t index;  ///< records met so far
-  bool cut;            ///< the walk ended because the file did before the track's last record
-};
+class SectorFace;
 
 /// Owns one open image file, indexes the images it holds (at most 64) and keeps
 /// the header and track table of one current image. Which container the file
@@ -40,10 +25,14 @@ struct D88RecordWalk {
 /// file's offsets and lengths before it uses them: any file, however damaged,
 /// gives a result of 0 or a short count, never a read outside the caller's
 /// buffer. Nothing is allocated and nothing is printed. The reader's cache of
-/// the file (2 MiB) lives inside the object: give a reader static storage or
-/// room on a large stack.
+/// the file (2 MiB) and its indexes live inside the object, in storage whose
+/// layout the header does not show: give a reader static storage or room on
+/// a large stack.
 class D88Image {
  public:
+  /// Bytes of the reader's storage.
+  static constexpr std::size_t kStorageBytes = 3584 * 1024;
+
   D88Image();
   ~D88Image();
   D88Image(const D88Image&) = delete;
@@ -78,36 +67,34 @@ class D88Image {
   /// The archive or compressed file whose signature the open file carries,
   /// when its container is none (or it is too short for a D88 header);
   /// Archive::none otherwise.
-  Archive archive() const { return archive_; }
+  Archive archive() const;
 
   /// The container of the open file; Container::none when it is none the
   /// reader recognizes (its bytes are then indexed as D88 images all the same).
-  Container container() const { return container_; }
+  Container container() const;
 
   /// What is wrong with the open file's container as a whole.
-  ContainerProblem containerProblem() const { return problem_; }
+  ContainerProblem containerProblem() const;
 
   /// The media type of a DIM file whose geometry is unknown (problem
   /// unknownMedia); -1 otherwise.
-  std::int32_t unreadMediaType() const { return unreadMedia_; }
+  std::int32_t unreadMediaType() const;
 
   /// True when the current image's bytes are D88 records, so that a copy of
   /// them is a D88 image; false in the other containers and with none current.
-  bool storesD88() const { return baseOffset_ >= 0 && !laidOut_; }
+  bool storesD88() const;
 
   /// True when the current image lacks sectors that its container holds (the
   /// file ends before them, or an NFD table cannot place them). Always false
   /// for D88, whose records tell their own damage.
-  bool imageDamaged() const {
-    return laidOut_ && baseOffset_ >= 0 && layout_.problem != ContainerProblem::none;
-  }
+  bool imageDamaged() const;
 
   /// True when the current image has track `track`: a D88 track-table entry
   /// that is not 0, or a track the container holds.
   bool trackPresent(std::int32_t track) const;
 
   /// Number of images found by the last `open`, 0 to 64.
-  std::int32_t imageCount() const { return imageCount_; }
+  std::int32_t imageCount() const;
 
   /// Makes image `index` current, loading its header and track table, and
   /// indexes its tracks' records, parsing each header once. A track's records
@@ -126,20 +113,20 @@ class D88Image {
 
   /// Name of the current image, at most 16 characters, always NUL-terminated;
   /// empty when no image is current.
-  const char* diskName() const { return diskName_; }
+  const char* diskName() const;
 
   /// Media-type byte of the current image (0 to 255); -1 when none is current.
-  std::int32_t mediaType() const { return mediaType_; }
+  std::int32_t mediaType() const;
 
   /// True when the current image's header marks the disk write-protected
   /// (byte 0x1A is 0x10); false when it does not or none is current.
-  bool writeProtected() const { return writeProtected_; }
+  bool writeProtected() const;
 
   /// Byte offset of the current image in the file; -1 when none is current.
-  std::int32_t imageOffset() const { return baseOffset_; }
+  std::int32_t imageOffset() const;
 
   /// Disk size of the current image as its header states it; 0 when none is current.
-  std::uint32_t diskSize() const { return diskSize_; }
+  std::uint32_t diskSize() const;
 
   /// Copies the data of the first sector with ID (c, h, r, n) in track index
   /// `track` into `dest`, at most `capacity` bytes: a binary search of the
@@ -161,7 +148,7 @@ class D88Image {
   /// readSectors, those of its last step (0 when it made none): a run that
   /// breaks off in a short sector leaves that many of its bytes after the
   /// counted total.
-  std::int32_t copiedByLastRead() const { return copiedByLastRead_; }
+  std::int32_t copiedByLastRead() const;
 
   /// Writes the ID (C, H, R, N) of each sector record of track `track`, in
   /// track order, to `dest`, 4 bytes each, as many as fit in `capacity`, up
@@ -187,109 +174,19 @@ class D88Image {
 
   /// The current image's track-table entry for `track` as stored (0 to 163);
   /// 0 when none is current or `track` is out of range.
-  std::uint32_t trackTableEntry(std::int32_t track) const {
-    return diskSize_ == 0 || track < 0 || track >= d88::kTrackCount ? 0 : trackTable_[track];
-  }
+  std::uint32_t trackTableEntry(std::int32_t track) const;
 
   /// Sector headers parsed to index the tracks since the reader was made.
   /// Selecting an image parses each header of its tracks once: the tracks
   /// share no header (see selectImage), so this grows by at most a sixteenth
   /// of the file's size per selection, and no lookup parses any.
-  std::uint64_t recordsWalked() const { return recordsWalked_; }
+  std::uint64_t recordsWalked() const;
 
  private:
-  // A walk ends at the latest at record index count - 1, and counts are 16-bit.
-  static constexpr std::int32_t kWalkCapacity = 65535;
-  // Records indexed per image, all tracks together: far more than any disk
-  // holds (164 tracks of 65,535 records need 170 MB of headers); the records
-  // past them are not read.
-  static constexpr std::int32_t kIndexCapacity = 1 << 17;
+  SectorFace& face();
+  const SectorFace& face() const;
 
-  void closeFile(std::FILE* keep);
-  void indexImages();
-  void indexTracks(std::int64_t imageEnd);
-  std::int32_t indexTrack(std::int32_t k);
-  void detectContainer();
-  // True when the first image is a D88 image by its structure (see
-  // docs/formats.md): a write-protect byte of 0x00 or 0x10, a media byte D88
-  // defines, a disk size of at least a 160-track header (672 bytes), track
-  // entries that lie past that header, within the disk size and in file
-  // order, one that leads inside the file to a record of side 0 or 1 and
-  // size code at most 7, and a first track whose records agree on their
-  // count (not 0). A file that holds no image is an empty container.
-  bool firstImagePlausible();
-  // True when the first image claims more than the file holds: no track and
-  // a disk size past the file's end, or a disk size of more than twice the
-  // file. Read from the file's first bytes, as the headerless check reads them.
-  bool firstImagePastReach() const;
-  bool selectLaidOut();
-  std::int32_t readLaidOut(std::int32_t track, std::int32_t c, std::int32_t h, std::int32_t r,
-                           std::int32_t n, std::uint8_t* dest, std::int32_t capacity);
-  std::int32_t laidOutTrackIds(std::int32_t track, std::uint8_t* dest, std::int32_t capacity) const;
-  bool nextLaidOutRecord(D88RecordWalk* walk, D88Record* record) const;
-  bool startLaidOutWalk(std::int32_t track, D88RecordWalk* walk) const;
-  std::int32_t findAndRead(std::int32_t track, std::int32_t c, std::int32_t h, std::int32_t r,
-                           std::int32_t n, std::uint8_t* dest, std::int32_t capacity);
-  void clearCurrentImage();
-  bool trackStart(std::int32_t track, std::int64_t* start) const;
-  std::int64_t headerBound(std::int64_t header) const;
-  std::size_t readAt(std::int64_t offset, void* dest, std::size_t size);
-  const std::uint8_t* cachedFrom(std::int64_t offset, std::int32_t* available);
-  bool loadChunk(std::int32_t chunk);
-  void forgetCache();
-
-  std::FILE* file_;
-  std::int32_t imageCount_;
-  std::int32_t firstSector_;
-  std::int32_t lastSector_;
-  std::int32_t imageOffsets_[d88::kMaxImages];
-  std::uint32_t diskSize_;
-  std::int32_t baseOffset_;
-  std::uint32_t trackTable_[d88::kTrackCount];
-  std::int32_t mediaType_;
-  char diskName_[d88::kDiskNameSize + 1];
-  // The reader's cache of the file, from which every read is served: chunk k
-  // of the file (its bytes from k × chunk size on) lives in slot k % slots,
-  // so a whole disk's image stays cached while it is read, in any order.
-  // Nothing is allocated, two readers never share a buffer and the stream
-  // itself needs none.
-  std::uint8_t cache_[d88::kCacheChunks * d88::kCacheChunkSize];
-  std::int32_t cachedChunk_[d88::kCacheChunks];   // the chunk a slot holds; -1 for none
-  std::int32_t cachedLength_[d88::kCacheChunks];  // its bytes that the file had
-  std::int32_t streamChunk_;  // the chunk at the stream's position; -1 when unknown
-  std::int32_t readAhead_;    // chunks the last read of the file asked for
-  bool writeProtected_;
-  std::int32_t copiedByLastRead_;
-  // The current image's tracks, laid out when it is selected. Each track's
-  // headers lie between its start and the next track's start (its bound), so
-  // no header belongs to two tracks; of entries naming one start, only the
-  // last in the table is a track. `starts_` holds the tracks' starts in file
-  // order with their bounds, for the record walks.
-  bool usable_[d88::kTrackCount];
-  std::int32_t firstKey_[d88::kTrackCount];  // the track's keys in keys_
-  std::int32_t keyCount_[d88::kTrackCount];
-  std::int32_t startCount_;
-  std::int64_t starts_[d88::kTrackCount];
-  std::int64_t bounds_[d88::kTrackCount];  // no header of the track starts here or after
-  std::int32_t keysUsed_;
-  std::uint64_t recordsWalked_;
-  // Each track's records, found by ID: (ID << 32 | header's file offset),
-  // sorted within the track, so a lookup is a binary search whatever IDs the
-  // image holds, and the first of equal IDs is the first in the track.
-  std::uint64_t keys_[kIndexCapacity];
-  // The container, told by content at open, and the disk of one that is not
-  // D88, laid out from its header when selected.
-  Container container_;
-  ContainerProblem problem_;
-  std::int32_t unreadMedia_;
-  bool geometryGiven_;
-  DiskGeometry geometry_;
-  Container forced_;  // the container the next file is taken for; none: by content
-  Archive archive_;
-  bool dimAnySize_;  // the open file was forced to DIM: its size is not checked
-  laid::Geometry rawGeometry_;  // a headerless file's, settled at open
-  std::uint64_t fileSize_;
-  bool laidOut_;  // the current image is layout_'s: D88's records and walk are unused
-  laid::Layout layout_;
-  std::uint8_t head_[laid::kHeadBytes];  // the file's first bytes, as far as an NFD table goes
+  // The reader's state (its cache of the file, the D88 key index and the
+  // laid-out tracks) lives here, laid out by the library alone.
+  alignas(8) unsigned char storage_[kStorageBytes];
 };

@@ -1,8 +1,9 @@
-// Whether the file's first image is a D88 image by its structure, asked
-// before a file without another header is taken for D88. It reads the header
-// and the first track's record headers: no other track is walked.
-#include "d88_image.h"
+#include "d88_plausible.h"
+
+#include "d88_format.h"
 #include "little_endian.h"
+
+namespace d88 {
 
 namespace {
 
@@ -18,9 +19,12 @@ bool knownMedia(std::uint8_t media) {
 
 }  // namespace
 
-bool D88Image::firstImagePlausible() {
+bool firstImagePlausible(const ByteSource& file) {
+  const auto readAt = [&file](std::int64_t offset, void* dest, std::size_t size) {
+    return file.read(file.context, offset, dest, size);
+  };
   std::uint8_t header[d88::kImageHeaderSize];
-  if (imageCount_ == 0 || readAt(0, header, sizeof header) != sizeof header) {
+  if (readAt(0, header, sizeof header) != sizeof header) {
     return true;  // an empty container
   }
   const std::uint8_t protect = header[d88::kWriteProtectOffset];
@@ -71,13 +75,15 @@ bool D88Image::firstImagePlausible() {
   return true;
 }
 
-bool D88Image::firstImagePastReach() const {
-  const std::uint32_t diskSize = d88::read32le(head_ + d88::kDiskSizeOffset);
-  if (fileSize_ < d88::kImageHeaderSize || diskSize <= fileSize_) return false;
+bool firstImagePastReach(const std::uint8_t* head, std::uint64_t fileSize) {
+  const std::uint32_t diskSize = d88::read32le(head + d88::kDiskSizeOffset);
+  if (fileSize < d88::kImageHeaderSize || diskSize <= fileSize) return false;
   // More than twice the file: no D88 file cut short claims so much.
-  if (diskSize > 2 * fileSize_) return true;
+  if (diskSize > 2 * fileSize) return true;
   for (int track = 0; track < d88::kTrackCount; ++track) {
-    if (d88::read32le(head_ + d88::kTrackTableOffset + track * d88::kTrackEntrySize) != 0) return false;
+    if (d88::read32le(head + d88::kTrackTableOffset + track * d88::kTrackEntrySize) != 0) return false;
   }
   return true;
 }
+
+}  // namespace d88

@@ -22,7 +22,29 @@ constexpr MediaGeometry kGeometries[] = {
     {0x09, 80, 2, 18, 2},  // 2HQ
 };
 
+const MediaGeometry* geometryOf(const std::uint8_t* head) {
+  const MediaGeometry* g = nullptr;
+  for (const MediaGeometry& known : kGeometries) {
+    if (known.media == head[kMediaOffset]) g = &known;
+  }
+  return g;
+}
+
+std::uint64_t presentTracks(const std::uint8_t* head) {
+  std::uint64_t tracks = 0;
+  for (int track = 0; track < kTrackMapSize; ++track) tracks += head[kTrackMapOffset + track] != 0 ? 1 : 0;
+  return tracks;
+}
+
 }  // namespace
+
+DimLayout dimShape(const std::uint8_t* head, std::uint64_t fileSize, bool anySize) {
+  const MediaGeometry* g = geometryOf(head);
+  if (g == nullptr) return DimLayout::unknownMedia;
+  const std::uint64_t trackBytes = static_cast<std::uint64_t>(g->sectors) << (7 + g->sizeCode);
+  if (!anySize && fileSize != kHeaderSize + presentTracks(head) * trackBytes) return DimLayout::wrongSize;
+  return DimLayout::laidOut;
+}
 
 bool isDim(const std::uint8_t* head, std::int32_t available) {
   return available >= kSignatureOffset + kSignatureSize &&
@@ -31,19 +53,12 @@ bool isDim(const std::uint8_t* head, std::int32_t available) {
 
 DimLayout layOutDim(const std::uint8_t* head, std::uint64_t fileSize, laid::Layout* layout,
                     bool anySize) {
-  const MediaGeometry* g = nullptr;
-  for (const MediaGeometry& known : kGeometries) {
-    if (known.media == head[kMediaOffset]) g = &known;
-  }
-  if (g == nullptr) return DimLayout::unknownMedia;
+  const DimLayout shape = dimShape(head, fileSize, anySize);
+  if (shape != DimLayout::laidOut) return shape;
+  const MediaGeometry* g = geometryOf(head);
   bool present[d88::kTrackCount] = {};
-  std::uint64_t tracks = 0;
-  for (int track = 0; track < kTrackMapSize; ++track) {
-    present[track] = head[kTrackMapOffset + track] != 0;
-    tracks += present[track] ? 1 : 0;
-  }
+  for (int track = 0; track < kTrackMapSize; ++track) present[track] = head[kTrackMapOffset + track] != 0;
   const std::uint64_t trackBytes = static_cast<std::uint64_t>(g->sectors) << (7 + g->sizeCode);
-  if (!anySize && fileSize != kHeaderSize + tracks * trackBytes) return DimLayout::wrongSize;
   // The map names track indices to 159, whatever the media's cylinders.
   laid::layOutUniform(layout, kHeaderSize, fileSize, kTrackMapSize / 2, 2, g->sectors,
                       g->sizeCode, g->sectors, g->sizeCode, present);

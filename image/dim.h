@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "container.h"
+#include "laid_tracks.h"
 
 namespace dim {
 
@@ -28,6 +28,10 @@ enum class DimLayout {
   unknownMedia,  ///< a media type of no known geometry
   wrongSize,     ///< the file's size is not the header's and the present tracks' bytes
 };
+
+/// How the header `head` of a DIM file of `fileSize` bytes lays out, without
+/// laying it out: the verdict layOutDim gives.
+DimLayout dimShape(const std::uint8_t* head, std::uint64_t fileSize, bool anySize = false);
 
 /// Lays out the disk of the DIM file whose header `head` isDim accepted.
 /// With `anySize`, a file of another size is laid out all the same: one

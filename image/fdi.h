@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "container.h"
+#include "laid_tracks.h"
 
 namespace fdi {
 

@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "container.h"
+#include "laid_tracks.h"
 
 namespace nfd {
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "container.h"
+#include "laid_tracks.h"
 
 namespace raw {
 

@@ -612,17 +612,8 @@ void listPlainByte(BasicText* t, std::uint8_t byte, char** at) {
 }  // namespace
 
 TextKind textKindOf(FileSystem system, int attributes) {
-  switch (system) {
-    case FileSystem::n88basic:
-      return (attributes & 0x81) == 0x80 ? TextKind::n88Program
-             : (attributes & 0x81) == 0  ? TextKind::plainText
-                                         : TextKind::none;
-    case FileSystem::hubasic:
-      return attributes == 0x02   ? TextKind::huProgram
-             : attributes == 0x04 ? TextKind::plainText
-                                  : TextKind::none;
-    default: return TextKind::none;
-  }
+  const auto kindOf = fileSystemRow(system).textKind;
+  return kindOf != nullptr ? kindOf(attributes) : TextKind::none;
 }
 
 void startText(BasicText* text, TextKind kind, bool utf8) {

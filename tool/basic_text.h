@@ -7,17 +7,9 @@
 #include "basic_tokens.h"
 #include "volume.h"
 
-/// What --text makes of a file.
-enum class TextKind {
-  none,        ///< written as stored
-  n88Program,  ///< a tokenized N88-BASIC program: its listing
-  huProgram,   ///< a tokenized Hu-BASIC program: its listing
-  plainText,   ///< an ASCII file: up to the first 0x1A, CR LF as LF
-};
-
 /// The kind of an entry of `system` with the attribute (or mode) byte
-/// `attributes`: N88-BASIC attribute & 0x81 = 0x80 a program, = 0 an ASCII
-/// file; Hu-BASIC mode 0x02 a program, 0x04 an ASCII file; nothing else.
+/// `attributes`, as its file system's row says (n88BasicTextKind,
+/// huBasicTextKind); none where it makes nothing.
 TextKind textKindOf(FileSystem system, int attributes);
 
 /// No byte of a file lists as more than this: the longest keyword, or less.

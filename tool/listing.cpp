@@ -5,7 +5,6 @@
 
 #include "bounded_output.h"
 #include "d88_format.h"
-#include "fat.h"
 #include "json.h"
 #include "shift_jis.h"
 #include "terminal_name.h"
@@ -184,7 +183,7 @@ void printDiskJson(const ListedDisk& disk, bool utf8) {
   } else {
     at += 4;  // null
   }
-  if (disk.fat) {
+  if (disk.labelled) {
     at = append(at, ", \"label\": ");
     if (disk.label != nullptr) {
       at += quoteJson(disk.label, utf8, at);
@@ -211,26 +210,10 @@ void printEntryJson(const ListedEntry& entry, Extraction result, bool utf8) {
     bytes[count++] = kHex[entry.nameBytes[k] & 0xF];
   }
   bytes[count] = '\0';
-  char addresses[160] = "";
-  if (entry.hasAddresses) {
-    std::snprintf(addresses, sizeof addresses,
-                  "\"loadAddress\": %u, \"execAddress\": %u, \"mode\": %d, ",
-                  static_cast<unsigned>(entry.loadAddress),
-                  static_cast<unsigned>(entry.execAddress), entry.attributes);
-  } else if (entry.hasBasicType) {
-    static const char* const kKinds[] = {"\"basic\"", "\"data\"", "\"machine\""};
-    const int length = std::snprintf(
-        addresses, sizeof addresses, "\"kind\": %s, \"ascii\": %s, \"random\": %s, ",
-        entry.attributes >= 0 && entry.attributes < 3 ? kKinds[entry.attributes] : "null",
-        entry.ascii ? "true" : "false", entry.random ? "true" : "false");
-    if (entry.hasFrame) {
-      std::snprintf(addresses + length, sizeof addresses - static_cast<std::size_t>(length),
-                    "\"loadAddress\": %u, \"execAddress\": %u, \"dataLength\": %u, ",
-                    static_cast<unsigned>(entry.loadAddress),
-                    static_cast<unsigned>(entry.execAddress),
-                    static_cast<unsigned>(entry.dataLength));
-    }
-  }
+  // The file system's own members, as it renders them.
+  char addresses[kMaxJsonFieldsSize] = "";
+  const auto jsonFields = fileSystemRow(entry.system).jsonFields;
+  if (entry.source != nullptr && jsonFields != nullptr) jsonFields(*entry.source, addresses);
   quoteJsonPath(entry.name, utf8, entry.utf8Components, entry.depth, quotedName);
   static char shortName[jsonSize(3 * kMaxComponentSize) + 16];  // decoded with -u
   shortName[0] = '\0';
@@ -242,9 +225,9 @@ void printEntryJson(const ListedEntry& entry, Extraction result, bool utf8) {
   const bool text = entry.textName != nullptr;
   if (text) quoteJson(entry.textName, utf8, quotedTextName);
   char modified[48] = "";
-  if (entry.hasStamp) {
-    FatStamp fields;
-    if (decodeFatStamp(entry.stamp, &fields)) {
+  if (entry.source != nullptr && entry.source->stamped) {
+    const EntryStamp& fields = entry.source->stamp;
+    if (entry.source->stampValid) {
       std::snprintf(modified, sizeof modified,
                     ", \"modified\": \"%04d-%02d-%02dT%02d:%02d:%02d\"", fields.year,
                     fields.month, fields.day, fields.hour, fields.minute, fields.second);

@@ -9,6 +9,7 @@
 #include "sector_map.h"
 #include "terminal_name.h"
 #include "track_summary.h"
+#include "volume.h"
 
 /// One entry as the listing shows it.
 struct ListedEntry {
@@ -29,15 +30,11 @@ struct ListedEntry {
   std::uint32_t size;
   bool folder;   ///< a folder, listed with a trailing slash
   bool damaged;  ///< its chain broke off, or its folder was not walked whole
-  bool hasAddresses;  ///< a Hu-BASIC file: --json gives its addresses and mode
-  std::uint16_t loadAddress, execAddress;
-  std::uint32_t stamp;  ///< FAT: date << 16 | time as stored; 0 where the layout keeps none
-  bool hasBasicType;  ///< an F-BASIC file: --json gives its kind (from `attributes`) and flags
-  bool ascii, random;
-  bool hasFrame;      ///< an F-BASIC machine-language frame: --json gives its addresses and length
-  std::uint16_t dataLength;
   const char* textName;  ///< --text: the path its listing or text is written as; null for none
-  bool hasStamp;  ///< FAT: the layout keeps a date and time, `stamp`, valid or not
+  /// The entry as its file system gave it, which renders its own kind and
+  /// --json members, and its date and time; null for none of them.
+  FileSystem system;
+  const VolumeEntry* source;
 };
 
 /// The current image, as -v and --json describe it.
@@ -52,7 +49,7 @@ struct ListedDisk {
   const char* container;  ///< d88, fdi, nfd, dim, raw
   // --json only: what -L tells of the disk besides.
   DiskShape shape;        ///< its geometry, as -L measures it
-  bool fat;               ///< a FAT volume was read: it gives "label"
+  bool labelled;          ///< its file system keeps a label: it gives "label"
   const char* label;      ///< that volume's label as shown; null for none
 };
 
@@ -106,10 +103,10 @@ void printDiskLine(const ListedDisk& disk);
 /// {"disk": N, "offset": ..., "name": ..., "media": ..., "mediaByte": ...,
 ///  "writeProtected": ..., "size": ..., "layout": ..., "container": ...,
 ///  "geometry": "CxHxSxBYTES" (null for a disk of no tracks), then
-///  "track0Geometry": "SxBYTES" where track 0's shape differs, and on a FAT
-///  volume "label": its label (null for none)}, one line, the geometry as
-///  -L gives it. Strings are UTF-8 with `utf8`, else their bytes of 0x80 and above as
-/// \u00XX.
+///  "track0Geometry": "SxBYTES" where track 0's shape differs, and where
+///  the file system keeps labels (FAT) "label": its label (null for none)},
+///  one line, the geometry as -L gives it. Strings are UTF-8 with `utf8`,
+///  else their bytes of 0x80 and above as \u00XX.
 void printDiskJson(const ListedDisk& disk, bool utf8);
 
 /// {"disk": N, "entry": J, "name": ..., ("shortName": ..., for an entry named

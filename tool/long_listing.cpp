@@ -11,13 +11,10 @@ bool diskPrinted = false;
 std::int32_t totalFiles = 0;
 std::uint64_t totalBytes = 0;
 
-// The date and time of a FAT stamp; false when it holds no date.
-bool formatStamp(std::uint32_t stamp, char* text, std::size_t capacity) {
-  FatStamp fields;
-  if (!decodeFatStamp(stamp, &fields)) return false;
+// The date and time of an entry's stamp.
+void formatStamp(const EntryStamp& fields, char* text, std::size_t capacity) {
   std::snprintf(text, capacity, "%04d-%02d-%02d %02d:%02d", fields.year, fields.month, fields.day,
                 fields.hour, fields.minute);
-  return true;
 }
 
 // A line of `length` bytes ending in its newline, its names masked where the
@@ -63,41 +60,12 @@ int formatLongDiskLine(const LongDisk& disk, char* line, int capacity) {
 }
 
 const char* entryKind(FileSystem system, const ListedEntry& entry, char* text) {
-  const int a = entry.attributes;
-  switch (system) {
-    case FileSystem::fat:
-      text[0] = entry.folder ? 'd' : '-';
-      text[1] = (a & 0x01) != 0 ? 'r' : '-';
-      text[2] = (a & 0x02) != 0 ? 'h' : '-';
-      text[3] = (a & 0x04) != 0 ? 's' : '-';
-      text[4] = (a & 0x20) != 0 ? 'a' : '-';
-      text[5] = '\0';
-      return text;
-    case FileSystem::n88basic:
-      return (a & 0x01) != 0 ? "bin" : (a & 0x80) != 0 ? "bas" : "asc";
-    case FileSystem::hubasic:
-      switch (a & 0x87) {
-        case 0x01: return "bin";
-        case 0x02: return "bas";
-        case 0x04: return "asc";
-        case 0x80: return "dir";
-        default: std::snprintf(text, 8, "0x%02x", static_cast<unsigned>(a & 0xFF)); return text;
-      }
-    case FileSystem::fbasic:
-      switch (a) {
-        case 0: return entry.ascii ? "asc" : "bas";
-        case 1: return "dat";
-        case 2: return "bin";
-        default: std::snprintf(text, 8, "0x%02x", static_cast<unsigned>(a & 0xFF)); return text;
-      }
-    case FileSystem::flat: break;
-  }
-  return "-";
+  return entry.source != nullptr ? fileSystemRow(system).kind(*entry.source, text) : "-";
 }
 
 int formatLongEntryLine(const ListedEntry& entry, const char* kind, char* line) {
   char date[24] = "-";
-  if (entry.stamp != 0) formatStamp(entry.stamp, date, sizeof date);
+  if (entry.source != nullptr && entry.source->stampValid) formatStamp(entry.source->stamp, date, sizeof date);
   return std::snprintf(line, kLongLineSize, "%9lu  %-16s  %-5s  %s\n",
                        static_cast<unsigned long>(entry.size), date, kind, entry.name);
 }

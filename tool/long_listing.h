@@ -29,11 +29,9 @@ constexpr int kLongLineSize = kMaxEntryPathSize + 48;
 /// name's and label's). A blank disk's geometry is "no tracks". Returns its length.
 int formatLongDiskLine(const LongDisk& disk, char* line, int capacity);
 
-/// The entry's kind as the long listing shows it: FAT attributes as `drhsa`
-/// (a dash for each that is not set), N88-BASIC `bas`, `asc` or `bin`,
-/// Hu-BASIC its mode (`bin`, `bas`, `asc`, `dir`, else 0x and its byte),
-/// F-BASIC its type (`bas`, `asc` for a BASIC program kept as text, `dat`,
-/// `bin`, else 0x and its byte), `-` where the layout says none. `text` has room for 8 bytes.
+/// The entry's kind as the long listing shows it, as its file system's row
+/// says (fatKind, n88BasicKind, huBasicKind, fBasicKind); `-` where the
+/// layout says none. `text` has room for 8 bytes.
 const char* entryKind(FileSystem system, const ListedEntry& entry, char* text);
 
 /// The entry's line, as printf's "%9lu  %-16s  %-5s  %s\n" writes its size,

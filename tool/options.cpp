@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "container.h"
 #include "messages.h"
 
 #ifndef D88UNPACK_VERSION
@@ -71,14 +72,9 @@ constexpr const char kHelp[] =
     "                        (the default in a UTF-8 locale)\n"
     "      --byte-names      keep names as the bytes on the disk in a UTF-8 locale\n"
     "                        too, as in the C locale\n"
-    "      --json            one JSON object per line for each image and entry\n"
-    "  -F, --layout=LAYOUT   flat (the default), fat (FAT12 volumes: MS-DOS,\n"
-    "                        MSX-DOS, PC-98, long names too), n88basic\n"
-    "                        (N88-BASIC: PC-8801, PC-9801), hubasic (Hu-BASIC:\n"
-    "                        X1), fbasic (F-BASIC: FM-7, 2D disks), or auto\n"
-    "                        (image by image the first the image holds: fat,\n"
-    "                        n88basic, hubasic, fbasic with its ID sector, flat\n"
-    "                        where its directory is; else none), in any case\n"
+    "      --json            one JSON object per line for each image and entry\n";
+// Then -F's paragraph, from the file-system registry (printLayoutHelp).
+constexpr const char kHelpTail[] =
     "      --raw             write each image as a raw sector image, NN.img\n"
     "      --split           write each image as a D88 file of its own, NN.d88\n"
     "      --sectors         list each image's sector records; nothing is written\n"
@@ -120,15 +116,6 @@ constexpr const char kHelp[] =
     "Exit status: 0 when every selected image was read and every selected file\n"
     "written; 1 when any failure or damage was reported, or a NAME or disk was not\n"
     "found.\n";
-
-// True when `text` is `name` with its ASCII letters in either case.
-bool sameName(const char* text, const char* name) {
-  for (; *text != '\0' && *name != '\0'; ++text, ++name) {
-    const char c = *text >= 'A' && *text <= 'Z' ? static_cast<char>(*text + ('a' - 'A')) : *text;
-    if (c != *name) return false;
-  }
-  return *text == *name;
-}
 
 void wrongCommandLine(const char* problem, const char* what) {
   std::fprintf(stderr, translate("d88unpack: %s%s\nTry 'd88unpack --help'.\n"), problem,
@@ -305,13 +292,7 @@ Command parseCommandLine(int argc, char** argv, Options* options) {
       case kJsonOption: options->json = true; break;
       case kTextOption: options->text = true; break;
       case kContainerOption: {
-        const Container kinds[] = {Container::d88, Container::fdi, Container::nfd, Container::dim,
-                                   Container::raw};
-        options->container = Container::none;
-        for (const Container kind : kinds) {
-          if (sameName(optarg, containerName(kind))) options->container = kind;
-        }
-        if (options->container == Container::none) {
+        if (!containerNamed(optarg, &options->container)) {
           wrongCommandLine(translate("unknown container (d88, fdi, nfd, dim or raw): "), optarg);
           return Command::error;
         }
@@ -344,23 +325,19 @@ Command parseCommandLine(int argc, char** argv, Options* options) {
       }
       case 'F':
         options->layoutGiven = true;
-        if (sameName(optarg, "flat")) {
-          options->layout = Layout::flat;
-        } else if (sameName(optarg, "fat")) {
-          options->layout = Layout::fat;
-        } else if (sameName(optarg, "n88basic")) {
-          options->layout = Layout::n88basic;
-        } else if (sameName(optarg, "hubasic")) {
-          options->layout = Layout::hubasic;
-        } else if (sameName(optarg, "fbasic")) {
-          options->layout = Layout::fbasic;
-        } else if (sameName(optarg, "auto")) {
-          options->layout = Layout::automatic;
-        } else {
+        if (!fileSystemNamed(optarg, &options->layout)) {
           // Named, with every layout -F takes, so that the user need not look them up.
+          char layouts[256];
+          std::size_t length = 0;
+          for (int k = 0; k < kFileSystemCount && length < sizeof layouts; ++k) {
+            const int added = std::snprintf(layouts + length, sizeof layouts - length, "%s, ",
+                                            fileSystemName(static_cast<FileSystem>(k)));
+            length += added > 0 ? static_cast<std::size_t>(added) : 0;
+          }
+          if (length < sizeof layouts) std::snprintf(layouts + length, sizeof layouts - length, "auto");
           std::fprintf(stderr,
                        translate("d88unpack: unknown layout: %s (layouts: %s)\nTry 'd88unpack --help'.\n"),
-                       optarg, "flat, fat, n88basic, hubasic, fbasic, auto");
+                       optarg, layouts);
           return Command::error;
         }
         break;
@@ -430,6 +407,63 @@ Command parseCommandLine(int argc, char** argv, Options* options) {
   return Command::run;
 }
 
-void printHelp() { std::fputs(kHelp, stdout); }
+namespace {
+
+// Prints -F's paragraph: each file system of the registry by its name and
+// what it reads, then auto with its order and how each guess proves itself.
+// The words wrap within 76 columns, below the help column.
+void printLayoutHelp() {
+  char text[1024];
+  int length = 0;
+  const auto add = [&text, &length](const char* a, const char* b = "", const char* c = "") {
+    const int added = std::snprintf(text + length, sizeof text - static_cast<std::size_t>(length),
+                                    "%s%s%s", a, b, c);
+    if (added > 0) length += added;
+    if (length >= static_cast<int>(sizeof text)) length = static_cast<int>(sizeof text) - 1;
+  };
+  for (int k = 0; k < kFileSystemCount; ++k) {
+    const FileSystemRow& row = fileSystemRow(static_cast<FileSystem>(k));
+    add(row.name, " (", row.help);
+    add("), ");
+  }
+  add("or auto (image by image the first the image holds: ");
+  for (int place = 1; place <= kFileSystemCount; ++place) {
+    const FileSystemRow& row = fileSystemInAutoOrder(place);
+    add(place > 1 ? ", " : "", row.name);
+    if (row.guessNote != nullptr) add(" ", row.guessNote);
+  }
+  add("; else none), in any case");
+  constexpr int kColumns = 76, kIndent = 24;
+  char line[kColumns + 2] = "  -F, --layout=LAYOUT   ";
+  int used = kIndent;
+  bool first = true;  // the line's first word
+  for (const char* word = text; *word != '\0';) {
+    const int size = static_cast<int>(std::strcspn(word, " "));
+    if (!first && used + 1 + size > kColumns) {
+      line[used++] = '\n';
+      std::fwrite(line, 1, static_cast<std::size_t>(used), stdout);
+      std::memset(line, ' ', kIndent);
+      used = kIndent;
+      first = true;
+    }
+    if (!first) line[used++] = ' ';
+    const int room = kColumns - used < size ? kColumns - used : size;  // a longer word is cut
+    std::memcpy(line + used, word, static_cast<std::size_t>(room));
+    used += room;
+    first = false;
+    word += size;
+    while (*word == ' ') ++word;
+  }
+  line[used++] = '\n';
+  std::fwrite(line, 1, static_cast<std::size_t>(used), stdout);
+}
+
+}  // namespace
+
+void printHelp() {
+  std::fputs(kHelp, stdout);
+  printLayoutHelp();
+  std::fputs(kHelpTail, stdout);
+}
 
 void printVersion() { std::fputs("d88unpack " D88UNPACK_VERSION "\n", stdout); }

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "container.h"
+#include "volume.h"
 
 /// Where the bytes of the selected files go.
 enum class Sink {
@@ -12,17 +13,11 @@ enum class Sink {
   nowhere,         ///< not read at all: the listing only (-l)
 };
 
-/// How an image's files are found.
-enum class Layout {
-  flat,       ///< one flat directory of contiguous files (two sides, 9 x 512)
-  fat,        ///< a FAT12 volume
-  n88basic,   ///< an N88-BASIC volume
-  hubasic,    ///< a Hu-BASIC volume
-  fbasic,     ///< an F-BASIC volume
-  automatic,  ///< image by image: FAT (a boot record, else the media byte's geometry),
-              ///< else N88-BASIC, else Hu-BASIC, else F-BASIC, else flat where its
-              ///< directory is; else none
-};
+/// How an image's files are found: a file system of the registry (flat, one
+/// flat directory of contiguous files, the default), or automatic: image by
+/// image the first of the registry's -F auto order that the image holds;
+/// else none.
+using Layout = FileSystem;
 
 /// What is made of each selected image: its files, or the whole disk.
 enum class WholeDisk {

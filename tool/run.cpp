@@ -86,44 +86,39 @@ bool prepareFolder(const Options& options, const char* directory, int disk) {
 }
 
 // Mounts the file system that `layout` asks for on the current image, or
-// under -F auto the first that the image holds: FAT (from its boot record,
-// else from its media byte's geometry where it fits the disk), N88-BASIC,
-// Hu-BASIC, F-BASIC, then the flat layout where its directory is there at all.
+// under -F auto the first of the registry's order that the image holds, each
+// proving itself as a guess must (see FileSystemRow::mount).
 bool mountLayout(Layout layout) {
-  switch (layout) {
-    case Layout::flat: return mountVolume(diskImage, FileSystem::flat, false, &volume);
-    case Layout::fat: return mountVolume(diskImage, FileSystem::fat, false, &volume);
-    case Layout::n88basic: return mountVolume(diskImage, FileSystem::n88basic, false, &volume);
-    case Layout::hubasic: return mountVolume(diskImage, FileSystem::hubasic, false, &volume);
-    case Layout::fbasic: return mountVolume(diskImage, FileSystem::fbasic, false, &volume);
-    case Layout::automatic:
-      return mountVolume(diskImage, FileSystem::fat, true, &volume) ||
-             mountVolume(diskImage, FileSystem::n88basic, false, &volume) ||
-             mountVolume(diskImage, FileSystem::hubasic, false, &volume) ||
-             mountVolume(diskImage, FileSystem::fbasic, true, &volume) ||
-             (mountVolume(diskImage, FileSystem::flat, false, &volume) &&
-              holdsFlatDirectory(volume.flat));
+  if (layout != Layout::automatic) return mountVolume(diskImage, layout, false, &volume);
+  for (int place = 1; place <= kFileSystemCount; ++place) {
+    if (mountVolume(diskImage, fileSystemInAutoOrder(place).system, true, &volume)) return true;
   }
   return false;
 }
 
-// When the default layout found no directory on the image, tells of a volume
-// that -F auto would read instead.
-void hintOtherLayout(int disk) {
-  const char* kind = mountVolume(diskImage, FileSystem::fat, true, &volume)        ? translate("a FAT")
-                     : mountVolume(diskImage, FileSystem::n88basic, false, &volume) ? translate("an N88-BASIC")
-                     : mountVolume(diskImage, FileSystem::hubasic, false, &volume)  ? translate("a Hu-BASIC")
-                     : mountVolume(diskImage, FileSystem::fbasic, true, &volume)    ? translate("an F-BASIC")
-                                                                                    : nullptr;
-  if (kind != nullptr) reportOtherLayout(disk, kind);
+// How the hint names a volume of `system`, in the user's language: the
+// catalog keeps these words. Null for a file system that is not hinted.
+const char* hintedKind(FileSystem system) {
+  switch (system) {
+    case FileSystem::fat: return translate("a FAT");
+    case FileSystem::n88basic: return translate("an N88-BASIC");
+    case FileSystem::hubasic: return translate("a Hu-BASIC");
+    case FileSystem::fbasic: return translate("an F-BASIC");
+    default: return nullptr;
+  }
 }
 
-// The file system's name in "disk N: no KIND volume".
-const char* volumeKind(Layout layout) {
-  return layout == Layout::fat        ? "FAT"
-         : layout == Layout::n88basic ? "N88-BASIC"
-         : layout == Layout::fbasic   ? "F-BASIC"
-                                      : "Hu-BASIC";
+// When the default layout found no directory on the image, tells of a volume
+// that -F auto would read instead: the first of its order, the default's own
+// (flat) aside.
+void hintOtherLayout(int disk) {
+  for (int place = 1; place <= kFileSystemCount; ++place) {
+    const FileSystem system = fileSystemInAutoOrder(place).system;
+    if (system == FileSystem::flat || !mountVolume(diskImage, system, true, &volume)) continue;
+    const char* kind = hintedKind(system);
+    if (kind != nullptr) reportOtherLayout(disk, kind);
+    return;
+  }
 }
 
 // The layout that -v and --json name for a whole disk out.
@@ -133,19 +128,6 @@ const char* wholeDiskName(WholeDisk whole) {
          : whole == WholeDisk::tracks ? "tracks"
          : whole == WholeDisk::fdi   ? "fdi"
                                      : "sectors";
-}
-
-// The container's name in the -L line and in messages.
-const char* containerTitle(Container container) {
-  switch (container) {
-    case Container::fdi: return "FDI";
-    case Container::nfd: return "NFD";
-    case Container::dim: return "DIM";
-    case Container::raw: return "headerless";
-    case Container::d88:
-    case Container::none: break;
-  }
-  return "D88";
 }
 
 // What the reader found of the file's container, reported once. False when
@@ -176,15 +158,13 @@ bool acceptContainer(const char* imageName, bool* failed) {
 }
 
 
-// The label of the mounted FAT volume as -L and --json show it; null for
-// none, or for another layout.
+// The label of the mounted volume as -L and --json show it; null for none,
+// or for a file system that keeps none.
 const char* shownVolumeLabel(const Options& options, bool mounted) {
-  if (!mounted || volume.system != FileSystem::fat ||
-      !readFatVolumeLabel(diskImage, volume.fat, volumeLabel)) {
-    return nullptr;
-  }
+  const auto readLabel = mounted ? fileSystemRow(volume.system).readLabel : nullptr;
+  if (readLabel == nullptr || !readLabel(diskImage, volume, volumeLabel)) return nullptr;
   int columns = 0;
-  return shownName(volumeLabel, options.utf8, NameCharset::shiftJis, shownLabel, sizeof shownLabel,
+  return shownName(volumeLabel, options.utf8, fileSystemRow(volume.system).charset, shownLabel, sizeof shownLabel,
                    &columns);
 }
 
@@ -205,10 +185,10 @@ void describeDisk(const Options& options, int number, const char* layout, bool m
   }
   if (options.json) {
     // What -L tells besides, measured only for --json.
-    const bool fat = mounted && volume.system == FileSystem::fat;
+    const bool labelled = mounted && fileSystemRow(volume.system).readLabel != nullptr;
     printDiskJson(ListedDisk{number, diskImage.imageOffset(), diskImage.diskSize(),
                              diskImage.mediaType(), diskImage.writeProtected(), name, layout,
-                             containerName(diskImage.container()), measureDiskShape(diskImage), fat,
+                             containerName(diskImage.container()), measureDiskShape(diskImage), labelled,
                              shownVolumeLabel(options, mounted)},
                   options.utf8);
   } else if (options.longListing) {
@@ -312,7 +292,7 @@ int runImageFile(Options& options) {
     } else if (options.layout == Layout::automatic) {
       reportNoFileSystem(index + 1);  // a blank or boot-only disk is no failure
     } else {
-      reportNoVolume(index + 1, volumeKind(options.layout));
+      reportNoVolume(index + 1, fileSystemRow(options.layout).title);
       allWritten = false;
     }
     // Sectors its container lacks: whole-disk outputs tell of them themselves.

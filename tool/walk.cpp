@@ -74,15 +74,7 @@ ListedEntry listedEntry(const VolumeEntry& entry, int disk, int number, int colu
   listed.size = entry.size;
   listed.folder = entry.folder;
   listed.damaged = entry.damaged;
-  listed.hasAddresses = entry.hasAddresses;
-  listed.loadAddress = entry.loadAddress;
-  listed.execAddress = entry.execAddress;
-  listed.stamp = entry.stamp;
-  listed.hasBasicType = entry.hasBasicType;
-  listed.ascii = entry.ascii;
-  listed.random = entry.random;
-  listed.hasFrame = entry.hasFrame;
-  listed.dataLength = entry.dataLength;
+  listed.source = &entry;
   return listed;
 }
 
@@ -420,7 +412,7 @@ bool listAndExtractVolume(const Extractor& run, const OutputFolder& folder, int 
     }
     ListedEntry listed = listedEntry(entry, disk, entryNumber, level.columns + columns,
                                      isLong ? shortShown : nullptr, longNames);
-    listed.hasStamp = volume.system == FileSystem::fat;
+    listed.system = volume.system;
 
     if (entry.folder) {
       entryPath[length] = '/';

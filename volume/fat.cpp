@@ -7,6 +7,7 @@
 #include "d88_image.h"
 #include "dos_name.h"
 #include "little_endian.h"
+#include "logical_sectors.h"
 #include "sectors.h"
 
 namespace {
@@ -137,20 +138,10 @@ bool readBootRecord(const std::uint8_t* sector, Parameters* p) {
          p->bytesPerSector == 1024;
 }
 
-// Where a logical sector lies: its track index in the image and its ID. The
-// logical track is cylinder × heads + side; one side's cylinder C lies at
-// track index C or 2 × C.
-struct SectorId {
-  std::int32_t track, c, h, r;
-};
-
-SectorId sectorId(const FatVolume& volume, std::int32_t sector) {
-  const std::int32_t logicalTrack = sector / volume.sectorsPerTrack;
-  const std::int32_t cylinder = logicalTrack / volume.heads;
-  const std::int32_t track = volume.heads == 2 ? logicalTrack
-                             : volume.sideAtTrackC ? cylinder
-                                                   : 2 * cylinder;
-  return {track, cylinder, logicalTrack % volume.heads, sector % volume.sectorsPerTrack + 1};
+// How the volume's logical sectors lie on the image, up to its last.
+LogicalSectors sectorsOf(const FatVolume& volume) {
+  return {volume.sectorsPerTrack, volume.heads, volume.sideAtTrackC, volume.sizeCode,
+          volume.totalSectors};
 }
 
 }  // namespace
@@ -226,37 +217,19 @@ bool recognise(D88Image& reader, bool guessing, FatVolume* volume) {
 
 void locateSector(const FatVolume& volume, std::int32_t sector, std::int32_t* track,
                   std::int32_t* record) {
-  const SectorId id = sectorId(volume, sector);
-  *track = id.track;
-  *record = id.r;
+  const SectorPlace place = placeSector(sectorsOf(volume), sector);
+  *track = place.track;
+  *record = place.r;
 }
 
 std::int32_t readVolumeSector(D88Image& reader, const FatVolume& volume, std::int32_t sector,
                               std::uint8_t* dest) {
-  if (sector < 0 || sector >= volume.totalSectors) return 0;
-  const SectorId id = sectorId(volume, sector);
-  return reader.readSector(id.track, id.c, id.h, id.r, volume.sizeCode, dest,
-                           volume.bytesPerSector);
+  return readLogicalSector(reader, sectorsOf(volume), sector, dest);
 }
 
 bool readVolumeSectors(D88Image& reader, const FatVolume& volume, std::int32_t sector,
                        std::int32_t count, std::uint8_t* dest) {
-  const std::int32_t size = volume.bytesPerSector;
-  bool whole = true;
-  while (count > 0) {
-    if (sector < 0 || sector >= volume.totalSectors) {
-      std::memset(dest, 0, static_cast<std::size_t>(count) * static_cast<std::size_t>(size));
-      return false;
-    }
-    const SectorId id = sectorId(volume, sector);
-    const std::int32_t inTrack = volume.sectorsPerTrack - id.r + 1;
-    const std::int32_t run = count < inTrack ? count : inTrack;
-    whole = readSectorRun(reader, id.track, id.c, id.h, id.r, volume.sizeCode, run, dest) && whole;
-    sector += run;
-    count -= run;
-    dest += run * size;
-  }
-  return whole;
+  return readLogicalSectors(reader, sectorsOf(volume), sector, count, dest);
 }
 
 std::uint32_t fatEntry(const FatVolume& volume, std::uint32_t cluster) {
@@ -372,13 +345,24 @@ std::time_t entryTime(const std::uint8_t* entry) {
 
 }  // namespace
 
-bool decodeFatStamp(std::uint32_t stamp, FatStamp* fields) {
+bool decodeFatStamp(std::uint32_t stamp, EntryStamp* fields) {
   const unsigned date = stamp >> 16, time = stamp & 0xFFFF;
-  *fields = FatStamp{1980 + static_cast<int>(date >> 9), static_cast<int>(date >> 5 & 0xF),
+  *fields = EntryStamp{1980 + static_cast<int>(date >> 9), static_cast<int>(date >> 5 & 0xF),
                      static_cast<int>(date & 0x1F),  static_cast<int>(time >> 11),
                      static_cast<int>(time >> 5 & 0x3F), 2 * static_cast<int>(time & 0x1F)};
   return fields->month >= 1 && fields->month <= 12 && fields->day >= 1 && fields->hour <= 23 &&
          fields->minute <= 59 && fields->second <= 59;
+}
+
+const char* fatKind(const VolumeEntry& entry, char* text) {
+  const int a = entry.attributes;
+  text[0] = entry.folder ? 'd' : '-';
+  text[1] = (a & 0x01) != 0 ? 'r' : '-';
+  text[2] = (a & 0x02) != 0 ? 'h' : '-';
+  text[3] = (a & 0x04) != 0 ? 's' : '-';
+  text[4] = (a & 0x20) != 0 ? 'a' : '-';
+  text[5] = '\0';
+  return text;
 }
 
 bool mountFatVolume(D88Image& reader, bool guessing, FatVolume* volume) {
@@ -485,8 +469,10 @@ WalkStep nextFatEntry(D88Image& reader, FatVolume& volume, VolumeEntry* entry) {
     }
     entry->size = entry->folder ? 0 : d88::read32le(raw + kSizeOffset);
     entry->time = entryTime(raw);
-    entry->stamp = static_cast<std::uint32_t>(d88::read16le(raw + kDateOffset)) << 16 |
-                   d88::read16le(raw + kTimeOffset);
+    entry->stamped = true;
+    entry->stampValid = decodeFatStamp(
+        static_cast<std::uint32_t>(d88::read16le(raw + kDateOffset)) << 16 | d88::read16le(raw + kTimeOffset),
+        &entry->stamp);
     entry->length = entry->size;
     return WalkStep::entry;
   }

@@ -133,17 +133,15 @@ void locateSector(const FatVolume& volume, std::int32_t sector, std::int32_t* tr
 /// without trailing spaces. False, with "" in `label`, when it has none.
 bool readFatVolumeLabel(D88Image& reader, const FatVolume& volume, char* label);
 
-/// A FAT entry's date and time as stored: local time, no zone.
-struct FatStamp {
-  int year, month, day;
-  int hour, minute, second;
-};
+/// The entry's attributes as the long listing shows them, `drhsa` (a dash
+/// for each that is not set), into `text` (6 bytes of room).
+const char* fatKind(const VolumeEntry& entry, char* text);
 
 /// Splits an entry's `stamp` (its date << 16 | its time, as stored) into its
 /// fields: the year from 1980, the seconds in steps of two. False when they
 /// name no time: a month outside 1 to 12, day 0 (so an entry of zeros, which
 /// keeps no date), an hour past 23, a minute or a second past 59.
-bool decodeFatStamp(std::uint32_t stamp, FatStamp* fields);
+bool decodeFatStamp(std::uint32_t stamp, EntryStamp* fields);
 
 /// The FAT entry of `cluster` (2 to clusterCount + 1), 12 bits.
 std::uint32_t fatEntry(const FatVolume& volume, std::uint32_t cluster);

@@ -1,10 +1,12 @@
 #include "fbasic.h"
 
+#include <cstdio>
 #include <cstring>
 
+#include "cluster_chain.h"
 #include "d88_image.h"
 #include "little_endian.h"
-#include "sectors.h"
+#include "logical_sectors.h"
 #include "trimmed_name.h"
 
 namespace {
@@ -52,21 +54,26 @@ ClusterPlace placeOf(std::uint32_t k) {
   return {2 + static_cast<std::int32_t>(k / 4), kSectorsPerCluster * static_cast<std::int32_t>(k % 4) + 1};
 }
 
+// The disk's sectors: cylinder C's logical sector s (1 to 32) is the disk's
+// 32 × C + s - 1, on side 0 at R s, on side 1 at R s - 16.
+constexpr LogicalSectors kSectors{kSectorsPerSide, 2, false, kSizeCode, kUnboundedSectors};
+std::int32_t sectorAt(std::int32_t cylinder, std::int32_t s) {
+  return 2 * kSectorsPerSide * cylinder + s - 1;
+}
+
 // Reads logical sectors `first` to first + count - 1 of side 1 of `cylinder`,
 // each at R s - 16 or, where that record is absent, at R s (some writers keep
 // those numbers); zeros past what a sector holds. True when every one was whole.
 bool readSideOne(D88Image& reader, std::int32_t cylinder, std::int32_t first, std::int32_t count,
                  std::uint8_t* dest) {
-  const std::int32_t track = 2 * cylinder + 1;
-  if (readSectorRun(reader, track, cylinder, 1, first - kSectorsPerSide, kSizeCode, count, dest)) {
-    return true;
-  }
+  if (readLogicalSectors(reader, kSectors, sectorAt(cylinder, first), count, dest)) return true;
   bool whole = true;
   for (std::int32_t k = 0; k < count; ++k, dest += kFBasicSectorSize) {
     const std::int32_t s = first + k;
-    std::int32_t got = reader.readSector(track, cylinder, 1, s - kSectorsPerSide, kSizeCode, dest,
-                                         kFBasicSectorSize);
-    if (got == 0) got = reader.readSector(track, cylinder, 1, s, kSizeCode, dest, kFBasicSectorSize);
+    std::int32_t got = readLogicalSector(reader, kSectors, sectorAt(cylinder, s), dest);
+    if (got == 0) {
+      got = reader.readSector(2 * cylinder + 1, cylinder, 1, s, kSizeCode, dest, kFBasicSectorSize);
+    }
     if (got < kFBasicSectorSize) {
       std::memset(dest + got, 0, static_cast<std::size_t>(kFBasicSectorSize - got));
       whole = false;
@@ -83,7 +90,7 @@ bool readLogical(D88Image& reader, std::int32_t cylinder, std::int32_t first, st
   bool whole = true;
   if (first <= kSectorsPerSide) {
     const std::int32_t onSideZero = kSectorsPerSide - first + 1 < count ? kSectorsPerSide - first + 1 : count;
-    whole = readSectorRun(reader, 2 * cylinder, cylinder, 0, first, kSizeCode, onSideZero, dest);
+    whole = readLogicalSectors(reader, kSectors, sectorAt(cylinder, first), onSideZero, dest);
     first += onSideZero;
     count -= onSideZero;
     dest += onSideZero * kFBasicSectorSize;
@@ -177,7 +184,6 @@ WalkStep nextFBasicEntry(D88Image& reader, FBasicVolume& volume, VolumeEntry* en
     std::memcpy(entry->nameBytes, raw, kNameSize);
     entry->nameByteCount = kNameSize;
     entry->attributes = raw[kTypeOffset];
-    entry->hasBasicType = true;
     entry->ascii = raw[kAsciiOffset] == 0xFF;
     entry->random = raw[kAccessOffset] != 0x00;
     entry->time = -1;
@@ -196,25 +202,22 @@ WalkStep nextFBasicEntry(D88Image& reader, FBasicVolume& volume, VolumeEntry* en
         entry->sector = place.sector;
       }
     }
-    // The chain, up to the cluster that breaks it: a cluster met twice is a loop.
+    // The chain, up to the cluster that breaks it (free, reserved or outside the set).
     std::uint8_t chain[kFBasicClusters];
-    bool met[kFBasicClusters] = {};
-    std::uint32_t clusters = 0, sectors = 0;
-    entry->damaged = true;
-    for (std::uint32_t k = first; k < kFBasicClusters && !met[k];) {
-      met[k] = true;
-      const Link link = linkOf(volume, k);
-      if (link != Link::next && link != Link::last) break;  // free, reserved or outside the set
-      chain[clusters++] = static_cast<std::uint8_t>(k);
-      if (link == Link::last) {
-        sectors += volume.fat[kFatHeader + k] - (kLastFirst - 1u);
-        entry->damaged = false;
-        break;
+    std::uint32_t clusters = 0;
+    const auto chainLink = [&volume](std::uint32_t k) {
+      const std::uint8_t value = volume.fat[kFatHeader + k];
+      switch (linkOf(volume, k)) {
+        case Link::next: return ClusterLink{LinkKind::next, value, kSectorsPerCluster};
+        case Link::last: return ClusterLink{LinkKind::last, 0, value - (kLastFirst - 1u)};
+        default: return ClusterLink{LinkKind::broken, 0, 0};
       }
-      sectors += kSectorsPerCluster;
-      k = volume.fat[kFatHeader + k];
-    }
-    entry->size = sectors * kFBasicSectorSize;
+    };
+    const ChainWalk walk =
+        walkChain(first, kFBasicClusters, kWholeChain, chainLink,
+                  [&chain, &clusters](std::uint32_t k) { chain[clusters++] = static_cast<std::uint8_t>(k); });
+    entry->damaged = !walk.ended;
+    entry->size = walk.sectors * kFBasicSectorSize;
     entry->length = entry->size;
     if (entry->attributes == kMachineType) findFrame(reader, chain, entry);
     return WalkStep::entry;
@@ -224,6 +227,30 @@ WalkStep nextFBasicEntry(D88Image& reader, FBasicVolume& volume, VolumeEntry* en
 
 std::uint64_t fBasicBytes() { return std::uint64_t{kFBasicClusters} * kClusterBytes; }
 
+const char* fBasicKind(const VolumeEntry& entry, char* text) {
+  const int a = entry.attributes;
+  switch (a) {
+    case 0: return entry.ascii ? "asc" : "bas";
+    case 1: return "dat";
+    case 2: return "bin";
+    default: std::snprintf(text, 8, "0x%02x", static_cast<unsigned>(a & 0xFF)); return text;
+  }
+}
+
+void fBasicJsonFields(const VolumeEntry& entry, char* out) {
+  static const char* const kKinds[] = {"\"basic\"", "\"data\"", "\"machine\""};
+  const int length = std::snprintf(
+      out, kMaxJsonFieldsSize, "\"kind\": %s, \"ascii\": %s, \"random\": %s, ",
+      entry.attributes >= 0 && entry.attributes < 3 ? kKinds[entry.attributes] : "null",
+      entry.ascii ? "true" : "false", entry.random ? "true" : "false");
+  if (entry.hasFrame) {
+    std::snprintf(out + length, kMaxJsonFieldsSize - static_cast<std::size_t>(length),
+                  "\"loadAddress\": %u, \"execAddress\": %u, \"dataLength\": %u, ",
+                  static_cast<unsigned>(entry.loadAddress), static_cast<unsigned>(entry.execAddress),
+                  static_cast<unsigned>(entry.dataLength));
+  }
+}
+
 void startFBasicRead(const VolumeEntry& entry, EntryCursor* cursor) {
   *cursor = EntryCursor{};
   cursor->next = entry.start;
@@ -232,23 +259,11 @@ void startFBasicRead(const VolumeEntry& entry, EntryCursor* cursor) {
 
 std::int32_t readFBasic(D88Image& reader, const FBasicVolume& volume, EntryCursor* cursor,
                         std::uint8_t* dest) {
-  std::int32_t filled = 0;
-  // The walk measured the chain: `left` ends it before any cluster that breaks it.
-  while (cursor->left > 0 && filled + kClusterBytes <= kPieceSize) {
-    const std::uint32_t k = cursor->next;
-    if (k >= kFBasicClusters) {  // cannot happen after the walk; no read past the FAT
-      cursor->damaged = true;
-      break;
-    }
-    const std::uint32_t take = cursor->left < kClusterBytes ? cursor->left : kClusterBytes;
+  const auto readCluster = [&reader](std::uint32_t k, std::int32_t sectors, std::uint8_t* at) {
     const ClusterPlace place = placeOf(k);
-    if (!readLogical(reader, place.cylinder, place.sector,
-                     static_cast<std::int32_t>(take / kFBasicSectorSize), dest + filled)) {
-      cursor->damaged = true;
-    }
-    filled += static_cast<std::int32_t>(take);
-    cursor->left -= take;
-    cursor->next = volume.fat[kFatHeader + k];
-  }
-  return filled;
+    return readLogical(reader, place.cylinder, place.sector, sectors, at);
+  };
+  return readChain(
+      cursor, kFBasicClusters, kClusterBytes, kFBasicSectorSize, readCluster,
+      [&volume](std::uint32_t k) -> std::uint32_t { return volume.fat[kFatHeader + k]; }, dest);
 }

@@ -40,6 +40,16 @@ WalkStep nextFBasicEntry(D88Image& reader, FBasicVolume& volume, VolumeEntry* en
 /// The bytes of all the volume's clusters.
 std::uint64_t fBasicBytes();
 
+/// The entry's kind as the long listing shows it, from its type: `bas`,
+/// `asc` for a BASIC program kept as text, `dat`, `bin`, else 0x and its
+/// byte, into `text` (8 bytes of room).
+const char* fBasicKind(const VolumeEntry& entry, char* text);
+
+/// Its --json members: "kind" ("basic", "data", "machine"; null for another
+/// type byte), "ascii" and "random", and where its frame fits
+/// "loadAddress", "execAddress" and "dataLength".
+void fBasicJsonFields(const VolumeEntry& entry, char* out);
+
 /// Starts reading the bytes of `entry`.
 void startFBasicRead(const VolumeEntry& entry, EntryCursor* cursor);
 

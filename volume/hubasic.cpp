@@ -1,11 +1,13 @@
 #include "hubasic.h"
 
+#include <cstdio>
 #include <cstring>
 
+#include "cluster_chain.h"
 #include "d88_format.h"
 #include "d88_image.h"
 #include "little_endian.h"
-#include "sectors.h"
+#include "logical_sectors.h"
 #include "trimmed_name.h"
 
 namespace {
@@ -68,22 +70,12 @@ bool isValidFat(const HuGeometry& g, const std::uint8_t* fat) {
   return true;
 }
 
-// Reads `count` logical sectors from `sector` on into `dest`, a track's run
-// of them at a time; true when every one was whole.
+// Reads `count` logical sectors from `sector` on into `dest`: LS = track
+// index × sectors per track + R - 1, over both sides. True when every one was whole.
 bool readLogical(D88Image& reader, const HuGeometry& g, std::int32_t sector, std::int32_t count,
                  std::uint8_t* dest) {
-  bool whole = true;
-  while (count > 0) {
-    const std::int32_t track = sector / g.sectorsPerTrack;
-    const std::int32_t r = sector % g.sectorsPerTrack + 1;
-    const std::int32_t inTrack = g.sectorsPerTrack - r + 1;
-    const std::int32_t run = count < inTrack ? count : inTrack;
-    whole = readSectorRun(reader, track, track / 2, track % 2, r, kSizeCode, run, dest) && whole;
-    sector += run;
-    count -= run;
-    dest += run * kHuSectorSize;
-  }
-  return whole;
+  const LogicalSectors sectors{g.sectorsPerTrack, 2, false, kSizeCode, kUnboundedSectors};
+  return readLogicalSectors(reader, sectors, sector, count, dest);
 }
 
 // True when every record of track 0 is a sector of 256 bytes.
@@ -139,7 +131,6 @@ WalkStep nextHuBasicEntry(HuVolume& volume, VolumeEntry* entry) {
     entry->folder = (mode & kFolder) != 0;
     entry->time = -1;  // the date's encoding is not settled
     entry->size = d88::read16le(raw + kSizeOffset);
-    entry->hasAddresses = true;
     entry->loadAddress = d88::read16le(raw + kLoadOffset);
     entry->execAddress = d88::read16le(raw + kExecOffset);
     const std::uint32_t first = raw[kFirstClusterOffset] + kClustersPerFatSector * raw[kFirstClusterOffset + 1];
@@ -150,20 +141,19 @@ WalkStep nextHuBasicEntry(HuVolume& volume, VolumeEntry* entry) {
       entry->sector = static_cast<std::int32_t>(sector % static_cast<std::uint32_t>(g.sectorsPerTrack) + 1);
     }
     if (entry->folder) return WalkStep::entry;
-    // The chain's clusters up to the size: a cluster met twice is a loop.
-    bool met[256] = {};
-    std::uint32_t bytes = 0;
-    for (std::uint32_t k = first; bytes < entry->size;) {
+    // The chain's clusters up to the size.
+    const auto chainLink = [&g, &volume](std::uint32_t k) {
       std::uint32_t next = 0;
-      const Link link = k < static_cast<std::uint32_t>(g.clusterCount) && !met[k]
-                            ? linkOf(g, volume.fat, k, &next)
-                            : Link::outside;
-      if (link == Link::free || link == Link::outside) break;
-      met[k] = true;
-      bytes += kClusterBytes;
-      if (link == Link::last) break;
-      k = next;
-    }
+      const Link link = linkOf(g, volume.fat, k, &next);
+      return ClusterLink{link == Link::next ? LinkKind::next
+                         : link == Link::last ? LinkKind::last
+                                              : LinkKind::broken,
+                         next, kSectorsPerCluster};
+    };
+    const ChainWalk walk =
+        walkChain(first, static_cast<std::uint32_t>(g.clusterCount),
+                  (entry->size + kHuSectorSize - 1) / kHuSectorSize, chainLink, [](std::uint32_t) {});
+    const std::uint32_t bytes = walk.sectors * kHuSectorSize;
     std::uint32_t ignored = 0;
     const bool badFirst = first >= static_cast<std::uint32_t>(g.clusterCount) ||
                           linkOf(g, volume.fat, first, &ignored) == Link::free;
@@ -178,6 +168,29 @@ std::uint64_t huBasicBytes(const HuVolume& volume) {
   return std::uint64_t{static_cast<std::uint32_t>(volume.geometry->clusterCount)} * kClusterBytes;
 }
 
+const char* huBasicKind(const VolumeEntry& entry, char* text) {
+  const int a = entry.attributes;
+  switch (a & 0x87) {
+    case 0x01: return "bin";
+    case 0x02: return "bas";
+    case 0x04: return "asc";
+    case 0x80: return "dir";
+    default: std::snprintf(text, 8, "0x%02x", static_cast<unsigned>(a & 0xFF)); return text;
+  }
+}
+
+void huBasicJsonFields(const VolumeEntry& entry, char* out) {
+  std::snprintf(out, kMaxJsonFieldsSize, "\"loadAddress\": %u, \"execAddress\": %u, \"mode\": %d, ",
+                static_cast<unsigned>(entry.loadAddress), static_cast<unsigned>(entry.execAddress),
+                entry.attributes);
+}
+
+TextKind huBasicTextKind(int attributes) {
+  return attributes == 0x02   ? TextKind::huProgram
+         : attributes == 0x04 ? TextKind::plainText
+                              : TextKind::none;
+}
+
 void startHuBasicRead(const VolumeEntry& entry, EntryCursor* cursor) {
   *cursor = EntryCursor{};
   cursor->next = entry.start;
@@ -187,19 +200,14 @@ void startHuBasicRead(const VolumeEntry& entry, EntryCursor* cursor) {
 std::int32_t readHuBasic(D88Image& reader, const HuVolume& volume, EntryCursor* cursor,
                          std::uint8_t* dest) {
   const HuGeometry& g = *volume.geometry;
-  std::int32_t filled = 0;
-  // The walk measured the chain: `left` ends it before any cluster that breaks it.
-  while (cursor->left > 0 && filled + kClusterBytes <= kPieceSize) {
-    const std::uint32_t k = cursor->next;
-    const std::uint32_t take = cursor->left < kClusterBytes ? cursor->left : kClusterBytes;
-    const auto sectors = static_cast<std::int32_t>((take + kHuSectorSize - 1) / kHuSectorSize);
-    if (!readLogical(reader, g, static_cast<std::int32_t>(k) * kSectorsPerCluster, sectors,
-                     dest + filled)) {
-      cursor->damaged = true;
-    }
-    filled += static_cast<std::int32_t>(take);
-    cursor->left -= take;
-    linkOf(g, volume.fat, k, &cursor->next);
-  }
-  return filled;
+  const auto readCluster = [&reader, &g](std::uint32_t k, std::int32_t sectors, std::uint8_t* at) {
+    return readLogical(reader, g, static_cast<std::int32_t>(k) * kSectorsPerCluster, sectors, at);
+  };
+  const auto nextOf = [&g, &volume](std::uint32_t k) {
+    std::uint32_t next = k;
+    linkOf(g, volume.fat, k, &next);
+    return next;
+  };
+  return readChain(cursor, static_cast<std::uint32_t>(g.clusterCount), kClusterBytes, kHuSectorSize,
+                   readCluster, nextOf, dest);
 }

@@ -51,6 +51,17 @@ WalkStep nextHuBasicEntry(HuVolume& volume, VolumeEntry* entry);
 /// The bytes of all the volume's clusters.
 std::uint64_t huBasicBytes(const HuVolume& volume);
 
+/// The entry's kind as the long listing shows it, from its mode: `bin`,
+/// `bas`, `asc`, `dir`, else 0x and its byte, into `text` (8 bytes of room).
+const char* huBasicKind(const VolumeEntry& entry, char* text);
+
+/// Its --json members: "loadAddress", "execAddress" and "mode".
+void huBasicJsonFields(const VolumeEntry& entry, char* out);
+
+/// What --text makes of an entry of mode `attributes`: 0x02 a program, 0x04
+/// an ASCII file, nothing else.
+TextKind huBasicTextKind(int attributes);
+
 /// Starts reading the bytes of `entry`.
 void startHuBasicRead(const VolumeEntry& entry, EntryCursor* cursor);
 

@@ -2,7 +2,9 @@
 
 #include <cstring>
 
+#include "cluster_chain.h"
 #include "d88_image.h"
+#include "logical_sectors.h"
 #include "sectors.h"
 #include "trimmed_name.h"
 
@@ -34,15 +36,14 @@ constexpr int kFirstClusterOffset = 10;
 constexpr std::uint8_t kDeleted = 0x00;
 constexpr std::uint8_t kNeverUsed = 0xFF;
 
-// Where a logical track (2 × C + H; one side: C) lies: its track index in the
-// image and its ID.
-struct TrackPlace {
-  std::int32_t track, c, h;
-};
+// How the volume's sectors lie: logical track 2 × C + H (one side: C), R 1 up.
+LogicalSectors sectorsOf(const N88Geometry& g, bool sideAtTrackC) {
+  return {g.sectorsPerTrack, g.sides, sideAtTrackC, kSizeCode, kUnboundedSectors};
+}
 
-TrackPlace placeOf(const N88Geometry& g, bool sideAtTrackC, std::int32_t logical) {
-  if (g.sides == 2) return {logical, logical / 2, logical % 2};
-  return {sideAtTrackC ? logical : 2 * logical, logical, 0};
+// The logical sector of record `r` of logical track `track`.
+std::int32_t sectorAt(const N88Geometry& g, std::int32_t track, std::int32_t r) {
+  return track * g.sectorsPerTrack + r - 1;
 }
 
 std::int32_t clustersPerTrack(const N88Geometry& g) { return g.sectorsPerTrack / g.sectorsPerCluster; }
@@ -51,6 +52,16 @@ std::int32_t clustersPerTrack(const N88Geometry& g) { return g.sectorsPerTrack /
 std::int32_t usedSectors(const N88Geometry& g, std::uint8_t value) {
   return value > kLastCluster && value <= kLastCluster + g.sectorsPerCluster ? value - kLastCluster
                                                                             : 0;
+}
+
+// What the FAT byte of cluster `k` says of it in a chain.
+ClusterLink linkOf(const N88Geometry& g, const std::uint8_t* fat, std::uint32_t k) {
+  const std::uint8_t value = fat[k];
+  if (const std::int32_t used = usedSectors(g, value); used > 0) {
+    return {LinkKind::last, 0, static_cast<std::uint32_t>(used)};
+  }
+  if (value >= g.clusterCount) return {LinkKind::broken, 0, 0};  // free, reserved or outside the set
+  return {LinkKind::next, value, static_cast<std::uint32_t>(g.sectorsPerCluster)};
 }
 
 bool isValidCopy(const N88Geometry& g, const std::uint8_t* fat) {
@@ -70,11 +81,11 @@ bool isValidCopy(const N88Geometry& g, const std::uint8_t* fat) {
 // Reads the first valid FAT copy of the system track of geometry `g` into
 // `volume`, with its directory; false when no copy is valid.
 bool mountGeometry(D88Image& reader, const N88Geometry& g, bool sideAtTrackC, N88Volume* volume) {
-  const TrackPlace system = placeOf(g, sideAtTrackC, g.systemTrack);
+  const LogicalSectors sectors = sectorsOf(g, sideAtTrackC);
   for (int copy = 0; copy < kFatCopies; ++copy) {
     const std::int32_t r = g.directorySectors + 2 + copy;
-    if (reader.readSector(system.track, system.c, system.h, r, kSizeCode, volume->fat,
-                          kN88SectorSize) < kN88SectorSize ||
+    if (readLogicalSector(reader, sectors, sectorAt(g, g.systemTrack, r), volume->fat) <
+            kN88SectorSize ||
         !isValidCopy(g, volume->fat)) {
       continue;
     }
@@ -82,8 +93,8 @@ bool mountGeometry(D88Image& reader, const N88Geometry& g, bool sideAtTrackC, N8
     volume->sideAtTrackC = sideAtTrackC;
     volume->fatCopy = r;
     std::memset(volume->directory, 0, sizeof volume->directory);
-    readSectorRun(reader, system.track, system.c, system.h, 1, kSizeCode, g.directorySectors,
-                  volume->directory);
+    readLogicalSectors(reader, sectors, sectorAt(g, g.systemTrack, 1), g.directorySectors,
+                       volume->directory);
     volume->next = 0;
     return true;
   }
@@ -121,27 +132,19 @@ WalkStep nextN88BasicEntry(N88Volume& volume, VolumeEntry* entry) {
     entry->start = first;
     if (first < g.clusterCount) {
       const std::int32_t perTrack = clustersPerTrack(g);
-      const TrackPlace place = placeOf(g, volume.sideAtTrackC, first / perTrack);
+      const SectorPlace place = placeSector(
+          sectorsOf(g, volume.sideAtTrackC),
+          sectorAt(g, first / perTrack, first % perTrack * g.sectorsPerCluster + 1));
       entry->track = 2 * place.c + place.h;
-      entry->sector = first % perTrack * g.sectorsPerCluster + 1;
+      entry->sector = place.r;
     }
-    // The chain, up to the cluster that breaks it: a cluster met twice is a loop.
-    bool met[256] = {};
-    std::uint32_t sectors = 0;
-    entry->damaged = true;
-    for (std::uint32_t k = first; k < static_cast<std::uint32_t>(g.clusterCount) && !met[k];) {
-      met[k] = true;
-      const std::uint8_t value = volume.fat[k];
-      if (const std::int32_t used = usedSectors(g, value); used > 0) {
-        sectors += static_cast<std::uint32_t>(used);
-        entry->damaged = false;
-        break;
-      }
-      if (value >= g.clusterCount) break;  // free, reserved or outside the set
-      sectors += static_cast<std::uint32_t>(g.sectorsPerCluster);
-      k = value;
-    }
-    entry->size = sectors * kN88SectorSize;
+    // The chain, up to the cluster that breaks it.
+    const ChainWalk walk = walkChain(
+        first, static_cast<std::uint32_t>(g.clusterCount), kWholeChain,
+        [&volume](std::uint32_t k) { return linkOf(*volume.geometry, volume.fat, k); },
+        [](std::uint32_t) {});
+    entry->damaged = !walk.ended;
+    entry->size = walk.sectors * kN88SectorSize;
     entry->length = entry->size;
     return WalkStep::entry;
   }
@@ -153,6 +156,17 @@ std::uint64_t n88BasicBytes(const N88Volume& volume) {
   return std::uint64_t{static_cast<std::uint32_t>(g.clusterCount * g.sectorsPerCluster)} * kN88SectorSize;
 }
 
+const char* n88BasicKind(const VolumeEntry& entry, char*) {
+  const int a = entry.attributes;
+  return (a & 0x01) != 0 ? "bin" : (a & 0x80) != 0 ? "bas" : "asc";
+}
+
+TextKind n88BasicTextKind(int attributes) {
+  return (attributes & 0x81) == 0x80 ? TextKind::n88Program
+         : (attributes & 0x81) == 0  ? TextKind::plainText
+                                     : TextKind::none;
+}
+
 void startN88BasicRead(const VolumeEntry& entry, EntryCursor* cursor) {
   *cursor = EntryCursor{};
   cursor->next = entry.start;
@@ -162,24 +176,15 @@ void startN88BasicRead(const VolumeEntry& entry, EntryCursor* cursor) {
 std::int32_t readN88Basic(D88Image& reader, const N88Volume& volume, EntryCursor* cursor,
                           std::uint8_t* dest) {
   const N88Geometry& g = *volume.geometry;
-  const std::int32_t clusterBytes = g.sectorsPerCluster * kN88SectorSize;
   const std::int32_t perTrack = clustersPerTrack(g);
-  std::int32_t filled = 0;
-  // The walk measured the chain: `left` ends it before any cluster that breaks it.
-  while (cursor->left > 0 && filled + clusterBytes <= kPieceSize) {
-    const std::uint32_t k = cursor->next;
-    const std::uint32_t take = cursor->left < static_cast<std::uint32_t>(clusterBytes)
-                                   ? cursor->left
-                                   : static_cast<std::uint32_t>(clusterBytes);
-    const TrackPlace place = placeOf(g, volume.sideAtTrackC, static_cast<std::int32_t>(k) / perTrack);
+  const LogicalSectors sectors = sectorsOf(g, volume.sideAtTrackC);
+  const auto readCluster = [&](std::uint32_t k, std::int32_t count, std::uint8_t* at) {
     const std::int32_t r = static_cast<std::int32_t>(k) % perTrack * g.sectorsPerCluster + 1;
-    if (!readSectorRun(reader, place.track, place.c, place.h, r, kSizeCode,
-                       static_cast<std::int32_t>(take / kN88SectorSize), dest + filled)) {
-      cursor->damaged = true;
-    }
-    filled += static_cast<std::int32_t>(take);
-    cursor->left -= take;
-    cursor->next = volume.fat[k];
-  }
-  return filled;
+    return readLogicalSectors(reader, sectors, sectorAt(g, static_cast<std::int32_t>(k) / perTrack, r),
+                              count, at);
+  };
+  return readChain(cursor, static_cast<std::uint32_t>(g.clusterCount),
+                   static_cast<std::uint32_t>(g.sectorsPerCluster * kN88SectorSize), kN88SectorSize,
+                   readCluster, [&volume](std::uint32_t k) -> std::uint32_t { return volume.fat[k]; },
+                   dest);
 }

@@ -52,6 +52,14 @@ WalkStep nextN88BasicEntry(N88Volume& volume, VolumeEntry* entry);
 /// The bytes of all the volume's clusters.
 std::uint64_t n88BasicBytes(const N88Volume& volume);
 
+/// The entry's kind as the long listing shows it: `bin` (attribute bit 0),
+/// `bas` (bit 7), else `asc`.
+const char* n88BasicKind(const VolumeEntry& entry, char* text);
+
+/// What --text makes of an entry of attribute byte `attributes`: & 0x81 =
+/// 0x80 a program, = 0 an ASCII file, nothing else.
+TextKind n88BasicTextKind(int attributes);
+
 /// Starts reading the bytes of `entry`.
 void startN88BasicRead(const VolumeEntry& entry, EntryCursor* cursor);
 

@@ -4,6 +4,7 @@
 
 #include "d88_format.h"
 #include "d88_image.h"
+#include "track_geometry.h"
 
 bool readSectorRun(D88Image& reader, std::int32_t track, std::int32_t c, std::int32_t h,
                    std::int32_t r, std::int32_t n, std::int32_t count, std::uint8_t* dest) {
@@ -27,10 +28,4 @@ bool readSectorRun(D88Image& reader, std::int32_t track, std::int32_t c, std::in
   return whole;
 }
 
-bool hasOddTracks(D88Image& reader) {
-  std::uint8_t id[d88::kSectorIdSize];
-  for (std::int32_t track = 1; track < d88::kTrackCount; track += 2) {
-    if (reader.readTrackIds(track, id, sizeof id) > 0) return true;
-  }
-  return false;
-}
+bool hasOddTracks(D88Image& reader) { return measureTrackSides(reader).oddTracks; }

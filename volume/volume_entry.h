@@ -26,11 +26,28 @@ enum class NameCharset {
   jisX0201,  ///< one byte a character: ASCII and half-width katakana (the 8-bit machines)
 };
 
+/// What --text makes of a file.
+enum class TextKind {
+  none,        ///< written as stored
+  n88Program,  ///< a tokenized N88-BASIC program: its listing
+  huProgram,   ///< a tokenized Hu-BASIC program: its listing
+  plainText,   ///< an ASCII file: up to the first 0x1A, CR LF as LF
+};
+
+/// The most bytes a file system's --json members of one entry take.
+constexpr int kMaxJsonFieldsSize = 160;
+
 /// What one step of a walk found.
 enum class WalkStep {
   entry,          ///< an entry, in directory order
   damagedFolder,  ///< the folder at the entry's depth could not be walked whole
   end,            ///< no entry is left
+};
+
+/// A date and time as the disk stores it: local time, no zone.
+struct EntryStamp {
+  int year, month, day;
+  int hour, minute, second;
 };
 
 /// One directory entry, as a file system's walk gives it.
@@ -47,11 +64,14 @@ struct VolumeEntry {
   std::int32_t track, sector;      ///< where its data starts: track index and R; 0, 0 for none
   std::uint32_t size;              ///< its size as listed
   std::time_t time;                ///< its modification time; -1 when the disk stores none
-  std::uint32_t stamp;             ///< FAT: its date << 16 | its time, as stored; 0 elsewhere
+  /// Its file system keeps a date and time (FAT): `stamp`, decoded, when
+  /// `stampValid`; else the stored one names no time.
+  bool stamped;
+  bool stampValid;
+  EntryStamp stamp;
   bool damaged;                    ///< its structure is broken before any byte is read
-  bool hasAddresses;               ///< a Hu-BASIC file: load and execution addresses
+  /// Hu-BASIC: its load and execution addresses; F-BASIC: those of its frame.
   std::uint16_t loadAddress, execAddress;
-  bool hasBasicType;     ///< an F-BASIC file: `attributes` is its type byte, with these two flags
   bool ascii, random;    ///< F-BASIC: stored as ASCII text; opened for random access
   bool hasFrame;         ///< an F-BASIC machine-language file framed within its bytes: its load
                          ///< and execution addresses (above) and the length of its data

@@ -1,18 +1,33 @@
-#include "container.h"
-
-const char* containerName(Container container) {
-  switch (container) {
-    case Container::d88: return "d88";
-    case Container::fdi: return "fdi";
-    case Container::nfd: return "nfd";
-    case Container::dim: return "dim";
-    case Container::raw: return "raw";
-    case Container::none: break;
-  }
-  return "none";
-}
+#include "laid_tracks.h"
 
 namespace laid {
+
+const Record* findRecord(const Layout& layout, std::int32_t track, std::int32_t c, std::int32_t h,
+                         std::int32_t r, std::int32_t n) {
+  if (track < 0 || track >= d88::kTrackCount) return nullptr;
+  const Track& t = layout.tracks[track];
+  // The first record of the ID, as in D88; a track holds at most 64.
+  for (std::int32_t k = t.first; k < t.first + t.count; ++k) {
+    const Record& record = layout.records[k];
+    if (record.c == c && record.h == h && record.r == r && record.n == n) return &record;
+  }
+  return nullptr;
+}
+
+std::int32_t trackIds(const Layout& layout, std::int32_t track, std::uint8_t* dest, std::int32_t capacity) {
+  if (track < 0 || track >= d88::kTrackCount) return 0;
+  const Track& t = layout.tracks[track];
+  std::int32_t total = 0;
+  for (std::int32_t k = t.first; k < t.first + t.count && capacity - total >= d88::kSectorIdSize; ++k) {
+    const Record& record = layout.records[k];
+    dest[total] = record.c;
+    dest[total + 1] = record.h;
+    dest[total + 2] = record.r;
+    dest[total + 3] = record.n;
+    total += d88::kSectorIdSize;
+  }
+  return total;
+}
 
 void clear(Layout* layout) {
   for (Track& track : layout->tracks) track = Track{0, 0, false, false};

@@ -1,0 +1,174 @@
+#include "sector_store.h"
+
+#include <cstring>
+
+#include "d88_image.h"
+#include "little_endian.h"
+
+namespace store {
+
+namespace {
+
+bool sameId(const RecordId& a, const RecordId& b) {
+  return a.c == b.c && a.h == b.h && a.r == b.r && a.n == b.n;
+}
+
+std::int32_t findIndex(const SectorStore& store, std::int32_t track, RecordId id) {
+  for (std::int32_t k = 0; k < store.recordCount; ++k) {
+    if (store.records[k].track == track && sameId(store.records[k].id, id)) return k;
+  }
+  return -1;
+}
+
+// Reserves `length` bytes of the store's data; false when there is no room.
+bool reserve(SectorStore* store, std::uint16_t length, std::uint32_t* at) {
+  if (kDataBytes - store->dataUsed < length) return false;
+  *at = store->dataUsed;
+  store->dataUsed += length;
+  return true;
+}
+
+}  // namespace
+
+void clearStore(SectorStore* store, const char* name, std::uint8_t mediaType, bool writeProtected) {
+  std::memset(store->name, 0, sizeof store->name);
+  for (int k = 0; k < d88::kDiskNameSize && name[k] != '\0'; ++k) store->name[k] = name[k];
+  store->mediaType = mediaType;
+  store->writeProtected = writeProtected;
+  store->recordCount = 0;
+  store->dataUsed = 0;
+}
+
+bool loadStore(SectorStore* store, D88Image& reader) {
+  clearStore(store, reader.diskName(), static_cast<std::uint8_t>(reader.mediaType() < 0 ? 0 : reader.mediaType()),
+             reader.writeProtected());
+  for (std::int32_t track = 0; track < d88::kTrackCount; ++track) {
+    D88RecordWalk walk;
+    if (!reader.startRecordWalk(track, &walk)) continue;
+    for (D88Record record; reader.nextRecord(&walk, &record);) {
+      if (store->recordCount == kMaxRecords) return false;
+      std::uint32_t at = 0;
+      if (!reserve(store, record.dataLength, &at)) return false;
+      const std::int32_t got = reader.readImageBytes(record.dataOffset, store->data + at, record.dataLength);
+      // A record the file cuts keeps the bytes the file holds of it.
+      const auto length = static_cast<std::uint16_t>(got);
+      store->dataUsed = at + length;
+      store->records[store->recordCount++] =
+          StoredRecord{track, RecordId{record.c, record.h, record.r, record.n},
+                       RecordMarks{record.density, record.deleted, record.status}, length, false, 0, at, length};
+    }
+  }
+  return true;
+}
+
+StoreResult addRecord(SectorStore* store, std::int32_t track, RecordId id, RecordMarks marks,
+                      const std::uint8_t* bytes, std::uint16_t length, std::uint8_t fillByte) {
+  if (track < 0 || track >= d88::kTrackCount) return StoreResult::badTrack;
+  if (store->recordCount == kMaxRecords) return StoreResult::full;
+  StoredRecord record{track, id, marks, length, bytes == nullptr, fillByte, 0, 0};
+  if (bytes != nullptr) {
+    if (!reserve(store, length, &record.data)) return StoreResult::full;
+    std::memcpy(store->data + record.data, bytes, length);
+    record.room = length;
+  }
+  // After the track's last record, before the next track's first.
+  std::int32_t at = store->recordCount;
+  while (at > 0 && store->records[at - 1].track > track) --at;
+  std::memmove(store->records + at + 1, store->records + at,
+               static_cast<std::size_t>(store->recordCount - at) * sizeof(StoredRecord));
+  store->records[at] = record;
+  ++store->recordCount;
+  return StoreResult::done;
+}
+
+StoreResult dropRecord(SectorStore* store, std::int32_t track, RecordId id) {
+  if (track < 0 || track >= d88::kTrackCount) return StoreResult::badTrack;
+  const std::int32_t at = findIndex(*store, track, id);
+  if (at < 0) return StoreResult::noSuchRecord;
+  std::memmove(store->records + at, store->records + at + 1,
+               static_cast<std::size_t>(store->recordCount - at - 1) * sizeof(StoredRecord));
+  --store->recordCount;
+  return StoreResult::done;
+}
+
+StoreResult writeSector(SectorStore* store, std::int32_t track, RecordId id, const std::uint8_t* bytes,
+                        std::uint16_t length) {
+  if (track < 0 || track >= d88::kTrackCount) return StoreResult::badTrack;
+  const std::int32_t at = findIndex(*store, track, id);
+  if (at < 0) return StoreResult::noSuchRecord;
+  StoredRecord& record = store->records[at];
+  // In its own room where the bytes fit, else in new room.
+  if (record.fill || record.room < length) {
+    std::uint32_t data = 0;
+    if (!reserve(store, length, &data)) return StoreResult::full;
+    record.data = data;
+    record.room = length;
+  }
+  std::memcpy(store->data + record.data, bytes, length);
+  record.length = length;
+  record.fill = false;
+  return StoreResult::done;
+}
+
+const StoredRecord* findStored(const SectorStore& store, std::int32_t track, RecordId id) {
+  const std::int32_t at = findIndex(store, track, id);
+  return at < 0 ? nullptr : &store.records[at];
+}
+
+std::uint64_t composedSize(const SectorStore& store) {
+  std::uint64_t bytes = d88::kImageHeaderSize;
+  for (std::int32_t k = 0; k < store.recordCount; ++k) {
+    bytes += d88::kSectorHeaderSize + std::uint64_t{store.records[k].length};
+  }
+  return bytes;
+}
+
+bool composeImage(const SectorStore& store, const ByteSink& sink) {
+  std::uint8_t header[d88::kImageHeaderSize] = {};
+  std::memcpy(header + d88::kDiskNameOffset, store.name, d88::kDiskNameSize);
+  header[d88::kWriteProtectOffset] = store.writeProtected ? d88::kWriteProtected : 0;
+  header[d88::kMediaTypeOffset] = store.mediaType;
+  d88::write32le(header + d88::kDiskSizeOffset, static_cast<std::uint32_t>(composedSize(store)));
+  std::uint32_t offset = d88::kImageHeaderSize;
+  for (std::int32_t k = 0; k < store.recordCount; ++k) {
+    const StoredRecord& record = store.records[k];
+    if (k == 0 || store.records[k - 1].track != record.track) {
+      d88::write32le(header + d88::kTrackTableOffset + record.track * d88::kTrackEntrySize, offset);
+    }
+    offset += d88::kSectorHeaderSize + std::uint32_t{record.length};
+  }
+  if (!sink.write(sink.context, header, sizeof header)) return false;
+  std::uint8_t fill[256];
+  for (std::int32_t first = 0; first < store.recordCount;) {
+    std::int32_t end = first;
+    while (end < store.recordCount && store.records[end].track == store.records[first].track) ++end;
+    for (std::int32_t k = first; k < end; ++k) {
+      const StoredRecord& record = store.records[k];
+      std::uint8_t head[d88::kSectorHeaderSize] = {};
+      head[d88::kSectorCOffset] = record.id.c;
+      head[d88::kSectorHOffset] = record.id.h;
+      head[d88::kSectorROffset] = record.id.r;
+      head[d88::kSectorNOffset] = record.id.n;
+      d88::write16le(head + d88::kRecordCountOffset, static_cast<std::uint16_t>(end - first));
+      head[d88::kDensityOffset] = record.marks.density;
+      head[d88::kDeletedOffset] = record.marks.deleted;
+      head[d88::kStatusOffset] = record.marks.status;
+      d88::write16le(head + d88::kDataLengthOffset, record.length);
+      if (!sink.write(sink.context, head, sizeof head)) return false;
+      if (!record.fill) {
+        if (!sink.write(sink.context, store.data + record.data, record.length)) return false;
+        continue;
+      }
+      std::memset(fill, record.fillByte, sizeof fill);
+      for (std::size_t left = record.length; left > 0;) {
+        const std::size_t piece = left < sizeof fill ? left : sizeof fill;
+        if (!sink.write(sink.context, fill, piece)) return false;
+        left -= piece;
+      }
+    }
+    first = end;
+  }
+  return true;
+}
+
+}  // namespace store

@@ -1,0 +1,100 @@
+// The write side of a disk: a store of sector records whose bytes can be
+// changed, records added or dropped, and the D88 image file composed from
+// it. Each record's bytes are either its own, in the store's data, or a
+// fill of one byte (a formatted sector never written). Nothing is
+// allocated: the store's room is fixed, so give a store static storage.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "d88_format.h"
+
+class D88Image;
+
+namespace store {
+
+constexpr std::int32_t kMaxRecords = 1 << 14;       ///< records of all tracks together
+constexpr std::uint32_t kDataBytes = 4u << 20;      ///< bytes of the records' own data, all together
+
+/// A record's ID and marks, in D88's encoding.
+struct RecordId {
+  std::uint8_t c, h, r, n;
+};
+
+struct RecordMarks {
+  std::uint8_t density;  ///< 0x00 MFM, 0x40 FM
+  std::uint8_t deleted;  ///< 0x10: deleted-data mark
+  std::uint8_t status;   ///< the controller's status; 0: no error
+};
+
+/// One stored record, kept in track order with the other records of its track.
+struct StoredRecord {
+  std::int32_t track;
+  RecordId id;
+  RecordMarks marks;
+  std::uint16_t length;  ///< bytes of data
+  bool fill;             ///< its data is `fillByte` throughout, not its own
+  std::uint8_t fillByte;
+  std::uint32_t data;    ///< where its own data starts in SectorStore::data
+  std::uint32_t room;    ///< bytes reserved there for it
+};
+
+struct SectorStore {
+  char name[d88::kDiskNameSize + 1];
+  std::uint8_t mediaType;
+  bool writeProtected;
+  std::int32_t recordCount;
+  std::uint32_t dataUsed;
+  StoredRecord records[kMaxRecords];  ///< by track, each track's in order
+  std::uint8_t data[kDataBytes];
+};
+
+/// Why a change was not made.
+enum class StoreResult : std::uint8_t {
+  done,
+  noSuchRecord,  ///< no record of that track and ID
+  full,          ///< the store's records or data have no room left
+  badTrack,      ///< a track index outside 0 to 163
+};
+
+/// Empties `store`: a disk named `name` (at most 16 bytes kept) of media
+/// byte `mediaType`, without records.
+void clearStore(SectorStore* store, const char* name, std::uint8_t mediaType, bool writeProtected);
+
+/// Fills `store` with the current image of `reader`: its name, media byte
+/// and protection, and every record its walks meet with the bytes the file
+/// holds of it. False, with the store as far as it got, when it is full.
+bool loadStore(SectorStore* store, D88Image& reader);
+
+/// Adds a record to the end of track `track`: with `bytes` (`length` of
+/// them) as its own data, or, when `bytes` is null, `length` bytes of `fillByte`.
+StoreResult addRecord(SectorStore* store, std::int32_t track, RecordId id, RecordMarks marks,
+                      const std::uint8_t* bytes, std::uint16_t length, std::uint8_t fillByte);
+
+/// Drops the first record of track `track` with ID `id`.
+StoreResult dropRecord(SectorStore* store, std::int32_t track, RecordId id);
+
+/// Sets the data of the first record of track `track` with ID `id` to
+/// `length` bytes of `bytes`.
+StoreResult writeSector(SectorStore* store, std::int32_t track, RecordId id, const std::uint8_t* bytes,
+                        std::uint16_t length);
+
+/// The first record of track `track` with ID `id`; null for none.
+const StoredRecord* findStored(const SectorStore& store, std::int32_t track, RecordId id);
+
+/// The bytes of the D88 image composeImage writes.
+std::uint64_t composedSize(const SectorStore& store);
+
+/// Where composeImage writes: `write` takes each piece in order; false stops it.
+struct ByteSink {
+  bool (*write)(void* context, const std::uint8_t* bytes, std::size_t size);
+  void* context;
+};
+
+/// Writes the store as one D88 image: its header and track table, then each
+/// track's records (each with its track's record count) in track order.
+/// False when the sink refused a piece.
+bool composeImage(const SectorStore& store, const ByteSink& sink);
+
+}  // namespace store
