@@ -19,8 +19,6 @@ struct TrackSummary {
   std::int32_t lowest, highest;  // its records' R
 };
 
-TrackSummary summaries[d88::kTrackCount];
-
 // Walks the headers of `track`, and notes where each R's data lies.
 TrackSummary summarize(D88Image& reader, std::int32_t track, RawImage* raw) {
   // A track named beyond the disk or the file is present, and lacks its sectors.
@@ -68,9 +66,10 @@ std::uint64_t trackBytes(const RawTrackShape& shape) {
   return static_cast<std::uint64_t>(shape.sectors) << (7 + shape.sizeCode);
 }
 
-// The shape most whole tracks after track 0 have, of equals the first to
-// have the most; false when none is whole.
-bool commonShape(std::int32_t last, std::int32_t step, RawTrackShape* common) {
+// The shape most whole tracks after track 0 have (of `summaries`, by track
+// index), of equals the first to have the most; false when none is whole.
+bool commonShape(const TrackSummary* summaries, std::int32_t last, std::int32_t step,
+                 RawTrackShape* common) {
   ShapeVote vote;
   startShapeVote(&vote);
   for (std::int32_t track = step; track <= last; track += step) {
@@ -90,6 +89,7 @@ bool commonShape(std::int32_t last, std::int32_t step, RawTrackShape* common) {
 RawCheck measureRawImage(D88Image& reader, std::uint64_t fileSize, RawImage* raw) {
   RawGeometry* geometry = &raw->geometry;
   std::int32_t last = -1;
+  TrackSummary summaries[d88::kTrackCount];
   bool present[d88::kTrackCount];
   bool side1[d88::kTrackCount];
   for (std::int32_t track = 0; track < d88::kTrackCount; ++track) {
@@ -112,7 +112,7 @@ RawCheck measureRawImage(D88Image& reader, std::uint64_t fileSize, RawImage* raw
   // (26 x 128 bytes on many 2HD disks), or is one of the others' that lacks sectors.
   RawTrackShape own{};
   const bool whole0 = shapeOf(summaries[0], &own);
-  if (!commonShape(last, step, &geometry->track)) {
+  if (!commonShape(summaries, last, step, &geometry->track)) {
     if (!whole0) return RawCheck::irregular;
     geometry->track = own;
   }

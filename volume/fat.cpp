@@ -322,9 +322,9 @@ void startFolder(D88Image& reader, FatVolume& volume, FatLevel& level, std::uint
 // when its date is no date. The start of the entry's hour is converted once
 // for all the entries of that hour, which the files of a disk mostly share:
 // no time zone changes its offset within an hour.
-std::time_t entryTime(const std::uint8_t* entry) {
-  static unsigned cachedHour = ~0u;
-  static std::time_t cachedStart = -1;
+std::time_t entryTime(FatVolume& volume, const std::uint8_t* entry) {
+  unsigned& cachedHour = volume.cachedHour;
+  std::time_t& cachedStart = volume.cachedStart;
   const unsigned date = d88::read16le(entry + kDateOffset);
   const unsigned time = d88::read16le(entry + kTimeOffset);
   const unsigned hour = date << 5 | time >> 11;
@@ -369,6 +369,8 @@ bool mountFatVolume(D88Image& reader, bool guessing, FatVolume* volume) {
   if (!recognise(reader, guessing, volume)) return false;
   std::memset(volume->folderClusters, 0, sizeof volume->folderClusters);
   volume->depth = 0;
+  volume->cachedHour = ~0u;
+  volume->cachedStart = -1;
   volume->longSlots = 0;  // no long name gathered yet
   volume->longNext = 0;
   startFolder(reader, *volume, volume->levels[0], 0);
@@ -468,7 +470,7 @@ WalkStep nextFatEntry(D88Image& reader, FatVolume& volume, VolumeEntry* entry) {
       locateSector(volume, clusterSector(volume, entry->start), &entry->track, &entry->sector);
     }
     entry->size = entry->folder ? 0 : d88::read32le(raw + kSizeOffset);
-    entry->time = entryTime(raw);
+    entry->time = entryTime(volume, raw);
     entry->stamped = true;
     entry->stampValid = decodeFatStamp(
         static_cast<std::uint32_t>(d88::read16le(raw + kDateOffset)) << 16 | d88::read16le(raw + kTimeOffset),

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 
 #include "long_name.h"
 #include "volume_entry.h"
@@ -68,6 +69,10 @@ struct FatVolume {
   int longSlots;
   int longNext;
   std::uint8_t longChecksum;
+  // The start of the hour that the entry before had, as the local time zone
+  // counts it: mktime is slow, and a disk's files mostly share an hour.
+  unsigned cachedHour;
+  std::time_t cachedStart;
 };
 
 /// Mounts the volume of `reader`'s current image into `volume`: from a valid
