@@ -23,6 +23,33 @@ namespace {
 
 using Level = WalkLevel;
 
+// What the walk over one volume holds from one entry to the next.
+struct VolumeWalk {
+  const Extractor& run;
+  const OutputFolder& folder;
+  int disk;
+  Volume& volume;
+  WalkBuffers& w;
+  NameCharset charset;
+  bool listing;     // the listing is still written: standard output is not the product, nor cut
+  bool everything;  // no NAME: every entry is selected
+  bool allWritten;
+  int entryNumber;
+  bool overBudget;  // past the run's budget: the disk's other files are listed and not written
+  std::uint64_t whole;       // the volume's data area; 0: the flat layout
+  std::size_t folderLength;  // of folder.path
+  int openDepth;             // the deepest level whose folder is being walked
+};
+
+// A file of the walk to send: its name, and how.
+struct EntryFile {
+  const char* component;      // its name, the last component of entryPath
+  std::uint64_t longNames;    // bit k: component k of its path is a long name
+  TextKind kind;              // --text: how it goes as text; none: as it is
+  const char* textComponent;  // with `kind`: the last component of textPath
+  std::uint64_t most;         // the most of the bytes the volume delivers that are sent
+};
+
 // The listing's view of `entry`, shown by `entryPath`.
 ListedEntry listedEntry(const WalkBuffers& w, const VolumeEntry& entry, int disk, int number,
                         int columns, const char* shortName, std::uint64_t longNames) {
@@ -154,17 +181,23 @@ const char* chosenName(const VolumeEntry& entry, const char* shortShown, int* co
   return entry.longName;
 }
 
-// Sends the bytes of file `entry`, named `component`, at `entryPath` below
-// `folder`, where `run` sends files, at most `most` of the bytes the volume
-// delivers, adding those to the run's budget. `*damaged` when they could not
-// all be read or written.
-// With `kind` (--text) the bytes go as text into `textPath`, whose last
-// `textComponent` must be a name of a file too.
-Extraction extractEntry(const Extractor& run, const OutputFolder& folder, int disk, Volume& volume,
-                        const VolumeEntry& entry, const char* component, std::uint64_t longNames,
-                        TextKind kind, const char* textComponent, std::uint64_t most,
+// Sends the bytes of `entry`, the file `file` names, at `entryPath` below the
+// walk's folder, where its run sends files, at most `file.most` of the bytes
+// the volume delivers, adding those to the run's budget. `*damaged` when they
+// could not all be read or written.
+// With `file.kind` (--text) the bytes go as text into `textPath`, whose last
+// `file.textComponent` must be a name of a file too.
+Extraction extractEntry(VolumeWalk& walk, const VolumeEntry& entry, const EntryFile& file,
                         bool* damaged, int* reason) {
-  WalkBuffers& w = run.job->walk;
+  const Extractor& run = walk.run;
+  const OutputFolder& folder = walk.folder;
+  const int disk = walk.disk;
+  Volume& volume = walk.volume;
+  const char* component = file.component;
+  const TextKind kind = file.kind;
+  const char* textComponent = file.textComponent;
+  const std::uint64_t most = file.most;
+  WalkBuffers& w = walk.w;
   if (run.sink == Sink::nowhere) return Extraction::listed;
   EntryCursor cursor;
   startReading(volume, entry, &cursor);
@@ -182,7 +215,7 @@ Extraction extractEntry(const Extractor& run, const OutputFolder& folder, int di
   OutputFile out;
   // A file as text is on a Disk BASIC volume, which holds no long names.
   Extractor system = run;
-  const char* path = asText ? pathIn(folder, w.textPath) : systemPath(run, folder, longNames, &system);
+  const char* path = asText ? pathIn(folder, w.textPath) : systemPath(run, folder, file.longNames, &system);
   const Extraction opened = beginOutput(system, w.levels[entry.depth].handle,
                                        asText ? textComponent : component, path, &out);
   *reason = out.error;
@@ -307,191 +340,255 @@ bool selectsName(NameSelection* names, const char* name, bool utf8) {
   return selected;
 }
 
+namespace {
+
+// The current entry as the walk names it, its path in entryPath (`length`
+// bytes, a folder's slash aside), and whether a NAME selects it.
+struct NamedEntry {
+  const char* shortShown;  // its short name as the run shows it
+  const char* component;   // the name it goes by
+  int columns;             // display columns of `component`
+  bool isLong;             // `component` is its long name
+  std::uint64_t longNames; // bit k: component k of its path is a long name
+  int length;
+  bool selected;
+};
+
+// Names `entry`, below the level of its depth.
+NamedEntry nameEntry(VolumeWalk& walk, const VolumeEntry& entry) {
+  const Extractor& run = walk.run;
+  WalkBuffers& w = walk.w;
+  const int depth = entry.depth;
+  const Level& level = w.levels[depth];
+  NamedEntry named{};
+  // With -u the name is decoded, and every later rule looks at the decoded
+  // name; a long name is UTF-8 already, and stands unless the rule refuses it.
+  named.shortShown =
+      shownName(entry.name, run.utf8, walk.charset, w.decoded, sizeof w.decoded, &named.columns);
+  named.component = chosenName(entry, named.shortShown, &named.columns, &named.isLong);
+  const char* component = named.component;
+  const std::uint64_t longNames =
+      level.longNames | (named.isLong && depth < 64 ? std::uint64_t{1} << depth : 0);
+  named.longNames = longNames;
+  std::snprintf(w.entryPath + level.pathLength,
+                static_cast<std::size_t>(kMaxEntryPathSize - level.pathLength), "%s", component);
+  const int length = level.pathLength + static_cast<int>(std::strlen(component));
+  named.length = length;
+  std::snprintf(w.shortPath + w.shortLengths[depth],
+                static_cast<std::size_t>(kMaxEntryPathSize - w.shortLengths[depth]), "%s",
+                named.shortShown);
+  // A NAME selects what it matches and everything below a folder it
+  // matches; a folder matches with or without its trailing slash. A path
+  // with a long name in it matches as UTF-8.
+  const bool utf8Match = run.utf8 || longNames != 0;
+  bool selected = level.selected || selectsName(run.names, w.entryPath, utf8Match);
+  if (entry.folder && !selected) {
+    w.entryPath[length] = '/';
+    w.entryPath[length + 1] = '\0';
+    selected = selectsName(run.names, w.entryPath, utf8Match);
+  }
+  // A path that holds a long name matches by its short names too, as mtools
+  // does; each NAME that matches so counts, whatever matched before.
+  if (longNames != 0 && !walk.everything && !level.selected) {
+    const bool parentsLong = level.longNames != 0;
+    const bool isLong = named.isLong;
+    const bool byShort =
+        selectsByShortName(w, run.names, depth, parentsLong, component, isLong, run.utf8, "");
+    const bool asFolder =
+        entry.folder &&
+        selectsByShortName(w, run.names, depth, parentsLong, component, isLong, run.utf8, "/");
+    selected = selected || byShort || asFolder;
+  }
+  named.selected = selected;
+  return named;
+}
+
+// A folder of the walk: lists it when selected, and enters it, made in the
+// destination where its files are to be written.
+void walkFolder(VolumeWalk& walk, const VolumeEntry& entry, const NamedEntry& named,
+                ListedEntry& listed) {
+  const Extractor& run = walk.run;
+  WalkBuffers& w = walk.w;
+  const int depth = entry.depth;
+  const int length = named.length;
+  const bool selected = named.selected;
+  const std::uint64_t longNames = named.longNames;
+  w.entryPath[length] = '/';
+  w.entryPath[length + 1] = '\0';
+  ++listed.columns;
+  const bool safe = namesFileHere(named.component);
+  if (selected && walk.listing && !run.json) printListed(run, walk.volume.system, listed);
+  Extraction result = run.sink == Sink::nowhere ? Extraction::listed
+                      : !safe                   ? Extraction::notInFolder
+                      : !entry.walkable         ? Extraction::notRead
+                                                : Extraction::written;
+  if (result == Extraction::notInFolder && selected) {
+    reportRefused(run, walk.disk, walk.charset, entry.name, longNames, depth);
+    walk.allWritten = false;
+  }
+  if (safe && entry.walkable) {
+    if (enterFolder(run.job->image, walk.volume, entry)) {
+      w.levels[depth + 1] = Level{length + 1, listed.columns, false,    false,
+                                  selected && !walk.everything, false, longNames, entry.time,
+                                  kNoFolder, false};
+      // Short names are shorter than shown ones: the short path always fits.
+      w.shortLengths[depth + 1] =
+          w.shortLengths[depth] + static_cast<int>(std::strlen(named.shortShown)) + 1;
+      w.shortPath[w.shortLengths[depth + 1] - 1] = '/';
+      walk.openDepth = depth + 1;
+      if (run.sink == Sink::files && (walk.everything || selected) &&
+          !makeFoldersTo(run, walk.folder, walk.disk, depth + 1)) {
+        result = Extraction::writeFailed;
+        walk.allWritten = false;
+      }
+    } else {
+      // No real disk nests this deep, and a folder met twice is not walked again.
+      listed.damaged = true;
+    }
+  }
+  if (selected && walk.listing && run.json) {
+    printEntryJson(run.job->listing, listed, result, run.utf8);
+  }
+  if (selected && listed.damaged) {
+    reportDamaged(placeOf(run, walk.disk, longNames, depth), w.entryPath);
+    walk.allWritten = false;
+  }
+}
+
+// A selected file of the walk: lists it and sends its bytes, within the
+// run's budget, and reports what became of it.
+void walkFile(VolumeWalk& walk, const VolumeEntry& entry, const NamedEntry& named,
+              ListedEntry& listed) {
+  const Extractor& run = walk.run;
+  const OutputFolder& folder = walk.folder;
+  const int disk = walk.disk;
+  WalkBuffers& w = walk.w;
+  const int depth = entry.depth;
+  const std::uint64_t longNames = named.longNames;
+  if (walk.listing && !run.json) printListed(run, walk.volume.system, listed);
+  // --text: a program or ASCII file goes as text under its name with ".txt".
+  const TextKind kind = run.text && run.sink != Sink::nowhere
+                            ? textKindOf(walk.volume.system, entry.attributes)
+                            : TextKind::none;
+  const char* textComponent = nullptr;
+  if (kind != TextKind::none) {
+    std::snprintf(w.textPath, sizeof w.textPath, "%s.txt", w.entryPath);
+    textComponent = w.textPath + w.levels[depth].pathLength;
+    listed.textName = w.textPath;
+  }
+  bool damaged = false;
+  int reason = 0;
+  // The most the file delivers: its length, and never more than the whole
+  // volume of a file system whose chains may share clusters.
+  const std::uint64_t whole = walk.whole;
+  const std::uint64_t most = whole > 0 && whole < entry.length ? whole : entry.length;
+  if (!walk.overBudget && run.sink != Sink::nowhere && !fitsBudget(*run.budget, most)) {
+    walk.overBudget = true;
+    reportDiskDamaged(disk);
+    walk.allWritten = false;
+  }
+  const Extraction result =
+      walk.overBudget && run.sink != Sink::nowhere
+          ? Extraction::skipped
+          : extractEntry(walk, entry, EntryFile{named.component, longNames, kind, textComponent, most},
+                         &damaged, &reason);
+  if (result == Extraction::skipped && !walk.overBudget) {  // a listing that grew past it
+    walk.overBudget = true;
+    reportDiskDamaged(disk);
+    walk.allWritten = false;
+  }
+  listed.damaged = listed.damaged || damaged;
+  if (walk.listing && run.json) printEntryJson(run.job->listing, listed, result, run.utf8);
+  // In a UTF-8 locale, a file of this disk over one of another is told; no failure.
+  if (result == Extraction::written && run.sink == Sink::files &&
+      run.diskNaming == DiskNaming::number && userLocaleIsUtf8()) {
+    const char* written = kind != TextKind::none ? w.textPath : w.entryPath;
+    if (!w.writtenNamesEmptied) {
+      std::memset(&w.writtenNames, 0, sizeof w.writtenNames);
+      w.writtenNamesEmptied = true;
+    }
+    const int earlier = noteWrittenName(&w.writtenNames, folder.path, written, disk);
+    if (earlier != 0) reportReplacedFile(placeOf(run, disk, longNames, depth), written, earlier);
+  }
+  if (result == Extraction::notInFolder) {
+    reportRefused(run, disk, walk.charset, entry.name, longNames, depth);
+    walk.allWritten = false;
+  }
+  if (result == Extraction::writeFailed) {
+    if (folder.usable && !w.levels[depth].failed) {
+      reportEntryWriteFailure(placeOf(run, disk, longNames, depth, folder.path),
+                              pathIn(folder, kind != TextKind::none ? w.textPath : w.entryPath),
+                              reason);
+    }
+    walk.allWritten = false;
+  }
+  if (listed.damaged) {
+    reportDamaged(placeOf(run, disk, longNames, depth), w.entryPath);
+    walk.allWritten = false;
+  }
+}
+
+}  // namespace
+
 bool listAndExtractVolume(const Extractor& run, const OutputFolder& folder, int disk,
                           Volume& volume) {
   WalkBuffers& w = run.job->walk;
-  const NameCharset charset = nameCharset(volume.system);
-  bool listing = run.sink != Sink::standardOutput;
-  const bool everything = run.names == nullptr || run.names->count == 0;
-  bool allWritten = true;
-  int entryNumber = 0;
-  // Past the run's budget, the disk's other files are listed and not written.
-  bool overBudget = false;
-  const std::uint64_t whole = volumeBytes(volume);  // its data area; 0: the flat layout
+  VolumeWalk walk{run,
+                  folder,
+                  disk,
+                  volume,
+                  w,
+                  nameCharset(volume.system),
+                  run.sink != Sink::standardOutput,
+                  run.names == nullptr || run.names->count == 0,
+                  true,
+                  0,
+                  false,
+                  volumeBytes(volume),
+                  std::strlen(folder.path),
+                  0};
   for (Level& level : w.levels) level.handle = kNoFolder;  // all closed at the last volume's end
   w.levels[0] = Level{0, 0, true, false, false, false, 0, -1, folder.handle, false};
   w.shortLengths[0] = 0;
-  const std::size_t folderLength = std::strlen(folder.path);
-  int openDepth = 0;  // the deepest level whose folder is being walked
   VolumeEntry entry;
   for (WalkStep step; (step = nextEntry(run.job->image, volume, &entry)) != WalkStep::end;) {
     // Past the bound of the listing, only the files are still worth the walk.
     if (listingCut()) {
       if (run.sink == Sink::nowhere) break;
-      listing = false;
+      walk.listing = false;
     }
     const int depth = entry.depth;
-    closeFoldersTo(run, folder, depth, &openDepth);
+    closeFoldersTo(run, folder, depth, &walk.openDepth);
     const Level& level = w.levels[depth];
     if (step == WalkStep::damagedFolder) {
       w.entryPath[level.pathLength] = '\0';  // the folder's path, with its slash
       reportDamaged(placeOf(run, disk, level.longNames, depth), w.entryPath);
-      allWritten = false;
+      walk.allWritten = false;
       continue;
     }
-    ++entryNumber;
-    // With -u the name is decoded, and every later rule looks at the decoded
-    // name; a long name is UTF-8 already, and stands unless the rule refuses it.
-    int columns = 0;
-    const char* shortShown =
-        shownName(entry.name, run.utf8, charset, w.decoded, sizeof w.decoded, &columns);
-    bool isLong = false;
-    const char* component = chosenName(entry, shortShown, &columns, &isLong);
-    const std::uint64_t longNames =
-        level.longNames | (isLong && depth < 64 ? std::uint64_t{1} << depth : 0);
-    std::snprintf(w.entryPath + level.pathLength,
-                  static_cast<std::size_t>(kMaxEntryPathSize - level.pathLength), "%s", component);
-    const int length = level.pathLength + static_cast<int>(std::strlen(component));
-    std::snprintf(w.shortPath + w.shortLengths[depth],
-                  static_cast<std::size_t>(kMaxEntryPathSize - w.shortLengths[depth]), "%s", shortShown);
-    // A NAME selects what it matches and everything below a folder it
-    // matches; a folder matches with or without its trailing slash. A path
-    // with a long name in it matches as UTF-8.
-    const bool utf8Match = run.utf8 || longNames != 0;
-    bool selected = level.selected || selectsName(run.names, w.entryPath, utf8Match);
-    if (entry.folder && !selected) {
-      w.entryPath[length] = '/';
-      w.entryPath[length + 1] = '\0';
-      selected = selectsName(run.names, w.entryPath, utf8Match);
-    }
-    // A path that holds a long name matches by its short names too, as mtools
-    // does; each NAME that matches so counts, whatever matched before.
-    if (longNames != 0 && !everything && !level.selected) {
-      const bool parentsLong = level.longNames != 0;
-      const bool byShort = selectsByShortName(w, run.names, depth, parentsLong, component, isLong, run.utf8, "");
-      const bool asFolder = entry.folder &&
-                            selectsByShortName(w, run.names, depth, parentsLong, component, isLong, run.utf8, "/");
-      selected = selected || byShort || asFolder;
-    }
+    ++walk.entryNumber;
+    const NamedEntry named = nameEntry(walk, entry);
     // A path the system cannot take is neither listed nor written, nor
     // walked below; its folder is reported once.
-    if (passesPathLimit(folderLength + static_cast<std::size_t>(length), std::strlen(component))) {
-      if (selected && !w.levels[depth].pathsTooLong) {
+    if (passesPathLimit(walk.folderLength + static_cast<std::size_t>(named.length),
+                        std::strlen(named.component))) {
+      if (named.selected && !w.levels[depth].pathsTooLong) {
         w.entryPath[level.pathLength] = '\0';  // the folder's path, with its slash
         reportPathTooLong(placeOf(run, disk, level.longNames, depth), w.entryPath);
         w.levels[depth].pathsTooLong = true;
       }
-      allWritten = allWritten && !selected;
+      walk.allWritten = walk.allWritten && !named.selected;
       continue;
     }
-    ListedEntry listed = listedEntry(w, entry, disk, entryNumber, level.columns + columns,
-                                     isLong ? shortShown : nullptr, longNames);
+    ListedEntry listed = listedEntry(w, entry, disk, walk.entryNumber, level.columns + named.columns,
+                                     named.isLong ? named.shortShown : nullptr, named.longNames);
     listed.system = volume.system;
-
     if (entry.folder) {
-      w.entryPath[length] = '/';
-      w.entryPath[length + 1] = '\0';
-      ++listed.columns;
-      const bool safe = namesFileHere(component);
-      if (selected && listing && !run.json) printListed(run, volume.system, listed);
-      Extraction result = run.sink == Sink::nowhere ? Extraction::listed
-                          : !safe                   ? Extraction::notInFolder
-                          : !entry.walkable         ? Extraction::notRead
-                                                    : Extraction::written;
-      if (result == Extraction::notInFolder && selected) {
-        reportRefused(run, disk, charset, entry.name, longNames, depth);
-        allWritten = false;
-      }
-      if (safe && entry.walkable) {
-        if (enterFolder(run.job->image, volume, entry)) {
-          w.levels[depth + 1] = Level{length + 1, listed.columns, false,    false,
-                                    selected && !everything, false, longNames, entry.time,
-                                    kNoFolder, false};
-          // Short names are shorter than shown ones: the short path always fits.
-          w.shortLengths[depth + 1] = w.shortLengths[depth] + static_cast<int>(std::strlen(shortShown)) + 1;
-          w.shortPath[w.shortLengths[depth + 1] - 1] = '/';
-          openDepth = depth + 1;
-          if (run.sink == Sink::files && (everything || selected) &&
-              !makeFoldersTo(run, folder, disk, depth + 1)) {
-            result = Extraction::writeFailed;
-            allWritten = false;
-          }
-        } else {
-          // No real disk nests this deep, and a folder met twice is not walked again.
-          listed.damaged = true;
-        }
-      }
-      if (selected && listing && run.json) {
-        printEntryJson(run.job->listing, listed, result, run.utf8);
-      }
-      if (selected && listed.damaged) {
-        reportDamaged(placeOf(run, disk, longNames, depth), w.entryPath);
-        allWritten = false;
-      }
-      continue;
-    }
-
-    if (!selected) continue;
-    if (listing && !run.json) printListed(run, volume.system, listed);
-    // --text: a program or ASCII file goes as text under its name with ".txt".
-    const TextKind kind = run.text && run.sink != Sink::nowhere
-                              ? textKindOf(volume.system, entry.attributes)
-                              : TextKind::none;
-    const char* textComponent = nullptr;
-    if (kind != TextKind::none) {
-      std::snprintf(w.textPath, sizeof w.textPath, "%s.txt", w.entryPath);
-      textComponent = w.textPath + level.pathLength;
-      listed.textName = w.textPath;
-    }
-    bool damaged = false;
-    int reason = 0;
-    // The most the file delivers: its length, and never more than the whole
-    // volume of a file system whose chains may share clusters.
-    const std::uint64_t most = whole > 0 && whole < entry.length ? whole : entry.length;
-    if (!overBudget && run.sink != Sink::nowhere && !fitsBudget(*run.budget, most)) {
-      overBudget = true;
-      reportDiskDamaged(disk);
-      allWritten = false;
-    }
-    const Extraction result =
-        overBudget && run.sink != Sink::nowhere
-            ? Extraction::skipped
-            : extractEntry(run, folder, disk, volume, entry, component, longNames, kind, textComponent, most,
-                           &damaged, &reason);
-    if (result == Extraction::skipped && !overBudget) {  // a listing that grew past it
-      overBudget = true;
-      reportDiskDamaged(disk);
-      allWritten = false;
-    }
-    listed.damaged = listed.damaged || damaged;
-    if (listing && run.json) printEntryJson(run.job->listing, listed, result, run.utf8);
-    // In a UTF-8 locale, a file of this disk over one of another is told; no failure.
-    if (result == Extraction::written && run.sink == Sink::files &&
-        run.diskNaming == DiskNaming::number && userLocaleIsUtf8()) {
-      const char* written = kind != TextKind::none ? w.textPath : w.entryPath;
-      if (!w.writtenNamesEmptied) {
-        std::memset(&w.writtenNames, 0, sizeof w.writtenNames);
-        w.writtenNamesEmptied = true;
-      }
-      const int earlier = noteWrittenName(&w.writtenNames, folder.path, written, disk);
-      if (earlier != 0) reportReplacedFile(placeOf(run, disk, longNames, depth), written, earlier);
-    }
-    if (result == Extraction::notInFolder) {
-      reportRefused(run, disk, charset, entry.name, longNames, depth);
-      allWritten = false;
-    }
-    if (result == Extraction::writeFailed) {
-      if (folder.usable && !w.levels[depth].failed) {
-        reportEntryWriteFailure(placeOf(run, disk, longNames, depth, folder.path),
-                                pathIn(folder, kind != TextKind::none ? w.textPath : w.entryPath), reason);
-      }
-      allWritten = false;
-    }
-    if (listed.damaged) {
-      reportDamaged(placeOf(run, disk, longNames, depth), w.entryPath);
-      allWritten = false;
+      walkFolder(walk, entry, named, listed);
+    } else if (named.selected) {
+      walkFile(walk, entry, named, listed);
     }
   }
-  closeFoldersTo(run, folder, 0, &openDepth);
-  return allWritten;
+  closeFoldersTo(run, folder, 0, &walk.openDepth);
+  return walk.allWritten;
 }
