@@ -10,8 +10,6 @@
 
 namespace {
 
-std::uint8_t copyBuffer[64 * 1024];
-
 // The most of a file that is read, and of standard input that is copied:
 // the reader reads no further.
 constexpr std::uint64_t kMaxRead = 0x80000000u;
@@ -58,6 +56,7 @@ ImageInput openImageInput(D88Image& reader, const char* path) {
   // Filled below its stdio stream, so that the reader can still give the
   // stream its buffer.
   const int fd = fileno(temporary);
+  std::uint8_t copyBuffer[64 * 1024];
   for (std::size_t got; input.size < kMaxRead &&
                         (got = std::fread(copyBuffer, 1, sizeof copyBuffer, from)) > 0;) {
     const std::size_t keep = got < kMaxRead - input.size ? got : static_cast<std::size_t>(kMaxRead - input.size);

@@ -552,7 +552,7 @@ std::int32_t readFat(D88Image& reader, FatVolume& volume, EntryCursor* cursor, s
 }
 
 bool readFatVolumeLabel(D88Image& reader, const FatVolume& volume, char* label) {
-  static std::uint8_t sector[kMaxSectorSize];
+  std::uint8_t sector[kMaxSectorSize];
   const auto take = [label](const std::uint8_t* stored) {
     int length = kNameBytes;
     while (length > 0 && (stored[length - 1] == ' ' || stored[length - 1] == '\0')) --length;
