@@ -1,6 +1,10 @@
-// One job: a run of d88unpack over one image file, with everything the run
-// reads, holds and writes. Nothing of a run lives at file scope, so that two
-// jobs can run at once and a run can be tested in-process.
+// One job: a run of d88unpack over one image file, with what the run reads,
+// holds and writes. Functions take the job, or the part of it they need,
+// rather than state at file scope, so that a run can be tested in-process and
+// jobs can one day run side by side. What the process chooses once before any
+// job (the messages' language and style, how standard error shows names)
+// stays with the messages, and the bound on standard output with
+// bounded_output, which every report writes through.
 #pragma once
 
 #include "d88_image.h"
@@ -21,6 +25,8 @@
 struct Job {
   Options options;
   D88Image image;  ///< the one reader of the job; closes the image file when the job goes
+  NameSelection names{};  ///< the NAME patterns, those that matched first
+  OutputBudget budget{};  ///< what the job may still write (see budgetFor)
 
   // The image being listed: its volume, and its names as the listing shows them.
   Volume volume{};

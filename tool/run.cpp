@@ -254,8 +254,10 @@ int runImageFile(Job& job) {
   bool containerFailed = false;
   if (!acceptContainer(diskImage, imageName, &containerFailed)) return 1;
   if (isTerminal(1)) listForTerminal(job.listing, masking);
-  NameSelection names{options.names, options.nameCount, 0};
-  OutputBudget budget = budgetFor(input.size);
+  NameSelection& names = job.names;
+  names = NameSelection{options.names, options.nameCount, 0};
+  OutputBudget& budget = job.budget;
+  budget = budgetFor(input.size);
   const Extractor run{options.sink,
                       options.noClobber,
                       imageFile(fromStandardInput ? nullptr : options.imagePath, input.identity),
