@@ -34,7 +34,7 @@ struct WalkBuffers {
   WalkLevel levels[kMaxFolderDepth + 1];
   char entryPath[kMaxEntryPathSize];                 ///< the current entry's path, below the folder
   char decoded[decodedSize(kMaxComponentSize - 1)];  ///< its name in UTF-8, with -u
-  std::uint8_t copyBuffer[kPieceSize];               ///< file data passes through here
+  alignas(64) std::uint8_t copyBuffer[kPieceSize];   ///< file data passes through here
   /// A path converted whole to UTF-8: the folder and every name may triple.
   char utf8Path[3 * (kFolderPathSize + kMaxEntryPathSize)];
   char textPath[kMaxEntryPathSize + 4];              ///< --text: the entry's path with ".txt"

@@ -12,7 +12,7 @@
 /// What whole disks out hold of a job: the piece their bytes pass through,
 /// the raw image measured, and the track summary being printed.
 struct WholeDiskBuffers {
-  std::uint8_t piece[kPieceSize];
+  alignas(64) std::uint8_t piece[kPieceSize];
   RawImage raw;
   TrackSummaryCursor trackCursor;
   TrackSummary summary;
