@@ -56,6 +56,8 @@ constexpr int kMaxShownComponent = 3 * (kMaxComponentSize - 1) > kMaxLongNameSiz
                                        ? 3 * (kMaxComponentSize - 1)
                                        : kMaxLongNameSize - 1;
 constexpr int kMaxEntryPathSize = (kMaxFolderDepth + 1) * (kMaxShownComponent + 1) + 1;
+/// Room for the destination, a disk's folder and the longest path below it.
+constexpr int kOutputPathSize = kFolderPathSize + kMaxEntryPathSize;
 struct OutputFolder {
   char path[kFolderPathSize];
   bool usable;

@@ -39,6 +39,7 @@ struct Job {
   OutputFolder folder{{}, false, kNoFolder};
   FolderHandle destination = kNoFolder;
   int destinationError = 0;
+  char outputPath[kOutputPathSize];  ///< the path of the file being written (see pathIn)
 
   // Standard output, as the job lists on it.
   ListingSink listing;

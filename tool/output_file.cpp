@@ -7,13 +7,6 @@
 #include "output_name.h"
 #include "test_point.h"
 
-namespace {
-
-// Room for the destination, a disk's folder and the longest path below it.
-char outputPath[kFolderPathSize + kMaxEntryPathSize];
-
-}  // namespace
-
 ImageFile imageFile(const char* path, const FileIdentity& identity) {
   ImageFile image{path, kUnknownSize, identity};
   std::uintmax_t size = 0;
@@ -21,10 +14,10 @@ ImageFile imageFile(const char* path, const FileIdentity& identity) {
   return image;
 }
 
-const char* pathIn(const OutputFolder& folder, const char* name) {
+const char* pathIn(const OutputFolder& folder, const char* name, char* room) {
   if (folder.path[0] == '\0') return name;
-  std::snprintf(outputPath, sizeof outputPath, "%s%s", folder.path, name);
-  return outputPath;
+  std::snprintf(room, kOutputPathSize, "%s%s", folder.path, name);
+  return room;
 }
 
 bool mayWriteName(const Extractor& run, const char* name) {

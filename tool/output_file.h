@@ -48,6 +48,7 @@ void writeOutput(OutputFile* out, const std::uint8_t* data, std::size_t size);
 /// standard output a failure shows in its error flag, checked at the end.
 Extraction endOutput(const Extractor& run, OutputFile* out, std::time_t when = -1);
 
-/// The path of `name` inside `folder`, in a buffer of its own that the next
-/// call reuses.
-const char* pathIn(const OutputFolder& folder, const char* name);
+/// The path of `name` inside `folder`: `name` itself for the current folder,
+/// else written into `room` (kOutputPathSize bytes), which the next call
+/// with it reuses.
+const char* pathIn(const OutputFolder& folder, const char* name, char* room);

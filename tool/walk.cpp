@@ -82,7 +82,7 @@ const char* systemPath(const Extractor& run, const OutputFolder& folder, std::ui
                        Extractor* system) {
   WalkBuffers& w = run.job->walk;
   *system = run;
-  if (!kPathsInOneEncoding || run.utf8 || longNames == 0) return pathIn(folder, w.entryPath);
+  if (!kPathsInOneEncoding || run.utf8 || longNames == 0) return pathIn(folder, w.entryPath, run.job->outputPath);
   system->utf8 = true;
   const int capacity = static_cast<int>(sizeof w.utf8Path);
   int length = codePageToUtf8(folder.path, static_cast<int>(std::strlen(folder.path)), w.utf8Path,
@@ -215,7 +215,7 @@ Extraction extractEntry(VolumeWalk& walk, const VolumeEntry& entry, const EntryF
   OutputFile out;
   // A file as text is on a Disk BASIC volume, which holds no long names.
   Extractor system = run;
-  const char* path = asText ? pathIn(folder, w.textPath) : systemPath(run, folder, file.longNames, &system);
+  const char* path = asText ? pathIn(folder, w.textPath, run.job->outputPath) : systemPath(run, folder, file.longNames, &system);
   const Extraction opened = beginOutput(system, w.levels[entry.depth].handle,
                                        asText ? textComponent : component, path, &out);
   *reason = out.error;
@@ -517,7 +517,8 @@ void walkFile(VolumeWalk& walk, const VolumeEntry& entry, const NamedEntry& name
   if (result == Extraction::writeFailed) {
     if (folder.usable && !w.levels[depth].failed) {
       reportEntryWriteFailure(placeOf(run, disk, longNames, depth, folder.path),
-                              pathIn(folder, kind != TextKind::none ? w.textPath : w.entryPath),
+                              pathIn(folder, kind != TextKind::none ? w.textPath : w.entryPath,
+                                     run.job->outputPath),
                               reason);
     }
     walk.allWritten = false;

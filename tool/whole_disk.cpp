@@ -27,7 +27,7 @@ Extraction sendDisk(const Extractor& run, const OutputFolder& folder, const char
   if (run.sink == Sink::nowhere) return Extraction::listed;
   if (!fitsBudget(*run.budget, bytes)) return Extraction::skipped;
   OutputFile out;
-  const char* path = pathIn(folder, name);
+  const char* path = pathIn(folder, name, run.job->outputPath);
   Extraction result = beginOutput(run, folder.handle, name, path, &out);
   if (result == Extraction::written) {
     std::uint8_t* piece = run.job->whole.piece;
