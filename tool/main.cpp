@@ -1,5 +1,6 @@
-// d88unpack: lists the root directory of every disk image in a D88 file and
-// extracts each entry's file.
+// d88unpack: reads every disk image of a file (D88, FDI, NFD, DIM or
+// headerless), lists the entries of the volume each holds and writes their
+// files, or hands out whole disks; one job, allocated once, does the run.
 #include <clocale>
 #include <cstdio>
 #include <memory>

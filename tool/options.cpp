@@ -14,7 +14,9 @@
 
 namespace {
 
-// The options, their help lines beside them so that the two cannot drift.
+// The options: the short ones in one string, the long-only ones by codes past
+// any character. kHelp and kHelpTail say what each does, around -F's lines,
+// which the file-system registry gives.
 constexpr const char kShortOptions[] = ":lLC:sd:nOvuF:hV";
 constexpr int kJsonOption = 0x100;  // long only
 constexpr int kRawOption = 0x101;

@@ -1,5 +1,6 @@
-// Whole disks out: each selected image as a raw sector image, as a D88 file
-// of its own, or as the map of its sector records.
+// Whole disks out: each selected image as a raw sector image, as a D88 or
+// FDI file of its own, as the map of its sector records, or as the summary
+// of its tracks.
 #pragma once
 
 #include <cstdint>
@@ -21,9 +22,9 @@ struct WholeDiskBuffers {
 };
 
 /// Makes what `whole` asks of the current image, number `disk`, of an image
-/// file of `fileSize` bytes: lists it, and sends the raw image (NN.img) or
-/// the single-disk file (NN.d88) where `run` sends files, below `folder`; or
-/// prints its sector map. Reports a disk that is damaged, is no disk of one
+/// file of `fileSize` bytes: lists it, and sends the raw image (NN.img), the
+/// single-disk file (NN.d88) or the FDI file (NN.fdi) where `run` sends files,
+/// below `folder`; or prints its sector map or its track summary. Reports a disk that is damaged, is no disk of one
 /// geometry, or could not be written; returns false when there was any.
 bool writeWholeDisk(const Extractor& run, const OutputFolder& folder, int disk, WholeDisk whole,
                     std::uint64_t fileSize);
