@@ -3,8 +3,6 @@
 #include <cstdarg>
 #include <cstring>
 
-#include "messages.h"
-
 namespace {
 
 // Before the image is read, what is written is the command line's own: no bound.
@@ -12,6 +10,7 @@ std::uint64_t limit = UINT64_MAX;
 std::uint64_t spent = 0;
 bool cut = false;
 const char* imageName = "";
+ReportCut reportCutOf = nullptr;
 bool messageOpen = false;  // standard error's last line has no newline yet
 
 // Notes whether what went to `stream` left a message without its newline.
@@ -26,7 +25,7 @@ bool take(std::size_t size) {
     cut = true;
     // The message cut short keeps its line; the cut is told on one of its own.
     if (messageOpen) std::fputc('\n', stderr);
-    reportListingCut(imageName, limit);
+    if (reportCutOf != nullptr) reportCutOf(imageName, limit);
     return false;
   }
   spent += size;
@@ -35,8 +34,9 @@ bool take(std::size_t size) {
 
 }  // namespace
 
-void boundListing(std::uint64_t fileSize, const char* file) {
+void boundListing(std::uint64_t fileSize, const char* file, ReportCut reportCut) {
   limit = listingBound(fileSize);
+  reportCutOf = reportCut;
   spent = 0;
   cut = false;
   imageName = file;

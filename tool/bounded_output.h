@@ -15,10 +15,14 @@
 /// the run's byte budget bounds them at twice the file's bytes.
 constexpr std::uint64_t listingBound(std::uint64_t fileSize) { return 32 * fileSize + (1u << 20); }
 
+/// How the cut is told, once, past the bound: `file` the image, `bound` the bound.
+using ReportCut = void (*)(const char* file, std::uint64_t bound);
+
 /// From now on standard output and standard error carry together at most
-/// listingBound(`fileSize`) bytes more; `file` names the image in the
-/// message that tells of the cut.
-void boundListing(std::uint64_t fileSize, const char* file);
+/// listingBound(`fileSize`) bytes more; at the cut `reportCut` tells of it,
+/// naming the image `file`. The caller, which knows the messages, gives it,
+/// so that what every report writes through depends on no report.
+void boundListing(std::uint64_t fileSize, const char* file, ReportCut reportCut);
 
 /// Writes `size` bytes of `data` to `stream` (standard output or standard
 /// error) when they fit in the bound. When they do not, nothing of them is

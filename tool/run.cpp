@@ -243,7 +243,7 @@ int runImageFile(Job& job) {
     return 1;
   }
   // From here on what is listed and reported grows with the image: bounded by its size.
-  boundListing(input.size, imageName);
+  boundListing(input.size, imageName, reportListingCut);
   // Nothing is written into the image, not even the listing.
   const FileIdentity output = identityOf(fileno(stdout));
   if (output.known && input.identity.known && output.device == input.identity.device &&
