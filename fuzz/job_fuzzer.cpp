@@ -241,7 +241,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto runWith = [&](int k) {
     budgets[k] = budgetFor(size);
     return Extractor{Sink::files, false, imageFile(imagePath.c_str(), identityOf(imageFd)), nullptr,
-                     false, false, false, DiskNaming::number, false, &budgets[k], job};
+                     false, false, false, DiskNaming::number, false, &budgets[k], roomOf(*job)};
   };
   const Extractor run = runWith(0), n88Run = runWith(2), huRun = runWith(3), rawRun = runWith(4),
                   splitRun = runWith(5), fbRun = runWith(6), fdiRun = runWith(7);

@@ -73,7 +73,22 @@ struct NameSelection {
   int matched;
 };
 
-struct Job;
+class D88Image;
+struct WalkBuffers;
+struct WholeDiskBuffers;
+struct ListingSink;
+struct LongListing;
+
+/// The parts of its job that a run's walk and its whole disks use: its
+/// reader and the room they write through (see Job, whose roomOf gives them).
+struct JobRoom {
+  D88Image* image;
+  WalkBuffers* walk;
+  WholeDiskBuffers* whole;
+  ListingSink* listing;
+  LongListing* longListing;
+  char* outputPath;  ///< kOutputPathSize bytes: the path of the file being written
+};
 
 /// What the walk over an image does with each entry, made once per run.
 struct Extractor {
@@ -87,5 +102,5 @@ struct Extractor {
   DiskNaming diskNaming; ///< how reports about entries name their disk
   bool text;             ///< --text: BASIC programs as listings, ASCII files as text
   OutputBudget* budget;  ///< what the run may still write
-  Job* job;              ///< the job it belongs to: its reader and its buffers
+  JobRoom room;          ///< its job's reader and buffers
 };

@@ -48,3 +48,8 @@ struct Job {
   WalkBuffers walk;
   WholeDiskBuffers whole;
 };
+
+/// The parts of `job` that its runs' walks and whole disks use.
+inline JobRoom roomOf(Job& job) {
+  return JobRoom{&job.image, &job.walk, &job.whole, &job.listing, &job.longListing, job.outputPath};
+}

@@ -270,7 +270,7 @@ int runImageFile(Job& job) {
                                                      : DiskNaming::none,
                       options.text,
                       &budget,
-                      &job};
+                      roomOf(job)};
   // With -u every path is UTF-8, the destination's too.
   const char* directory = options.directory;
   if (directory != nullptr && options.utf8) {

@@ -9,7 +9,6 @@
 #include "bounded_output.h"
 #include "host/host.h"
 #include "host/path_limit.h"
-#include "job.h"
 #include "listing.h"
 #include "long_listing.h"
 #include "messages.h"
@@ -80,9 +79,9 @@ ListedEntry listedEntry(const WalkBuffers& w, const VolumeEntry& entry, int disk
 // from the code page.
 const char* systemPath(const Extractor& run, const OutputFolder& folder, std::uint64_t longNames,
                        Extractor* system) {
-  WalkBuffers& w = run.job->walk;
+  WalkBuffers& w = *run.room.walk;
   *system = run;
-  if (!kPathsInOneEncoding || run.utf8 || longNames == 0) return pathIn(folder, w.entryPath, run.job->outputPath);
+  if (!kPathsInOneEncoding || run.utf8 || longNames == 0) return pathIn(folder, w.entryPath, run.room.outputPath);
   system->utf8 = true;
   const int capacity = static_cast<int>(sizeof w.utf8Path);
   int length = codePageToUtf8(folder.path, static_cast<int>(std::strlen(folder.path)), w.utf8Path,
@@ -122,7 +121,7 @@ EntryPlace placeOf(const Extractor& run, int disk, std::uint64_t longNames, int 
 // opened from its parent's by its one name, never through a link. False when
 // one cannot be made: it is reported once, and its files are not written.
 bool makeFoldersTo(const Extractor& run, const OutputFolder& folder, int disk, int depth) {
-  WalkBuffers& w = run.job->walk;
+  WalkBuffers& w = *run.room.walk;
   if (!folder.usable) return false;
   for (int k = 1; k <= depth; ++k) {
     Level& level = w.levels[k];
@@ -152,7 +151,7 @@ bool makeFoldersTo(const Extractor& run, const OutputFolder& folder, int disk, i
 // this run made or, without -n, found there. A time a folder cannot take is no
 // failure, as for files. The walk then lets go of them.
 void closeFoldersTo(const Extractor& run, const OutputFolder& folder, int depth, int* openDepth) {
-  WalkBuffers& w = run.job->walk;
+  WalkBuffers& w = *run.room.walk;
   for (; *openDepth > depth; --*openDepth) {
     Level& level = w.levels[*openDepth];
     if (run.sink == Sink::files && level.made && level.time != -1 &&
@@ -201,7 +200,7 @@ Extraction extractEntry(VolumeWalk& walk, const VolumeEntry& entry, const EntryF
   if (run.sink == Sink::nowhere) return Extraction::listed;
   EntryCursor cursor;
   startReading(volume, entry, &cursor);
-  std::int32_t piece = readEntry(run.job->image, volume, &cursor, w.copyBuffer);
+  std::int32_t piece = readEntry(*run.room.image, volume, &cursor, w.copyBuffer);
   if (piece == 0 && cursor.nothing) {
     *damaged = cursor.damaged;
     return Extraction::notRead;
@@ -215,7 +214,7 @@ Extraction extractEntry(VolumeWalk& walk, const VolumeEntry& entry, const EntryF
   OutputFile out;
   // A file as text is on a Disk BASIC volume, which holds no long names.
   Extractor system = run;
-  const char* path = asText ? pathIn(folder, w.textPath, run.job->outputPath) : systemPath(run, folder, file.longNames, &system);
+  const char* path = asText ? pathIn(folder, w.textPath, run.room.outputPath) : systemPath(run, folder, file.longNames, &system);
   const Extraction opened = beginOutput(system, w.levels[entry.depth].handle,
                                        asText ? textComponent : component, path, &out);
   *reason = out.error;
@@ -245,7 +244,7 @@ Extraction extractEntry(VolumeWalk& walk, const VolumeEntry& entry, const EntryF
     held += length;
   };
   std::uint64_t delivered = 0;
-  for (; piece > 0 && !overBudget; piece = readEntry(run.job->image, volume, &cursor, w.copyBuffer)) {
+  for (; piece > 0 && !overBudget; piece = readEntry(*run.room.image, volume, &cursor, w.copyBuffer)) {
     const std::uint64_t room = most - delivered;
     past = static_cast<std::uint64_t>(piece) > room;
     if (past) piece = static_cast<std::int32_t>(room);
@@ -284,9 +283,9 @@ Extraction extractEntry(VolumeWalk& walk, const VolumeEntry& entry, const EntryF
 // Prints the entry's listing line: the long one with -L.
 void printListed(const Extractor& run, FileSystem system, const ListedEntry& listed) {
   if (run.longListing) {
-    printLongEntryLine(run.job->longListing, run.job->listing, system, listed);
+    printLongEntryLine(*run.room.longListing, *run.room.listing, system, listed);
   } else {
-    printEntryLine(run.job->listing, listed);
+    printEntryLine(*run.room.listing, listed);
   }
 }
 
@@ -294,7 +293,7 @@ void printListed(const Extractor& run, FileSystem system, const ListedEntry& lis
 // name, telling whether -u would read it as a safe one.
 void reportRefused(const Extractor& run, int disk, NameCharset charset, const char* stored,
                    std::uint64_t longNames, int depth) {
-  WalkBuffers& w = run.job->walk;
+  WalkBuffers& w = *run.room.walk;
   bool decodesSafely = false;
   if (!run.utf8) {
     int columns = 0;
@@ -427,7 +426,7 @@ void walkFolder(VolumeWalk& walk, const VolumeEntry& entry, const NamedEntry& na
     walk.allWritten = false;
   }
   if (safe && entry.walkable) {
-    if (enterFolder(run.job->image, walk.volume, entry)) {
+    if (enterFolder(*run.room.image, walk.volume, entry)) {
       w.levels[depth + 1] = Level{length + 1, listed.columns, false,    false,
                                   selected && !walk.everything, false, longNames, entry.time,
                                   kNoFolder, false};
@@ -447,7 +446,7 @@ void walkFolder(VolumeWalk& walk, const VolumeEntry& entry, const NamedEntry& na
     }
   }
   if (selected && walk.listing && run.json) {
-    printEntryJson(run.job->listing, listed, result, run.utf8);
+    printEntryJson(*run.room.listing, listed, result, run.utf8);
   }
   if (selected && listed.damaged) {
     reportDamaged(placeOf(run, walk.disk, longNames, depth), w.entryPath);
@@ -498,7 +497,7 @@ void walkFile(VolumeWalk& walk, const VolumeEntry& entry, const NamedEntry& name
     walk.allWritten = false;
   }
   listed.damaged = listed.damaged || damaged;
-  if (walk.listing && run.json) printEntryJson(run.job->listing, listed, result, run.utf8);
+  if (walk.listing && run.json) printEntryJson(*run.room.listing, listed, result, run.utf8);
   // In a UTF-8 locale, a file of this disk over one of another is told; no failure.
   if (result == Extraction::written && run.sink == Sink::files &&
       run.diskNaming == DiskNaming::number && userLocaleIsUtf8()) {
@@ -518,7 +517,7 @@ void walkFile(VolumeWalk& walk, const VolumeEntry& entry, const NamedEntry& name
     if (folder.usable && !w.levels[depth].failed) {
       reportEntryWriteFailure(placeOf(run, disk, longNames, depth, folder.path),
                               pathIn(folder, kind != TextKind::none ? w.textPath : w.entryPath,
-                                     run.job->outputPath),
+                                     run.room.outputPath),
                               reason);
     }
     walk.allWritten = false;
@@ -533,7 +532,7 @@ void walkFile(VolumeWalk& walk, const VolumeEntry& entry, const NamedEntry& name
 
 bool listAndExtractVolume(const Extractor& run, const OutputFolder& folder, int disk,
                           Volume& volume) {
-  WalkBuffers& w = run.job->walk;
+  WalkBuffers& w = *run.room.walk;
   VolumeWalk walk{run,
                   folder,
                   disk,
@@ -552,7 +551,7 @@ bool listAndExtractVolume(const Extractor& run, const OutputFolder& folder, int 
   w.levels[0] = Level{0, 0, true, false, false, false, 0, -1, folder.handle, false};
   w.shortLengths[0] = 0;
   VolumeEntry entry;
-  for (WalkStep step; (step = nextEntry(run.job->image, volume, &entry)) != WalkStep::end;) {
+  for (WalkStep step; (step = nextEntry(*run.room.image, volume, &entry)) != WalkStep::end;) {
     // Past the bound of the listing, only the files are still worth the walk.
     if (listingCut()) {
       if (run.sink == Sink::nowhere) break;

@@ -5,7 +5,6 @@
 #include "bounded_output.h"
 #include "d88_format.h"
 #include "fdi.h"
-#include "job.h"
 #include "listing.h"
 #include "messages.h"
 #include "output_file.h"
@@ -27,10 +26,10 @@ Extraction sendDisk(const Extractor& run, const OutputFolder& folder, const char
   if (run.sink == Sink::nowhere) return Extraction::listed;
   if (!fitsBudget(*run.budget, bytes)) return Extraction::skipped;
   OutputFile out;
-  const char* path = pathIn(folder, name, run.job->outputPath);
+  const char* path = pathIn(folder, name, run.room.outputPath);
   Extraction result = beginOutput(run, folder.handle, name, path, &out);
   if (result == Extraction::written) {
-    std::uint8_t* piece = run.job->whole.piece;
+    std::uint8_t* piece = run.room.whole->piece;
     for (std::int32_t got; (got = read(piece)) > 0;) {
       writeOutput(&out, piece, static_cast<std::size_t>(got));
     }
@@ -56,8 +55,8 @@ bool writeRaw(const Extractor& run, const OutputFolder& folder, int disk, bool a
               std::uint64_t fileSize) {
   const bool listing = run.sink != Sink::standardOutput;
   const char* key = asFdi ? "fdi" : "raw";
-  RawImage& raw = run.job->whole.raw;
-  RawCheck check = measureRawImage(run.job->image, fileSize, &raw);
+  RawImage& raw = run.room.whole->raw;
+  RawCheck check = measureRawImage(*run.room.image, fileSize, &raw);
   const RawGeometry& geometry = raw.geometry;
   if (asFdi && check == RawCheck::uniform && !fitsFdi(geometry)) check = RawCheck::irregular;
   if (check != RawCheck::uniform) {
@@ -88,7 +87,7 @@ bool writeRaw(const Extractor& run, const OutputFolder& folder, int disk, bool a
   }
   bool headerSent = !asFdi;
   const Extraction result = sendDisk(run, folder, name, fileBytes, [&headerSent, &run, &raw](std::uint8_t* into) {
-    if (headerSent) return readRawImage(run.job->image, &raw, into);
+    if (headerSent) return readRawImage(*run.room.image, &raw, into);
     headerSent = true;
     const RawTrackShape& shape = raw.geometry.track;
     fdi::writeFdiHeader(raw.geometry.cylinders, raw.geometry.heads, shape.sectors,
@@ -97,7 +96,7 @@ bool writeRaw(const Extractor& run, const OutputFolder& folder, int disk, bool a
   });
   // Only sectors read tell of damage (-l reads none), and the container's own;
   // a disk past the budget is damaged.
-  const bool damaged = raw.damaged || run.job->image.imageDamaged() || result == Extraction::skipped;
+  const bool damaged = raw.damaged || run.room.image->imageDamaged() || result == Extraction::skipped;
   if (listing && run.json) {
     printBounded(stdout,
         "{\"disk\": %d, \"%s\": {\"name\": \"%s\", \"cylinders\": %d, \"heads\": %d, "
@@ -115,7 +114,7 @@ bool writeRaw(const Extractor& run, const OutputFolder& folder, int disk, bool a
 bool writeSplit(const Extractor& run, const OutputFolder& folder, int disk,
                 std::uint64_t fileSize) {
   const bool listing = run.sink != Sink::standardOutput;
-  const SplitImage split = measureSplitImage(run.job->image, fileSize);
+  const SplitImage split = measureSplitImage(*run.room.image, fileSize);
   char name[8];
   std::snprintf(name, sizeof name, "%02d.d88", disk);
   if (listing && !run.json) {
@@ -124,7 +123,7 @@ bool writeSplit(const Extractor& run, const OutputFolder& folder, int disk,
   SplitCursor cursor{};
   const Extraction result =
       sendDisk(run, folder, name, split.bytes, [&split, &cursor, &run](std::uint8_t* into) {
-        return readSplitImage(run.job->image, split, &cursor, into);
+        return readSplitImage(*run.room.image, split, &cursor, into);
       });
   const bool damaged = split.corrected || result == Extraction::skipped;
   if (listing && run.json) {
@@ -141,12 +140,12 @@ bool writeSplit(const Extractor& run, const OutputFolder& folder, int disk,
 bool printSectorMap(const Extractor& run, int disk) {
   static const char* const kNames[] = {"\"id\"", "\"length\"", "\"deleted\"", "\"status\""};
   SectorMapCursor cursor;
-  startSectorMap(run.job->image, &cursor);
+  startSectorMap(*run.room.image, &cursor);
   int number = 0;
   // A listing nobody reads any more is not formatted on: where a closed pipe
   // does not end the run (Windows), the map stops at the first failed write.
   for (MappedRecord mapped;
-       !std::ferror(stdout) && !listingCut() && nextMappedRecord(run.job->image, &cursor, &mapped);) {
+       !std::ferror(stdout) && !listingCut() && nextMappedRecord(*run.room.image, &cursor, &mapped);) {
     const D88Record& record = mapped.record;
     const bool fm = (record.density & d88::kSingleDensity) != 0;
     if (run.json) {
@@ -170,21 +169,21 @@ bool printSectorMap(const Extractor& run, int disk) {
     writeBounded(stdout, line, static_cast<std::size_t>(formatSectorLine(mapped, disk, line)));
   }
   // A track cut off by the file's end: the map lacks its rest.
-  const bool damaged = cursor.cut || run.job->image.imageDamaged();
+  const bool damaged = cursor.cut || run.room.image->imageDamaged();
   if (damaged) reportDiskDamaged(disk);
   return !damaged;
 }
 
 bool printTrackSummaries(const Extractor& run, int disk) {
-  WholeDiskBuffers& buffers = run.job->whole;
+  WholeDiskBuffers& buffers = *run.room.whole;
   TrackSummaryCursor& cursor = buffers.trackCursor;
   TrackSummary& summary = buffers.summary;
   char* line = buffers.trackLine;
   char* json = buffers.trackJson;
   static const char* const kNames[] = {"id", "length", "deleted", "status"};
-  startTrackSummaries(run.job->image, &cursor);
+  startTrackSummaries(*run.room.image, &cursor);
   // As for the sector map: a listing nobody reads any more is not summed up on.
-  while (!std::ferror(stdout) && !listingCut() && nextTrackSummary(run.job->image, &cursor, &summary)) {
+  while (!std::ferror(stdout) && !listingCut() && nextTrackSummary(*run.room.image, &cursor, &summary)) {
     if (!run.json) {
       writeBounded(stdout, line, static_cast<std::size_t>(formatTrackLine(summary, disk, line)));
       continue;
@@ -210,7 +209,7 @@ bool printTrackSummaries(const Extractor& run, int disk) {
     writeBounded(stdout, json, static_cast<std::size_t>(length));
   }
   // A track cut off by the file's end: the summary lacks its rest.
-  const bool damaged = cursor.map.cut || run.job->image.imageDamaged();
+  const bool damaged = cursor.map.cut || run.room.image->imageDamaged();
   if (damaged) reportDiskDamaged(disk);
   return !damaged;
 }
