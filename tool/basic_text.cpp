@@ -6,6 +6,7 @@
 #include "little_endian.h"
 #include "microsoft_float.h"
 #include "text_append.h"
+#include "utf8_encode.h"
 
 namespace {
 
@@ -62,10 +63,8 @@ constexpr char kHexDigits[] = "0123456789ABCDEF";
 char* appendStored(char* at, bool utf8, std::uint8_t byte) {
   if (!utf8 || byte < 0x80) {
     *at++ = static_cast<char>(byte);
-  } else if (byte >= 0xA1 && byte <= 0xDF) {  // U+FF61 on
-    *at++ = static_cast<char>(0xEF);
-    *at++ = static_cast<char>(byte < 0xC0 ? 0xBD : 0xBE);
-    *at++ = static_cast<char>(byte < 0xC0 ? byte : byte - 0x40);
+  } else if (byte >= 0xA1 && byte <= 0xDF) {
+    at = appendUtf8(at, 0xFF61u + byte - 0xA1u);
   } else {
     *at++ = '\\';
     *at++ = 'x';
