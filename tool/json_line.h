@@ -39,6 +39,18 @@ inline void jsonNumber(JsonLine* line, const char* key, std::int32_t value) {
   line->at = appendSigned(line->at, value);
 }
 
+/// A member that is a number, as %u.
+inline void jsonUnsigned(JsonLine* line, const char* key, std::uint32_t value) {
+  jsonKey(line, key);
+  line->at = appendDecimal(line->at, value);
+}
+
+/// A member whose value is JSON already: a quoted string, null, an object.
+inline void jsonRaw(JsonLine* line, const char* key, const char* json) {
+  jsonKey(line, key);
+  line->at = appendText(line->at, json);
+}
+
 /// A member that is true or false.
 inline void jsonBool(JsonLine* line, const char* key, bool value) {
   jsonKey(line, key);

@@ -6,6 +6,7 @@
 #include "bounded_output.h"
 #include "d88_format.h"
 #include "json.h"
+#include "json_line.h"
 #include "shift_jis.h"
 #include "terminal_name.h"
 #include "text_append.h"
@@ -158,13 +159,19 @@ void printDiskJson(ListingSink& sink, const ListedDisk& disk, bool utf8) {
     }
   }
   *at = '\0';
-  printBounded(stdout,
-      "{\"disk\": %d, \"offset\": %ld, \"name\": %s, \"media\": \"%s\", \"mediaByte\": %d, "
-      "\"writeProtected\": %s, \"size\": %lu, \"layout\": \"%s\", \"container\": \"%s\", "
-      "\"geometry\": %s}\n",
-      disk.disk, static_cast<long>(disk.offset), quotedName, mediaName(disk.media, hex),
-      static_cast<int>(disk.media), disk.writeProtected ? "true" : "false",
-      static_cast<unsigned long>(disk.size), disk.layout, disk.container, more);
+  char json[jsonSize(decodedSize(16)) + sizeof more + 256];  // the fixed members at their widest
+  JsonLine out = beginJsonLine(json);
+  jsonNumber(&out, "disk", disk.disk);
+  jsonNumber(&out, "offset", disk.offset);
+  jsonRaw(&out, "name", quotedName);
+  jsonPlain(&out, "media", mediaName(disk.media, hex));
+  jsonNumber(&out, "mediaByte", disk.media);
+  jsonBool(&out, "writeProtected", disk.writeProtected);
+  jsonUnsigned(&out, "size", disk.size);
+  jsonPlain(&out, "layout", disk.layout);
+  jsonPlain(&out, "container", disk.container);
+  jsonRaw(&out, "geometry", more);
+  writeBounded(stdout, json, static_cast<std::size_t>(endJsonLine(&out)));
 }
 
 void printEntryJson(ListingSink& sink, const ListedEntry& entry, Extraction result, bool utf8) {

@@ -26,9 +26,13 @@ TEST(JsonLine, WritesMembersNestingAndSeparators) {
   jsonPlain(&flat, "density", "MFM");
   jsonBool(&flat, "deleted", false);
   jsonBool(&flat, "damaged", true);
+  jsonUnsigned(&flat, "bytes", 4294967295u);
+  jsonRaw(&flat, "label", "null");
+  jsonRaw(&flat, "name", "\"A\\\"B\"");
   EXPECT_EQ(ended(&flat),
             "{\"disk\": 0, \"low\": -2147483648, \"size\": -1, \"density\": \"MFM\", "
-            "\"deleted\": false, \"damaged\": true}\n");
+            "\"deleted\": false, \"damaged\": true, \"bytes\": 4294967295, \"label\": null, "
+            "\"name\": \"A\\\"B\"}\n");
 
   JsonLine nested = beginJsonLine(buffer);
   jsonNumber(&nested, "track", 3);
