@@ -51,6 +51,15 @@ inline void jsonRaw(JsonLine* line, const char* key, const char* json) {
   line->at = appendText(line->at, json);
 }
 
+/// Members written as JSON already, each followed by ", " as a file
+/// system renders its own; none when `members` is empty.
+inline void jsonMembers(JsonLine* line, const char* members) {
+  if (*members == '\0') return;
+  if (!line->first) line->at = appendText(line->at, ", ");
+  line->at = appendText(line->at, members) - 2;
+  line->first = false;
+}
+
 /// A member that is true or false.
 inline void jsonBool(JsonLine* line, const char* key, bool value) {
   jsonKey(line, key);

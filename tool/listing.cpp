@@ -132,9 +132,7 @@ void printDiskLine(const ListingSink& sink, const ListedDisk& disk) {
 }
 
 void printDiskJson(ListingSink& sink, const ListedDisk& disk, bool utf8) {
-  char* quotedName = sink.quotedName;
   char hex[8];
-  quoteJson(disk.name, utf8, quotedName);
   // What -L names besides: the geometry, track 0's own, the FAT label.
   char more[jsonSize(decodedSize(11)) + 128] = "null";  // a label decoded with -u
   char* at = more;
@@ -159,11 +157,11 @@ void printDiskJson(ListingSink& sink, const ListedDisk& disk, bool utf8) {
     }
   }
   *at = '\0';
-  char json[jsonSize(decodedSize(16)) + sizeof more + 256];  // the fixed members at their widest
-  JsonLine out = beginJsonLine(json);
+  JsonLine out = beginJsonLine(sink.json);
   jsonNumber(&out, "disk", disk.disk);
   jsonNumber(&out, "offset", disk.offset);
-  jsonRaw(&out, "name", quotedName);
+  jsonKey(&out, "name");
+  out.at += quoteJson(disk.name, utf8, out.at);
   jsonPlain(&out, "media", mediaName(disk.media, hex));
   jsonNumber(&out, "mediaByte", disk.media);
   jsonBool(&out, "writeProtected", disk.writeProtected);
@@ -171,54 +169,56 @@ void printDiskJson(ListingSink& sink, const ListedDisk& disk, bool utf8) {
   jsonPlain(&out, "layout", disk.layout);
   jsonPlain(&out, "container", disk.container);
   jsonRaw(&out, "geometry", more);
-  writeBounded(stdout, json, static_cast<std::size_t>(endJsonLine(&out)));
+  writeBounded(stdout, sink.json, static_cast<std::size_t>(endJsonLine(&out)));
 }
 
 void printEntryJson(ListingSink& sink, const ListedEntry& entry, Extraction result, bool utf8) {
-  char* quotedName = sink.quotedName;
-  char* quotedTextName = sink.quotedTextName;
   constexpr char kHex[] = "0123456789abcdef";
-  char bytes[2 * kMaxNameBytes + 1];
-  int count = 0;
-  for (int k = 0; k < entry.nameByteCount && k < kMaxNameBytes; ++k) {
-    bytes[count++] = kHex[entry.nameBytes[k] >> 4];
-    bytes[count++] = kHex[entry.nameBytes[k] & 0xF];
+  JsonLine out = beginJsonLine(sink.json);
+  jsonNumber(&out, "disk", entry.disk);
+  jsonNumber(&out, "entry", entry.entry);
+  jsonKey(&out, "name");
+  out.at += quoteJsonPath(entry.name, utf8, entry.utf8Components, entry.depth, out.at);
+  if (entry.shortName != nullptr) {
+    jsonKey(&out, "shortName");
+    out.at += quoteJson(entry.shortName, utf8, out.at);
   }
-  bytes[count] = '\0';
+  jsonKey(&out, "nameBytes");
+  *out.at++ = '"';
+  for (int k = 0; k < entry.nameByteCount && k < kMaxNameBytes; ++k) {
+    *out.at++ = kHex[entry.nameBytes[k] >> 4];
+    *out.at++ = kHex[entry.nameBytes[k] & 0xF];
+  }
+  *out.at++ = '"';
+  jsonNumber(&out, "attributes", entry.attributes);
+  jsonNumber(&out, "track", entry.track);
+  jsonNumber(&out, "sector", entry.sector);
+  jsonUnsigned(&out, "size", entry.size);
   // The file system's own members, as it renders them.
   char addresses[kMaxJsonFieldsSize] = "";
   const auto jsonFields = fileSystemRow(entry.system).jsonFields;
   if (entry.source != nullptr && jsonFields != nullptr) jsonFields(*entry.source, addresses);
-  quoteJsonPath(entry.name, utf8, entry.utf8Components, entry.depth, quotedName);
-  char* shortName = sink.shortName;
-  shortName[0] = '\0';
-  if (entry.shortName != nullptr) {
-    char* at = appendText(shortName, "\"shortName\": ");
-    at += quoteJson(entry.shortName, utf8, at);
-    appendText(at, ", ")[0] = '\0';
+  jsonMembers(&out, addresses);
+  jsonPlain(&out, "type", entry.folder ? "folder" : "file");
+  jsonBool(&out, "damaged", entry.damaged);
+  if (entry.textName != nullptr) {
+    jsonBool(&out, "text", true);
+    jsonKey(&out, "textName");
+    out.at += quoteJson(entry.textName, utf8, out.at);
   }
-  const bool text = entry.textName != nullptr;
-  if (text) quoteJson(entry.textName, utf8, quotedTextName);
-  char modified[48] = "";
+  jsonPlain(&out, "result", resultName(result));
   if (entry.source != nullptr && entry.source->stamped) {
     const EntryStamp& fields = entry.source->stamp;
     if (entry.source->stampValid) {
-      std::snprintf(modified, sizeof modified,
-                    ", \"modified\": \"%04d-%02d-%02dT%02d:%02d:%02d\"", fields.year,
+      char modified[48];
+      std::snprintf(modified, sizeof modified, "\"%04d-%02d-%02dT%02d:%02d:%02d\"", fields.year,
                     fields.month, fields.day, fields.hour, fields.minute, fields.second);
+      jsonRaw(&out, "modified", modified);
     } else {
-      appendText(modified, ", \"modified\": null")[0] = '\0';
+      jsonRaw(&out, "modified", "null");
     }
   }
-  printBounded(stdout,
-      "{\"disk\": %d, \"entry\": %d, \"name\": %s, %s\"nameBytes\": \"%s\", \"attributes\": %d, "
-      "\"track\": %d, \"sector\": %d, \"size\": %lu, %s\"type\": \"%s\", \"damaged\": %s, "
-      "%s%s%s\"result\": \"%s\"%s}\n",
-      entry.disk, entry.entry, quotedName, shortName, bytes, entry.attributes, static_cast<int>(entry.track),
-      static_cast<int>(entry.sector), static_cast<unsigned long>(entry.size), addresses,
-      entry.folder ? "folder" : "file", entry.damaged ? "true" : "false",
-      text ? "\"text\": true, \"textName\": " : "", text ? quotedTextName : "", text ? ", " : "",
-      resultName(result), modified);
+  writeBounded(stdout, sink.json, static_cast<std::size_t>(endJsonLine(&out)));
 }
 
 const char* resultName(Extraction result) {

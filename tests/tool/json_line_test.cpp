@@ -52,6 +52,16 @@ TEST(JsonLine, WritesMembersNestingAndSeparators) {
   jsonOpen(&nested, "marks", '{');
   jsonNumber(&nested, "id", 1);
   jsonClose(&nested, '}');
+  char other[256];  // beside the line still open above
+  JsonLine members = beginJsonLine(other);
+  jsonMembers(&members, "");
+  jsonMembers(&members, "\"kind\": 1, ");
+  jsonMembers(&members, "");
+  jsonMembers(&members, "\"ascii\": true, \"random\": false, ");
+  jsonPlain(&members, "type", "file");
+  EXPECT_EQ(ended(&members),
+            "{\"kind\": 1, \"ascii\": true, \"random\": false, \"type\": \"file\"}\n");
+
   EXPECT_EQ(ended(&nested),
             "{\"track\": 3, \"none\": [], \"groups\": [{\"n\": 0}, {\"n\": 1}], "
             "\"unusual\": [\"id\", \"status\"], \"marks\": {\"id\": 1}}\n");
