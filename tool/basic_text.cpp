@@ -5,6 +5,8 @@
 
 #include "little_endian.h"
 #include "microsoft_float.h"
+#include "text_append.h"
+#include "utf8_encode.h"
 
 namespace {
 
@@ -56,37 +58,13 @@ constexpr std::uint32_t kHuShortestLine = 5;
 
 constexpr char kHexDigits[] = "0123456789ABCDEF";
 
-char* append(char* at, const char* text) {
-  while (*text != '\0') *at++ = *text++;
-  return at;
-}
-
-char* appendUnsigned(char* at, std::uint32_t value, std::uint32_t base, const char* prefix) {
-  at = append(at, prefix);
-  char reversed[16];
-  int count = 0;
-  do {
-    reversed[count++] = kHexDigits[value % base];
-    value /= base;
-  } while (value != 0);
-  while (count > 0) *at++ = reversed[--count];
-  return at;
-}
-
-char* appendSigned(char* at, std::int32_t value) {
-  if (value < 0) *at++ = '-';
-  return appendUnsigned(at, static_cast<std::uint32_t>(value < 0 ? -value : value), 10, "");
-}
-
 // A byte written as stored; with -u as JIS X 0201 in UTF-8 (below 0x80 as
 // ASCII, 0xA1 to 0xDF half-width katakana), any other as \xNN.
 char* appendStored(char* at, bool utf8, std::uint8_t byte) {
   if (!utf8 || byte < 0x80) {
     *at++ = static_cast<char>(byte);
-  } else if (byte >= 0xA1 && byte <= 0xDF) {  // U+FF61 on
-    *at++ = static_cast<char>(0xEF);
-    *at++ = static_cast<char>(byte < 0xC0 ? 0xBD : 0xBE);
-    *at++ = static_cast<char>(byte < 0xC0 ? byte : byte - 0x40);
+  } else if (byte >= 0xA1 && byte <= 0xDF) {
+    at = appendUtf8(at, 0xFF61u + byte - 0xA1u);
   } else {
     *at++ = '\\';
     *at++ = 'x';
@@ -156,7 +134,7 @@ ByteText textOf(ByteKind kind, const char* text, int next = 0) {
   ByteText entry{};
   entry.kind = kind;
   entry.next = static_cast<std::uint8_t>(next);
-  entry.length = static_cast<std::uint8_t>(append(entry.text, text) - entry.text);
+  entry.length = static_cast<std::uint8_t>(appendText(entry.text, text) - entry.text);
   return entry;
 }
 
@@ -275,7 +253,7 @@ char* appendConstant(BasicText* listing, char* at, BasicDialect dialect, const s
     default: break;
   }
   // Hu-BASIC's floating point is not known: its bytes, so that nothing is lost.
-  at = append(at, bytes[0] == kHuSingle ? "{single:" : "{double:");
+  at = appendText(at, bytes[0] == kHuSingle ? "{single:" : "{double:");
   for (int k = 0; k < operand; ++k) {
     *at++ = kHexDigits[value[k] >> 4];
     *at++ = kHexDigits[value[k] & 0xF];
@@ -296,7 +274,7 @@ int listItem(BasicText* t, const std::uint8_t* pending, int count, char** at) {
       *at = appendStored(*at, t->utf8, first);
       return 1;
     }
-    *at = append(*at, keyword);
+    *at = appendText(*at, keyword);
     if (first == (n88 ? kN88Remark : kHuRemark) || (n88 && first == kN88Apostrophe)) {
       t->mode = kRemark;
     } else if (first == (n88 ? kN88Data : kHuData)) {
@@ -308,11 +286,11 @@ int listItem(BasicText* t, const std::uint8_t* pending, int count, char** at) {
     // `:'` and `:ELSE` are stored with their colon, and listed without.
     if (count < 2) return 0;
     if (n88 && pending[1] == kN88Else) {
-      *at = append(*at, "ELSE");
+      *at = appendText(*at, "ELSE");
       return 2;
     }
     if (!n88 && pending[1] == kHuApostrophe) {
-      *at = append(*at, "'");
+      *at = appendText(*at, "'");
       t->mode = kRemark;
       return 2;
     }
@@ -320,10 +298,10 @@ int listItem(BasicText* t, const std::uint8_t* pending, int count, char** at) {
       if (count < 3) return 0;
       t->mode = kRemark;
       if (pending[2] == kN88Apostrophe) {
-        *at = append(*at, "'");
+        *at = appendText(*at, "'");
         return 3;
       }
-      *at = append(*at, ":REM");
+      *at = appendText(*at, ":REM");
       return 2;
     }
     *(*at)++ = ':';
@@ -337,7 +315,7 @@ int listItem(BasicText* t, const std::uint8_t* pending, int count, char** at) {
   if (leadsTwoByteToken(dialect, first)) {
     if (count < 2) return 0;
     if (const char* keyword = twoByteKeyword(dialect, first, pending[1]); keyword != nullptr) {
-      *at = append(*at, keyword);
+      *at = appendText(*at, keyword);
       return 2;
     }
     // No such token: the lead as stored, and the next byte by itself.
@@ -426,15 +404,15 @@ bool listRun(BasicText* listing, const ByteTexts& texts, BasicDialect dialect,
     whole = left >= 2 && !(n88 && after == kN88Remark && left < 3);
     if (!whole) break;
     if (n88 && after == kN88Else) {
-      at = append(at, "ELSE");
+      at = appendText(at, "ELSE");
       used += 2;
     } else if (!n88 && after == kHuApostrophe) {
-      at = append(at, "'");
+      at = appendText(at, "'");
       mode = kRemark;
       inMode = texts.inMode[mode];
       used += 2;
     } else if (n88 && after == kN88Remark) {
-      at = append(at, bytes[used + 2] == kN88Apostrophe ? "'" : ":REM");
+      at = appendText(at, bytes[used + 2] == kN88Apostrophe ? "'" : ":REM");
       used += bytes[used + 2] == kN88Apostrophe ? 3 : 2;
       mode = kRemark;
       inMode = texts.inMode[mode];

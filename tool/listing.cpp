@@ -6,8 +6,10 @@
 #include "bounded_output.h"
 #include "d88_format.h"
 #include "json.h"
+#include "json_line.h"
 #include "shift_jis.h"
 #include "terminal_name.h"
+#include "text_append.h"
 
 namespace {
 
@@ -16,24 +18,6 @@ constexpr int kNameColumns = 12;
 // The lines are built by hand, not by printf: a run prints one line per file
 // (per sector record with --sectors), and printf's parsing of the format
 // costs ten times as much as the line itself.
-
-// `value` in lower-case hexadecimal, at least `digits` of them, as %0*x.
-char* appendHex(char* at, std::uint32_t value, int digits) {
-  char reversed[8];
-  int count = 0;
-  do {
-    reversed[count++] = "0123456789abcdef"[value & 0xF];
-    value >>= 4;
-  } while (value != 0);
-  while (count < digits) reversed[count++] = '0';
-  while (count > 0) *at++ = reversed[--count];
-  return at;
-}
-
-char* append(char* at, const char* text) {
-  while (*text != '\0') *at++ = *text++;
-  return at;
-}
 
 }  // namespace
 
@@ -52,11 +36,11 @@ const char* mediaName(std::int32_t media, char (&hex)[8]) {
 
 int formatEntryLine(const ListedEntry& entry, char* line) {
   // Padded by display columns, which for the bytes as stored is %-12s.
-  char* at = append(line, entry.name);
+  char* at = appendText(line, entry.name);
   for (int column = entry.columns; column < kNameColumns; ++column) *at++ = ' ';
-  at = appendHex(append(at, "  TRACK:"), static_cast<std::uint32_t>(entry.track), 2);
-  at = appendHex(append(at, " SECTOR:"), static_cast<std::uint32_t>(entry.sector), 2);
-  at = appendHex(append(at, " SIZE:"), entry.size, 4);
+  at = appendHex(appendText(at, "  TRACK:"), static_cast<std::uint32_t>(entry.track), 2);
+  at = appendHex(appendText(at, " SECTOR:"), static_cast<std::uint32_t>(entry.sector), 2);
+  at = appendHex(appendText(at, " SIZE:"), entry.size, 4);
   *at++ = '\n';
   return static_cast<int>(at - line);
 }
@@ -64,58 +48,46 @@ int formatEntryLine(const ListedEntry& entry, char* line) {
 int formatSectorLine(const MappedRecord& mapped, int disk, char* line) {
   static const char* const kMarks[] = {" !id", " !length", " !deleted", " !status"};
   const D88Record& record = mapped.record;
-  char* at = append(line, "DISK:");
+  char* at = appendText(line, "DISK:");
   *at++ = static_cast<char>('0' + disk / 10 % 10);
   *at++ = static_cast<char>('0' + disk % 10);
-  at = appendHex(append(at, " TRACK:"), static_cast<std::uint32_t>(mapped.track), 2);
-  at = appendHex(append(at, " C:"), record.c, 2);
-  at = appendHex(append(at, " H:"), record.h, 2);
-  at = appendHex(append(at, " R:"), record.r, 2);
-  at = appendHex(append(at, " N:"), record.n, 2);
-  at = appendHex(append(at, " LENGTH:"), record.dataLength, 4);
-  at = append(at, (record.density & d88::kSingleDensity) != 0 ? " FM " : " MFM");
-  at = append(at, record.deleted != 0 ? " deleted" : " normal ");
-  at = appendHex(append(at, " STATUS:"), record.status, 2);
+  at = appendHex(appendText(at, " TRACK:"), static_cast<std::uint32_t>(mapped.track), 2);
+  at = appendHex(appendText(at, " C:"), record.c, 2);
+  at = appendHex(appendText(at, " H:"), record.h, 2);
+  at = appendHex(appendText(at, " R:"), record.r, 2);
+  at = appendHex(appendText(at, " N:"), record.n, 2);
+  at = appendHex(appendText(at, " LENGTH:"), record.dataLength, 4);
+  at = appendText(at, (record.density & d88::kSingleDensity) != 0 ? " FM " : " MFM");
+  at = appendText(at, record.deleted != 0 ? " deleted" : " normal ");
+  at = appendHex(appendText(at, " STATUS:"), record.status, 2);
   for (int bit = 0; bit < 4; ++bit) {
-    if ((mapped.oddities >> bit & 1) != 0) at = append(at, kMarks[bit]);
+    if ((mapped.oddities >> bit & 1) != 0) at = appendText(at, kMarks[bit]);
   }
   *at++ = '\n';
   return static_cast<int>(at - line);
 }
 
-// `value` in decimal.
-char* appendDecimal(char* at, std::uint32_t value) {
-  char reversed[10];
-  int count = 0;
-  do {
-    reversed[count++] = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value != 0);
-  while (count > 0) *at++ = reversed[--count];
-  return at;
-}
-
 int formatTrackLine(const TrackSummary& summary, int disk, char* line) {
   static const char* const kMarks[] = {" !id ", " !length ", " !deleted ", " !status "};
-  char* at = append(line, "DISK:");
+  char* at = appendText(line, "DISK:");
   *at++ = static_cast<char>('0' + disk / 10 % 10);
   *at++ = static_cast<char>('0' + disk % 10);
-  at = appendHex(append(at, " TRACK:"), static_cast<std::uint32_t>(summary.track), 2);
-  at = appendDecimal(append(at, " RECORDS:"), static_cast<std::uint32_t>(summary.records));
+  at = appendHex(appendText(at, " TRACK:"), static_cast<std::uint32_t>(summary.track), 2);
+  at = appendDecimal(appendText(at, " RECORDS:"), static_cast<std::uint32_t>(summary.records));
   for (int k = 0; k < summary.groupCount; ++k) {
     const TrackGroup& group = summary.groups[k];
-    at = appendDecimal(append(at, k == 0 ? " " : ", "), static_cast<std::uint32_t>(group.records));
+    at = appendDecimal(appendText(at, k == 0 ? " " : ", "), static_cast<std::uint32_t>(group.records));
     *at++ = 'x';
     if (group.n <= 7) {
       at = appendDecimal(at, std::uint32_t{128} << group.n);
     } else {
-      at = appendHex(append(at, "N:"), group.n, 2);
+      at = appendHex(appendText(at, "N:"), group.n, 2);
     }
-    at = append(at, group.singleDensity ? " FM" : " MFM");
+    at = appendText(at, group.singleDensity ? " FM" : " MFM");
   }
   for (int bit = 0; bit < 4; ++bit) {
     if (summary.marks[bit] == 0) continue;
-    at = appendDecimal(append(at, kMarks[bit]), static_cast<std::uint32_t>(summary.marks[bit]));
+    at = appendDecimal(appendText(at, kMarks[bit]), static_cast<std::uint32_t>(summary.marks[bit]));
   }
   *at++ = '\n';
   return static_cast<int>(at - line);
@@ -160,9 +132,7 @@ void printDiskLine(const ListingSink& sink, const ListedDisk& disk) {
 }
 
 void printDiskJson(ListingSink& sink, const ListedDisk& disk, bool utf8) {
-  char* quotedName = sink.quotedName;
   char hex[8];
-  quoteJson(disk.name, utf8, quotedName);
   // What -L names besides: the geometry, track 0's own, the FAT label.
   char more[jsonSize(decodedSize(11)) + 128] = "null";  // a label decoded with -u
   char* at = more;
@@ -171,7 +141,7 @@ void printDiskJson(ListingSink& sink, const ListedDisk& disk, bool utf8) {
     at += formatGeometry(disk.shape, at, 48);
     *at++ = '"';
     if (track0Differs(disk.shape)) {
-      at = append(at, ", \"track0Geometry\": \"");
+      at = appendText(at, ", \"track0Geometry\": \"");
       at += formatTrackShape(disk.shape.track0, at, 24);
       *at++ = '"';
     }
@@ -179,68 +149,76 @@ void printDiskJson(ListingSink& sink, const ListedDisk& disk, bool utf8) {
     at += 4;  // null
   }
   if (disk.labelled) {
-    at = append(at, ", \"label\": ");
+    at = appendText(at, ", \"label\": ");
     if (disk.label != nullptr) {
       at += quoteJson(disk.label, utf8, at);
     } else {
-      at = append(at, "null");
+      at = appendText(at, "null");
     }
   }
   *at = '\0';
-  printBounded(stdout,
-      "{\"disk\": %d, \"offset\": %ld, \"name\": %s, \"media\": \"%s\", \"mediaByte\": %d, "
-      "\"writeProtected\": %s, \"size\": %lu, \"layout\": \"%s\", \"container\": \"%s\", "
-      "\"geometry\": %s}\n",
-      disk.disk, static_cast<long>(disk.offset), quotedName, mediaName(disk.media, hex),
-      static_cast<int>(disk.media), disk.writeProtected ? "true" : "false",
-      static_cast<unsigned long>(disk.size), disk.layout, disk.container, more);
+  JsonLine out = beginJsonLine(sink.json);
+  jsonNumber(&out, "disk", disk.disk);
+  jsonNumber(&out, "offset", disk.offset);
+  jsonKey(&out, "name");
+  out.at += quoteJson(disk.name, utf8, out.at);
+  jsonPlain(&out, "media", mediaName(disk.media, hex));
+  jsonNumber(&out, "mediaByte", disk.media);
+  jsonBool(&out, "writeProtected", disk.writeProtected);
+  jsonUnsigned(&out, "size", disk.size);
+  jsonPlain(&out, "layout", disk.layout);
+  jsonPlain(&out, "container", disk.container);
+  jsonRaw(&out, "geometry", more);
+  writeBounded(stdout, sink.json, static_cast<std::size_t>(endJsonLine(&out)));
 }
 
 void printEntryJson(ListingSink& sink, const ListedEntry& entry, Extraction result, bool utf8) {
-  char* quotedName = sink.quotedName;
-  char* quotedTextName = sink.quotedTextName;
   constexpr char kHex[] = "0123456789abcdef";
-  char bytes[2 * kMaxNameBytes + 1];
-  int count = 0;
-  for (int k = 0; k < entry.nameByteCount && k < kMaxNameBytes; ++k) {
-    bytes[count++] = kHex[entry.nameBytes[k] >> 4];
-    bytes[count++] = kHex[entry.nameBytes[k] & 0xF];
+  JsonLine out = beginJsonLine(sink.json);
+  jsonNumber(&out, "disk", entry.disk);
+  jsonNumber(&out, "entry", entry.entry);
+  jsonKey(&out, "name");
+  out.at += quoteJsonPath(entry.name, utf8, entry.utf8Components, entry.depth, out.at);
+  if (entry.shortName != nullptr) {
+    jsonKey(&out, "shortName");
+    out.at += quoteJson(entry.shortName, utf8, out.at);
   }
-  bytes[count] = '\0';
+  jsonKey(&out, "nameBytes");
+  *out.at++ = '"';
+  for (int k = 0; k < entry.nameByteCount && k < kMaxNameBytes; ++k) {
+    *out.at++ = kHex[entry.nameBytes[k] >> 4];
+    *out.at++ = kHex[entry.nameBytes[k] & 0xF];
+  }
+  *out.at++ = '"';
+  jsonNumber(&out, "attributes", entry.attributes);
+  jsonNumber(&out, "track", entry.track);
+  jsonNumber(&out, "sector", entry.sector);
+  jsonUnsigned(&out, "size", entry.size);
   // The file system's own members, as it renders them.
   char addresses[kMaxJsonFieldsSize] = "";
   const auto jsonFields = fileSystemRow(entry.system).jsonFields;
   if (entry.source != nullptr && jsonFields != nullptr) jsonFields(*entry.source, addresses);
-  quoteJsonPath(entry.name, utf8, entry.utf8Components, entry.depth, quotedName);
-  char* shortName = sink.shortName;
-  shortName[0] = '\0';
-  if (entry.shortName != nullptr) {
-    char* at = append(shortName, "\"shortName\": ");
-    at += quoteJson(entry.shortName, utf8, at);
-    append(at, ", ")[0] = '\0';
+  jsonMembers(&out, addresses);
+  jsonPlain(&out, "type", entry.folder ? "folder" : "file");
+  jsonBool(&out, "damaged", entry.damaged);
+  if (entry.textName != nullptr) {
+    jsonBool(&out, "text", true);
+    jsonKey(&out, "textName");
+    out.at += quoteJson(entry.textName, utf8, out.at);
   }
-  const bool text = entry.textName != nullptr;
-  if (text) quoteJson(entry.textName, utf8, quotedTextName);
-  char modified[48] = "";
+  jsonPlain(&out, "result", resultName(result));
   if (entry.source != nullptr && entry.source->stamped) {
     const EntryStamp& fields = entry.source->stamp;
     if (entry.source->stampValid) {
-      std::snprintf(modified, sizeof modified,
-                    ", \"modified\": \"%04d-%02d-%02dT%02d:%02d:%02d\"", fields.year,
+      char modified[48];
+      std::snprintf(modified, sizeof modified, "\"%04d-%02d-%02dT%02d:%02d:%02d\"", fields.year,
                     fields.month, fields.day, fields.hour, fields.minute, fields.second);
+      jsonRaw(&out, "modified", modified);
     } else {
-      append(modified, ", \"modified\": null")[0] = '\0';
+      jsonRaw(&out, "modified", "null");
     }
   }
-  printBounded(stdout,
-      "{\"disk\": %d, \"entry\": %d, \"name\": %s, %s\"nameBytes\": \"%s\", \"attributes\": %d, "
-      "\"track\": %d, \"sector\": %d, \"size\": %lu, %s\"type\": \"%s\", \"damaged\": %s, "
-      "%s%s%s\"result\": \"%s\"%s}\n",
-      entry.disk, entry.entry, quotedName, shortName, bytes, entry.attributes, static_cast<int>(entry.track),
-      static_cast<int>(entry.sector), static_cast<unsigned long>(entry.size), addresses,
-      entry.folder ? "folder" : "file", entry.damaged ? "true" : "false",
-      text ? "\"text\": true, \"textName\": " : "", text ? quotedTextName : "", text ? ", " : "",
-      resultName(result), modified);
+  writeBounded(stdout, sink.json, static_cast<std::size_t>(endJsonLine(&out)));
 }
 
 const char* resultName(Extraction result) {

@@ -93,11 +93,11 @@ struct ListingSink {
   bool maskNames = false;  ///< names shown as a terminal should
   Masking masking = Masking::c0;
   char line[kEntryLineSize];
-  /// Room for a quoted disk name (16 bytes) or entry path, decoded with -u.
-  char quotedName[jsonSize(kMaxEntryPathSize)];
-  /// Room for the quoted name of a file written as text, with its ".txt".
-  char quotedTextName[jsonSize(kMaxEntryPathSize + 4)];
-  char shortName[jsonSize(3 * kMaxComponentSize) + 16];  ///< "shortName", decoded with -u
+  /// Room for a --json line: an entry's quoted path, short name and name
+  /// as text (with its ".txt"), decoded with -u, its file system's members
+  /// and the fixed ones at their widest; or a disk's line, far shorter.
+  char json[jsonSize(kMaxEntryPathSize) + jsonSize(3 * kMaxComponentSize) +
+            jsonSize(kMaxEntryPathSize + 4) + kMaxJsonFieldsSize + 512];
 };
 
 /// From now on `sink` shows names as a terminal should (see maskControls

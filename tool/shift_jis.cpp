@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "cp932_table.h"
+#include "utf8_encode.h"
 
 namespace {
 
@@ -26,23 +27,6 @@ std::uint32_t doubleByte(const unsigned char* p) {
   return kCp932DoubleByte[row][column];
 }
 
-// Writes the UTF-8 sequence of `value` (below U+10000) to `out`; its length.
-int putUtf8(std::uint32_t value, char* out) {
-  if (value < 0x80) {
-    out[0] = static_cast<char>(value);
-    return 1;
-  }
-  if (value < 0x800) {
-    out[0] = static_cast<char>(0xC0 | value >> 6);
-    out[1] = static_cast<char>(0x80 | (value & 0x3F));
-    return 2;
-  }
-  out[0] = static_cast<char>(0xE0 | value >> 12);
-  out[1] = static_cast<char>(0x80 | (value >> 6 & 0x3F));
-  out[2] = static_cast<char>(0x80 | (value & 0x3F));
-  return 3;
-}
-
 int putEscaped(std::uint32_t byte, char* out) {
   constexpr char kHex[] = "0123456789ABCDEF";
   out[0] = '%';
@@ -57,19 +41,19 @@ DecodedName decode(const char* name, char* out, int capacity, bool singleBytes) 
   const auto* p = reinterpret_cast<const unsigned char*>(name);
   DecodedName decoded{0, 0};
   while (*p != 0) {
-    char piece[3];
+    char piece[4];
     int length = 0, columns = 0, consumed = 1;
     const std::uint32_t byte = *p;
     const bool ascii = singleBytes ? byte >= 0x20 && byte <= 0x7E : byte < 0x80;
     if (ascii && byte != '%') {
-      length = putUtf8(byte, piece);
+      length = static_cast<int>(appendUtf8(piece, byte) - piece);
       columns = 1;
     } else if (byte >= kHalfWidthFirst && byte <= kHalfWidthLast) {
-      length = putUtf8(kHalfWidthBase + byte - kHalfWidthFirst, piece);
+      length = static_cast<int>(appendUtf8(piece, kHalfWidthBase + byte - kHalfWidthFirst) - piece);
       columns = 1;
     } else if (const std::uint32_t value = !singleBytes && leadRow(byte) >= 0 ? doubleByte(p) : 0;
                value != 0) {
-      length = putUtf8(value, piece);
+      length = static_cast<int>(appendUtf8(piece, value) - piece);
       columns = 2;
       consumed = 2;
     } else {

@@ -5,6 +5,7 @@
 #include "bounded_output.h"
 #include "d88_format.h"
 #include "fdi.h"
+#include "json_line.h"
 #include "listing.h"
 #include "messages.h"
 #include "output_file.h"
@@ -138,7 +139,7 @@ bool writeSplit(const Extractor& run, const OutputFolder& folder, int disk,
 }
 
 bool printSectorMap(const Extractor& run, int disk) {
-  static const char* const kNames[] = {"\"id\"", "\"length\"", "\"deleted\"", "\"status\""};
+  static const char* const kNames[] = {"id", "length", "deleted", "status"};
   SectorMapCursor cursor;
   startSectorMap(*run.room.image, &cursor);
   int number = 0;
@@ -149,20 +150,27 @@ bool printSectorMap(const Extractor& run, int disk) {
     const D88Record& record = mapped.record;
     const bool fm = (record.density & d88::kSingleDensity) != 0;
     if (run.json) {
-      char unusual[64] = "";
-      int length = 0;
+      char json[512];  // every member at its widest
+      JsonLine out = beginJsonLine(json);
+      jsonNumber(&out, "disk", disk);
+      jsonNumber(&out, "record", ++number);
+      jsonNumber(&out, "track", mapped.track);
+      jsonNumber(&out, "index", mapped.index);
+      jsonNumber(&out, "c", record.c);
+      jsonNumber(&out, "h", record.h);
+      jsonNumber(&out, "r", record.r);
+      jsonNumber(&out, "n", record.n);
+      jsonNumber(&out, "count", record.count);
+      jsonNumber(&out, "dataLength", record.dataLength);
+      jsonPlain(&out, "density", fm ? "FM" : "MFM");
+      jsonBool(&out, "deleted", record.deleted != 0);
+      jsonNumber(&out, "status", record.status);
+      jsonOpen(&out, "unusual", '[');
       for (int bit = 0; bit < 4; ++bit) {
-        if ((mapped.oddities >> bit & 1) == 0) continue;
-        length += std::snprintf(unusual + length, sizeof unusual - static_cast<std::size_t>(length),
-                                "%s%s", length > 0 ? ", " : "", kNames[bit]);
+        if ((mapped.oddities >> bit & 1) != 0) jsonPlain(&out, nullptr, kNames[bit]);
       }
-      printBounded(stdout,
-          "{\"disk\": %d, \"record\": %d, \"track\": %d, \"index\": %d, \"c\": %d, \"h\": %d, "
-          "\"r\": %d, \"n\": %d, \"count\": %d, \"dataLength\": %d, \"density\": \"%s\", "
-          "\"deleted\": %s, \"status\": %d, \"unusual\": [%s]}\n",
-          disk, ++number, mapped.track, mapped.index, record.c, record.h, record.r, record.n,
-          record.count, record.dataLength, fm ? "FM" : "MFM", record.deleted != 0 ? "true" : "false",
-          record.status, unusual);
+      jsonClose(&out, ']');
+      writeBounded(stdout, json, static_cast<std::size_t>(endJsonLine(&out)));
       continue;
     }
     char line[kSectorLineSize];
@@ -189,23 +197,25 @@ bool printTrackSummaries(const Extractor& run, int disk) {
       continue;
     }
     // One line, written whole or not at all.
-    int length = std::snprintf(json, sizeof(WholeDiskBuffers::trackJson),
-                               "{\"disk\": %d, \"track\": %d, \"records\": %d, \"groups\": [", disk,
-                               static_cast<int>(summary.track), static_cast<int>(summary.records));
-    const auto room = [&length]() { return sizeof(WholeDiskBuffers::trackJson) - static_cast<std::size_t>(length); };
+    JsonLine out = beginJsonLine(json);
+    jsonNumber(&out, "disk", disk);
+    jsonNumber(&out, "track", summary.track);
+    jsonNumber(&out, "records", summary.records);
+    jsonOpen(&out, "groups", '[');
     for (int k = 0; k < summary.groupCount; ++k) {
       const TrackGroup& group = summary.groups[k];
-      length += std::snprintf(json + length, room(),
-                              "%s{\"records\": %d, \"n\": %d, \"size\": %ld, \"density\": \"%s\"}",
-                              k == 0 ? "" : ", ", static_cast<int>(group.records), group.n,
-                              group.n <= 16 ? 128L << group.n : -1L, group.singleDensity ? "FM" : "MFM");
+      jsonOpen(&out, nullptr, '{');
+      jsonNumber(&out, "records", group.records);
+      jsonNumber(&out, "n", group.n);
+      jsonNumber(&out, "size", group.n <= 16 ? std::int32_t{128} << group.n : -1);
+      jsonPlain(&out, "density", group.singleDensity ? "FM" : "MFM");
+      jsonClose(&out, '}');
     }
-    length += std::snprintf(json + length, room(), "], \"unusual\": {");
-    for (int bit = 0; bit < 4; ++bit) {
-      length += std::snprintf(json + length, room(), "%s\"%s\": %d", bit == 0 ? "" : ", ", kNames[bit],
-                              static_cast<int>(summary.marks[bit]));
-    }
-    length += std::snprintf(json + length, room(), "}}\n");
+    jsonClose(&out, ']');
+    jsonOpen(&out, "unusual", '{');
+    for (int bit = 0; bit < 4; ++bit) jsonNumber(&out, kNames[bit], summary.marks[bit]);
+    jsonClose(&out, '}');
+    const int length = endJsonLine(&out);
     writeBounded(stdout, json, static_cast<std::size_t>(length));
   }
   // A track cut off by the file's end: the summary lacks its rest.

@@ -1,31 +1,13 @@
 #include "long_name.h"
 
 #include "little_endian.h"
+#include "utf8_encode.h"
 #include "volume_entry.h"
 
 namespace {
 
 // Where a slot keeps its units: 5 from byte 1, 6 from byte 14, 2 from byte 28.
 constexpr int kUnitOffsets[kLongNameSlotUnits] = {1, 3, 5, 7, 9, 14, 16, 18, 20, 22, 24, 28, 30};
-
-char* appendUtf8(char* at, std::uint32_t c) {
-  if (c < 0x80) {
-    *at++ = static_cast<char>(c);
-  } else if (c < 0x800) {
-    *at++ = static_cast<char>(0xC0 | c >> 6);
-    *at++ = static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    *at++ = static_cast<char>(0xE0 | c >> 12);
-    *at++ = static_cast<char>(0x80 | (c >> 6 & 0x3F));
-    *at++ = static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    *at++ = static_cast<char>(0xF0 | c >> 18);
-    *at++ = static_cast<char>(0x80 | (c >> 12 & 0x3F));
-    *at++ = static_cast<char>(0x80 | (c >> 6 & 0x3F));
-    *at++ = static_cast<char>(0x80 | (c & 0x3F));
-  }
-  return at;
-}
 
 }  // namespace
 
