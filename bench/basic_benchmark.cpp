@@ -56,7 +56,9 @@ int main(int argc, char** argv) {
     if (!bench::sameFiles(workload.image, workload.files, out)) return 1;
     std::printf("output check: d88unpack wrote every file byte for byte\n");
     std::vector<bench::Contender> contenders = {
-        {std::string("d88unpack -F ") + layout + " -s", {D88UNPACK_EXE, "-F", layout, "-s", image.string()}, {}},
+        {std::string("d88unpack -F ") + layout + " -s",
+         {D88UNPACK_EXE, "-F", layout, "-s", image.string()},
+         {}},
         {"floor (mmap + writev)", {BENCH_FLOOR_EXE, "--no-times", image.string(), layoutFile}, {}},
     };
     bench::runRounds(contenders, rounds, out);
@@ -74,12 +76,15 @@ int main(int argc, char** argv) {
     for (const auto& item : fs::recursive_directory_iterator(out)) {
       if (item.is_regular_file() && item.path().extension() == ".txt") ++listings;
     }
-    std::printf("\n%s with --text: %zu of %zu programs written as listings\n", layout, listings, files);
+    std::printf("\n%s with --text: %zu of %zu programs written as listings\n", layout, listings,
+                files);
     std::vector<bench::Contender> text = {
         {std::string("d88unpack -F ") + layout + " -s --text",
-         {D88UNPACK_EXE, "-F", layout, "-s", "--text", programImage.string()}, {}},
+         {D88UNPACK_EXE, "-F", layout, "-s", "--text", programImage.string()},
+         {}},
         {std::string("d88unpack -F ") + layout + " -s",
-         {D88UNPACK_EXE, "-F", layout, "-s", programImage.string()}, {}},
+         {D88UNPACK_EXE, "-F", layout, "-s", programImage.string()},
+         {}},
     };
     bench::runRounds(text, rounds, out);
     bench::printComparison(text, rounds);

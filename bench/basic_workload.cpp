@@ -1,10 +1,10 @@
 #include "basic_workload.h"
 
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 #include <map>
-#include <string>
 #include <random>
+#include <string>
 #include <tuple>
 
 #include "fbasic_disk.h"
@@ -40,10 +40,11 @@ std::vector<std::uint8_t> programBytes(bool hubasic, std::size_t size) {
       "\x91 \"SCORE\";S:\x89 \x0E\x64\x00:\x82 I=\x12 \xDC \x0F\x20:\x83:A=\x1D\x00\x00\x40\x81"
       "*\x1F\xCD\xCC\xCC\xCC\xCC\xCC\x4C\x7D:\x84 1,\"A:B\",3:\x8F\xE9 DONE \xB1\xB2";
   static const char huBody[] =
-      "\x8F \"SCORE\";S:\x80 \x0B\x64\x00:\x8D I=\x02 \xE0 \x12\x20\x00:\x8E:A=\x15\x81\x00\x00\x00\x0F"
+      "\x8F \"SCORE\";S:\x80 \x0B\x64\x00:\x8D I=\x02 \xE0 "
+      "\x12\x20\x00:\x8E:A=\x15\x81\x00\x00\x00\x0F"
       ":\x94 1,\"A:B\",3:' DONE \xB1\xB2";
-  const std::string body = hubasic ? std::string(huBody, sizeof huBody - 1)
-                                   : std::string(n88Body, sizeof n88Body - 1);
+  const std::string body =
+      hubasic ? std::string(huBody, sizeof huBody - 1) : std::string(n88Body, sizeof n88Body - 1);
   std::vector<std::uint8_t> bytes;
   const std::size_t line = 5 + body.size();
   unsigned address = 0x8021, number = 10;
@@ -80,7 +81,8 @@ void fillN88(fixture::N88Disk& disk, int image, std::mt19937& random, bool progr
              std::vector<std::pair<std::string, std::vector<SectorUse>>>* files) {
   std::vector<int> pool = freeClusters(0, disk.kind.clusters - 1, {74, 75});
   for (int k = 0; !pool.empty() && k < 192; ++k) {
-    const std::vector<int> chain = takeClusters(pool, 1 + static_cast<int>(random() % 6), k % 4 == 3);
+    const std::vector<int> chain =
+        takeClusters(pool, 1 + static_cast<int>(random() % 6), k % 4 == 3);
     const int used = 1 + static_cast<int>(random() % 8);
     char name[8];
     std::snprintf(name, sizeof name, "F%03d", k);
@@ -111,26 +113,31 @@ void fillHu(fixture::HuDisk& disk, int image, std::mt19937& random, bool program
             std::vector<std::pair<std::string, std::vector<SectorUse>>>* files) {
   std::vector<int> pool = freeClusters(2, disk.kind.clusters - 1, {});
   for (int k = 0; !pool.empty() && k < 128; ++k) {
-    const std::vector<int> chain = takeClusters(pool, 1 + static_cast<int>(random() % 3), k % 4 == 3);
+    const std::vector<int> chain =
+        takeClusters(pool, 1 + static_cast<int>(random() % 3), k % 4 == 3);
     const int lastBytes = 1 + static_cast<int>(random() % 4096);
-    const auto size = static_cast<std::uint16_t>((chain.size() - 1) * 4096 + static_cast<std::size_t>(lastBytes));
+    const auto size =
+        static_cast<std::uint16_t>((chain.size() - 1) * 4096 + static_cast<std::size_t>(lastBytes));
     char name[8];
     std::snprintf(name, sizeof name, "F%03d", k);
     disk.addFile({name, "BIN", static_cast<std::uint8_t>(programs ? 0x02 : 0x01), chain,
                   (lastBytes + 255) / 256, size, 0x8000, 0x8000},
                  random());
     std::vector<SectorUse> sectors;
-    const std::vector<std::uint8_t> program = programs ? programBytes(true, size) : std::vector<std::uint8_t>{};
+    const std::vector<std::uint8_t> program =
+        programs ? programBytes(true, size) : std::vector<std::uint8_t>{};
     std::size_t left = size;
     for (int cluster : chain) {
       for (int s = 0; s < 16 && left > 0; ++s) {
         const int ls = 16 * cluster + s;
         const std::size_t used = left < 256 ? left : 256;
-        sectors.push_back({image, ls / disk.kind.sectorsPerTrack, ls % disk.kind.sectorsPerTrack + 1, used});
+        sectors.push_back(
+            {image, ls / disk.kind.sectorsPerTrack, ls % disk.kind.sectorsPerTrack + 1, used});
         if (programs) {
           const std::size_t at = size - left;
           std::copy(program.begin() + static_cast<std::ptrdiff_t>(at),
-                    program.begin() + static_cast<std::ptrdiff_t>(at + used), disk.sector(ls).begin());
+                    program.begin() + static_cast<std::ptrdiff_t>(at + used),
+                    disk.sector(ls).begin());
         }
         left -= used;
       }
@@ -143,7 +150,8 @@ void fillFBasic(fixture::FBasicDisk& disk, int image, std::mt19937& random,
                 std::vector<std::pair<std::string, std::vector<SectorUse>>>* files) {
   std::vector<int> pool = freeClusters(0, 151, {});
   for (int k = 0; !pool.empty() && k < 232; ++k) {
-    const std::vector<int> chain = takeClusters(pool, 1 + static_cast<int>(random() % 3), k % 4 == 3);
+    const std::vector<int> chain =
+        takeClusters(pool, 1 + static_cast<int>(random() % 3), k % 4 == 3);
     const int used = 1 + static_cast<int>(random() % 8);
     char name[8];
     std::snprintf(name, sizeof name, "F%03d", k);
@@ -152,7 +160,8 @@ void fillFBasic(fixture::FBasicDisk& disk, int image, std::mt19937& random,
     for (std::size_t i = 0; i < chain.size(); ++i) {
       const int count = i + 1 == chain.size() ? used : 8;
       for (int s = 0; s < count; ++s) {
-        sectors.push_back({image, disk.clusterTrack(chain[i]), disk.clusterRecord(chain[i]) + s, 256});
+        sectors.push_back(
+            {image, disk.clusterTrack(chain[i]), disk.clusterRecord(chain[i]) + s, 256});
       }
     }
     files->emplace_back(name, sectors);

@@ -197,17 +197,24 @@ int main(int argc, char** argv) {
   std::vector<Contender> contenders = {
       {"d88unpack", {D88UNPACK_EXE, image.string()}, {}, {}},
       {"tar -xf", {"tar", "-xf", tarFile.string()}, {}, {}},
-      {"floor (mmap + writev)", {BENCH_FLOOR_EXE, image.string(), (dir / "layout.bin").string()}, {}, {}},
-      {"floor replacing safely", {BENCH_FLOOR_EXE, "--safe", image.string(), (dir / "layout.bin").string()},
-       {}, {}},
+      {"floor (mmap + writev)",
+       {BENCH_FLOOR_EXE, image.string(), (dir / "layout.bin").string()},
+       {},
+       {}},
+      {"floor replacing safely",
+       {BENCH_FLOOR_EXE, "--safe", image.string(), (dir / "layout.bin").string()},
+       {},
+       {}},
   };
-  if (!baseline.empty()) contenders.push_back({"d88unpack (baseline)", {baseline, image.string()}, {}, {}});
+  if (!baseline.empty())
+    contenders.push_back({"d88unpack (baseline)", {baseline, image.string()}, {}, {}});
   // Options of d88unpack measured beside the default run, into a fresh folder each time.
   struct Variant {
     std::vector<std::string> options;
     std::vector<double> walls;
   };
-  std::vector<Variant> variants = {{{"-l"}, {}}, {{"-u"}, {}}, {{"--json"}, {}}, {{"-u", "--json"}, {}}};
+  std::vector<Variant> variants = {
+      {{"-l"}, {}}, {{"-u"}, {}}, {{"--json"}, {}}, {{"-u", "--json"}, {}}};
   std::map<int, std::vector<double>> perImages;  // images -> wall times of d88unpack
   for (int round = 0; round < rounds; ++round) {
     for (std::size_t k = 0; k < contenders.size(); ++k) {
@@ -226,7 +233,8 @@ int main(int argc, char** argv) {
     for (int count : {1, 8}) {
       freshFolder(out);
       perImages[count].push_back(
-          run({D88UNPACK_EXE, (dir / ("workload-" + std::to_string(count) + ".d88")).string()}, out).wall);
+          run({D88UNPACK_EXE, (dir / ("workload-" + std::to_string(count) + ".d88")).string()}, out)
+              .wall);
     }
   }
   for (const Sample& s : contenders[0].fresh) perImages[64].push_back(s.wall);
@@ -235,22 +243,26 @@ int main(int argc, char** argv) {
   const Contender& tar = contenders[1];
   const Contender& floor = contenders[2];
   const Contender& safeFloor = contenders[3];
-  std::printf("%d rounds, medians; each fresh run into an empty folder, each second run into the "
-              "same folder again (every file overwritten)\n\n", rounds);
+  std::printf(
+      "%d rounds, medians; each fresh run into an empty folder, each second run into the "
+      "same folder again (every file overwritten)\n\n",
+      rounds);
   std::printf("| contender | wall, fresh | CPU, fresh | wall, overwrite | CPU, overwrite |\n");
   std::printf("|---|---|---|---|---|\n");
   for (const Contender& c : contenders) {
     std::printf("| %s | %.1f ms | %.1f ms | %.1f ms | %.1f ms |\n", c.name.c_str(),
-                1e3 * c.medianWall(c.fresh), 1e3 * c.medianCpu(c.fresh), 1e3 * c.medianWall(c.again),
-                1e3 * c.medianCpu(c.again));
+                1e3 * c.medianWall(c.fresh), 1e3 * c.medianCpu(c.fresh),
+                1e3 * c.medianWall(c.again), 1e3 * c.medianCpu(c.again));
   }
   std::printf("\n| ratio (median wall) | fresh | overwrite |\n|---|---|---|\n");
-  std::printf("| d88unpack / floor | %.2f | %.2f |\n", tool.medianWall(tool.fresh) / floor.medianWall(floor.fresh),
+  std::printf("| d88unpack / floor | %.2f | %.2f |\n",
+              tool.medianWall(tool.fresh) / floor.medianWall(floor.fresh),
               tool.medianWall(tool.again) / floor.medianWall(floor.again));
   std::printf("| d88unpack / floor replacing safely | %.2f | %.2f |\n",
               tool.medianWall(tool.fresh) / safeFloor.medianWall(safeFloor.fresh),
               tool.medianWall(tool.again) / safeFloor.medianWall(safeFloor.again));
-  std::printf("| d88unpack / tar | %.2f | %.2f |\n", tool.medianWall(tool.fresh) / tar.medianWall(tar.fresh),
+  std::printf("| d88unpack / tar | %.2f | %.2f |\n",
+              tool.medianWall(tool.fresh) / tar.medianWall(tar.fresh),
               tool.medianWall(tool.again) / tar.medianWall(tar.again));
   if (!baseline.empty()) {
     const Contender& base = contenders[4];
@@ -259,7 +271,8 @@ int main(int argc, char** argv) {
                 tool.medianWall(tool.again) / base.medianWall(base.again));
   }
 
-  std::printf("\n| d88unpack with | median wall, fresh | against the default run |\n|---|---|---|\n");
+  std::printf(
+      "\n| d88unpack with | median wall, fresh | against the default run |\n|---|---|---|\n");
   for (const Variant& variant : variants) {
     std::string options;
     for (const std::string& option : variant.options) options += option + " ";
@@ -279,12 +292,15 @@ int main(int argc, char** argv) {
                 1e6 * wall / (count * 112));
   }
 
-  std::printf("\n| d88unpack under strace -c -f | system calls per file besides reading the image | "
-              "image reads and seeks per MiB | calls made about once per file or more |\n|---|---|---|---|\n");
+  std::printf(
+      "\n| d88unpack under strace -c -f | system calls per file besides reading the image | "
+      "image reads and seeks per MiB | calls made about once per file or more "
+      "|\n|---|---|---|---|\n");
   const double imageMiB = workload.image.size() / kMiB;
   freshFolder(out);
   reportSyscalls("fresh", countSyscalls(tool.argv, out, dir / "strace-fresh.txt"), files, imageMiB);
-  reportSyscalls("overwrite", countSyscalls(tool.argv, out, dir / "strace-again.txt"), files, imageMiB);
+  reportSyscalls("overwrite", countSyscalls(tool.argv, out, dir / "strace-again.txt"), files,
+                 imageMiB);
   fs::remove_all(out);
   return 0;
 }

@@ -25,8 +25,9 @@ constexpr int kImages = 64;
 
 // A shell loop that runs `command` (with $n the disk's two digits) for every disk.
 std::vector<std::string> everyDisk(const std::string& command) {
-  return {"sh", "-c", "for n in $(seq -w 1 " + std::to_string(kImages) + "); do " + command +
-                          " || exit 1; done"};
+  return {
+      "sh", "-c",
+      "for n in $(seq -w 1 " + std::to_string(kImages) + "); do " + command + " || exit 1; done"};
 }
 
 std::string quoted(const fs::path& path) { return "'" + path.string() + "'"; }
@@ -57,7 +58,8 @@ int main(int argc, char** argv) {
     bench::writeBytes(disks / (std::string(number) + ".fdi"), fdi.data(), fdi.size());
     bench::writeBytes(disks / (std::string(number) + ".img"), raw.data(), raw.size());
   }
-  std::printf("\ncontainers: %d disks of 1.44 MiB, each as D88, FDI and headerless files\n", kImages);
+  std::printf("\ncontainers: %d disks of 1.44 MiB, each as D88, FDI and headerless files\n",
+              kImages);
   const fs::path out = work / "out";
 
   // -F fat from each container, one disk a run, into a folder a disk.
@@ -70,14 +72,17 @@ int main(int argc, char** argv) {
   const std::map<std::string, fixture::Bytes> fromFdi = [&] {
     std::map<std::string, fixture::Bytes> files;
     for (const auto& item : fs::recursive_directory_iterator(out)) {
-      if (item.is_regular_file()) files[fs::relative(item.path(), out).string()] = fixture::readFile(item.path());
+      if (item.is_regular_file())
+        files[fs::relative(item.path(), out).string()] = fixture::readFile(item.path());
     }
     return files;
   }();
   std::size_t expectedFiles = 0;
-  for (const bench::OutputFile& file : workload.files) expectedFiles += file.name.back() == '/' ? 0 : 1;
+  for (const bench::OutputFile& file : workload.files)
+    expectedFiles += file.name.back() == '/' ? 0 : 1;
   if (fromFdi.size() != expectedFiles) {
-    std::printf("output check failed: %zu files from FDI, %zu expected\n", fromFdi.size(), expectedFiles);
+    std::printf("output check failed: %zu files from FDI, %zu expected\n", fromFdi.size(),
+                expectedFiles);
     return 1;
   }
   std::printf("output check: -F fat wrote every file of the %d FDI files\n", kImages);
@@ -126,10 +131,11 @@ int main(int argc, char** argv) {
               static_cast<double>(all.size()) / (1024.0 * 1024.0));
   std::vector<bench::Contender> split = {
       {"d88unpack --split, 64 FDI files",
-       everyDisk(exe + " --split -C $n " + quoted(disks) + "/$n.fdi"), {}},
+       everyDisk(exe + " --split -C $n " + quoted(disks) + "/$n.fdi"),
+       {}},
       {"floor (mmap + writev)",
-       everyDisk("mkdir $n && " + quoted(BENCH_FLOOR_EXE) + " --no-times " + quoted(work / "split.bin") +
-                 " " + quoted(work) + "/$n.layout"),
+       everyDisk("mkdir $n && " + quoted(BENCH_FLOOR_EXE) + " --no-times " +
+                 quoted(work / "split.bin") + " " + quoted(work) + "/$n.layout"),
        {}},
   };
   bench::runRounds(split, rounds, out);

@@ -59,14 +59,15 @@ int main(int argc, char** argv) {
   bench::freshFolder(out);
   bench::run({D88UNPACK_EXE, "-F", "fat", "-s", image.string()}, out);
   if (!bench::sameFiles(workload.image, workload.files, out)) return 1;
-  std::printf("output check: d88unpack wrote every folder and file byte for byte, with its time\n\n");
+  std::printf(
+      "output check: d88unpack wrote every folder and file byte for byte, with its time\n\n");
 
   std::string mcopyAll = "export MTOOLSRC=/dev/null MTOOLS_SKIP_CHECK=1; ";
   for (std::size_t k = 0; k < workload.raws.size(); ++k) {
     char number[8];
     std::snprintf(number, sizeof number, "%02zu", k + 1);
-    mcopyAll += std::string("mkdir ") + number + " && mcopy -s -n -m -i '" + workload.raws[k].string() +
-                "' ::/ " + number + "/ && ";
+    mcopyAll += std::string("mkdir ") + number + " && mcopy -s -n -m -i '" +
+                workload.raws[k].string() + "' ::/ " + number + "/ && ";
   }
   mcopyAll += "true";
   struct Contender {

@@ -24,7 +24,7 @@ std::uint32_t u32(const fixture::Bytes& b, std::size_t at) {
 // sectors of its data in order, by their long names where they have one:
 // read here independently of d88unpack.
 struct Found {
-  std::string path;  // a folder's ends in a slash
+  std::string path;                                            // a folder's ends in a slash
   std::vector<std::pair<std::uint32_t, std::size_t>> sectors;  // logical sector, bytes used
   std::int64_t modified = -1;  // its date and time, in local time as DOS wrote it
 };
@@ -56,7 +56,8 @@ void walkRaw(const fixture::Bytes& raw, std::vector<Found>* found) {
   const auto chainSectors = [&](unsigned first) {
     std::vector<std::uint32_t> sectors;
     for (unsigned c = first; c >= 2 && c < 0xFF8; c = next(c)) {
-      for (unsigned k = 0; k < perCluster; ++k) sectors.push_back(dataStart + (c - 2) * perCluster + k);
+      for (unsigned k = 0; k < perCluster; ++k)
+        sectors.push_back(dataStart + (c - 2) * perCluster + k);
     }
     return sectors;
   };
@@ -96,7 +97,8 @@ void walkRaw(const fixture::Bytes& raw, std::vector<Found>* found) {
               const int offsets[] = {1, 3, 5, 7, 9, 14, 16, 18, 20, 22, 24, 28, 30};
               for (int k = 0; k < 13 && base + 13 <= units.size(); ++k) {
                 const unsigned unit = u16(raw, at + static_cast<std::size_t>(offsets[k]));
-                units[base + static_cast<std::size_t>(k)] = unit < 0x80 ? static_cast<char>(unit) : '\0';
+                units[base + static_cast<std::size_t>(k)] =
+                    unit < 0x80 ? static_cast<char>(unit) : '\0';
               }
               continue;
             }
@@ -106,10 +108,12 @@ void walkRaw(const fixture::Bytes& raw, std::vector<Found>* found) {
             }
             std::string name = longName(at);
             if (name.empty()) {
-              for (int k = 0; k < 8 && raw[at + k] != ' '; ++k) name += static_cast<char>(raw[at + k]);
+              for (int k = 0; k < 8 && raw[at + k] != ' '; ++k)
+                name += static_cast<char>(raw[at + k]);
               if (raw[at + 8] != ' ') {
                 name += '.';
-                for (int k = 8; k < 11 && raw[at + k] != ' '; ++k) name += static_cast<char>(raw[at + k]);
+                for (int k = 8; k < 11 && raw[at + k] != ' '; ++k)
+                  name += static_cast<char>(raw[at + k]);
               }
             }
             const unsigned first = u16(raw, at + 0x1A);
@@ -153,7 +157,8 @@ void fill(fixture::MtoolsVolume& volume, std::mt19937& random) {
     if (k % 3 == 0) {
       std::snprintf(name, sizeof name, "F%03d.BIN", k);
     } else {
-      std::snprintf(name, sizeof name, "File %03d with a%s long name.bin", k, k % 3 == 1 ? "" : " rather");
+      std::snprintf(name, sizeof name, "File %03d with a%s long name.bin", k,
+                    k % 3 == 1 ? "" : " rather");
     }
     const std::string path = folders[random() % 4] + std::string(name);
     if (k % 2 == 0) {

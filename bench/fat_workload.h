@@ -12,8 +12,8 @@
 namespace bench {
 
 struct FatWorkload {
-  fixture::Bytes image;                    ///< the whole D88 file
-  std::vector<std::filesystem::path> raws; ///< the raw image of each disk, as mtools made it
+  fixture::Bytes image;                     ///< the whole D88 file
+  std::vector<std::filesystem::path> raws;  ///< the raw image of each disk, as mtools made it
   /// Every folder (a name ending in a slash, no pieces) and file that
   /// d88unpack -F fat -s should write, parents first, paths below the
   /// destination ("01/Games and Saves/START.BAT"), each with its time but

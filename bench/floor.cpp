@@ -10,11 +10,11 @@
 // under a temporary name renamed over it; where the file system refuses
 // anonymous files, created under the temporary name (O_EXCL, 0600) and renamed.
 //
-// Usage: bench_floor [--no-times] [--safe] WORKLOAD.d88 LAYOUT   (run in the folder that gets the files)
-// Layout: per file, its NUL-terminated name, its 64-bit modification time (-1
-// for none), a 32-bit piece count, then per piece a 64-bit offset and a 32-bit
-// length, all in host byte order. A name that ends in a slash, with no pieces,
-// is a folder to make. --no-times sets no modification time, of files or folders.
+// Usage: bench_floor [--no-times] [--safe] WORKLOAD.d88 LAYOUT   (run in the folder that gets the
+// files) Layout: per file, its NUL-terminated name, its 64-bit modification time (-1 for none), a
+// 32-bit piece count, then per piece a 64-bit offset and a 32-bit length, all in host byte order. A
+// name that ends in a slash, with no pieces, is a folder to make. --no-times sets no modification
+// time, of files or folders.
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -103,7 +103,8 @@ int main(int argc, char** argv) {
   const int image = open(argv[argc - 2], O_RDONLY);
   const int layoutFd = open(argv[argc - 1], O_RDONLY);
   struct stat imageStat, layoutStat;
-  if (image < 0 || layoutFd < 0 || fstat(image, &imageStat) != 0 || fstat(layoutFd, &layoutStat) != 0) {
+  if (image < 0 || layoutFd < 0 || fstat(image, &imageStat) != 0 ||
+      fstat(layoutFd, &layoutStat) != 0) {
     std::perror("bench_floor");
     return 1;
   }
@@ -146,7 +147,8 @@ int main(int argc, char** argv) {
     char temporary[PATH_MAX];
     const int out = safe ? openSafely(name, temporary, sizeof temporary)
                          : open(name, O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const timespec when[2] = {{static_cast<time_t>(modified), 0}, {static_cast<time_t>(modified), 0}};
+    const timespec when[2] = {{static_cast<time_t>(modified), 0},
+                              {static_cast<time_t>(modified), 0}};
     // Gathered in batches of at most IOV_MAX pieces, the most one writev takes.
     bool wrote = out >= 0;
     for (std::uint32_t done = 0; wrote && done < count; done += IOV_MAX) {

@@ -56,7 +56,8 @@ constexpr int kMaxRecords = 65535;
 // C | H << 8 | R << 16 | N << 24 (factor 2654435761, top bits) sends to the
 // same few slots: the inverse of the factor times 0, 1, 2, ... None is in
 // `avoid`; with `n` (0 to 255), only those of that size code.
-std::vector<std::uint32_t> collidingIds(int count, const std::set<std::uint32_t>& avoid, int n = -1) {
+std::vector<std::uint32_t> collidingIds(int count, const std::set<std::uint32_t>& avoid,
+                                        int n = -1) {
   std::uint32_t inverse = 2654435761u;  // Newton's iteration: x = x (2 - a x) mod 2^32
   for (int k = 0; k < 5; ++k) inverse *= 2 - 2654435761u * inverse;
   std::vector<std::uint32_t> ids;
@@ -69,11 +70,13 @@ std::vector<std::uint32_t> collidingIds(int count, const std::set<std::uint32_t>
 
 fixture::Record junk(std::uint32_t id) {
   return fixture::record(static_cast<std::uint8_t>(id), static_cast<std::uint8_t>(id >> 8),
-                         static_cast<std::uint8_t>(id >> 16), static_cast<std::uint8_t>(id >> 24), {});
+                         static_cast<std::uint8_t>(id >> 16), static_cast<std::uint8_t>(id >> 24),
+                         {});
 }
 
 std::uint32_t idOf(const fixture::Record& r) {
-  return std::uint32_t{r.c} | std::uint32_t{r.h} << 8 | std::uint32_t{r.r} << 16 | std::uint32_t{r.n} << 24;
+  return std::uint32_t{r.c} | std::uint32_t{r.h} << 8 | std::uint32_t{r.r} << 16 |
+         std::uint32_t{r.n} << 24;
 }
 
 // Puts junk records with colliding IDs before the real ones of every track
@@ -97,7 +100,8 @@ void flood(fixture::Image* image) {
     const bool first = index == image->tracks.begin()->first;
     std::vector<fixture::Record> records;
     for (const std::uint32_t id : first ? firstIds : ids) records.push_back(junk(id));
-    records.insert(first ? records.begin() : records.end(), track.records.begin(), track.records.end());
+    records.insert(first ? records.begin() : records.end(), track.records.begin(),
+                   track.records.end());
     track.records = records;
   }
 }
@@ -111,7 +115,8 @@ void putEntry(Bytes& file, std::size_t image, int track, std::uint32_t entry) {
 
 std::uint32_t entryOf(const Bytes& file, std::size_t image, int track) {
   const std::size_t at = image + 0x20 + 4 * static_cast<std::size_t>(track);
-  return file[at] | file[at + 1] << 8 | file[at + 2] << 16 | static_cast<std::uint32_t>(file[at + 3]) << 24;
+  return file[at] | file[at + 1] << 8 | file[at + 2] << 16 |
+         static_cast<std::uint32_t>(file[at + 3]) << 24;
 }
 
 // A flat disk whose 112 files name the sectors of track 0: the even ones
@@ -137,10 +142,12 @@ fixture::Image floodedFlatTrack(std::size_t room, bool floodFirst = false) {
   std::vector<fixture::Record>& records = image.tracks[0].records;
   std::set<std::uint32_t> real;
   for (const fixture::Record& r : records) real.insert(idOf(r));
-  const int count = std::min<int>(kMaxRecords - 9, static_cast<int>((room - fixture::build({image}).size()) / 16));
+  const int count = std::min<int>(kMaxRecords - 9,
+                                  static_cast<int>((room - fixture::build({image}).size()) / 16));
   std::vector<fixture::Record> junkRecords;
   for (const std::uint32_t id : collidingIds(count, real)) junkRecords.push_back(junk(id));
-  records.insert(floodFirst ? records.begin() : records.end(), junkRecords.begin(), junkRecords.end());
+  records.insert(floodFirst ? records.begin() : records.end(), junkRecords.begin(),
+                 junkRecords.end());
   return image;
 }
 
@@ -185,8 +192,9 @@ Bytes sharedRun() {
 Bytes fatChains() {
   const fixture::Geometry geometry{40, 2, 8, 2};
   Bytes raw(40 * 2 * 8 * 512, 0);
-  const std::uint8_t boot[] = {0xEB, 0x3C, 0x90, 'B', 'E', 'N', 'C', 'H', ' ', ' ', ' ', 0x00, 0x02, 2, 1, 0, 2,
-                               112, 0, 0x80, 0x02, 0xFF, 1, 0, 8, 0, 2, 0};
+  const std::uint8_t boot[] = {0xEB, 0x3C, 0x90, 'B', 'E', 'N', 'C', 'H', ' ', ' ',
+                               ' ',  0x00, 0x02, 2,   1,   0,   2,   112, 0,   0x80,
+                               0x02, 0xFF, 1,    0,   8,   0,   2,   0};
   std::memcpy(raw.data(), boot, sizeof boot);
   raw[510] = 0x55, raw[511] = 0xAA;
   constexpr int kClusters = (640 - 1 - 2 - 7) / 2;
@@ -195,13 +203,16 @@ Bytes fatChains() {
     const auto set = [fat](int k, unsigned value) {
       std::uint8_t* at = fat + k * 3 / 2;
       if (k % 2 == 0) {
-        at[0] = static_cast<std::uint8_t>(value), at[1] = static_cast<std::uint8_t>((at[1] & 0xF0) | (value >> 8));
+        at[0] = static_cast<std::uint8_t>(value),
+        at[1] = static_cast<std::uint8_t>((at[1] & 0xF0) | (value >> 8));
       } else {
-        at[0] = static_cast<std::uint8_t>((at[0] & 0x0F) | (value << 4 & 0xF0)), at[1] = static_cast<std::uint8_t>(value >> 4);
+        at[0] = static_cast<std::uint8_t>((at[0] & 0x0F) | (value << 4 & 0xF0)),
+        at[1] = static_cast<std::uint8_t>(value >> 4);
       }
     };
     set(0, 0xFFF), set(1, 0xFFF);
-    for (int k = 2; k < kClusters + 2; ++k) set(k, k + 1 < kClusters + 2 ? static_cast<unsigned>(k + 1) : 0xFFF);
+    for (int k = 2; k < kClusters + 2; ++k)
+      set(k, k + 1 < kClusters + 2 ? static_cast<unsigned>(k + 1) : 0xFFF);
   }
   for (int e = 0; e < 112; ++e) {
     std::uint8_t* entry = raw.data() + 512 * 3 + 32 * e;
@@ -272,7 +283,8 @@ Bytes n88Keywords() {
 Bytes huChains() {
   fixture::HuDisk disk(fixture::kHu2D);
   fixture::HuFile file;
-  for (int k = fixture::kHu2D.systemClusters; k < fixture::kHu2D.clusters; ++k) file.clusters.push_back(k);
+  for (int k = fixture::kHu2D.systemClusters; k < fixture::kHu2D.clusters; ++k)
+    file.clusters.push_back(k);
   file.size = 0xFFFF;
   for (int slot = 0; slot < 60; ++slot) {
     char name[16];
@@ -292,7 +304,8 @@ Bytes hollowRaw() {
   fixture::Image image;
   for (int t = 0; t < 164; ++t) {
     for (int r = 1; r <= 255; ++r) {
-      image.tracks[t].records.push_back(fixture::record(static_cast<std::uint8_t>(t / 2), static_cast<std::uint8_t>(t % 2),
+      image.tracks[t].records.push_back(fixture::record(static_cast<std::uint8_t>(t / 2),
+                                                        static_cast<std::uint8_t>(t % 2),
                                                         static_cast<std::uint8_t>(r), 7, {}));
     }
   }
@@ -304,9 +317,11 @@ Bytes hollowRaw() {
 // track that runs to the run's end lists it 164 times.
 Bytes sectorStaircase() {
   fixture::Image image;
-  for (int k = 0; k < kMaxRecords; ++k) image.tracks[0].records.push_back(fixture::record(0, 0, 1, 2, {}));
+  for (int k = 0; k < kMaxRecords; ++k)
+    image.tracks[0].records.push_back(fixture::record(0, 0, 1, 2, {}));
   Bytes file = fixture::build({image});
-  for (int t = 1; t < 164; ++t) putEntry(file, 0, t, entryOf(file, 0, 0) + 16 * static_cast<std::uint32_t>(t));
+  for (int t = 1; t < 164; ++t)
+    putEntry(file, 0, t, entryOf(file, 0, 0) + 16 * static_cast<std::uint32_t>(t));
   return file;
 }
 
@@ -321,12 +336,12 @@ Bytes deepTree(int depth) {
 
 struct Outcome {
   double wall = 0;
-  bool stopped = false;        // ran past the limit
-  std::uint64_t written = 0;   // files, and standard output where it carries files
+  bool stopped = false;              // ran past the limit
+  std::uint64_t written = 0;         // files, and standard output where it carries files
   std::uint64_t standardOutput = 0;  // listing, or files with -O
   std::uint64_t standardError = 0;
   int status = -1;
-  std::string firstMessage;    // the first line on standard error
+  std::string firstMessage;  // the first line on standard error
 };
 
 // The bytes of the files below the folder `folder` (a descriptor, closed
@@ -364,8 +379,9 @@ std::uint64_t bytesBelow(const fs::path& folder, bool remove = false) {
 
 // Runs `args` in an empty `out`, its standard output into `stdoutPath`,
 // stopped after `limit` seconds, no file past kMaxOutput.
-Outcome runOnce(const std::vector<std::string>& args, const fs::path& out, const fs::path& stdoutPath,
-                const fs::path& stderrPath, double limit, bool carriesFiles) {
+Outcome runOnce(const std::vector<std::string>& args, const fs::path& out,
+                const fs::path& stdoutPath, const fs::path& stderrPath, double limit,
+                bool carriesFiles) {
   bytesBelow(out, true);  // emptied, however deep the last run wrote
   fs::create_directories(out);
   std::vector<char*> argv;
@@ -405,7 +421,8 @@ Outcome runOnce(const std::vector<std::string>& args, const fs::path& out, const
     char line[120] = "";
     if (std::fgets(line, sizeof line, messages) != nullptr) outcome.firstMessage = line;
     std::fclose(messages);
-    if (!outcome.firstMessage.empty() && outcome.firstMessage.back() == '\n') outcome.firstMessage.pop_back();
+    if (!outcome.firstMessage.empty() && outcome.firstMessage.back() == '\n')
+      outcome.firstMessage.pop_back();
   }
   return outcome;
 }
@@ -431,28 +448,54 @@ int main(int argc, char** argv) {
   fs::create_directories(dir);
 
   const std::vector<Input> inputs = {
-      {"index flood", indexFlood()},        {"re-walk", reWalk()},
-      {"64 images, one run", sharedRun()},  {"FAT chains, flooded", fatChains()},
-      {"N88-BASIC chains, flooded", n88Chains()}, {"Hu-BASIC chains, flooded", huChains()},
-      {"hollow --raw", hollowRaw()},        {"--sectors staircase", sectorStaircase()},
+      {"index flood", indexFlood()},
+      {"re-walk", reWalk()},
+      {"64 images, one run", sharedRun()},
+      {"FAT chains, flooded", fatChains()},
+      {"N88-BASIC chains, flooded", n88Chains()},
+      {"Hu-BASIC chains, flooded", huChains()},
+      {"hollow --raw", hollowRaw()},
+      {"--sectors staircase", sectorStaircase()},
       {"N88-BASIC keyword programs", n88Keywords()},
-      {"deep tree", deepTree(32)},          {"deep tree within PATH_MAX", deepTree(15)},
+      {"deep tree", deepTree(32)},
+      {"deep tree within PATH_MAX", deepTree(15)},
   };
   const std::vector<std::vector<std::string>> optionSets = {
-      {},        {"-l"},       {"-O"},          {"-s"},           {"--json", "-l"},
-      {"-F", "fat"},           {"-F", "n88basic"},               {"-F", "hubasic"},
-      {"-F", "auto"},          {"-F", "auto", "-O"},             {"--raw"},
-      {"--raw", "-O"},         {"--split"},     {"--sectors"},    {"--sectors", "--json"},
-      {"--fdi"},               {"--tracks"},    {"-F", "auto", "--text"},
-      {"-F", "auto", "--text", "-O"},  {"-L"},           {"-v"},           {"--json"},
-      {"-F", "auto", "-l"},    {"-F", "auto", "-L"},            {"-F", "auto", "-v"},
-      {"-F", "auto", "--json"},                {"-F", "auto", "--json", "-l"},
+      {},
+      {"-l"},
+      {"-O"},
+      {"-s"},
+      {"--json", "-l"},
+      {"-F", "fat"},
+      {"-F", "n88basic"},
+      {"-F", "hubasic"},
+      {"-F", "auto"},
+      {"-F", "auto", "-O"},
+      {"--raw"},
+      {"--raw", "-O"},
+      {"--split"},
+      {"--sectors"},
+      {"--sectors", "--json"},
+      {"--fdi"},
+      {"--tracks"},
+      {"-F", "auto", "--text"},
+      {"-F", "auto", "--text", "-O"},
+      {"-L"},
+      {"-v"},
+      {"--json"},
+      {"-F", "auto", "-l"},
+      {"-F", "auto", "-L"},
+      {"-F", "auto", "-v"},
+      {"-F", "auto", "--json"},
+      {"-F", "auto", "--json", "-l"},
       {"--tracks", "--json"},
   };
-  std::printf("%s, each run stopped after %.0f s and no file past %llu MiB\n\n", tool.c_str(), limit,
-              static_cast<unsigned long long>(kMaxOutput >> 20));
-  std::printf("| input | bytes | options | wall | written | written / input | stdout / input | stderr / input "
-              "| status | first message |\n");
+  std::printf("%s, each run stopped after %.0f s and no file past %llu MiB\n\n", tool.c_str(),
+              limit, static_cast<unsigned long long>(kMaxOutput >> 20));
+  std::printf(
+      "| input | bytes | options | wall | written | written / input | stdout / input | stderr / "
+      "input "
+      "| status | first message |\n");
   std::printf("|---|---|---|---|---|---|---|---|---|---|\n");
   struct Worst {
     double wall = 0, written = 0, listed = 0;  // listed: standard output and error but -O's files
@@ -472,29 +515,34 @@ int main(int argc, char** argv) {
       for (const std::string& word : options) shown += (shown.empty() ? "" : " ") + word;
       if (shown.empty()) shown = "(none)";
       const bool carriesFiles = std::find(options.begin(), options.end(), "-O") != options.end();
-      const Outcome o = runOnce(args, dir / "out", dir / "stdout", dir / "stderr", limit, carriesFiles);
+      const Outcome o =
+          runOnce(args, dir / "out", dir / "stdout", dir / "stderr", limit, carriesFiles);
       std::string message = o.firstMessage;
       if (message.size() > 40) message = message.substr(0, 40) + "...";
       for (char& c : message) c = c == '|' || static_cast<unsigned char>(c) >= 0x80 ? '?' : c;
-      std::printf("| %s | %zu | %s | %s%.3f s | %llu | %.2f | %.2f | %.2f | %d | %s |\n", input.name,
-                  input.bytes.size(), shown.c_str(), o.stopped ? "> " : "", o.wall,
+      std::printf("| %s | %zu | %s | %s%.3f s | %llu | %.2f | %.2f | %.2f | %d | %s |\n",
+                  input.name, input.bytes.size(), shown.c_str(), o.stopped ? "> " : "", o.wall,
                   static_cast<unsigned long long>(o.written), static_cast<double>(o.written) / size,
-                  static_cast<double>(o.standardOutput) / size, static_cast<double>(o.standardError) / size,
-                  o.status, message.c_str());
+                  static_cast<double>(o.standardOutput) / size,
+                  static_cast<double>(o.standardError) / size, o.status, message.c_str());
       std::fflush(stdout);
-      if (o.wall > worst[i].wall) worst[i].wall = o.wall, worst[i].wallBy = shown + (o.stopped ? " (stopped)" : "");
-      if (o.written / size > worst[i].written) worst[i].written = o.written / size, worst[i].writtenBy = shown;
+      if (o.wall > worst[i].wall)
+        worst[i].wall = o.wall, worst[i].wallBy = shown + (o.stopped ? " (stopped)" : "");
+      if (o.written / size > worst[i].written)
+        worst[i].written = o.written / size, worst[i].writtenBy = shown;
       const double listed =
           static_cast<double>((carriesFiles ? 0 : o.standardOutput) + o.standardError) / size;
       if (listed > worst[i].listed) worst[i].listed = listed, worst[i].listedBy = shown;
     }
   }
-  std::printf("\n| input | bytes | worst wall | by | worst written / input | by | worst listed / input | by |\n"
-              "|---|---|---|---|---|---|---|---|\n");
+  std::printf(
+      "\n| input | bytes | worst wall | by | worst written / input | by | worst listed / input | "
+      "by |\n"
+      "|---|---|---|---|---|---|---|---|\n");
   double wallOfAll = 0, writtenOfAll = 0, boundOfAll = 0;  // listed: its part of the bound
   for (std::size_t i = 0; i < inputs.size(); ++i) {
-    std::printf("| %s | %zu | %.3f s | %s | %.2f | %s | %.2f | %s |\n", inputs[i].name, inputs[i].bytes.size(),
-                worst[i].wall, worst[i].wallBy.c_str(), worst[i].written,
+    std::printf("| %s | %zu | %.3f s | %s | %.2f | %s | %.2f | %s |\n", inputs[i].name,
+                inputs[i].bytes.size(), worst[i].wall, worst[i].wallBy.c_str(), worst[i].written,
                 worst[i].writtenBy.empty() ? "-" : worst[i].writtenBy.c_str(), worst[i].listed,
                 worst[i].listedBy.empty() ? "-" : worst[i].listedBy.c_str());
     wallOfAll = std::max(wallOfAll, worst[i].wall);
@@ -502,9 +550,11 @@ int main(int argc, char** argv) {
     const double size = static_cast<double>(inputs[i].bytes.size());
     boundOfAll = std::max(boundOfAll, worst[i].listed * size / (32 * size + (1u << 20)));
   }
-  std::printf("\nworst of all: %.3f s (goal: 1 s), %.2f bytes written per byte read (goal: 2), listed and "
-              "reported %.4f of 32 times the bytes read and 1 MiB (goal: 1, the message of the cut besides)\n",
-              wallOfAll, writtenOfAll, boundOfAll);
+  std::printf(
+      "\nworst of all: %.3f s (goal: 1 s), %.2f bytes written per byte read (goal: 2), listed and "
+      "reported %.4f of 32 times the bytes read and 1 MiB (goal: 1, the message of the cut "
+      "besides)\n",
+      wallOfAll, writtenOfAll, boundOfAll);
   if (std::getenv("BENCH_KEEP") == nullptr) {
     bytesBelow(dir / "out", true);
     fs::remove_all(dir);

@@ -76,7 +76,8 @@ void printComparison(const std::vector<Contender>& contenders, int rounds) {
       const auto k = static_cast<std::size_t>(round);
       each.push_back(contenders[0].walls[k] / contenders[other].walls[k]);
     }
-    std::printf("| %s / %s | %.2f | %.2f |\n", contenders[0].name.c_str(), contenders[other].name.c_str(),
+    std::printf("| %s / %s | %.2f | %.2f |\n", contenders[0].name.c_str(),
+                contenders[other].name.c_str(),
                 median(contenders[0].walls) / median(contenders[other].walls), median(each));
   }
 }
@@ -85,8 +86,6 @@ void writeBytes(const fs::path& path, const std::uint8_t* data, std::size_t size
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
 }
-
-
 
 bool parseArguments(int argc, char** argv, int* rounds, std::filesystem::path* dir) {
   for (int k = 1; k < argc; ++k) {

@@ -33,8 +33,8 @@ WholeWorkload makeWholeWorkload() {
   std::vector<fixture::Image> images;
   for (int disk = 0; disk < kImages; ++disk) {
     const std::size_t size = std::size_t{80} * 2 * 16 * 256;
-    fixture::Image image =
-        fixture::imageFromRaw(fixture::pattern(size, static_cast<std::uint32_t>(disk + 1)), kGeometry);
+    fixture::Image image = fixture::imageFromRaw(
+        fixture::pattern(size, static_cast<std::uint32_t>(disk + 1)), kGeometry);
     // An interleave of 2, as many formatters wrote: 1, 9, 2, 10, ...
     for (auto& [index, track] : image.tracks) {
       std::vector<fixture::Record> interleaved;

@@ -95,7 +95,8 @@ bool sameFiles(const fixture::Bytes& image, const std::vector<OutputFile>& files
         std::printf("output check: no folder %s\n", file.name.c_str());
         return false;
       }
-      if (file.modified != -1 && (stat(path.c_str(), &status) != 0 || status.st_mtime != file.modified)) {
+      if (file.modified != -1 &&
+          (stat(path.c_str(), &status) != 0 || status.st_mtime != file.modified)) {
         std::printf("output check: folder %s has another modification time\n", file.name.c_str());
         return false;
       }
@@ -105,12 +106,14 @@ bool sameFiles(const fixture::Bytes& image, const std::vector<OutputFile>& files
       std::printf("output check: %s differs\n", file.name.c_str());
       return false;
     }
-    if (file.modified != -1 && (stat(path.c_str(), &status) != 0 || status.st_mtime != file.modified)) {
+    if (file.modified != -1 &&
+        (stat(path.c_str(), &status) != 0 || status.st_mtime != file.modified)) {
       std::printf("output check: %s has another modification time\n", file.name.c_str());
       return false;
     }
   }
-  if (seen != files.size()) std::printf("output check: %zu items instead of %zu\n", seen, files.size());
+  if (seen != files.size())
+    std::printf("output check: %zu items instead of %zu\n", seen, files.size());
   return seen == files.size();
 }
 

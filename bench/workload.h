@@ -19,14 +19,14 @@ struct Piece {
 
 struct OutputFile {
   std::string name;
-  std::vector<Piece> pieces;  ///< in file order; their lengths sum to the file size
+  std::vector<Piece> pieces;   ///< in file order; their lengths sum to the file size
   std::int64_t modified = -1;  ///< the modification time to set, in seconds since 1970; -1 for none
 };
 
 struct Workload {
-  fixture::Bytes image;                 ///< the whole D88 file
-  std::vector<std::size_t> imageEnds;   ///< byte length of the first 1, 2, ... images
-  std::vector<OutputFile> files;        ///< every file d88unpack should write, in order
+  fixture::Bytes image;                ///< the whole D88 file
+  std::vector<std::size_t> imageEnds;  ///< byte length of the first 1, 2, ... images
+  std::vector<OutputFile> files;       ///< every file d88unpack should write, in order
 };
 
 /// The workload for `images` disks, the same bytes for the same arguments.

@@ -43,8 +43,8 @@ int formatTrackShape(const TrackShape& track, char* text, int capacity) {
 }
 
 int formatGeometry(const DiskShape& disk, char* text, int capacity) {
-  int length = std::snprintf(text, static_cast<std::size_t>(capacity), "%dx%dx", disk.cylinders,
-                             disk.heads);
+  int length =
+      std::snprintf(text, static_cast<std::size_t>(capacity), "%dx%dx", disk.cylinders, disk.heads);
   if (length < 0 || length >= capacity) return 0;
   return length + formatTrackShape(disk.track, text + length, capacity - length);
 }

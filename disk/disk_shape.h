@@ -14,11 +14,11 @@ struct TrackShape {
 
 /// What the long listing says of a disk's geometry.
 struct DiskShape {
-  std::int32_t tracks;      ///< tracks present; 0 for a blank disk
+  std::int32_t tracks;  ///< tracks present; 0 for a blank disk
   std::int32_t cylinders;
-  std::int32_t heads;       ///< 1 or 2
-  TrackShape track;         ///< the shape most tracks have (the first met of equals)
-  TrackShape track0;        ///< track 0's shape; sectors 0 when it is absent
+  std::int32_t heads;  ///< 1 or 2
+  TrackShape track;    ///< the shape most tracks have (the first met of equals)
+  TrackShape track0;   ///< track 0's shape; sectors 0 when it is absent
 };
 
 /// Measures the current image from each track's first record: its record

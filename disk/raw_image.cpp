@@ -46,7 +46,8 @@ TrackSummary summarize(D88Image& reader, std::int32_t track, RawImage* raw) {
 // The shape of a track whose records are each R of a run once, of one size code.
 bool shapeOf(const TrackSummary& summary, RawTrackShape* shape) {
   if (summary.records == 0 || summary.duplicate || summary.mixed ||
-      summary.sizeCode > kMaxRawSizeCode || summary.highest - summary.lowest + 1 != summary.records) {
+      summary.sizeCode > kMaxRawSizeCode ||
+      summary.highest - summary.lowest + 1 != summary.records) {
     return false;
   }
   *shape = RawTrackShape{summary.records, summary.sizeCode, summary.lowest};
@@ -148,10 +149,9 @@ std::int32_t readRawImage(D88Image& reader, RawImage* raw, std::uint8_t* piece) 
       // The lacking side after the last track lies outside the table: zeros.
       const std::int32_t r = shape.firstSector + raw->sector;
       const std::int32_t length = index < d88::kTrackCount ? raw->dataLength[index][r] : 0;
-      const std::int32_t got =
-          length == 0 ? 0
-                      : reader.readImageBytes(raw->dataOffset[index][r], dest,
-                                              length < size ? length : size);
+      const std::int32_t got = length == 0 ? 0
+                                           : reader.readImageBytes(raw->dataOffset[index][r], dest,
+                                                                   length < size ? length : size);
       if (got < size) {
         std::memset(dest + got, 0, static_cast<std::size_t>(size - got));
         raw->damaged = true;

@@ -8,10 +8,10 @@
 
 /// What sets a record apart from those of a plain disk, as bits.
 enum SectorOddity : unsigned {
-  kForeignId = 1,     ///< its ID's cylinder or head is not those of the track it sits in
-  kOddLength = 2,     ///< its data length is not 128 << N
-  kDeletedMark = 4,   ///< its data carries a deleted-data mark
-  kErrorStatus = 8,   ///< the disk was read with an error status there
+  kForeignId = 1,    ///< its ID's cylinder or head is not those of the track it sits in
+  kOddLength = 2,    ///< its data length is not 128 << N
+  kDeletedMark = 4,  ///< its data carries a deleted-data mark
+  kErrorStatus = 8,  ///< the disk was read with an error status there
 };
 
 /// One record of the map.
@@ -19,16 +19,16 @@ struct MappedRecord {
   std::int32_t track;  ///< its track index (2 × C + H, or C on a one-sided disk kept at C)
   std::int32_t index;  ///< its place in the track, from 1
   D88Record record;
-  unsigned oddities;   ///< SectorOddity bits
+  unsigned oddities;  ///< SectorOddity bits
 };
 
 /// Where a walk through the map stands.
 struct SectorMapCursor {
-  std::int32_t track;   ///< the track being walked; 164 at the end
+  std::int32_t track;  ///< the track being walked; 164 at the end
   D88RecordWalk walk;
-  bool walking;         ///< `walk` walks `track`
-  bool oneSidedAtC;     ///< cylinder C sits at track index C, head 0
-  bool cut;             ///< a track was cut off by the file's end: the map lacks its rest
+  bool walking;      ///< `walk` walks `track`
+  bool oneSidedAtC;  ///< cylinder C sits at track index C, head 0
+  bool cut;          ///< a track was cut off by the file's end: the map lacks its rest
 };
 
 /// Starts the map of the current image.

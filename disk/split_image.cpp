@@ -29,7 +29,8 @@ void composeHeader(const D88Image& reader, const SplitImage& split, std::uint8_t
   header[d88::kMediaTypeOffset] = static_cast<std::uint8_t>(reader.mediaType());
   d88::write32le(header + d88::kDiskSizeOffset, split.bytes);
   for (int k = 0; k < d88::kTrackCount; ++k) {
-    d88::write32le(header + d88::kTrackTableOffset + k * d88::kTrackEntrySize, split.trackOffsets[k]);
+    d88::write32le(header + d88::kTrackTableOffset + k * d88::kTrackEntrySize,
+                   split.trackOffsets[k]);
   }
 }
 
@@ -80,8 +81,8 @@ std::int32_t readComposed(D88Image& reader, const SplitImage& split, SplitCursor
     const std::int32_t left = record.dataLength - done;
     const std::int32_t room = kPieceSize - total;
     const std::int32_t take = left < room ? left : room;
-    const std::int32_t got = reader.readImageBytes(record.dataOffset + static_cast<std::uint32_t>(done),
-                                                   piece + total, take);
+    const std::int32_t got = reader.readImageBytes(
+        record.dataOffset + static_cast<std::uint32_t>(done), piece + total, take);
     // The layout counted only bytes that are there; should the file shrink, zeros keep the size.
     if (got < take) std::memset(piece + total + got, 0, static_cast<std::size_t>(take - got));
     total += take;
@@ -123,11 +124,11 @@ SplitImage measureSplitImage(D88Image& reader, std::uint64_t fileSize) {
 
 std::int32_t readSplitImage(D88Image& reader, const SplitImage& split, SplitCursor* cursor,
                             std::uint8_t* piece) {
-  if (split.composed) return cursor->offset >= split.bytes ? 0 : readComposed(reader, split, cursor, piece);
+  if (split.composed)
+    return cursor->offset >= split.bytes ? 0 : readComposed(reader, split, cursor, piece);
   const std::uint32_t left = split.bytes - cursor->offset;
-  const std::int32_t wanted = left < static_cast<std::uint32_t>(kPieceSize)
-                                  ? static_cast<std::int32_t>(left)
-                                  : kPieceSize;
+  const std::int32_t wanted =
+      left < static_cast<std::uint32_t>(kPieceSize) ? static_cast<std::int32_t>(left) : kPieceSize;
   const std::int32_t got = reader.readImageBytes(cursor->offset, piece, wanted);
   if (cursor->offset == 0 && got >= d88::kDiskSizeOffset + 4) {
     d88::write32le(piece + d88::kDiskSizeOffset, split.bytes);

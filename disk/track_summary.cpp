@@ -11,10 +11,12 @@ void add(TrackSummary* summary, const MappedRecord& mapped) {
          (summary->groups[k].n != mapped.record.n || summary->groups[k].singleDensity != fm)) {
     ++k;
   }
-  if (k == summary->groupCount) summary->groups[summary->groupCount++] = TrackGroup{mapped.record.n, fm, 0};
+  if (k == summary->groupCount)
+    summary->groups[summary->groupCount++] = TrackGroup{mapped.record.n, fm, 0};
   ++summary->groups[k].records;
   ++summary->records;
-  for (int bit = 0; bit < 4; ++bit) summary->marks[bit] += static_cast<std::int32_t>(mapped.oddities >> bit & 1);
+  for (int bit = 0; bit < 4; ++bit)
+    summary->marks[bit] += static_cast<std::int32_t>(mapped.oddities >> bit & 1);
 }
 
 }  // namespace

@@ -28,7 +28,8 @@ inline std::vector<std::uint8_t> sector256(ReferenceReader& model, int track, in
   return bytes;
 }
 
-inline std::string trimmedName(const std::uint8_t* base, int baseSize, const std::uint8_t* ext, int extSize) {
+inline std::string trimmedName(const std::uint8_t* base, int baseSize, const std::uint8_t* ext,
+                               int extSize) {
   std::string name(reinterpret_cast<const char*>(base), static_cast<std::size_t>(baseSize));
   std::string extension(reinterpret_cast<const char*>(ext), static_cast<std::size_t>(extSize));
   name.erase(name.find_last_not_of(' ') + 1);
@@ -42,9 +43,13 @@ inline std::string trimmedName(const std::uint8_t* base, int baseSize, const std
 /// The files of the N88-BASIC volume on the model's current image; false when
 /// the image holds none. `media` is its header's media byte.
 inline bool n88BasicFiles(ReferenceReader& model, int media, ModelVolume* volume) {
-  struct Kind { int media, sides, spt, system, dir, spc, clusters; };
-  const Kind kinds[] = {{0x00, 2, 16, 37, 12, 8, 160}, {0x30, 1, 16, 18, 12, 8, 80},
-                        {0x10, 2, 16, 80, 12, 16, 160}, {0x20, 2, 26, 70, 22, 26, 154}};
+  struct Kind {
+    int media, sides, spt, system, dir, spc, clusters;
+  };
+  const Kind kinds[] = {{0x00, 2, 16, 37, 12, 8, 160},
+                        {0x30, 1, 16, 18, 12, 8, 80},
+                        {0x10, 2, 16, 80, 12, 16, 160},
+                        {0x20, 2, 26, 70, 22, 26, 154}};
   bool odd = false;
   std::uint8_t id[4];
   for (int t = 1; t < 164; t += 2) odd = odd || model.readTrackIds(t, id, 4) > 0;
@@ -62,20 +67,23 @@ inline bool n88BasicFiles(ReferenceReader& model, int media, ModelVolume* volume
       std::vector<std::uint8_t> fat;
       for (int copy = 0; copy < 3 && fat.empty(); ++copy) {
         std::vector<std::uint8_t> candidate(256, 0);
-        if (model.readSector(track, c, h, k.dir + 2 + copy, 1, candidate.data(), 256) < 256) continue;
+        if (model.readSector(track, c, h, k.dir + 2 + copy, 1, candidate.data(), 256) < 256)
+          continue;
         bool valid = true;
         for (int cl = 0; cl < k.clusters; ++cl) {
           const int v = candidate[static_cast<std::size_t>(cl)];
           if (cl / perTrack == k.system) {
             valid = valid && v == 0xFE;
           } else {
-            valid = valid && (v < k.clusters || (v > 0xC0 && v <= 0xC0 + k.spc) || v == 0xFE || v == 0xFF);
+            valid = valid &&
+                    (v < k.clusters || (v > 0xC0 && v <= 0xC0 + k.spc) || v == 0xFE || v == 0xFF);
           }
         }
         if (valid) fat = candidate;
       }
       if (fat.empty()) continue;
-      volume->bytes = static_cast<std::uint64_t>(k.clusters) * static_cast<std::uint64_t>(k.spc) * 256;
+      volume->bytes =
+          static_cast<std::uint64_t>(k.clusters) * static_cast<std::uint64_t>(k.spc) * 256;
       for (int r = 1; r <= k.dir; ++r) {
         const std::vector<std::uint8_t> sector = detail::sector256(model, track, c, h, r);
         for (int e = 0; e < 16; ++e) {
@@ -108,7 +116,9 @@ inline bool n88BasicFiles(ReferenceReader& model, int media, ModelVolume* volume
 /// The files of the Hu-BASIC volume on the model's current image; false when
 /// the image holds none. Folders are not files.
 inline bool huBasicFiles(ReferenceReader& model, int media, ModelVolume* volume) {
-  struct Kind { int media, spt, fat, fatSectors, dir, clusters, system; };
+  struct Kind {
+    int media, spt, fat, fatSectors, dir, clusters, system;
+  };
   const Kind kinds[] = {{0x00, 16, 14, 1, 16, 80, 2}, {0x20, 26, 28, 2, 32, 250, 3}};
   std::uint8_t ids[4 * 64];
   const std::int32_t listed = model.readTrackIds(0, ids, sizeof ids);
@@ -128,7 +138,8 @@ inline bool huBasicFiles(ReferenceReader& model, int media, ModelVolume* volume)
       for (int s = 0; s < k.fatSectors; ++s) {
         const int t = (k.fat + s) / k.spt;
         std::uint8_t probe[256];
-        whole = whole && model.readSector(t, t / 2, t % 2, (k.fat + s) % k.spt + 1, 1, probe, 256) == 256;
+        whole = whole &&
+                model.readSector(t, t / 2, t % 2, (k.fat + s) % k.spt + 1, 1, probe, 256) == 256;
         const auto sector = logical(k.fat + s);
         fat.insert(fat.end(), sector.begin(), sector.end());
       }
@@ -159,8 +170,8 @@ inline bool huBasicFiles(ReferenceReader& model, int media, ModelVolume* volume)
           const std::size_t size = raw[18] | raw[19] << 8;
           std::vector<std::uint8_t> bytes;
           std::vector<bool> met(256, false);
-          for (int cl = raw[30] + 128 * raw[31]; bytes.size() < size && cl < k.clusters &&
-                                                 !met[static_cast<std::size_t>(cl)];) {
+          for (int cl = raw[30] + 128 * raw[31];
+               bytes.size() < size && cl < k.clusters && !met[static_cast<std::size_t>(cl)];) {
             met[static_cast<std::size_t>(cl)] = true;
             int next = 0;
             const int kind = link(cl, &next);

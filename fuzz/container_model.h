@@ -16,17 +16,19 @@ using ModelBytes = std::vector<std::uint8_t>;
 
 /// The input as the model sees it.
 struct ModelDisk {
-  bool laid = false;       ///< a container other than D88: `d88` is its disk as D88
-  ModelBytes d88;          ///< the D88 bytes the D88 model reads (the input itself when not laid)
-  bool cut[164] = {};      ///< a laid track the file ends within
-  bool damaged = false;    ///< the container lacks sectors it holds
+  bool laid = false;     ///< a container other than D88: `d88` is its disk as D88
+  ModelBytes d88;        ///< the D88 bytes the D88 model reads (the input itself when not laid)
+  bool cut[164] = {};    ///< a laid track the file ends within
+  bool damaged = false;  ///< the container lacks sectors it holds
 };
 
 namespace model_detail {
 
 inline std::uint32_t u32(const ModelBytes& b, std::size_t at) {
   std::uint32_t v = 0;
-  for (int k = 3; k >= 0; --k) v = v << 8 | (at + static_cast<std::size_t>(k) < b.size() ? b[at + static_cast<std::size_t>(k)] : 0);
+  for (int k = 3; k >= 0; --k)
+    v = v << 8 |
+        (at + static_cast<std::size_t>(k) < b.size() ? b[at + static_cast<std::size_t>(k)] : 0);
   return v;
 }
 inline std::uint32_t u16(const ModelBytes& b, std::size_t at) {
@@ -79,8 +81,8 @@ inline void uniform(Disk& d, std::size_t size, std::uint64_t start, int cylinder
       d.present[t] = true;
       for (int r = 1; r <= count; ++r) {
         add(d, size, t,
-            Rec{static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(h), static_cast<std::uint8_t>(r),
-                static_cast<std::uint8_t>(n), 0, 0, 0, offset, 0},
+            Rec{static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(h),
+                static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(n), 0, 0, 0, offset, 0},
             128u << n);
         offset += 128u << n;
       }
@@ -94,7 +96,8 @@ inline void uniform(Disk& d, std::size_t size, std::uint64_t start, int cylinder
 inline bool plausibleD88(const ModelBytes& b) {
   if (b.size() < 688) return true;
   if (b[0x1A] != 0 && b[0x1A] != 0x10) return false;
-  if (b[0x1B] != 0x00 && b[0x1B] != 0x10 && b[0x1B] != 0x20 && b[0x1B] != 0x30 && b[0x1B] != 0x40) return false;
+  if (b[0x1B] != 0x00 && b[0x1B] != 0x10 && b[0x1B] != 0x20 && b[0x1B] != 0x30 && b[0x1B] != 0x40)
+    return false;
   const std::uint32_t diskSize = u32(b, 0x1C);
   if (diskSize < 672) return false;
   std::uint32_t first = 0, last = 0, next = diskSize;
@@ -110,8 +113,8 @@ inline bool plausibleD88(const ModelBytes& b) {
   bool any = false;
   for (int t = 0; t < 164; ++t) {
     const std::uint32_t entry = u32(b, 0x20 + 4 * static_cast<std::size_t>(t));
-    any = any || (entry != 0 && entry < diskSize && std::uint64_t{entry} + 16 <= b.size() && b[entry + 1] <= 1 &&
-                  b[entry + 3] <= 7);
+    any = any || (entry != 0 && entry < diskSize && std::uint64_t{entry} + 16 <= b.size() &&
+                  b[entry + 1] <= 1 && b[entry + 3] <= 7);
   }
   if (!any) return false;
   std::uint64_t at = first;
@@ -145,10 +148,16 @@ inline bool archiveSignature(const ModelBytes& b) {
     return b.size() >= at + length && std::memcmp(b.data() + at, text, length) == 0;
   };
   return starts(0, "PK\x03\x04", 4) || starts(0, "PK\x05\x06", 4) || starts(0, "PK\x07\x08", 4) ||
-         starts(0, "7z\xBC\xAF\x27\x1C", 6) || starts(0, "Rar!\x1A\x07", 6) || starts(0, "MSCF\0\0\0\0", 8) ||
-         starts(0, "\x1F\x8B\x08", 3) || starts(0, "\xFD" "7zXZ\0", 6) || starts(0, "\x28\xB5\x2F\xFD", 4) ||
-         starts(257, "ustar", 5) || (starts(0, "BZh", 3) && b.size() >= 4 && b[3] >= '1' && b[3] <= '9') ||
-         (b.size() >= 7 && b[2] == '-' && b[3] == 'l' && (b[4] == 'h' || b[4] == 'z') && b[6] == '-');
+         starts(0, "7z\xBC\xAF\x27\x1C", 6) || starts(0, "Rar!\x1A\x07", 6) ||
+         starts(0, "MSCF\0\0\0\0", 8) || starts(0, "\x1F\x8B\x08", 3) ||
+         starts(0,
+                "\xFD"
+                "7zXZ\0",
+                6) ||
+         starts(0, "\x28\xB5\x2F\xFD", 4) || starts(257, "ustar", 5) ||
+         (starts(0, "BZh", 3) && b.size() >= 4 && b[3] >= '1' && b[3] <= '9') ||
+         (b.size() >= 7 && b[2] == '-' && b[3] == 'l' && (b[4] == 'h' || b[4] == 'z') &&
+          b[6] == '-');
 }
 
 inline int codeOf(std::uint32_t bytes) {
@@ -166,7 +175,9 @@ inline ModelBytes compose(const Disk& d, const ModelBytes& input) {
   for (int t = 0; t < 164; ++t) {
     if (d.tracks[t].empty()) continue;
     const auto at = static_cast<std::uint32_t>(out.size());
-    for (int k = 0; k < 4; ++k) out[0x20 + 4 * static_cast<std::size_t>(t) + static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(at >> (8 * k));
+    for (int k = 0; k < 4; ++k)
+      out[0x20 + 4 * static_cast<std::size_t>(t) + static_cast<std::size_t>(k)] =
+          static_cast<std::uint8_t>(at >> (8 * k));
     for (const Rec& rec : d.tracks[t]) {
       std::uint8_t header[16] = {rec.c, rec.h, rec.r, rec.n};
       const std::size_t count = d.tracks[t].size();
@@ -183,7 +194,8 @@ inline ModelBytes compose(const Disk& d, const ModelBytes& input) {
     }
   }
   const auto total = static_cast<std::uint32_t>(out.size());
-  for (int k = 0; k < 4; ++k) out[0x1C + static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(total >> (8 * k));
+  for (int k = 0; k < 4; ++k)
+    out[0x1C + static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(total >> (8 * k));
   return out;
 }
 
@@ -207,7 +219,8 @@ inline ModelDisk modelDisk(const ModelBytes& input) {
     for (int t = 0; t < 163 && !stop; ++t) {
       std::uint64_t bytes = 0;
       for (int s = 0; s < 26; ++s) {
-        const std::size_t slot = 0x120 + (static_cast<std::size_t>(t) * 26 + static_cast<std::size_t>(s)) * 16;
+        const std::size_t slot =
+            0x120 + (static_cast<std::size_t>(t) * 26 + static_cast<std::size_t>(s)) * 16;
         if (slot + 16 > size) {
           d.damaged = true;
           stop = true;
@@ -234,11 +247,12 @@ inline ModelDisk modelDisk(const ModelBytes& input) {
     }
     d.protect = at(0x114) != 0;
     d.media = media(lastTrack / 2 + 1, at(0x115) == 1 ? 1 : 2, most);
-    for (int k = 0; k < 16 && at(0x10 + static_cast<std::size_t>(k)) != 0; ++k) d.name[k] = static_cast<char>(at(0x10 + static_cast<std::size_t>(k)));
-  } else if (size >= 32 && u32(input, 0) == 0 && u32(input, 8) >= 32 && codeOf(u32(input, 0x10)) >= 0 &&
-             codeOf(u32(input, 0x10)) <= 3 && u32(input, 0x18) >= 1 && u32(input, 0x18) <= 2 &&
-             u32(input, 0x14) >= 1 && u32(input, 0x14) <= 64 && u32(input, 0x1C) >= 1 &&
-             u32(input, 0x1C) <= 90 &&
+    for (int k = 0; k < 16 && at(0x10 + static_cast<std::size_t>(k)) != 0; ++k)
+      d.name[k] = static_cast<char>(at(0x10 + static_cast<std::size_t>(k)));
+  } else if (size >= 32 && u32(input, 0) == 0 && u32(input, 8) >= 32 &&
+             codeOf(u32(input, 0x10)) >= 0 && codeOf(u32(input, 0x10)) <= 3 &&
+             u32(input, 0x18) >= 1 && u32(input, 0x18) <= 2 && u32(input, 0x14) >= 1 &&
+             u32(input, 0x14) <= 64 && u32(input, 0x1C) >= 1 && u32(input, 0x1C) <= 90 &&
              u32(input, 0x0C) == static_cast<std::uint64_t>(u32(input, 0x10)) * u32(input, 0x14) *
                                      u32(input, 0x18) * u32(input, 0x1C) &&
              size <= std::uint64_t{u32(input, 8)} + u32(input, 0x0C)) {
@@ -259,28 +273,27 @@ inline ModelDisk modelDisk(const ModelBytes& input) {
     }
     bool present[164] = {};
     std::uint64_t tracks = 0;
-    for (int t = 0; t < 160; ++t) tracks += (present[t] = at(1 + static_cast<std::size_t>(t)) != 0) ? 1 : 0;
-    const std::uint64_t trackBytes = static_cast<std::uint64_t>(known[k].sectors) << (7 + known[k].code);
+    for (int t = 0; t < 160; ++t)
+      tracks += (present[t] = at(1 + static_cast<std::size_t>(t)) != 0) ? 1 : 0;
+    const std::uint64_t trackBytes = static_cast<std::uint64_t>(known[k].sectors)
+                                     << (7 + known[k].code);
     if (size != 256 + tracks * trackBytes) {  // not a disk image: read as D88 all the same
       result.d88 = input;
       return result;
     }
     laid = true;
-    uniform(d, size, 256, 80, 2, known[k].sectors, known[k].code, known[k].sectors, known[k].code, present);
+    uniform(d, size, 256, 80, 2, known[k].sectors, known[k].code, known[k].sectors, known[k].code,
+            present);
     d.media = media(known[k].cylinders, 2, trackBytes);
   } else if ((!plausibleD88(input) || pastReach(input)) && !archiveSignature(input)) {
     const struct {
       std::uint64_t bytes;
       int geometry[6], other[6];
     } sizes[] = {
-        {163840, {40, 1, 16, 1, 16, 1}, {}},
-        {327680, {40, 2, 16, 1, 16, 1}, {40, 2, 8, 2, 8, 2}},
-        {368640, {40, 2, 9, 2, 9, 2}, {}},
-        {655360, {80, 2, 16, 1, 16, 1}, {80, 2, 8, 2, 8, 2}},
-        {737280, {80, 2, 9, 2, 9, 2}, {}},
-        {1228800, {80, 2, 15, 2, 15, 2}, {}},
-        {1261568, {77, 2, 8, 3, 8, 3}, {}},
-        {1474560, {80, 2, 18, 2, 18, 2}, {}},
+        {163840, {40, 1, 16, 1, 16, 1}, {}},  {327680, {40, 2, 16, 1, 16, 1}, {40, 2, 8, 2, 8, 2}},
+        {368640, {40, 2, 9, 2, 9, 2}, {}},    {655360, {80, 2, 16, 1, 16, 1}, {80, 2, 8, 2, 8, 2}},
+        {737280, {80, 2, 9, 2, 9, 2}, {}},    {1228800, {80, 2, 15, 2, 15, 2}, {}},
+        {1261568, {77, 2, 8, 3, 8, 3}, {}},   {1474560, {80, 2, 18, 2, 18, 2}, {}},
         {1021696, {77, 2, 26, 1, 26, 0}, {}},
     };
     for (const auto& known : sizes) {

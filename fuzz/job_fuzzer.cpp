@@ -1,15 +1,13 @@
 // Fuzzes the whole job: the input is an image file, listed and extracted in a
 // private scratch folder, in the flat layout and as FAT, N88-BASIC, Hu-BASIC
-// and F-BASIC volumes, and as whole disks. After each input the harness checks that nothing appeared
-// outside the output folders, that only plain files appeared in the flat one,
-// each holding exactly the bytes the plain model of the reader delivers for
-// its entry (zeros where it delivers none), that only plain files and folders
-// appeared in the FAT one, that the N88-BASIC, Hu-BASIC and F-BASIC files are exactly
-// those a plain model of each layout reads from their chains, that each
-// single-disk file holds the image's own bytes, and that the
-// image is unchanged; then it empties them. The N88-BASIC and Hu-BASIC
-// volumes are written with --text too: each file as stored or as NAME.txt,
-// the listing of the model's bytes, within the budget of twice the input.
+// and F-BASIC volumes, and as whole disks. After each input the harness checks that nothing
+// appeared outside the output folders, that only plain files appeared in the flat one, each holding
+// exactly the bytes the plain model of the reader delivers for its entry (zeros where it delivers
+// none), that only plain files and folders appeared in the FAT one, that the N88-BASIC, Hu-BASIC
+// and F-BASIC files are exactly those a plain model of each layout reads from their chains, that
+// each single-disk file holds the image's own bytes, and that the image is unchanged; then it
+// empties them. The N88-BASIC and Hu-BASIC volumes are written with --text too: each file as stored
+// or as NAME.txt, the listing of the model's bytes, within the budget of twice the input.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -47,14 +45,14 @@ Job* job = nullptr;  // every input's, made once: its buffers are large
 fs::path root;       // holds only `work`
 fs::path work;       // holds only the image and `out`
 fs::path imagePath;
-fs::path out;        // the current folder of the job
-fs::path fatOut;     // where the job writes what it finds on FAT volumes
-fs::path n88Out;     // ... on N88-BASIC volumes
-fs::path huOut;      // ... on Hu-BASIC volumes
-fs::path fbOut;      // ... on F-BASIC volumes
-fs::path wholeOut;   // where the job writes whole disks: raw images and single-disk files
-fs::path n88TextOut; // ... N88-BASIC volumes with --text
-fs::path huTextOut;  // ... Hu-BASIC volumes with --text
+fs::path out;         // the current folder of the job
+fs::path fatOut;      // where the job writes what it finds on FAT volumes
+fs::path n88Out;      // ... on N88-BASIC volumes
+fs::path huOut;       // ... on Hu-BASIC volumes
+fs::path fbOut;       // ... on F-BASIC volumes
+fs::path wholeOut;    // where the job writes whole disks: raw images and single-disk files
+fs::path n88TextOut;  // ... N88-BASIC volumes with --text
+fs::path huTextOut;   // ... Hu-BASIC volumes with --text
 
 [[noreturn]] void fail(const std::string& what) {
   std::fprintf(stderr, "job fuzzer: %s\n", what.c_str());
@@ -131,11 +129,13 @@ void expectFiles(const fs::path& folder, Files expected, const char* layout) {
     return;
   }
   for (const auto& item : fs::directory_iterator(folder)) {
-    if (!item.is_regular_file() || item.is_symlink()) fail("not a plain file: " + item.path().string());
+    if (!item.is_regular_file() || item.is_symlink())
+      fail("not a plain file: " + item.path().string());
     const std::string name = item.path().filename().string();
     const auto wanted = expected.find(name);
     if (wanted == expected.end()) fail(std::string(layout) + ": unexpected file " + name);
-    if (readBack(item.path()) != wanted->second) fail(std::string(layout) + ": wrong bytes in " + name);
+    if (readBack(item.path()) != wanted->second)
+      fail(std::string(layout) + ": wrong bytes in " + name);
     expected.erase(wanted);
   }
   if (!expected.empty()) fail(std::string(layout) + ": missing file " + expected.begin()->first);
@@ -149,7 +149,8 @@ std::vector<std::uint8_t> listedAs(TextKind kind, const std::vector<std::uint8_t
   startText(&state, kind, false);
   std::vector<std::uint8_t> all;
   for (std::size_t at = 0; at < bytes.size(); at += kTextPieceSize) {
-    const std::size_t size = bytes.size() - at < kTextPieceSize ? bytes.size() - at : kTextPieceSize;
+    const std::size_t size =
+        bytes.size() - at < kTextPieceSize ? bytes.size() - at : kTextPieceSize;
     const int length = listText(&state, bytes.data() + at, static_cast<int>(size), text);
     all.insert(all.end(), text, text + length);
   }
@@ -164,8 +165,8 @@ std::vector<std::uint8_t> listedAs(TextKind kind, const std::vector<std::uint8_t
 // every entry's longest form fits in that, every file of `expected`; then
 // empties it. Any entry of a name may be the one written: the budget, which
 // counts text the model does not foresee, may stop a later one.
-void expectTextFiles(const fs::path& folder, const Entries& model, const Files& expected, TextKind program,
-                     std::size_t size, const char* layout) {
+void expectTextFiles(const fs::path& folder, const Entries& model, const Files& expected,
+                     TextKind program, std::size_t size, const char* layout) {
   if (!fs::exists(folder)) {
     if (!expected.empty()) fail(std::string(layout) + " --text: nothing written");
     return;
@@ -182,7 +183,8 @@ void expectTextFiles(const fs::path& folder, const Entries& model, const Files& 
   std::uint64_t written = 0;
   std::map<std::string, bool> found;
   for (const auto& item : fs::directory_iterator(folder)) {
-    if (!item.is_regular_file() || item.is_symlink()) fail("not a plain file: " + item.path().string());
+    if (!item.is_regular_file() || item.is_symlink())
+      fail("not a plain file: " + item.path().string());
     const std::string name = item.path().filename().string();
     const auto wanted = forms.find(name);
     if (wanted == forms.end()) fail(std::string(layout) + " --text: unexpected file " + name);
@@ -240,8 +242,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   OutputBudget budgets[10];
   const auto runWith = [&](int k) {
     budgets[k] = budgetFor(size);
-    return Extractor{Sink::files, false, imageFile(imagePath.c_str(), identityOf(imageFd)), nullptr,
-                     false, false, false, DiskNaming::number, false, &budgets[k], roomOf(*job)};
+    return Extractor{Sink::files,
+                     false,
+                     imageFile(imagePath.c_str(), identityOf(imageFd)),
+                     nullptr,
+                     false,
+                     false,
+                     false,
+                     DiskNaming::number,
+                     false,
+                     &budgets[k],
+                     roomOf(*job)};
   };
   const Extractor run = runWith(0), n88Run = runWith(2), huRun = runWith(3), rawRun = runWith(4),
                   splitRun = runWith(5), fbRun = runWith(6), fdiRun = runWith(7);
@@ -393,7 +404,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (splitSpent + length > 2 * size) continue;
     splitSpent += length;
     std::vector<std::uint8_t> bytes(data + start, data + start + length);
-    if (bytes.size() >= 0x20) d88::write32le(bytes.data() + 0x1C, static_cast<std::uint32_t>(length));
+    if (bytes.size() >= 0x20)
+      d88::write32le(bytes.data() + 0x1C, static_cast<std::uint32_t>(length));
     splitExpected[name] = bytes;
   }
   std::uint64_t rawBytes = 0, fdiBytes = 0;
@@ -401,7 +413,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   closeFolder(wholeFolder.handle);
   wholeFolder.handle = kNoFolder;
   for (const auto& item : fs::directory_iterator(wholeOut)) {
-    if (!item.is_regular_file() || item.is_symlink()) fail("not a plain file: " + item.path().string());
+    if (!item.is_regular_file() || item.is_symlink())
+      fail("not a plain file: " + item.path().string());
     const std::string name = item.path().filename().string();
     if (name.size() == 6 && name.compare(2, 4, ".img") == 0) {
       if (fs::file_size(item.path()) % 128 != 0) fail("raw image of part of a sector: " + name);
@@ -416,7 +429,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       const fs::path rawPath = wholeOut / (name.substr(0, 2) + ".img");
       if (!fs::exists(rawPath)) continue;
       const std::vector<std::uint8_t> raw = readBack(rawPath);
-      if (fdi.size() != 4096 + raw.size() || !std::equal(raw.begin(), raw.end(), fdi.begin() + 4096) ||
+      if (fdi.size() != 4096 + raw.size() ||
+          !std::equal(raw.begin(), raw.end(), fdi.begin() + 4096) ||
           d88::read32le(fdi.data() + 0x0C) != raw.size()) {
         fail("FDI file not its header and raw image: " + name);
       }
@@ -430,8 +444,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fs::remove_all(wholeOut);
   diskImage.open(nullptr);
 
-  for (OutputFolder* used : {&currentFolder, &fatFolder, &n88Folder, &huFolder, &fbFolder, &n88TextFolder,
-                             &huTextFolder}) {
+  for (OutputFolder* used : {&currentFolder, &fatFolder, &n88Folder, &huFolder, &fbFolder,
+                             &n88TextFolder, &huTextFolder}) {
     closeFolder(used->handle);
     used->handle = kNoFolder;
   }
@@ -453,7 +467,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (readBack(imagePath) != std::vector<std::uint8_t>(data, data + size)) fail("image changed");
   Files expected = expectedFiles(disk.d88, size);
   for (const auto& item : fs::directory_iterator(out)) {
-    if (!item.is_regular_file() || item.is_symlink()) fail("not a plain file: " + item.path().string());
+    if (!item.is_regular_file() || item.is_symlink())
+      fail("not a plain file: " + item.path().string());
     const std::string name = item.path().filename().string();
     const auto wanted = expected.find(name);
     if (wanted == expected.end()) fail("unexpected file " + name);

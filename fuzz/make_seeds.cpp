@@ -102,7 +102,8 @@ int main(int argc, char** argv) {
     // Long names: of one, two and three slots, non-ASCII, on a folder too.
     fixture::MtoolsVolume volume(folder + "/fat-long-names.raw", {4, 2, 9, 2});
     volume.makeFolder("Long Folder Name");
-    volume.write("Long Folder Name/Caf\xC3\xA9 d\xC3\xA9j\xC3\xA0 vu.txt", fixture::pattern(700, 15));
+    volume.write("Long Folder Name/Caf\xC3\xA9 d\xC3\xA9j\xC3\xA0 vu.txt",
+                 fixture::pattern(700, 15));
     volume.write("Twelve chars", fixture::pattern(300, 16));
     volume.write("Twenty-six characters long", fixture::pattern(1300, 17));
     volume.write("lower.txt", fixture::pattern(30, 18));
@@ -147,9 +148,10 @@ int main(int argc, char** argv) {
     fixture::FBasicDisk fm(high);
     fm.setId(high ? "SYS" : "S  ");
     Bytes frame(26, 0x11);  // 16 bytes loaded at 0x6000, run from 0x6000
-    const int bytes[][2] = {{0, 0x00}, {1, 0x00}, {2, 16},   {3, 0x60},  {4, 0x00},
+    const int bytes[][2] = {{0, 0x00},  {1, 0x00},  {2, 16},    {3, 0x60},  {4, 0x00},
                             {21, 0xFF}, {22, 0x00}, {23, 0x00}, {24, 0x60}, {25, 0x00}};
-    for (const auto& b : bytes) frame[static_cast<std::size_t>(b[0])] = static_cast<std::uint8_t>(b[1]);
+    for (const auto& b : bytes)
+      frame[static_cast<std::size_t>(b[0])] = static_cast<std::uint8_t>(b[1]);
     fm.addFile({"GAME", 2, false, 0, {0, 1}, 8, frame}, 1);
     fm.addFile({"frag", 1, true, 0x01, {6, 3, 2}, 3, {}}, 2);
     fm.setSlot(2, Bytes(32, 0xFF));
@@ -157,7 +159,8 @@ int main(int argc, char** argv) {
     fm.addFile({"LOOP", 0, false, 0, {7, 4}, 2, {}}, 4);
     fm.setFat(4, 7);
     fm.setSlot(5, Bytes{0x00, 'O', 'L', 'D'});
-    seed(high ? "fbasic-2d-high" : "fbasic-2d", fixture::build({onlyTracks(fm.image("FM7"), 0, 7, -1)}));
+    seed(high ? "fbasic-2d-high" : "fbasic-2d",
+         fixture::build({onlyTracks(fm.image("FM7"), 0, 7, -1)}));
   }
 
   fixture::Image odd;
@@ -206,7 +209,8 @@ int main(int argc, char** argv) {
     hu.addFile({"GAME", "BAS", 0x02, {2}, 1, static_cast<std::uint16_t>(huBytes.size())}, 1);
     hu.addFile({"README", "", 0x04, {3}, 1, static_cast<std::uint16_t>(text.size())}, 2);
     hu.addFile({"CUT", "BAS", 0x02, {4}, 1, 20}, 3);
-    for (const auto& [cluster, bytes] : {std::make_pair(2, huBytes), std::make_pair(3, text), std::make_pair(4, huBytes)}) {
+    for (const auto& [cluster, bytes] :
+         {std::make_pair(2, huBytes), std::make_pair(3, text), std::make_pair(4, huBytes)}) {
       std::copy(bytes.begin(), bytes.end(), hu.sector(16 * cluster).begin());
     }
     seed("hu-2d-programs", fixture::build({onlyTracks(hu.image("HU"), 0, 5, -1)}));
@@ -265,9 +269,11 @@ int main(int argc, char** argv) {
   fixture::Image flooded = floodDisk.image("FLOOD");
   std::vector<fixture::Record> floodRecords;
   for (int k = 0; k < 6000; ++k) {
-    floodRecords.push_back(fixture::record(static_cast<std::uint8_t>(k), static_cast<std::uint8_t>(k >> 8), 0xF0, 0, {}));
+    floodRecords.push_back(fixture::record(static_cast<std::uint8_t>(k),
+                                           static_cast<std::uint8_t>(k >> 8), 0xF0, 0, {}));
   }
-  flooded.tracks[0].records.insert(flooded.tracks[0].records.begin(), floodRecords.begin(), floodRecords.end());
+  flooded.tracks[0].records.insert(flooded.tracks[0].records.begin(), floodRecords.begin(),
+                                   floodRecords.end());
   seed("flooded-track", fixture::build({flooded}));
   fixture::Image stairs;
   stairs.tracks[0].records = floodRecords;
@@ -275,7 +281,8 @@ int main(int argc, char** argv) {
   const std::uint32_t first = 0x2B0;
   for (std::uint32_t t = 1; t < 164; ++t) {
     for (int b = 0; b < 4; ++b) {
-      staircase[0x20 + 4 * t + static_cast<std::uint32_t>(b)] = static_cast<std::uint8_t>((first + 16 * t) >> (8 * b));
+      staircase[0x20 + 4 * t + static_cast<std::uint32_t>(b)] =
+          static_cast<std::uint8_t>((first + 16 * t) >> (8 * b));
     }
   }
   seed("staircase", staircase);

@@ -7,10 +7,10 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstring>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -114,10 +114,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The image's own bytes, from where the input's tail says.
     const std::uint32_t from = static_cast<std::uint32_t>(tail(9) | tail(10) << 8) * 3;
     // A laid-out disk's bytes are the file's own.
-    const auto expectedBytes = [&](std::uint32_t offset, std::uint8_t* dest, std::int32_t capacity) {
+    const auto expectedBytes = [&](std::uint32_t offset, std::uint8_t* dest,
+                                   std::int32_t capacity) {
       if (!laid) return model.readImageBytes(offset, dest, capacity);
       if (index >= reader.imageCount() || offset >= size) return 0;
-      const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(capacity), size - offset);
+      const std::size_t n =
+          std::min<std::size_t>(static_cast<std::size_t>(capacity), size - offset);
       std::memcpy(dest, data + offset, n);
       return static_cast<std::int32_t>(n);
     };
@@ -129,8 +131,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(longCopied == expectedBytes(from, modelLongRun.data(), 70000), "long readImageBytes");
     check(std::equal(longRun.begin(), longRun.begin() + longCopied, modelLongRun.begin()),
           "long image bytes");
-    const std::int32_t got = reader.readSectors(runTrack, tail(6), tail(7) % 2, tail(8), runN,
-                                                run.data(), runLength);
+    const std::int32_t got =
+        reader.readSectors(runTrack, tail(6), tail(7) % 2, tail(8), runN, run.data(), runLength);
     check(got == model.readSectors(runTrack, tail(6), tail(7) % 2, tail(8), runN, modelRun.data(),
                                    runLength),
           "readSectors");
@@ -170,7 +172,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (index >= reader.imageCount() || !mountVolume(reader, system, false, &mounted)) continue;
       VolumeEntry entry;
       int entries = 0;
-      for (WalkStep step; (step = nextEntry(reader, mounted, &entry)) != WalkStep::end && entries < 5000;
+      for (WalkStep step;
+           (step = nextEntry(reader, mounted, &entry)) != WalkStep::end && entries < 5000;
            ++entries) {
         if (step != WalkStep::entry) continue;
         check(entry.depth >= 0 && entry.depth <= kMaxFolderDepth, "entry depth");

@@ -5,8 +5,8 @@
 // by call.
 #pragma once
 
-#include <cstdint>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -145,7 +145,8 @@ class ReferenceReader {
   }
 
   /// The current image's bytes from `offset` on, at most `capacity`, as far as the file goes.
-  std::int32_t readImageBytes(std::uint32_t offset, std::uint8_t* dest, std::int32_t capacity) const {
+  std::int32_t readImageBytes(std::uint32_t offset, std::uint8_t* dest,
+                              std::int32_t capacity) const {
     if (base_ < 0 || capacity <= 0) return 0;
     const std::int64_t from = base_ + offset;
     std::int64_t wanted = capacity;
@@ -194,9 +195,7 @@ class ReferenceReader {
     const auto p = static_cast<std::size_t>(pos);
     return bytes_[p] | bytes_[p + 1] << 8;
   }
-  std::uint32_t u32(std::int64_t pos) const {
-    return u16(pos) | u16(pos + 2) << 16;
-  }
+  std::uint32_t u32(std::int64_t pos) const { return u16(pos) | u16(pos + 2) << 16; }
   bool trackStart(std::int32_t track, std::int64_t* pos) const {
     if (base_ < 0 || track < 0 || track >= 164 || start_[track] < 0) return false;
     *pos = start_[track];

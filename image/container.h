@@ -17,11 +17,12 @@ enum class Container : std::uint8_t {
 /// What the reader found wrong with the container as a whole.
 enum class ContainerProblem : std::uint8_t {
   none,
-  cut,                ///< the file ends before the last sector its header (or geometry) holds
-  badSizeCode,        ///< an NFD slot has a size code above 7: it and the slots after it are unread
-  unknownMedia,       ///< a DIM media type whose geometry is unknown: no image (detail: the type)
-  longerThanGeometry, ///< a headerless file longer than the geometry given: its part is read
-  cylindersPastTheLast,  ///< an FDI file of more than 82 cylinders: those past the 82nd are not read
+  cut,           ///< the file ends before the last sector its header (or geometry) holds
+  badSizeCode,   ///< an NFD slot has a size code above 7: it and the slots after it are unread
+  unknownMedia,  ///< a DIM media type whose geometry is unknown: no image (detail: the type)
+  longerThanGeometry,    ///< a headerless file longer than the geometry given: its part is read
+  cylindersPastTheLast,  ///< an FDI file of more than 82 cylinders: those past the 82nd are not
+                         ///< read
 };
 
 /// A known archive or compressed file, told by its signature: no disk image,

@@ -33,14 +33,16 @@ Claim detectFdi(const Probe& probe, Detection* found) {
 Claim detectDim(const Probe& probe, Detection* found) {
   if (!probe.forced && !dim::isDim(probe.head, probe.got)) return Claim::next;
   switch (dim::dimShape(probe.head, probe.fileSize, probe.anySize)) {
-    case dim::DimLayout::laidOut: break;
+    case dim::DimLayout::laidOut:
+      break;
     case dim::DimLayout::unknownMedia:
       // No image: its sectors cannot be placed.
       found->problem = ContainerProblem::unknownMedia;
       found->unreadMedia = probe.head[dim::kMediaOffset];
       found->noImage = true;
       break;
-    case dim::DimLayout::wrongSize: return Claim::refused;
+    case dim::DimLayout::wrongSize:
+      return Claim::refused;
   }
   return Claim::taken;
 }
@@ -98,7 +100,8 @@ const ContainerRow kContainers[] = {
     {Container::raw, "raw", "headerless", detectRaw, layOutRaw},
 };
 
-const std::int32_t kContainerCount = static_cast<std::int32_t>(sizeof kContainers / sizeof kContainers[0]);
+const std::int32_t kContainerCount =
+    static_cast<std::int32_t>(sizeof kContainers / sizeof kContainers[0]);
 
 const ContainerRow* rowOf(Container container) {
   for (const ContainerRow& row : kContainers) {
@@ -109,7 +112,8 @@ const ContainerRow* rowOf(Container container) {
 
 bool headerlessGeometry(const std::uint8_t* head, std::uint64_t fileSize, const DiskGeometry* given,
                         laid::Geometry* geometry) {
-  return given != nullptr ? raw::geometryGiven(*given, geometry) : raw::geometryBySize(fileSize, head, geometry);
+  return given != nullptr ? raw::geometryGiven(*given, geometry)
+                          : raw::geometryBySize(fileSize, head, geometry);
 }
 
 Detection detect(const Probe& probe, Container forced) {

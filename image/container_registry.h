@@ -17,12 +17,12 @@ struct Probe {
   const std::uint8_t* head;  ///< the file's first laid::kHeadBytes bytes, zeros past its end
   std::int32_t got;          ///< of them, those the file has
   std::uint64_t fileSize;
-  ByteSource file;           ///< any byte of the file
-  bool forced;               ///< the user forced the row's container: content does not decide
-  bool anySize;              ///< a forced DIM file: its size is not checked
-  bool rawKnown;             ///< a headerless geometry is known (by size or as given)
-  laid::Geometry raw;        ///< that geometry
-  bool geometryGiven;        ///< the user gave it
+  ByteSource file;     ///< any byte of the file
+  bool forced;         ///< the user forced the row's container: content does not decide
+  bool anySize;        ///< a forced DIM file: its size is not checked
+  bool rawKnown;       ///< a headerless geometry is known (by size or as given)
+  laid::Geometry raw;  ///< that geometry
+  bool geometryGiven;  ///< the user gave it
 };
 
 /// A row's verdict on a file.

@@ -2,9 +2,9 @@
 //
 //   file         = image, image, ...         (each image starts where the last one ends)
 //   image        = header (688 bytes), track data ...
-//   header       = name[16] ... protect[0x1A] media[0x1B] diskSize[0x1C, 4] trackTable[0x20, 164 x 4]
-//   track data   = record, record, ...        (at image start + track-table entry)
-//   record       = C H R N count[2] density deleted status ... dataLength[0x0E, 2],
+//   header       = name[16] ... protect[0x1A] media[0x1B] diskSize[0x1C, 4] trackTable[0x20, 164 x
+//   4] track data   = record, record, ...        (at image start + track-table entry) record = C H
+//   R N count[2] density deleted status ... dataLength[0x0E, 2],
 //                  then dataLength bytes
 #pragma once
 

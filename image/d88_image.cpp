@@ -43,7 +43,9 @@ std::int32_t D88Image::imageCount() const { return face().imageCount(); }
 
 bool D88Image::selectImage(std::int32_t index) { return face().selectImage(index); }
 
-void D88Image::setSectorRange(std::int32_t first, std::int32_t last) { face().setSectorRange(first, last); }
+void D88Image::setSectorRange(std::int32_t first, std::int32_t last) {
+  face().setSectorRange(first, last);
+}
 
 const char* D88Image::diskName() const { return face().diskName(); }
 
@@ -55,13 +57,15 @@ std::int32_t D88Image::imageOffset() const { return face().imageOffset(); }
 
 std::uint32_t D88Image::diskSize() const { return face().diskSize(); }
 
-std::int32_t D88Image::readSector(std::int32_t track, std::int32_t c, std::int32_t h, std::int32_t r,
-                                  std::int32_t n, std::uint8_t* dest, std::int32_t capacity) {
+std::int32_t D88Image::readSector(std::int32_t track, std::int32_t c, std::int32_t h,
+                                  std::int32_t r, std::int32_t n, std::uint8_t* dest,
+                                  std::int32_t capacity) {
   return face().readSector(track, c, h, r, n, dest, capacity);
 }
 
-std::int32_t D88Image::readSectors(std::int32_t track, std::int32_t c, std::int32_t h, std::int32_t r,
-                                   std::int32_t n, std::uint8_t* dest, std::int32_t length) {
+std::int32_t D88Image::readSectors(std::int32_t track, std::int32_t c, std::int32_t h,
+                                   std::int32_t r, std::int32_t n, std::uint8_t* dest,
+                                   std::int32_t length) {
   return face().readSectors(track, c, h, r, n, dest, length);
 }
 
@@ -75,12 +79,17 @@ bool D88Image::startRecordWalk(std::int32_t track, D88RecordWalk* walk) const {
   return face().startRecordWalk(track, walk);
 }
 
-bool D88Image::nextRecord(D88RecordWalk* walk, D88Record* record) { return face().nextRecord(walk, record); }
+bool D88Image::nextRecord(D88RecordWalk* walk, D88Record* record) {
+  return face().nextRecord(walk, record);
+}
 
-std::int32_t D88Image::readImageBytes(std::uint32_t offset, std::uint8_t* dest, std::int32_t capacity) {
+std::int32_t D88Image::readImageBytes(std::uint32_t offset, std::uint8_t* dest,
+                                      std::int32_t capacity) {
   return face().readImageBytes(offset, dest, capacity);
 }
 
-std::uint32_t D88Image::trackTableEntry(std::int32_t track) const { return face().trackTableEntry(track); }
+std::uint32_t D88Image::trackTableEntry(std::int32_t track) const {
+  return face().trackTableEntry(track);
+}
 
 std::uint64_t D88Image::recordsWalked() const { return face().recordsWalked(); }

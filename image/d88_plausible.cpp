@@ -28,7 +28,8 @@ bool firstImagePlausible(const ByteSource& file) {
     return true;  // an empty container
   }
   const std::uint8_t protect = header[d88::kWriteProtectOffset];
-  if ((protect != 0 && protect != d88::kWriteProtected) || !knownMedia(header[d88::kMediaTypeOffset])) {
+  if ((protect != 0 && protect != d88::kWriteProtected) ||
+      !knownMedia(header[d88::kMediaTypeOffset])) {
     return false;
   }
   const std::uint32_t diskSize = d88::read32le(header + d88::kDiskSizeOffset);
@@ -38,7 +39,8 @@ bool firstImagePlausible(const ByteSource& file) {
   // header, within the disk size and not before the one above it.
   std::uint32_t first = 0, last = 0, next = diskSize;
   for (int track = 0; track < d88::kTrackCount; ++track) {
-    const std::uint32_t at = d88::kTrackTableOffset + static_cast<std::uint32_t>(track) * d88::kTrackEntrySize;
+    const std::uint32_t at =
+        d88::kTrackTableOffset + static_cast<std::uint32_t>(track) * d88::kTrackEntrySize;
     if (first != 0 && at >= first) break;
     const std::uint32_t entry = d88::read32le(header + at);
     if (entry == 0) continue;
@@ -65,7 +67,8 @@ bool firstImagePlausible(const ByteSource& file) {
   std::int64_t offset = first;
   for (int k = 0; k == 0 || k < count; ++k) {
     std::uint8_t id[d88::kSectorHeaderSize];
-    if (offset + d88::kSectorHeaderSize > std::int64_t{next}) return k > 0;  // none before the next track
+    if (offset + d88::kSectorHeaderSize > std::int64_t{next})
+      return k > 0;                                         // none before the next track
     if (readAt(offset, id, sizeof id) != sizeof id) break;  // the file ends within the track
     const std::uint16_t records = d88::read16le(id + d88::kRecordCountOffset);
     if (records == 0 || (k > 0 && records != count)) return false;
@@ -81,7 +84,8 @@ bool firstImagePastReach(const std::uint8_t* head, std::uint64_t fileSize) {
   // More than twice the file: no D88 file cut short claims so much.
   if (diskSize > 2 * fileSize) return true;
   for (int track = 0; track < d88::kTrackCount; ++track) {
-    if (d88::read32le(head + d88::kTrackTableOffset + track * d88::kTrackEntrySize) != 0) return false;
+    if (d88::read32le(head + d88::kTrackTableOffset + track * d88::kTrackEntrySize) != 0)
+      return false;
   }
   return true;
 }

@@ -15,7 +15,8 @@ bool isFdi(const std::uint8_t* head, std::uint64_t fileSize) {
   const std::uint32_t heads = read32le(head + kHeadsOffset);
   const std::uint32_t cylinders = read32le(head + kCylindersOffset);
   if (read32le(head) != 0 || headerSize < kFieldsSize) return false;
-  if (sectorSize != 128 && sectorSize != 256 && sectorSize != 512 && sectorSize != 1024) return false;
+  if (sectorSize != 128 && sectorSize != 256 && sectorSize != 512 && sectorSize != 1024)
+    return false;
   if (heads < 1 || heads > 2 || sectors < 1 || sectors > kMaxSectors || cylinders < 1 ||
       cylinders > kMaxCylinders) {
     return false;

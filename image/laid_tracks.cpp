@@ -14,11 +14,13 @@ const Record* findRecord(const Layout& layout, std::int32_t track, std::int32_t 
   return nullptr;
 }
 
-std::int32_t trackIds(const Layout& layout, std::int32_t track, std::uint8_t* dest, std::int32_t capacity) {
+std::int32_t trackIds(const Layout& layout, std::int32_t track, std::uint8_t* dest,
+                      std::int32_t capacity) {
   if (track < 0 || track >= d88::kTrackCount) return 0;
   const Track& t = layout.tracks[track];
   std::int32_t total = 0;
-  for (std::int32_t k = t.first; k < t.first + t.count && capacity - total >= d88::kSectorIdSize; ++k) {
+  for (std::int32_t k = t.first; k < t.first + t.count && capacity - total >= d88::kSectorIdSize;
+       ++k) {
     const Record& record = layout.records[k];
     dest[total] = record.c;
     dest[total + 1] = record.h;
@@ -87,15 +89,21 @@ void layOutUniform(Layout* layout, std::uint64_t dataStart, std::uint64_t fileSi
       const std::uint32_t size = std::uint32_t{128} << code;
       layout->tracks[track] = Track{layout->recordCount, 0, true, false};
       for (std::int32_t r = 1; r <= count; ++r, offset += size) {
-        const Record record{offset < end ? static_cast<std::uint32_t>(offset) : 0xFFFFFFFFu, 0,
-                            static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(h),
-                            static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(code),
-                            0, 0, 0};
+        const Record record{offset < end ? static_cast<std::uint32_t>(offset) : 0xFFFFFFFFu,
+                            0,
+                            static_cast<std::uint8_t>(c),
+                            static_cast<std::uint8_t>(h),
+                            static_cast<std::uint8_t>(r),
+                            static_cast<std::uint8_t>(code),
+                            0,
+                            0,
+                            0};
         addRecord(layout, track, record, size, end);
       }
     }
   }
-  layout->mediaType = mediaByteOf(cylinders, heads, static_cast<std::uint32_t>(sectors) << (7 + sizeCode));
+  layout->mediaType =
+      mediaByteOf(cylinders, heads, static_cast<std::uint32_t>(sectors) << (7 + sizeCode));
   layout->bytes = static_cast<std::uint32_t>(offset < end ? offset : end);
 }
 

@@ -53,7 +53,7 @@ struct Layout {
   Track tracks[d88::kTrackCount];
   Record records[d88::kTrackCount * kMaxTrackRecords];
   std::int32_t recordCount;
-  std::uint32_t bytes;   ///< bytes of the file that the disk spans (header included)
+  std::uint32_t bytes;  ///< bytes of the file that the disk spans (header included)
   std::int32_t mediaType;
   bool writeProtected;
   char name[d88::kDiskNameSize + 1];
@@ -68,7 +68,8 @@ const Record* findRecord(const Layout& layout, std::int32_t track, std::int32_t 
 /// Writes the ID (C, H, R, N) of each record of track `track`, in track
 /// order, to `dest`, 4 bytes each, as many as fit in `capacity`. Returns the
 /// bytes written; 0 for a track out of range.
-std::int32_t trackIds(const Layout& layout, std::int32_t track, std::uint8_t* dest, std::int32_t capacity);
+std::int32_t trackIds(const Layout& layout, std::int32_t track, std::uint8_t* dest,
+                      std::int32_t capacity);
 
 /// Empties `layout`: no track, no record, no problem.
 void clear(Layout* layout);

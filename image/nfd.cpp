@@ -44,15 +44,16 @@ void layOutNfd(const std::uint8_t* head, std::uint64_t fileSize, laid::Layout* l
         break;
       }
       const std::uint32_t size = std::uint32_t{128} << s[kN];
-      const laid::Record record{offset < end ? static_cast<std::uint32_t>(offset) : 0xFFFFFFFFu,
-                                0,
-                                s[kC],
-                                s[kH],
-                                s[kR],
-                                s[kN],
-                                static_cast<std::uint8_t>(s[kMfm] != 0 ? 0x00 : d88::kSingleDensity),
-                                static_cast<std::uint8_t>(s[kDdam] != 0 ? d88::kDeletedData : 0),
-                                static_cast<std::uint8_t>(s[kStatus] != 0 ? 0xB0 : 0)};
+      const laid::Record record{
+          offset < end ? static_cast<std::uint32_t>(offset) : 0xFFFFFFFFu,
+          0,
+          s[kC],
+          s[kH],
+          s[kR],
+          s[kN],
+          static_cast<std::uint8_t>(s[kMfm] != 0 ? 0x00 : d88::kSingleDensity),
+          static_cast<std::uint8_t>(s[kDdam] != 0 ? d88::kDeletedData : 0),
+          static_cast<std::uint8_t>(s[kStatus] != 0 ? 0xB0 : 0)};
       laid::addRecord(layout, track, record, size, end);
       offset += size;
       bytes += size;

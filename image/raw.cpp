@@ -48,7 +48,8 @@ bool geometryBySize(std::uint64_t fileSize, const std::uint8_t* boot, RawLayout*
 }
 
 bool geometryGiven(const DiskGeometry& given, RawLayout* geometry) {
-  const std::int32_t code = given.sectorSize > 0 ? laid::sizeCodeOf(static_cast<std::uint32_t>(given.sectorSize)) : -1;
+  const std::int32_t code =
+      given.sectorSize > 0 ? laid::sizeCodeOf(static_cast<std::uint32_t>(given.sectorSize)) : -1;
   if (given.cylinders < 1 || given.cylinders > 82 || given.heads < 1 || given.heads > 2 ||
       given.sectors < 1 || given.sectors > laid::kMaxTrackRecords || code < 0) {
     return false;
@@ -58,9 +59,12 @@ bool geometryGiven(const DiskGeometry& given, RawLayout* geometry) {
 }
 
 std::uint64_t bytesOf(const RawLayout& g) {
-  const std::uint64_t track0 = static_cast<std::uint64_t>(g.track0Sectors) << (7 + g.track0SizeCode);
+  const std::uint64_t track0 = static_cast<std::uint64_t>(g.track0Sectors)
+                               << (7 + g.track0SizeCode);
   const std::uint64_t track = static_cast<std::uint64_t>(g.sectors) << (7 + g.sizeCode);
-  return track0 + (static_cast<std::uint64_t>(g.cylinders) * static_cast<std::uint64_t>(g.heads) - 1) * track;
+  return track0 +
+         (static_cast<std::uint64_t>(g.cylinders) * static_cast<std::uint64_t>(g.heads) - 1) *
+             track;
 }
 
 void layOutRaw(const RawLayout& g, std::uint64_t fileSize, laid::Layout* layout) {

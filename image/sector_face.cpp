@@ -38,9 +38,10 @@ bool isSeekableFile(std::FILE* file) {
 
 }  // namespace
 
-const SectorFace::Store SectorFace::kD88Store = {d88Present, d88Find, d88TrackIds, d88StartWalk, d88Next};
-const SectorFace::Store SectorFace::kLaidOutStore = {laidPresent, laidFind, laidTrackIds, laidStartWalk,
-                                                     laidNext};
+const SectorFace::Store SectorFace::kD88Store = {d88Present, d88Find, d88TrackIds, d88StartWalk,
+                                                 d88Next};
+const SectorFace::Store SectorFace::kLaidOutStore = {laidPresent, laidFind, laidTrackIds,
+                                                     laidStartWalk, laidNext};
 
 SectorFace::SectorFace()
     : file_(nullptr),
@@ -304,7 +305,7 @@ bool SectorFace::loadChunk(std::int32_t chunk) {
   const std::int64_t start = std::int64_t{chunk} * kChunkSize;
   const bool inImage = diskSize_ > 0 && start + kChunkSize > baseOffset_ &&
                        start < std::int64_t{baseOffset_} + diskSize_;
-  readAhead_ = inImage ? kMaxReadAhead
+  readAhead_ = inImage  ? kMaxReadAhead
                : onward ? (2 * readAhead_ < kMaxReadAhead ? 2 * readAhead_ : kMaxReadAhead)
                         : 1;
   // The chunks after it that are not cached yet, as far as the slots go on.
@@ -323,7 +324,7 @@ bool SectorFace::loadChunk(std::int32_t chunk) {
   // Chunks past the file's end are cached too, empty: they are not read again.
   for (std::int32_t k = 0; k < count; ++k) {
     const std::size_t before = static_cast<std::size_t>(k) * kChunkSize;
-    const std::size_t length = got <= before                ? 0
+    const std::size_t length = got <= before               ? 0
                                : got - before < kChunkSize ? got - before
                                                            : kChunkSize;
     cachedChunk_[slot + k] = chunk + k;
@@ -347,8 +348,8 @@ bool SectorFace::trackStart(std::int32_t track, std::int64_t* start) const {
 }
 
 std::int32_t SectorFace::readSector(std::int32_t track, std::int32_t c, std::int32_t h,
-                                  std::int32_t r, std::int32_t n, std::uint8_t* dest,
-                                  std::int32_t capacity) {
+                                    std::int32_t r, std::int32_t n, std::uint8_t* dest,
+                                    std::int32_t capacity) {
   Place place{0, 0, false, 0};
   copiedByLastRead_ = capacity > 0 && store_->find(*this, track, c, h, r, n, &place)
                           ? copyPlace(place, dest, capacity)
@@ -359,7 +360,8 @@ std::int32_t SectorFace::readSector(std::int32_t track, std::int32_t c, std::int
 // Only bytes that really came from the file are counted; a fill gives its
 // byte for the record's whole length.
 std::int32_t SectorFace::copyPlace(const Place& place, std::uint8_t* dest, std::int32_t capacity) {
-  const std::size_t wanted = capacity < place.length ? static_cast<std::size_t>(capacity) : place.length;
+  const std::size_t wanted =
+      capacity < place.length ? static_cast<std::size_t>(capacity) : place.length;
   if (place.fill) {
     std::memset(dest, place.fillByte, wanted);
     return static_cast<std::int32_t>(wanted);
@@ -378,7 +380,8 @@ bool SectorFace::findInIndex(std::int32_t track, std::int32_t c, std::int32_t h,
   if (!trackStart(track, &start)) return false;
   // No record holds an ID outside 0 to 255.
   if ((c | h | r | n) & ~0xFF) return false;
-  const std::uint64_t id = static_cast<std::uint64_t>(c) << 24 | static_cast<std::uint64_t>(h) << 16 |
+  const std::uint64_t id = static_cast<std::uint64_t>(c) << 24 |
+                           static_cast<std::uint64_t>(h) << 16 |
                            static_cast<std::uint64_t>(r) << 8 | static_cast<std::uint64_t>(n);
   const std::uint64_t* begin = keys_ + firstKey_[track];
   const std::uint64_t* end = begin + keyCount_[track];
@@ -395,8 +398,8 @@ bool SectorFace::findInIndex(std::int32_t track, std::int32_t c, std::int32_t h,
 }
 
 std::int32_t SectorFace::readSectors(std::int32_t track, std::int32_t c, std::int32_t h,
-                                   std::int32_t r, std::int32_t n, std::uint8_t* dest,
-                                   std::int32_t length) {
+                                     std::int32_t r, std::int32_t n, std::uint8_t* dest,
+                                     std::int32_t length) {
   // No record carries a size code outside 0 to 255, so no such run can start;
   // above 23 the nominal length exceeds any 32-bit length and one step takes all.
   copiedByLastRead_ = 0;  // from here on it tells of this run
@@ -427,7 +430,7 @@ std::int32_t SectorFace::readSectors(std::int32_t track, std::int32_t c, std::in
 }
 
 std::int32_t SectorFace::readTrackIds(std::int32_t track, std::uint8_t* dest,
-                                    std::int32_t capacity) {
+                                      std::int32_t capacity) {
   return store_->trackIds(*this, track, dest, capacity);
 }
 
@@ -436,7 +439,8 @@ std::int32_t SectorFace::d88TrackIds(SectorFace& face, std::int32_t track, std::
   return face.indexTrackIds(track, dest, capacity);
 }
 
-std::int32_t SectorFace::indexTrackIds(std::int32_t track, std::uint8_t* dest, std::int32_t capacity) {
+std::int32_t SectorFace::indexTrackIds(std::int32_t track, std::uint8_t* dest,
+                                       std::int32_t capacity) {
   std::int64_t next = 0;
   if (!trackStart(track, &next)) return 0;
   const std::int64_t bound = headerBound(next);
@@ -493,7 +497,8 @@ bool SectorFace::nextIndexRecord(D88RecordWalk* walk, D88Record* record) {
   record->deleted = header[d88::kDeletedOffset];
   record->status = header[d88::kStatusOffset];
   record->dataLength = read16le(header + d88::kDataLengthOffset);
-  record->dataOffset = static_cast<std::uint32_t>(walk->next + d88::kSectorHeaderSize - baseOffset_);
+  record->dataOffset =
+      static_cast<std::uint32_t>(walk->next + d88::kSectorHeaderSize - baseOffset_);
   ++walk->index;
   // As the sector lookups walk a track: the record whose count equals its
   // place ends it, and so does a count of 0; no track holds more records
@@ -507,7 +512,7 @@ bool SectorFace::nextIndexRecord(D88RecordWalk* walk, D88Record* record) {
 }
 
 std::int32_t SectorFace::readImageBytes(std::uint32_t offset, std::uint8_t* dest,
-                                      std::int32_t capacity) {
+                                        std::int32_t capacity) {
   if (baseOffset_ < 0 || capacity <= 0) return 0;
   const std::int64_t from = std::int64_t{baseOffset_} + offset;
   if (from > kMaxOffset) return 0;
@@ -557,10 +562,17 @@ void SectorFace::detectContainer() {
   // whatever the content says.
   const Container forced = geometryGiven_ ? Container::raw : forced_;
   dimAnySize_ = forced == Container::dim;
-  registry::Probe probe{head_, got, fileSize_, ByteSource{readFile, this}, forced != Container::none,
-                        dimAnySize_, false, laid::Geometry{}, geometryGiven_};
-  probe.rawKnown = registry::headerlessGeometry(head_, fileSize_, geometryGiven_ ? &geometry_ : nullptr,
-                                                &probe.raw);
+  registry::Probe probe{head_,
+                        got,
+                        fileSize_,
+                        ByteSource{readFile, this},
+                        forced != Container::none,
+                        dimAnySize_,
+                        false,
+                        laid::Geometry{},
+                        geometryGiven_};
+  probe.rawKnown = registry::headerlessGeometry(head_, fileSize_,
+                                                geometryGiven_ ? &geometry_ : nullptr, &probe.raw);
   const registry::Detection found = registry::detect(probe, forced);
   container_ = found.container;
   problem_ = found.problem;
@@ -629,11 +641,15 @@ bool SectorFace::laidNext(SectorFace& face, D88RecordWalk* walk, D88Record* reco
   const laid::Record& laidRecord = face.layout_.records[t.first + place];
   ++walk->index;
   ++walk->next;
-  *record = D88Record{laidRecord.c,       laidRecord.h,
-                      laidRecord.r,       laidRecord.n,
+  *record = D88Record{laidRecord.c,
+                      laidRecord.h,
+                      laidRecord.r,
+                      laidRecord.n,
                       static_cast<std::uint16_t>(t.count),
-                      laidRecord.density, laidRecord.deleted,
-                      laidRecord.status,  laidRecord.length,
+                      laidRecord.density,
+                      laidRecord.deleted,
+                      laidRecord.status,
+                      laidRecord.length,
                       laidRecord.dataOffset};
   return true;
 }

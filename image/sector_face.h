@@ -29,7 +29,8 @@ class SectorFace {
   std::int32_t unreadMediaType() const { return unreadMedia_; }
   bool storesD88() const { return baseOffset_ >= 0 && store_ == &kD88Store; }
   bool imageDamaged() const {
-    return store_ == &kLaidOutStore && baseOffset_ >= 0 && layout_.problem != ContainerProblem::none;
+    return store_ == &kLaidOutStore && baseOffset_ >= 0 &&
+           layout_.problem != ContainerProblem::none;
   }
   bool trackPresent(std::int32_t track) const;
   std::int32_t imageCount() const { return imageCount_; }
@@ -53,7 +54,6 @@ class SectorFace {
     return diskSize_ == 0 || track < 0 || track >= d88::kTrackCount ? 0 : trackTable_[track];
   }
   std::uint64_t recordsWalked() const { return recordsWalked_; }
-
 
  private:
   // A walk ends at the latest at record index count - 1, and counts are 16-bit.
@@ -83,9 +83,10 @@ class SectorFace {
   // container. The face's calls go to the current image's store.
   struct Store {
     bool (*present)(const SectorFace& face, std::int32_t track);
-    bool (*find)(SectorFace& face, std::int32_t track, std::int32_t c, std::int32_t h, std::int32_t r,
-                 std::int32_t n, Place* place);
-    std::int32_t (*trackIds)(SectorFace& face, std::int32_t track, std::uint8_t* dest, std::int32_t capacity);
+    bool (*find)(SectorFace& face, std::int32_t track, std::int32_t c, std::int32_t h,
+                 std::int32_t r, std::int32_t n, Place* place);
+    std::int32_t (*trackIds)(SectorFace& face, std::int32_t track, std::uint8_t* dest,
+                             std::int32_t capacity);
     bool (*startWalk)(const SectorFace& face, std::int32_t track, D88RecordWalk* walk);
     bool (*next)(SectorFace& face, D88RecordWalk* walk, D88Record* record);
   };
@@ -105,8 +106,8 @@ class SectorFace {
                                    std::int32_t capacity);
   static bool laidStartWalk(const SectorFace& face, std::int32_t track, D88RecordWalk* walk);
   static bool laidNext(SectorFace& face, D88RecordWalk* walk, D88Record* record);
-  bool findInIndex(std::int32_t track, std::int32_t c, std::int32_t h, std::int32_t r, std::int32_t n,
-                   Place* place);
+  bool findInIndex(std::int32_t track, std::int32_t c, std::int32_t h, std::int32_t r,
+                   std::int32_t n, Place* place);
   std::int32_t indexTrackIds(std::int32_t track, std::uint8_t* dest, std::int32_t capacity);
   bool nextIndexRecord(D88RecordWalk* walk, D88Record* record);
   std::int32_t copyPlace(const Place& place, std::uint8_t* dest, std::int32_t capacity);
@@ -166,7 +167,7 @@ class SectorFace {
   DiskGeometry geometry_;
   Container forced_;  // the container the next file is taken for; none: by content
   Archive archive_;
-  bool dimAnySize_;  // the open file was forced to DIM: its size is not checked
+  bool dimAnySize_;             // the open file was forced to DIM: its size is not checked
   laid::Geometry rawGeometry_;  // a headerless file's, settled at open
   std::uint64_t fileSize_;
   // The current image's store: the laid-out tracks when it is layout_'s (the

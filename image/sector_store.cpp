@@ -40,7 +40,8 @@ void clearStore(SectorStore* store, const char* name, std::uint8_t mediaType, bo
 }
 
 bool loadStore(SectorStore* store, D88Image& reader) {
-  clearStore(store, reader.diskName(), static_cast<std::uint8_t>(reader.mediaType() < 0 ? 0 : reader.mediaType()),
+  clearStore(store, reader.diskName(),
+             static_cast<std::uint8_t>(reader.mediaType() < 0 ? 0 : reader.mediaType()),
              reader.writeProtected());
   for (std::int32_t track = 0; track < d88::kTrackCount; ++track) {
     D88RecordWalk walk;
@@ -49,13 +50,20 @@ bool loadStore(SectorStore* store, D88Image& reader) {
       if (store->recordCount == kMaxRecords) return false;
       std::uint32_t at = 0;
       if (!reserve(store, record.dataLength, &at)) return false;
-      const std::int32_t got = reader.readImageBytes(record.dataOffset, store->data + at, record.dataLength);
+      const std::int32_t got =
+          reader.readImageBytes(record.dataOffset, store->data + at, record.dataLength);
       // A record the file cuts keeps the bytes the file holds of it.
       const auto length = static_cast<std::uint16_t>(got);
       store->dataUsed = at + length;
       store->records[store->recordCount++] =
-          StoredRecord{track, RecordId{record.c, record.h, record.r, record.n},
-                       RecordMarks{record.density, record.deleted, record.status}, length, false, 0, at, length};
+          StoredRecord{track,
+                       RecordId{record.c, record.h, record.r, record.n},
+                       RecordMarks{record.density, record.deleted, record.status},
+                       length,
+                       false,
+                       0,
+                       at,
+                       length};
     }
   }
   return true;
@@ -91,8 +99,8 @@ StoreResult dropRecord(SectorStore* store, std::int32_t track, RecordId id) {
   return StoreResult::done;
 }
 
-StoreResult writeSector(SectorStore* store, std::int32_t track, RecordId id, const std::uint8_t* bytes,
-                        std::uint16_t length) {
+StoreResult writeSector(SectorStore* store, std::int32_t track, RecordId id,
+                        const std::uint8_t* bytes, std::uint16_t length) {
   if (track < 0 || track >= d88::kTrackCount) return StoreResult::badTrack;
   const std::int32_t at = findIndex(*store, track, id);
   if (at < 0) return StoreResult::noSuchRecord;

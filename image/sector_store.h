@@ -14,8 +14,8 @@ class D88Image;
 
 namespace store {
 
-constexpr std::int32_t kMaxRecords = 1 << 14;       ///< records of all tracks together
-constexpr std::uint32_t kDataBytes = 4u << 20;      ///< bytes of the records' own data, all together
+constexpr std::int32_t kMaxRecords = 1 << 14;   ///< records of all tracks together
+constexpr std::uint32_t kDataBytes = 4u << 20;  ///< bytes of the records' own data, all together
 
 /// A record's ID and marks, in D88's encoding.
 struct RecordId {
@@ -36,8 +36,8 @@ struct StoredRecord {
   std::uint16_t length;  ///< bytes of data
   bool fill;             ///< its data is `fillByte` throughout, not its own
   std::uint8_t fillByte;
-  std::uint32_t data;    ///< where its own data starts in SectorStore::data
-  std::uint32_t room;    ///< bytes reserved there for it
+  std::uint32_t data;  ///< where its own data starts in SectorStore::data
+  std::uint32_t room;  ///< bytes reserved there for it
 };
 
 struct SectorStore {
@@ -77,8 +77,8 @@ StoreResult dropRecord(SectorStore* store, std::int32_t track, RecordId id);
 
 /// Sets the data of the first record of track `track` with ID `id` to
 /// `length` bytes of `bytes`.
-StoreResult writeSector(SectorStore* store, std::int32_t track, RecordId id, const std::uint8_t* bytes,
-                        std::uint16_t length);
+StoreResult writeSector(SectorStore* store, std::int32_t track, RecordId id,
+                        const std::uint8_t* bytes, std::uint16_t length);
 
 /// The first record of track `track` with ID `id`; null for none.
 const StoredRecord* findStored(const SectorStore& store, std::int32_t track, RecordId id);

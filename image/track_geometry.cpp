@@ -23,7 +23,8 @@ TrackSides measureTrackSides(D88Image& reader, D88Record* first, bool* held) {
   return sides;
 }
 
-bool placeRawTracks(const bool* present, const bool* side1, std::int32_t last, RawPlacement* placement) {
+bool placeRawTracks(const bool* present, const bool* side1, std::int32_t last,
+                    RawPlacement* placement) {
   bool oddPresent = false;
   for (std::int32_t track = 1; track <= last; track += 2) oddPresent = oddPresent || present[track];
   // No odd index: a one-sided disk at 2 × C. Else every index to the last, on

@@ -24,7 +24,8 @@ struct TrackSides {
   std::int32_t last;    ///< the last of them; -1 for none
   bool oddTracks;       ///< a track at an odd index holds a record
   bool oneSidedAtC;     ///< oddTracks, and every first record is head 0 at its index as cylinder
-  std::int32_t heads;      ///< 2 when odd tracks hold records and the disk is not one-sided at C, else 1
+  std::int32_t
+      heads;  ///< 2 when odd tracks hold records and the disk is not one-sided at C, else 1
   std::int32_t cylinders;  ///< last + 1 one-sided at C, else last / 2 + 1; 0 for none
 };
 
@@ -46,7 +47,8 @@ struct RawPlacement {
 /// when an odd track has a record naming head 1 or above (the last side 1
 /// then counts as lacking when the tracks end on side 0). False for a gap
 /// in the indices stepped through.
-bool placeRawTracks(const bool* present, const bool* side1, std::int32_t last, RawPlacement* placement);
+bool placeRawTracks(const bool* present, const bool* side1, std::int32_t last,
+                    RawPlacement* placement);
 
 /// A track's shape as the vote counts it: tracks of equal shapes vote alike.
 struct TrackShapeKey {

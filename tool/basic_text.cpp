@@ -31,9 +31,9 @@ constexpr std::uint8_t kN88LineNumber = 0x0E;  // + 16 bits
 constexpr std::uint8_t kN88Byte = 0x0F;        // + 8 bits: 10 to 255
 constexpr std::uint8_t kN88Zero = 0x11;        // 0x11 to 0x1A: the digits
 constexpr std::uint8_t kN88Nine = 0x1A;
-constexpr std::uint8_t kN88Integer = 0x1C;     // + 16 bits, signed
-constexpr std::uint8_t kN88Single = 0x1D;      // + 4 bytes
-constexpr std::uint8_t kN88Double = 0x1F;      // + 8 bytes
+constexpr std::uint8_t kN88Integer = 0x1C;  // + 16 bits, signed
+constexpr std::uint8_t kN88Single = 0x1D;   // + 4 bytes
+constexpr std::uint8_t kN88Double = 0x1F;   // + 8 bytes
 constexpr std::uint8_t kN88Data = 0x84;
 constexpr std::uint8_t kN88Remark = 0x8F;
 constexpr std::uint8_t kN88Else = 0x9F;
@@ -82,11 +82,16 @@ int operandBytes(BasicDialect dialect, std::uint8_t byte) {
       case kN88Hex:
       case kN88Address:
       case kN88LineNumber:
-      case kN88Integer: return 2;
-      case kN88Byte: return 1;
-      case kN88Single: return 4;
-      case kN88Double: return 8;
-      default: return 0;
+      case kN88Integer:
+        return 2;
+      case kN88Byte:
+        return 1;
+      case kN88Single:
+        return 4;
+      case kN88Double:
+        return 8;
+      default:
+        return 0;
     }
   }
   switch (byte) {
@@ -94,10 +99,14 @@ int operandBytes(BasicDialect dialect, std::uint8_t byte) {
     case kHuOctal:
     case kHuBinary:
     case kHuHex:
-    case kHuInteger: return 2;
-    case kHuSingle: return 5;
-    case kHuDouble: return 8;
-    default: return 0;
+    case kHuInteger:
+      return 2;
+    case kHuSingle:
+      return 5;
+    case kHuDouble:
+      return 8;
+    default:
+      return 0;
   }
 }
 
@@ -105,13 +114,13 @@ int operandBytes(BasicDialect dialect, std::uint8_t byte) {
 // mode and -u, and its text. Sixteen bytes, copied whole: the listing may
 // write up to kTextOverrun bytes past its text.
 enum ByteKind : std::uint8_t {
-  kSame,      // its text, the mode unchanged
-  kSwitch,    // its text, then the mode `next`
-  kCodeColon, // code's colon: `:'`, `:ELSE` and `:REM` are told by the bytes after
-  kDataEnd,   // DATA's colon: code again, where the colon is listed
-  kConstant,  // a constant's prefix, `next` bytes of operand after it
-  kLead,      // a two-byte token's lead
-  kStop,      // N88-BASIC's 0x00, the line's end: the slow path's
+  kSame,       // its text, the mode unchanged
+  kSwitch,     // its text, then the mode `next`
+  kCodeColon,  // code's colon: `:'`, `:ELSE` and `:REM` are told by the bytes after
+  kDataEnd,    // DATA's colon: code again, where the colon is listed
+  kConstant,   // a constant's prefix, `next` bytes of operand after it
+  kLead,       // a two-byte token's lead
+  kStop,       // N88-BASIC's 0x00, the line's end: the slow path's
 };
 struct ByteText {
   char text[13];
@@ -151,13 +160,17 @@ ByteText byteText(BasicDialect dialect, bool utf8, int mode, std::uint8_t byte) 
   const bool n88 = dialect == BasicDialect::n88;
   if (n88 && byte == 0x00) return textOf(kStop, "");
   switch (mode) {
-    case kCode: break;
-    case kString: return byte == kQuote ? textOf(kSwitch, "\"", kCode) : storedTextOf(utf8, byte);
-    case kRemark: return storedTextOf(utf8, byte);
+    case kCode:
+      break;
+    case kString:
+      return byte == kQuote ? textOf(kSwitch, "\"", kCode) : storedTextOf(utf8, byte);
+    case kRemark:
+      return storedTextOf(utf8, byte);
     case kData:
       if (byte == kColon) return textOf(kDataEnd, "");
       return byte == kQuote ? textOf(kSwitch, "\"", kDataString) : storedTextOf(utf8, byte);
-    default: return byte == kQuote ? textOf(kSwitch, "\"", kData) : storedTextOf(utf8, byte);
+    default:
+      return byte == kQuote ? textOf(kSwitch, "\"", kData) : storedTextOf(utf8, byte);
   }
   if (byte == kColon) return textOf(kCodeColon, "");
   if (byte == kQuote) return textOf(kSwitch, "\"", kString);
@@ -236,21 +249,33 @@ char* appendConstant(BasicText* listing, char* at, BasicDialect dialect, const s
   const std::uint16_t word = operand >= 2 ? d88::read16le(value) : value[0];
   if (dialect == BasicDialect::n88) {
     switch (bytes[0]) {
-      case kN88Octal: return appendUnsigned(at, word, 8, "&O");
-      case kN88Hex: return appendUnsigned(at, word, 16, "&H");
-      case kN88Integer: return appendSigned(at, static_cast<std::int16_t>(word));
-      case kN88Single: return appendFloat(listing, at, value, false);
-      case kN88Double: return appendFloat(listing, at, value, true);
-      default: return appendUnsigned(at, word, 10, "");  // a line, its address, a byte
+      case kN88Octal:
+        return appendUnsigned(at, word, 8, "&O");
+      case kN88Hex:
+        return appendUnsigned(at, word, 16, "&H");
+      case kN88Integer:
+        return appendSigned(at, static_cast<std::int16_t>(word));
+      case kN88Single:
+        return appendFloat(listing, at, value, false);
+      case kN88Double:
+        return appendFloat(listing, at, value, true);
+      default:
+        return appendUnsigned(at, word, 10, "");  // a line, its address, a byte
     }
   }
   switch (bytes[0]) {
-    case kHuOctal: return appendUnsigned(at, word, 8, "&O");
-    case kHuBinary: return appendUnsigned(at, word, 2, "&B");
-    case kHuHex: return appendUnsigned(at, word, 16, "&H");
-    case kHuInteger: return appendSigned(at, static_cast<std::int16_t>(word));
-    case kHuLineNumber: return appendUnsigned(at, word, 10, "");
-    default: break;
+    case kHuOctal:
+      return appendUnsigned(at, word, 8, "&O");
+    case kHuBinary:
+      return appendUnsigned(at, word, 2, "&B");
+    case kHuHex:
+      return appendUnsigned(at, word, 16, "&H");
+    case kHuInteger:
+      return appendSigned(at, static_cast<std::int16_t>(word));
+    case kHuLineNumber:
+      return appendUnsigned(at, word, 10, "");
+    default:
+      break;
   }
   // Hu-BASIC's floating point is not known: its bytes, so that nothing is lost.
   at = appendText(at, bytes[0] == kHuSingle ? "{single:" : "{double:");
@@ -497,11 +522,14 @@ void listBody(BasicText* t, std::uint8_t byte, char** at) {
     return;
   }
   switch (t->mode) {
-    case kCode: listCode(t, byte, at); return;
+    case kCode:
+      listCode(t, byte, at);
+      return;
     case kString:
       if (byte == kQuote) t->mode = kCode;
       break;
-    case kRemark: break;
+    case kRemark:
+      break;
     case kData:
       if (byte == kColon) {  // the statement's end: code again
         t->mode = kCode;
@@ -513,7 +541,8 @@ void listBody(BasicText* t, std::uint8_t byte, char** at) {
     case kDataString:
       if (byte == kQuote) t->mode = kData;
       break;
-    default: break;
+    default:
+      break;
   }
   *at = appendStored(*at, t->utf8, byte);
 }

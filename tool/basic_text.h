@@ -36,17 +36,17 @@ struct ListedFloat {
 struct BasicText {
   TextKind kind;
   BasicDialect dialect;
-  bool utf8;             ///< -u: text bytes as JIS X 0201 in UTF-8, others as \xNN
-  int headerCount;       ///< bytes read of the line's link (or length) and number
+  bool utf8;        ///< -u: text bytes as JIS X 0201 in UTF-8, others as \xNN
+  int headerCount;  ///< bytes read of the line's link (or length) and number
   std::uint8_t header[4];
-  bool inLine;           ///< the line's body is being read
-  std::uint32_t left;    ///< Hu-BASIC: bytes left in the line, its final 0x00 included
-  int mode;              ///< code, or text: a string, a remark, DATA (in quotes or not)
+  bool inLine;              ///< the line's body is being read
+  std::uint32_t left;       ///< Hu-BASIC: bytes left in the line, its final 0x00 included
+  int mode;                 ///< code, or text: a string, a remark, DATA (in quotes or not)
   std::uint8_t pending[9];  ///< the bytes of a token or constant not yet complete
   int pendingCount;
-  bool heldReturn;       ///< an ASCII file's CR, waiting to see whether LF follows
-  bool ended;            ///< the program's end (or 0x1A) was met: the rest is not text
-  bool damaged;          ///< the program broke off, or a line or constant cannot be
+  bool heldReturn;  ///< an ASCII file's CR, waiting to see whether LF follows
+  bool ended;       ///< the program's end (or 0x1A) was met: the rest is not text
+  bool damaged;     ///< the program broke off, or a line or constant cannot be
   /// The constants listed last: a program uses the same few again and
   /// again, and the fewest digits that read back take exact arithmetic to
   /// find. The same text as listing each anew.

@@ -2,6 +2,9 @@
 
 namespace basic_tokens {
 
+// The tables keep their rows of eight tokens, each row named by its first byte.
+// clang-format off
+
 // Each table holds the keywords of 0x80 to 0xFF, by the byte less 0x80; where
 // a token has two spellings (GOTO, GO TO), the first is the one listed.
 
@@ -104,5 +107,7 @@ const char* const kHuFF[128] = {
     /* F0 */ nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
     /* F8 */ nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
 };
+
+// clang-format on
 
 }  // namespace basic_tokens

@@ -95,12 +95,12 @@ struct Extractor {
   Sink sink;
   bool noClobber;
   ImageFile image;
-  NameSelection* names;  ///< no pattern: every entry is selected
-  bool utf8;             ///< -u: names decoded into UTF-8, paths and patterns in UTF-8
-  bool json;             ///< --json: JSON lines instead of the listing
-  bool longListing;      ///< -L: the long listing instead of the lines scripts read
-  DiskNaming diskNaming; ///< how reports about entries name their disk
-  bool text;             ///< --text: BASIC programs as listings, ASCII files as text
-  OutputBudget* budget;  ///< what the run may still write
-  JobRoom room;          ///< its job's reader and buffers
+  NameSelection* names;   ///< no pattern: every entry is selected
+  bool utf8;              ///< -u: names decoded into UTF-8, paths and patterns in UTF-8
+  bool json;              ///< --json: JSON lines instead of the listing
+  bool longListing;       ///< -L: the long listing instead of the lines scripts read
+  DiskNaming diskNaming;  ///< how reports about entries name their disk
+  bool text;              ///< --text: BASIC programs as listings, ASCII files as text
+  OutputBudget* budget;   ///< what the run may still write
+  JobRoom room;           ///< its job's reader and buffers
 };

@@ -47,7 +47,8 @@ ImageInput openImageInput(D88Image& reader, const char* path) {
     input.error = EBADF;
     return input;
   }
-  if (from == stdin) input.identity = identityOf(0);  // redirected from a file: that file is the image
+  if (from == stdin)
+    input.identity = identityOf(0);  // redirected from a file: that file is the image
   std::FILE* temporary = openTemporaryFile();
   if (temporary == nullptr) {
     input.error = errno;
@@ -57,9 +58,10 @@ ImageInput openImageInput(D88Image& reader, const char* path) {
   // stream its buffer.
   const int fd = fileno(temporary);
   std::uint8_t copyBuffer[64 * 1024];
-  for (std::size_t got; input.size < kMaxRead &&
-                        (got = std::fread(copyBuffer, 1, sizeof copyBuffer, from)) > 0;) {
-    const std::size_t keep = got < kMaxRead - input.size ? got : static_cast<std::size_t>(kMaxRead - input.size);
+  for (std::size_t got;
+       input.size < kMaxRead && (got = std::fread(copyBuffer, 1, sizeof copyBuffer, from)) > 0;) {
+    const std::size_t keep =
+        got < kMaxRead - input.size ? got : static_cast<std::size_t>(kMaxRead - input.size);
     if (!writeAll(fd, copyBuffer, keep)) {
       input.error = errno;
       std::fclose(temporary);

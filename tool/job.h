@@ -24,7 +24,7 @@
 /// read.
 struct Job {
   Options options;
-  D88Image image;  ///< the one reader of the job; closes the image file when the job goes
+  D88Image image;         ///< the one reader of the job; closes the image file when the job goes
   NameSelection names{};  ///< the NAME patterns, those that matched first
   OutputBudget budget{};  ///< what the job may still write (see budgetFor)
 

@@ -6,7 +6,9 @@ bool forTerminal = false;
 
 void escapeJsonForTerminal(bool on) { forTerminal = on; }
 
-int quoteJson(const char* text, bool utf8, char* out) { return quoteJsonPath(text, utf8, 0, 0, out); }
+int quoteJson(const char* text, bool utf8, char* out) {
+  return quoteJsonPath(text, utf8, 0, 0, out);
+}
 
 int quoteJsonPath(const char* text, bool utf8, std::uint64_t utf8Components, int lastComponent,
                   char* out) {
@@ -30,7 +32,7 @@ int quoteJsonPath(const char* text, bool utf8, std::uint64_t utf8Components, int
     } else if (forTerminal && byte == 0xE2 &&
                ((p[1] == 0x80 && p[2] >= 0xAA && p[2] <= 0xAE) ||
                 (p[1] == 0x81 && p[2] >= 0xA6 && p[2] <= 0xA9))) {  // a bidi control
-      const unsigned low = (p[1] & 0x3Fu) << 6 | (p[2] & 0x3Fu);  // U+20XX
+      const unsigned low = (p[1] & 0x3Fu) << 6 | (p[2] & 0x3Fu);    // U+20XX
       const char escape[] = {'\\', 'u', '2', '0', kHex[low >> 4], kHex[low & 0xF]};
       for (char c : escape) out[length++] = c;
       p += 2;

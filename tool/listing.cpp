@@ -23,11 +23,16 @@ constexpr int kNameColumns = 12;
 
 const char* mediaName(std::int32_t media, char (&hex)[8]) {
   switch (media) {
-    case 0x00: return "2D";
-    case 0x10: return "2DD";
-    case 0x20: return "2HD";
-    case 0x30: return "1D";
-    case 0x40: return "1DD";
+    case 0x00:
+      return "2D";
+    case 0x10:
+      return "2DD";
+    case 0x20:
+      return "2HD";
+    case 0x30:
+      return "1D";
+    case 0x40:
+      return "1DD";
     default:
       std::snprintf(hex, sizeof hex, "0x%02x", static_cast<unsigned>(media & 0xFF));
       return hex;
@@ -76,7 +81,8 @@ int formatTrackLine(const TrackSummary& summary, int disk, char* line) {
   at = appendDecimal(appendText(at, " RECORDS:"), static_cast<std::uint32_t>(summary.records));
   for (int k = 0; k < summary.groupCount; ++k) {
     const TrackGroup& group = summary.groups[k];
-    at = appendDecimal(appendText(at, k == 0 ? " " : ", "), static_cast<std::uint32_t>(group.records));
+    at = appendDecimal(appendText(at, k == 0 ? " " : ", "),
+                       static_cast<std::uint32_t>(group.records));
     *at++ = 'x';
     if (group.n <= 7) {
       at = appendDecimal(at, std::uint32_t{128} << group.n);
@@ -125,10 +131,11 @@ void printDiskLine(const ListingSink& sink, const ListedDisk& disk) {
     name[maskControls(name, static_cast<int>(std::strlen(name)), sink.masking)] = '\0';
   }
   const bool d88 = std::strcmp(disk.container, "d88") == 0;
-  printBounded(stdout, "DISK:%02d OFFSET:%08x SIZE:%08x MEDIA:%s PROTECTED:%s LAYOUT:%s %s%s%sNAME:%s\n",
-              disk.disk, static_cast<unsigned>(disk.offset), static_cast<unsigned>(disk.size),
-              mediaName(disk.media, hex), disk.writeProtected ? "yes" : "no", disk.layout,
-              d88 ? "" : "CONTAINER:", d88 ? "" : disk.container, d88 ? "" : " ", name);
+  printBounded(stdout,
+               "DISK:%02d OFFSET:%08x SIZE:%08x MEDIA:%s PROTECTED:%s LAYOUT:%s %s%s%sNAME:%s\n",
+               disk.disk, static_cast<unsigned>(disk.offset), static_cast<unsigned>(disk.size),
+               mediaName(disk.media, hex), disk.writeProtected ? "yes" : "no", disk.layout,
+               d88 ? "" : "CONTAINER:", d88 ? "" : disk.container, d88 ? "" : " ", name);
 }
 
 void printDiskJson(ListingSink& sink, const ListedDisk& disk, bool utf8) {
@@ -223,13 +230,20 @@ void printEntryJson(ListingSink& sink, const ListedEntry& entry, Extraction resu
 
 const char* resultName(Extraction result) {
   switch (result) {
-    case Extraction::written: return "written";
-    case Extraction::notRead: return "notRead";
-    case Extraction::notInFolder: return "unsafeName";
-    case Extraction::kept: return "kept";
-    case Extraction::writeFailed: return "writeFailed";
-    case Extraction::listed: return "listed";
-    case Extraction::skipped: return "notWritten";
+    case Extraction::written:
+      return "written";
+    case Extraction::notRead:
+      return "notRead";
+    case Extraction::notInFolder:
+      return "unsafeName";
+    case Extraction::kept:
+      return "kept";
+    case Extraction::writeFailed:
+      return "writeFailed";
+    case Extraction::listed:
+      return "listed";
+    case Extraction::skipped:
+      return "notWritten";
   }
   return "unknown";
 }

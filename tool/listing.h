@@ -14,23 +14,23 @@
 
 /// One entry as the listing shows it.
 struct ListedEntry {
-  int disk;                      ///< the image's number in the file, from 1
-  int entry;                     ///< the entry's number in directory order, from 1
-  const char* name;              ///< as shown: the bytes, or decoded with -u
-  int columns;                   ///< display columns of `name`
+  int disk;          ///< the image's number in the file, from 1
+  int entry;         ///< the entry's number in directory order, from 1
+  const char* name;  ///< as shown: the bytes, or decoded with -u
+  int columns;       ///< display columns of `name`
   /// An entry named by its long name: its short name as shown; else null.
   const char* shortName;
   /// Bit k: component k of `name` (0 in the root) is a long name, UTF-8
   /// whatever -u; `depth` is the entry's own component.
   std::uint64_t utf8Components;
   int depth;
-  const std::uint8_t* nameBytes; ///< the entry's name bytes as stored
+  const std::uint8_t* nameBytes;  ///< the entry's name bytes as stored
   int nameByteCount;
   int attributes;
   std::int32_t track, sector;
   std::uint32_t size;
-  bool folder;   ///< a folder, listed with a trailing slash
-  bool damaged;  ///< its chain broke off, or its folder was not walked whole
+  bool folder;           ///< a folder, listed with a trailing slash
+  bool damaged;          ///< its chain broke off, or its folder was not walked whole
   const char* textName;  ///< --text: the path its listing or text is written as; null for none
   /// The entry as its file system gave it, which renders its own kind and
   /// --json members, and its date and time; null for none of them.
@@ -45,13 +45,13 @@ struct ListedDisk {
   std::uint32_t size;
   std::int32_t media;
   bool writeProtected;
-  const char* name;  ///< as shown: the bytes, or decoded with -u
-  const char* layout;  ///< the file system's name, or "none"
+  const char* name;       ///< as shown: the bytes, or decoded with -u
+  const char* layout;     ///< the file system's name, or "none"
   const char* container;  ///< d88, fdi, nfd, dim, raw
   // --json only: what -L tells of the disk besides.
-  DiskShape shape;        ///< its geometry, as -L measures it
-  bool labelled;          ///< its file system keeps a label: it gives "label"
-  const char* label;      ///< that volume's label as shown; null for none
+  DiskShape shape;    ///< its geometry, as -L measures it
+  bool labelled;      ///< its file system keeps a label: it gives "label"
+  const char* label;  ///< that volume's label as shown; null for none
 };
 
 /// Room for a listing line: the longest path, its padding and the fields.

@@ -62,7 +62,8 @@ const char* entryKind(FileSystem system, const ListedEntry& entry, char* text) {
 
 int formatLongEntryLine(const ListedEntry& entry, const char* kind, char* line) {
   char date[24] = "-";
-  if (entry.source != nullptr && entry.source->stampValid) formatStamp(entry.source->stamp, date, sizeof date);
+  if (entry.source != nullptr && entry.source->stampValid)
+    formatStamp(entry.source->stamp, date, sizeof date);
   return std::snprintf(line, kLongLineSize, "%9lu  %-16s  %-5s  %s\n",
                        static_cast<unsigned long>(entry.size), date, kind, entry.name);
 }
@@ -79,7 +80,8 @@ void printLongDiskLine(LongListing& listing, const ListingSink& sink, const Long
   listing.diskPrinted = true;
   listing.totalFiles = 0;
   listing.totalBytes = 0;
-  const int length = maskedLine(sink, line, formatLongDiskLine(disk, line, sizeof listing.diskLine));
+  const int length =
+      maskedLine(sink, line, formatLongDiskLine(disk, line, sizeof listing.diskLine));
   if (length > 0) writeBounded(stdout, line, static_cast<std::size_t>(length));
 }
 
@@ -100,6 +102,7 @@ void printLongEntryLine(LongListing& listing, const ListingSink& sink, FileSyste
 
 void printLongTotal(const LongListing& listing) {
   char line[64];
-  writeBounded(stdout, line,
-               static_cast<std::size_t>(formatLongTotal(listing.totalFiles, listing.totalBytes, line)));
+  writeBounded(
+      stdout, line,
+      static_cast<std::size_t>(formatLongTotal(listing.totalFiles, listing.totalBytes, line)));
 }

@@ -16,8 +16,8 @@ struct LongDisk {
   const char* container;  ///< the file's format: D88, FDI, NFD, DIM, headerless
   std::int32_t media;
   DiskShape shape;
-  const char* layout;     ///< the file system's name, or "none"
-  const char* label;      ///< a FAT volume's label; null for none
+  const char* layout;  ///< the file system's name, or "none"
+  const char* label;   ///< a FAT volume's label; null for none
 };
 
 /// Room for an entry's long line: the size, date and kind columns, the path

@@ -17,12 +17,12 @@ namespace {
 // touch them: these are the texts users' scripts see, in Shift-JIS (code page
 // 932) as they have always been, and in UTF-8 for -u.
 constexpr unsigned char kOpenFailure[] = {  // ファイルをオープンできません
-    0x83, 0x74, 0x83, 0x40, 0x83, 0x43, 0x83, 0x8B, 0x82, 0xF0, 0x83, 0x49, 0x81, 0x5B,
-    0x83, 0x76, 0x83, 0x93, 0x82, 0xC5, 0x82, 0xAB, 0x82, 0xDC, 0x82, 0xB9, 0x82, 0xF1, '\n'};
+    0x83, 0x74, 0x83, 0x40, 0x83, 0x43, 0x83, 0x8B, 0x82, 0xF0, 0x83, 0x49, 0x81, 0x5B, 0x83,
+    0x76, 0x83, 0x93, 0x82, 0xC5, 0x82, 0xAB, 0x82, 0xDC, 0x82, 0xB9, 0x82, 0xF1, '\n'};
 
 constexpr unsigned char kWriteFailure[] = {  // ファイルを書き込めません
-    0x83, 0x74, 0x83, 0x40, 0x83, 0x43, 0x83, 0x8B, 0x82, 0xF0, 0x8F, 0x91,
-    0x82, 0xAB, 0x8D, 0x9E, 0x82, 0xDF, 0x82, 0xDC, 0x82, 0xB9, 0x82, 0xF1, '\n'};
+    0x83, 0x74, 0x83, 0x40, 0x83, 0x43, 0x83, 0x8B, 0x82, 0xF0, 0x8F, 0x91, 0x82,
+    0xAB, 0x8D, 0x9E, 0x82, 0xDF, 0x82, 0xDC, 0x82, 0xB9, 0x82, 0xF1, '\n'};
 
 constexpr unsigned char kOpenFailureUtf8[] = {
     0xE3, 0x83, 0x95, 0xE3, 0x82, 0xA1, 0xE3, 0x82, 0xA4, 0xE3, 0x83, 0xAB, 0xE3, 0x82, 0x92,
@@ -30,9 +30,9 @@ constexpr unsigned char kOpenFailureUtf8[] = {
     0xE3, 0x81, 0x8D, 0xE3, 0x81, 0xBE, 0xE3, 0x81, 0x9B, 0xE3, 0x82, 0x93, '\n'};
 
 constexpr unsigned char kWriteFailureUtf8[] = {
-    0xE3, 0x83, 0x95, 0xE3, 0x82, 0xA1, 0xE3, 0x82, 0xA4, 0xE3, 0x83, 0xAB, 0xE3, 0x82, 0x92, 0xE6,
-    0x9B, 0xB8, 0xE3, 0x81, 0x8D, 0xE8, 0xBE, 0xBC, 0xE3, 0x82, 0x81, 0xE3, 0x81, 0xBE, 0xE3, 0x81,
-    0x9B, 0xE3, 0x82, 0x93, '\n'};
+    0xE3, 0x83, 0x95, 0xE3, 0x82, 0xA1, 0xE3, 0x82, 0xA4, 0xE3, 0x83, 0xAB, 0xE3,
+    0x82, 0x92, 0xE6, 0x9B, 0xB8, 0xE3, 0x81, 0x8D, 0xE8, 0xBE, 0xBC, 0xE3, 0x82,
+    0x81, 0xE3, 0x81, 0xBE, 0xE3, 0x81, 0x9B, 0xE3, 0x82, 0x93, '\n'};
 
 MessageStyle style = MessageStyle::shiftJis;
 bool maskNames = false;  // standard error is a terminal
@@ -167,9 +167,7 @@ void maskNamesInMessages(Masking shownAs) {
 const char* shownInMessage(const char* text) { return shown(text); }
 
 void chooseMessageStyle(bool utf8) {
-  style = translating ? MessageStyle::detailed
-          : utf8      ? MessageStyle::utf8
-                      : MessageStyle::shiftJis;
+  style = translating ? MessageStyle::detailed : utf8 ? MessageStyle::utf8 : MessageStyle::shiftJis;
 }
 
 void reportUsage(const char* programName) {
@@ -195,13 +193,17 @@ void reportEntryWriteFailure(EntryPlace place, const char* path, int reason) {
                     place.lastComponent);
 }
 
-void reportStandardInputIsTerminal() { putsBounded(translate("standard input is a terminal\n"), stderr); }
+void reportStandardInputIsTerminal() {
+  putsBounded(translate("standard input is a terminal\n"), stderr);
+}
 
 void reportSeveralMatches(const char* file) {
   printBounded(stderr, translate("%s: matches more than one file\n"), shown(file));
 }
 
-void reportIsTerminal(const char* file) { printBounded(stderr, translate("%s: is a terminal\n"), shown(file)); }
+void reportIsTerminal(const char* file) {
+  printBounded(stderr, translate("%s: is a terminal\n"), shown(file));
+}
 
 void reportOtherLayout(int disk, const char* kind) {
   std::fflush(stdout);
@@ -241,17 +243,38 @@ void reportUnreadDimMedia(const char* file, int media) {
 void reportArchive(const char* file, Archive archive) {
   const char* kind = "";
   switch (archive) {
-    case Archive::zip: kind = translate("a ZIP archive"); break;
-    case Archive::lzh: kind = translate("an LZH archive"); break;
-    case Archive::sevenZip: kind = translate("a 7z archive"); break;
-    case Archive::rar: kind = translate("a RAR archive"); break;
-    case Archive::cab: kind = translate("a CAB archive"); break;
-    case Archive::tar: kind = translate("a tar archive"); break;
-    case Archive::gzip: kind = translate("a gzip file"); break;
-    case Archive::bzip2: kind = translate("a bzip2 file"); break;
-    case Archive::xz: kind = translate("an xz file"); break;
-    case Archive::zstd: kind = translate("a zstd file"); break;
-    case Archive::none: break;
+    case Archive::zip:
+      kind = translate("a ZIP archive");
+      break;
+    case Archive::lzh:
+      kind = translate("an LZH archive");
+      break;
+    case Archive::sevenZip:
+      kind = translate("a 7z archive");
+      break;
+    case Archive::rar:
+      kind = translate("a RAR archive");
+      break;
+    case Archive::cab:
+      kind = translate("a CAB archive");
+      break;
+    case Archive::tar:
+      kind = translate("a tar archive");
+      break;
+    case Archive::gzip:
+      kind = translate("a gzip file");
+      break;
+    case Archive::bzip2:
+      kind = translate("a bzip2 file");
+      break;
+    case Archive::xz:
+      kind = translate("an xz file");
+      break;
+    case Archive::zstd:
+      kind = translate("a zstd file");
+      break;
+    case Archive::none:
+      break;
   }
   printBounded(stderr, translate("%s: %s, not a disk image\n"), shown(file), kind);
 }
@@ -265,15 +288,17 @@ void reportCylindersPastTheLast(const char* file) {
 }
 
 void reportContainerCut(const char* file, bool geometry) {
-  printBounded(stderr, geometry ? translate("%s: shorter than its geometry\n")
-                                : translate("%s: shorter than its header says\n"),
+  printBounded(stderr,
+               geometry ? translate("%s: shorter than its geometry\n")
+                        : translate("%s: shorter than its header says\n"),
                shown(file));
 }
 
 void reportBadNfdSizeCode(const char* file) {
-  printBounded(stderr,
-               translate("%s: NFD sector of size code above 7; it and those after it are not read\n"),
-               shown(file));
+  printBounded(
+      stderr,
+      translate("%s: NFD sector of size code above 7; it and those after it are not read\n"),
+      shown(file));
 }
 
 void reportImagesPastTheLast(const char* file) {

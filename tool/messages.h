@@ -22,7 +22,8 @@ bool userLocaleIsUtf8();
 #if defined(__GNUC__)
 __attribute__((format_arg(1)))
 #endif
-const char* translate(const char* english);
+const char*
+translate(const char* english);
 
 /// How the messages that tell of files that cannot be opened or written are
 /// written: the two historical Japanese texts in Shift-JIS or UTF-8, as

@@ -171,8 +171,8 @@ int listFloat(std::uint64_t mantissa, int bits, int exponent, bool negative, int
     if (negative) *at++ = '-';
     char digits[24];
     int point = 0;
-    const int count = shortestDigits(mantissa | std::uint64_t{1} << (bits - 1), bits, exponent,
-                                     digits, &point);
+    const int count =
+        shortestDigits(mantissa | std::uint64_t{1} << (bits - 1), bits, exponent, digits, &point);
     const int needed = point >= 0 ? (count > point ? count : point) : count - point;
     if (point >= -1 && point <= precision && needed <= precision) {
       if (point <= 0) {
@@ -204,7 +204,8 @@ int listFloat(std::uint64_t mantissa, int bits, int exponent, bool negative, int
 }  // namespace
 
 int listSingle(const std::uint8_t* bytes, char* out) {
-  const std::uint64_t mantissa = std::uint64_t{bytes[2] & 0x7Fu} << 16 | std::uint64_t{bytes[1]} << 8 | bytes[0];
+  const std::uint64_t mantissa =
+      std::uint64_t{bytes[2] & 0x7Fu} << 16 | std::uint64_t{bytes[1]} << 8 | bytes[0];
   return listFloat(mantissa, 24, bytes[3], (bytes[2] & 0x80) != 0, 7, 'E', false, out);
 }
 

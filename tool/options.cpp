@@ -28,23 +28,31 @@ constexpr int kFdiOption = 0x106;
 constexpr int kGeometryOption = 0x107;
 constexpr int kContainerOption = 0x108;
 constexpr int kByteNamesOption = 0x120;
-const char* const kWholeDiskOptions[] = {"", "--raw", "--split", "--sectors", "--tracks", "--fdi"};  // by WholeDisk
-const option kLongOptions[] = {
-    {"list", no_argument, nullptr, 'l'},        {"directory", required_argument, nullptr, 'C'},
-    {"per-disk", no_argument, nullptr, 's'},    {"disk", required_argument, nullptr, 'd'},
-    {"no-clobber", no_argument, nullptr, 'n'},  {"to-stdout", no_argument, nullptr, 'O'},
-    {"verbose", no_argument, nullptr, 'v'},     {"utf-8", no_argument, nullptr, 'u'},
-    {"json", no_argument, nullptr, kJsonOption}, {"layout", required_argument, nullptr, 'F'},
-    {"raw", no_argument, nullptr, kRawOption}, {"split", no_argument, nullptr, kSplitOption},
-    {"sectors", no_argument, nullptr, kSectorsOption}, {"tracks", no_argument, nullptr, kTracksOption},
-    {"long", no_argument, nullptr, 'L'},
-    {"text", no_argument, nullptr, kTextOption},
-    {"fdi", no_argument, nullptr, kFdiOption},
-    {"geometry", required_argument, nullptr, kGeometryOption},
-    {"container", required_argument, nullptr, kContainerOption},
-    {"byte-names", no_argument, nullptr, kByteNamesOption},
-    {"help", no_argument, nullptr, 'h'},
-    {"version", no_argument, nullptr, 'V'},     {nullptr, 0, nullptr, 0}};
+const char* const kWholeDiskOptions[] = {"",          "--raw",    "--split",
+                                         "--sectors", "--tracks", "--fdi"};  // by WholeDisk
+const option kLongOptions[] = {{"list", no_argument, nullptr, 'l'},
+                               {"directory", required_argument, nullptr, 'C'},
+                               {"per-disk", no_argument, nullptr, 's'},
+                               {"disk", required_argument, nullptr, 'd'},
+                               {"no-clobber", no_argument, nullptr, 'n'},
+                               {"to-stdout", no_argument, nullptr, 'O'},
+                               {"verbose", no_argument, nullptr, 'v'},
+                               {"utf-8", no_argument, nullptr, 'u'},
+                               {"json", no_argument, nullptr, kJsonOption},
+                               {"layout", required_argument, nullptr, 'F'},
+                               {"raw", no_argument, nullptr, kRawOption},
+                               {"split", no_argument, nullptr, kSplitOption},
+                               {"sectors", no_argument, nullptr, kSectorsOption},
+                               {"tracks", no_argument, nullptr, kTracksOption},
+                               {"long", no_argument, nullptr, 'L'},
+                               {"text", no_argument, nullptr, kTextOption},
+                               {"fdi", no_argument, nullptr, kFdiOption},
+                               {"geometry", required_argument, nullptr, kGeometryOption},
+                               {"container", required_argument, nullptr, kContainerOption},
+                               {"byte-names", no_argument, nullptr, kByteNamesOption},
+                               {"help", no_argument, nullptr, 'h'},
+                               {"version", no_argument, nullptr, 'V'},
+                               {nullptr, 0, nullptr, 0}};
 
 constexpr const char kHelp[] =
     "Usage: d88unpack [OPTION]... FILE [NAME]...\n"
@@ -172,9 +180,9 @@ void reportRefusedOption(int c, const char* word) {
     if (known != nullptr && known->has_arg == no_argument && valueGiven) {
       wrongCommandLine(translate("option takes no value: "), word);
     } else {
-      wrongCommandLine(known != nullptr ? translate("option needs a value: ")
-                                        : translate("unknown option: "),
-                       word);
+      wrongCommandLine(
+          known != nullptr ? translate("option needs a value: ") : translate("unknown option: "),
+          word);
     }
     return;
   }
@@ -267,10 +275,18 @@ Command parseCommandLine(int argc, char** argv, Options* options) {
   optind = 0;  // a full reset, so that the parser can run again
   for (int c; (c = getopt_long(argc, argv, kShortOptions, kLongOptions, nullptr)) != -1;) {
     switch (c) {
-      case 'l': listOnly = true; break;
-      case 'L': options->longListing = true; break;
-      case 'C': options->directory = optarg; break;
-      case 's': options->perDisk = true; break;
+      case 'l':
+        listOnly = true;
+        break;
+      case 'L':
+        options->longListing = true;
+        break;
+      case 'C':
+        options->directory = optarg;
+        break;
+      case 's':
+        options->perDisk = true;
+        break;
       case 'd': {
         std::uint64_t more = 0;
         if (!parseDiskList(optarg, &more)) {
@@ -286,13 +302,27 @@ Command parseCommandLine(int argc, char** argv, Options* options) {
         options->diskLists[options->diskListCount++] = optarg;
         break;
       }
-      case 'n': options->noClobber = true; break;
-      case 'O': toStdout = true; break;
-      case 'v': options->verbose = true; break;
-      case 'u': options->utf8 = true; break;
-      case kByteNamesOption: options->byteNames = true; break;
-      case kJsonOption: options->json = true; break;
-      case kTextOption: options->text = true; break;
+      case 'n':
+        options->noClobber = true;
+        break;
+      case 'O':
+        toStdout = true;
+        break;
+      case 'v':
+        options->verbose = true;
+        break;
+      case 'u':
+        options->utf8 = true;
+        break;
+      case kByteNamesOption:
+        options->byteNames = true;
+        break;
+      case kJsonOption:
+        options->json = true;
+        break;
+      case kTextOption:
+        options->text = true;
+        break;
       case kContainerOption: {
         if (!containerNamed(optarg, &options->container)) {
           wrongCommandLine(translate("unknown container (d88, fdi, nfd, dim or raw): "), optarg);
@@ -336,15 +366,19 @@ Command parseCommandLine(int argc, char** argv, Options* options) {
                                             fileSystemName(static_cast<FileSystem>(k)));
             length += added > 0 ? static_cast<std::size_t>(added) : 0;
           }
-          if (length < sizeof layouts) std::snprintf(layouts + length, sizeof layouts - length, "auto");
-          std::fprintf(stderr,
-                       translate("d88unpack: unknown layout: %s (layouts: %s)\nTry 'd88unpack --help'.\n"),
-                       optarg, layouts);
+          if (length < sizeof layouts)
+            std::snprintf(layouts + length, sizeof layouts - length, "auto");
+          std::fprintf(
+              stderr,
+              translate("d88unpack: unknown layout: %s (layouts: %s)\nTry 'd88unpack --help'.\n"),
+              optarg, layouts);
           return Command::error;
         }
         break;
-      case 'h': return Command::help;
-      case 'V': return Command::version;
+      case 'h':
+        return Command::help;
+      case 'V':
+        return Command::version;
       default:
         reportRefusedOption(c, argv[optind - 1]);
         return Command::error;

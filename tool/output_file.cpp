@@ -32,10 +32,14 @@ Extraction beginOutput(const Extractor& run, FolderHandle folder, const char* na
   switch (openOutput(folder, name, path, run.utf8, run.noClobber, run.image.identity,
                      run.image.path, &out->fd)) {
     case Opened::created:
-    case Opened::replacing: return Extraction::written;
-    case Opened::kept: return Extraction::kept;
-    case Opened::image: return Extraction::writeFailed;  // no system error: the guard's refusal
-    case Opened::failed: break;
+    case Opened::replacing:
+      return Extraction::written;
+    case Opened::kept:
+      return Extraction::kept;
+    case Opened::image:
+      return Extraction::writeFailed;  // no system error: the guard's refusal
+    case Opened::failed:
+      break;
   }
   out->error = errno;
   return Extraction::writeFailed;

@@ -63,7 +63,8 @@ bool prepareFolder(Job& job, const char* directory, int disk) {
     const std::size_t end = std::strlen(folder.path);
     std::snprintf(folder.path + end, sizeof folder.path - end, "%02d", disk);
     if (writing) {
-      folder.handle = openFolderBelow(destination, folder.path + end, folder.path, options.utf8, true);
+      folder.handle =
+          openFolderBelow(destination, folder.path + end, folder.path, options.utf8, true);
       if (destination == kNoFolder) errno = destinationError;
     }
   } else {
@@ -95,11 +96,16 @@ bool mountLayout(Job& job, Layout layout) {
 // catalog keeps these words. Null for a file system that is not hinted.
 const char* hintedKind(FileSystem system) {
   switch (system) {
-    case FileSystem::fat: return translate("a FAT");
-    case FileSystem::n88basic: return translate("an N88-BASIC");
-    case FileSystem::hubasic: return translate("a Hu-BASIC");
-    case FileSystem::fbasic: return translate("an F-BASIC");
-    default: return nullptr;
+    case FileSystem::fat:
+      return translate("a FAT");
+    case FileSystem::n88basic:
+      return translate("an N88-BASIC");
+    case FileSystem::hubasic:
+      return translate("a Hu-BASIC");
+    case FileSystem::fbasic:
+      return translate("an F-BASIC");
+    default:
+      return nullptr;
   }
 }
 
@@ -120,11 +126,11 @@ void hintOtherLayout(Job& job, int disk) {
 
 // The layout that -v and --json name for a whole disk out.
 const char* wholeDiskName(WholeDisk whole) {
-  return whole == WholeDisk::raw     ? "raw"
-         : whole == WholeDisk::split ? "split"
+  return whole == WholeDisk::raw      ? "raw"
+         : whole == WholeDisk::split  ? "split"
          : whole == WholeDisk::tracks ? "tracks"
-         : whole == WholeDisk::fdi   ? "fdi"
-                                     : "sectors";
+         : whole == WholeDisk::fdi    ? "fdi"
+                                      : "sectors";
 }
 
 // What the reader found of the file's container, reported once. False when
@@ -141,19 +147,27 @@ bool acceptContainer(const D88Image& diskImage, const char* imageName, bool* fai
     return false;
   }
   switch (diskImage.containerProblem()) {
-    case ContainerProblem::none: return true;
+    case ContainerProblem::none:
+      return true;
     case ContainerProblem::unknownMedia:
       reportUnreadDimMedia(imageName, diskImage.unreadMediaType());
       return false;
-    case ContainerProblem::longerThanGeometry: reportLongerThanGeometry(imageName); break;
-    case ContainerProblem::cut: reportContainerCut(imageName, container == Container::raw); break;
-    case ContainerProblem::badSizeCode: reportBadNfdSizeCode(imageName); break;
-    case ContainerProblem::cylindersPastTheLast: reportCylindersPastTheLast(imageName); break;
+    case ContainerProblem::longerThanGeometry:
+      reportLongerThanGeometry(imageName);
+      break;
+    case ContainerProblem::cut:
+      reportContainerCut(imageName, container == Container::raw);
+      break;
+    case ContainerProblem::badSizeCode:
+      reportBadNfdSizeCode(imageName);
+      break;
+    case ContainerProblem::cylindersPastTheLast:
+      reportCylindersPastTheLast(imageName);
+      break;
   }
   *failed = true;
   return true;
 }
-
 
 // The label of the mounted volume as -L and --json show it; null for none,
 // or for a file system that keeps none.
@@ -171,7 +185,10 @@ const char* shownVolumeLabel(Job& job, bool mounted) {
 // -L: the current image's line, naming its FAT volume's label when it has one.
 void describeDiskLong(Job& job, int number, const char* name, bool mounted) {
   D88Image& diskImage = job.image;
-  const LongDisk disk{number, name, containerTitle(diskImage.container()), diskImage.mediaType(),
+  const LongDisk disk{number,
+                      name,
+                      containerTitle(diskImage.container()),
+                      diskImage.mediaType(),
                       measureDiskShape(diskImage),
                       mounted ? fileSystemName(job.volume.system) : "none",
                       shownVolumeLabel(job, mounted)};
@@ -191,12 +208,12 @@ void describeDisk(Job& job, int number, const char* layout, bool mounted = false
   if (options.json) {
     // What -L tells besides, measured only for --json.
     const bool labelled = mounted && fileSystemRow(volume.system).readLabel != nullptr;
-    printDiskJson(job.listing,
-                  ListedDisk{number, diskImage.imageOffset(), diskImage.diskSize(),
-                             diskImage.mediaType(), diskImage.writeProtected(), name, layout,
-                             containerName(diskImage.container()), measureDiskShape(diskImage), labelled,
-                             shownVolumeLabel(job, mounted)},
-                  options.utf8);
+    printDiskJson(
+        job.listing,
+        ListedDisk{number, diskImage.imageOffset(), diskImage.diskSize(), diskImage.mediaType(),
+                   diskImage.writeProtected(), name, layout, containerName(diskImage.container()),
+                   measureDiskShape(diskImage), labelled, shownVolumeLabel(job, mounted)},
+        options.utf8);
   } else if (options.longListing) {
     describeDiskLong(job, number, name, mounted);
   } else if (options.verbose) {
@@ -265,9 +282,9 @@ int runImageFile(Job& job) {
                       options.utf8,
                       options.json,
                       options.longListing,
-                      options.perDisk                ? DiskNaming::folder
+                      options.perDisk              ? DiskNaming::folder
                       : diskImage.imageCount() > 1 ? DiskNaming::number
-                                                     : DiskNaming::none,
+                                                   : DiskNaming::none,
                       options.text,
                       &budget,
                       roomOf(job)};
@@ -287,7 +304,8 @@ int runImageFile(Job& job) {
     diskImage.selectImage(index);
     if (options.perDisk) allWritten = prepareFolder(job, directory, index + 1) && allWritten;
     if (options.whole != WholeDisk::none) {
-      if (options.sink != Sink::standardOutput) describeDisk(job, index + 1, wholeDiskName(options.whole));
+      if (options.sink != Sink::standardOutput)
+        describeDisk(job, index + 1, wholeDiskName(options.whole));
       allWritten = writeWholeDisk(run, folder, index + 1, options.whole, input.size) && allWritten;
       continue;
     }

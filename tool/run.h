@@ -3,10 +3,9 @@
 
 struct Job;
 
-/// Runs `job` as its options ask: opens the image, walks its selected images in file order, lists and
-/// extracts their entries, reports what failed on standard error, and returns
-/// the exit status: 0 when everything selected was listed and written, 1 when
-/// the image could not be opened, a file or folder could not be written, a
-/// NAME matched nothing, standard output failed, or the listing was cut at
-/// its bound (see listingBound).
+/// Runs `job` as its options ask: opens the image, walks its selected images in file order, lists
+/// and extracts their entries, reports what failed on standard error, and returns the exit status:
+/// 0 when everything selected was listed and written, 1 when the image could not be opened, a file
+/// or folder could not be written, a NAME matched nothing, standard output failed, or the listing
+/// was cut at its bound (see listingBound).
 int runImageFile(Job& job);

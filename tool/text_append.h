@@ -15,8 +15,7 @@ inline char* appendText(char* at, const char* text) {
 }
 
 /// `value` in `base` (2 to 16), upper-case digits, after `prefix`: &H1F, &O17.
-inline char* appendUnsigned(char* at, std::uint32_t value, std::uint32_t base,
-                            const char* prefix) {
+inline char* appendUnsigned(char* at, std::uint32_t value, std::uint32_t base, const char* prefix) {
   at = appendText(at, prefix);
   char reversed[32];
   int count = 0;

@@ -34,8 +34,8 @@ struct VolumeWalk {
   bool everything;  // no NAME: every entry is selected
   bool allWritten;
   int entryNumber;
-  bool overBudget;  // past the run's budget: the disk's other files are listed and not written
-  std::uint64_t whole;       // the volume's data area; 0: the flat layout
+  bool overBudget;      // past the run's budget: the disk's other files are listed and not written
+  std::uint64_t whole;  // the volume's data area; 0: the flat layout
   std::size_t folderLength;  // of folder.path
   int openDepth;             // the deepest level whose folder is being walked
 };
@@ -81,11 +81,12 @@ const char* systemPath(const Extractor& run, const OutputFolder& folder, std::ui
                        Extractor* system) {
   WalkBuffers& w = *run.room.walk;
   *system = run;
-  if (!kPathsInOneEncoding || run.utf8 || longNames == 0) return pathIn(folder, w.entryPath, run.room.outputPath);
+  if (!kPathsInOneEncoding || run.utf8 || longNames == 0)
+    return pathIn(folder, w.entryPath, run.room.outputPath);
   system->utf8 = true;
   const int capacity = static_cast<int>(sizeof w.utf8Path);
-  int length = codePageToUtf8(folder.path, static_cast<int>(std::strlen(folder.path)), w.utf8Path,
-                              capacity);
+  int length =
+      codePageToUtf8(folder.path, static_cast<int>(std::strlen(folder.path)), w.utf8Path, capacity);
   int component = 0;
   for (const char* p = w.entryPath;; ++component) {
     const char* end = std::strchr(p, '/');
@@ -113,7 +114,8 @@ EntryPlace placeOf(const Extractor& run, int disk, std::uint64_t longNames, int 
   int shift = 0;
   for (const char* p = prefix; *p != '\0'; ++p) shift += *p == '/' ? 1 : 0;
   // Past what the bits tell apart, every component is taken as a long name.
-  if (depth + shift >= 63) return EntryPlace{disk, run.diskNaming, longNames != 0 ? ~std::uint64_t{0} : 0, 63};
+  if (depth + shift >= 63)
+    return EntryPlace{disk, run.diskNaming, longNames != 0 ? ~std::uint64_t{0} : 0, 63};
   return EntryPlace{disk, run.diskNaming, longNames << shift, depth + shift};
 }
 
@@ -131,8 +133,8 @@ bool makeFoldersTo(const Extractor& run, const OutputFolder& folder, int disk, i
     w.entryPath[level.pathLength - 1] = '\0';  // without its trailing slash
     Extractor system;
     const char* path = systemPath(run, folder, level.longNames, &system);
-    level.handle = openFolderBelow(w.levels[k - 1].handle, w.entryPath + w.levels[k - 1].pathLength, path,
-                                   system.utf8, true, &level.created);
+    level.handle = openFolderBelow(w.levels[k - 1].handle, w.entryPath + w.levels[k - 1].pathLength,
+                                   path, system.utf8, true, &level.created);
     level.made = level.handle != kNoFolder;
     if (!level.made) {
       // A path that went whole in UTF-8 is shown so.
@@ -173,8 +175,8 @@ void closeFoldersTo(const Extractor& run, const OutputFolder& folder, int depth,
 // name. Sets `*columns` for a long name and tells whether it is one.
 const char* chosenName(const VolumeEntry& entry, const char* shortShown, int* columns,
                        bool* isLong) {
-  *isLong = entry.longName[0] != '\0' &&
-            (namesFileHere(entry.longName) || !namesFileHere(shortShown));
+  *isLong =
+      entry.longName[0] != '\0' && (namesFileHere(entry.longName) || !namesFileHere(shortShown));
   if (!*isLong) return shortShown;
   *columns = utf8Columns(entry.longName);
   return entry.longName;
@@ -214,20 +216,23 @@ Extraction extractEntry(VolumeWalk& walk, const VolumeEntry& entry, const EntryF
   OutputFile out;
   // A file as text is on a Disk BASIC volume, which holds no long names.
   Extractor system = run;
-  const char* path = asText ? pathIn(folder, w.textPath, run.room.outputPath) : systemPath(run, folder, file.longNames, &system);
+  const char* path = asText ? pathIn(folder, w.textPath, run.room.outputPath)
+                            : systemPath(run, folder, file.longNames, &system);
   const Extraction opened = beginOutput(system, w.levels[entry.depth].handle,
-                                       asText ? textComponent : component, path, &out);
+                                        asText ? textComponent : component, path, &out);
   *reason = out.error;
   if (opened != Extraction::written) return opened;
   if (asText) startText(&w.basicText, kind, run.utf8);
-  bool past = false;  // it delivered more than `most`, which no volume does: the rest is not written
+  bool past =
+      false;  // it delivered more than `most`, which no volume does: the rest is not written
   // A listing is longer than the bytes it lists, up to the longest keyword a
   // byte: its text that would pass the budget is not written, nor the file.
   // The text is held until the next piece's might not fit beside it.
   bool overBudget = false;
   int held = 0;
   const auto writeHeld = [&w, &out, &held]() {
-    writeOutput(&out, reinterpret_cast<const std::uint8_t*>(w.textBuffer), static_cast<std::size_t>(held));
+    writeOutput(&out, reinterpret_cast<const std::uint8_t*>(w.textBuffer),
+                static_cast<std::size_t>(held));
     held = 0;
   };
   // The text of the next piece goes at textAt(), after what is held.
@@ -236,15 +241,16 @@ Extraction extractEntry(VolumeWalk& walk, const VolumeEntry& entry, const EntryF
     return w.textBuffer + held;
   };
   const auto keepText = [&run, &out, &overBudget, &held](int length) {
-    if (overBudget ||
-        !fitsBudget(*run.budget, out.written + static_cast<std::uint64_t>(held) + static_cast<std::uint64_t>(length))) {
+    if (overBudget || !fitsBudget(*run.budget, out.written + static_cast<std::uint64_t>(held) +
+                                                   static_cast<std::uint64_t>(length))) {
       overBudget = true;
       return;
     }
     held += length;
   };
   std::uint64_t delivered = 0;
-  for (; piece > 0 && !overBudget; piece = readEntry(*run.room.image, volume, &cursor, w.copyBuffer)) {
+  for (; piece > 0 && !overBudget;
+       piece = readEntry(*run.room.image, volume, &cursor, w.copyBuffer)) {
     const std::uint64_t room = most - delivered;
     past = static_cast<std::uint64_t>(piece) > room;
     if (past) piece = static_cast<std::int32_t>(room);
@@ -253,7 +259,8 @@ Extraction extractEntry(VolumeWalk& walk, const VolumeEntry& entry, const EntryF
       writeOutput(&out, w.copyBuffer, static_cast<std::size_t>(piece));
     } else {
       for (std::int32_t at = 0; at < piece && !overBudget; at += kTextPieceSize) {
-        const int size = static_cast<int>(piece - at < kTextPieceSize ? piece - at : kTextPieceSize);
+        const int size =
+            static_cast<int>(piece - at < kTextPieceSize ? piece - at : kTextPieceSize);
         char* text = textAt();
         keepText(listText(&w.basicText, w.copyBuffer + at, size, text));
       }
@@ -272,7 +279,7 @@ Extraction extractEntry(VolumeWalk& walk, const VolumeEntry& entry, const EntryF
   if (overBudget) {
     out.failed = true;  // the file is removed, as for a failed write
     endOutput(system, &out);
-    *damaged = false;   // its disk is reported damaged instead
+    *damaged = false;  // its disk is reported damaged instead
     return Extraction::skipped;
   }
   const Extraction ended = endOutput(system, &out, entry.time);
@@ -297,7 +304,8 @@ void reportRefused(const Extractor& run, int disk, NameCharset charset, const ch
   bool decodesSafely = false;
   if (!run.utf8) {
     int columns = 0;
-    decodesSafely = namesFileHere(shownName(stored, true, charset, w.decoded, sizeof w.decoded, &columns));
+    decodesSafely =
+        namesFileHere(shownName(stored, true, charset, w.decoded, sizeof w.decoded, &columns));
   }
   reportUnsafeName(placeOf(run, disk, longNames, depth), w.entryPath, decodesSafely);
 }
@@ -310,7 +318,8 @@ bool selectsByShortName(WalkBuffers& w, NameSelection* names, int depth, bool pa
                         const char* component, bool isLong, bool utf8, const char* suffix) {
   bool selected = false;
   const auto matches = [&](const char* parents, int parentsLength, const char* last, bool asUtf8) {
-    std::snprintf(w.mixedPath, sizeof w.mixedPath, "%.*s%s%s", parentsLength, parents, last, suffix);
+    std::snprintf(w.mixedPath, sizeof w.mixedPath, "%.*s%s%s", parentsLength, parents, last,
+                  suffix);
     selected = selectsName(names, w.mixedPath, asUtf8) || selected;
   };
   const char* shortName = w.shortPath + w.shortLengths[depth];
@@ -344,11 +353,11 @@ namespace {
 // The current entry as the walk names it, its path in entryPath (`length`
 // bytes, a folder's slash aside), and whether a NAME selects it.
 struct NamedEntry {
-  const char* shortShown;  // its short name as the run shows it
-  const char* component;   // the name it goes by
-  int columns;             // display columns of `component`
-  bool isLong;             // `component` is its long name
-  std::uint64_t longNames; // bit k: component k of its path is a long name
+  const char* shortShown;   // its short name as the run shows it
+  const char* component;    // the name it goes by
+  int columns;              // display columns of `component`
+  bool isLong;              // `component` is its long name
+  std::uint64_t longNames;  // bit k: component k of its path is a long name
   int length;
   bool selected;
 };
@@ -393,9 +402,8 @@ NamedEntry nameEntry(VolumeWalk& walk, const VolumeEntry& entry) {
     const bool isLong = named.isLong;
     const bool byShort =
         selectsByShortName(w, run.names, depth, parentsLong, component, isLong, run.utf8, "");
-    const bool asFolder =
-        entry.folder &&
-        selectsByShortName(w, run.names, depth, parentsLong, component, isLong, run.utf8, "/");
+    const bool asFolder = entry.folder && selectsByShortName(w, run.names, depth, parentsLong,
+                                                             component, isLong, run.utf8, "/");
     selected = selected || byShort || asFolder;
   }
   named.selected = selected;
@@ -427,9 +435,9 @@ void walkFolder(VolumeWalk& walk, const VolumeEntry& entry, const NamedEntry& na
   }
   if (safe && entry.walkable) {
     if (enterFolder(*run.room.image, walk.volume, entry)) {
-      w.levels[depth + 1] = Level{length + 1, listed.columns, false,    false,
-                                  selected && !walk.everything, false, longNames, entry.time,
-                                  kNoFolder, false};
+      w.levels[depth + 1] =
+          Level{length + 1, listed.columns, false,      false,     selected && !walk.everything,
+                false,      longNames,      entry.time, kNoFolder, false};
       // Short names are shorter than shown ones: the short path always fits.
       w.shortLengths[depth + 1] =
           w.shortLengths[depth] + static_cast<int>(std::strlen(named.shortShown)) + 1;
@@ -489,8 +497,9 @@ void walkFile(VolumeWalk& walk, const VolumeEntry& entry, const NamedEntry& name
   const Extraction result =
       walk.overBudget && run.sink != Sink::nowhere
           ? Extraction::skipped
-          : extractEntry(walk, entry, EntryFile{named.component, longNames, kind, textComponent, most},
-                         &damaged, &reason);
+          : extractEntry(walk, entry,
+                         EntryFile{named.component, longNames, kind, textComponent, most}, &damaged,
+                         &reason);
   if (result == Extraction::skipped && !walk.overBudget) {  // a listing that grew past it
     walk.overBudget = true;
     reportDiskDamaged(disk);
@@ -515,10 +524,10 @@ void walkFile(VolumeWalk& walk, const VolumeEntry& entry, const NamedEntry& name
   }
   if (result == Extraction::writeFailed) {
     if (folder.usable && !w.levels[depth].failed) {
-      reportEntryWriteFailure(placeOf(run, disk, longNames, depth, folder.path),
-                              pathIn(folder, kind != TextKind::none ? w.textPath : w.entryPath,
-                                     run.room.outputPath),
-                              reason);
+      reportEntryWriteFailure(
+          placeOf(run, disk, longNames, depth, folder.path),
+          pathIn(folder, kind != TextKind::none ? w.textPath : w.entryPath, run.room.outputPath),
+          reason);
     }
     walk.allWritten = false;
   }
@@ -580,8 +589,9 @@ bool listAndExtractVolume(const Extractor& run, const OutputFolder& folder, int 
       walk.allWritten = walk.allWritten && !named.selected;
       continue;
     }
-    ListedEntry listed = listedEntry(w, entry, disk, walk.entryNumber, level.columns + named.columns,
-                                     named.isLong ? named.shortShown : nullptr, named.longNames);
+    ListedEntry listed =
+        listedEntry(w, entry, disk, walk.entryNumber, level.columns + named.columns,
+                    named.isLong ? named.shortShown : nullptr, named.longNames);
     listed.system = volume.system;
     if (entry.folder) {
       walkFolder(walk, entry, named, listed);

@@ -13,12 +13,12 @@
 
 /// One folder of the walk, as the destination knows it.
 struct WalkLevel {
-  int pathLength;  ///< its path with a trailing slash; 0 for the root
-  int columns;     ///< display columns of that path
-  bool made;       ///< its folder exists in the destination
-  bool failed;     ///< its folder could not be made: its files are not written
-  bool selected;   ///< a NAME selected it: everything below it is selected, as tar does
-  bool created;    ///< this run created its folder
+  int pathLength;           ///< its path with a trailing slash; 0 for the root
+  int columns;              ///< display columns of that path
+  bool made;                ///< its folder exists in the destination
+  bool failed;              ///< its folder could not be made: its files are not written
+  bool selected;            ///< a NAME selected it: everything below it is selected, as tar does
+  bool created;             ///< this run created its folder
   std::uint64_t longNames;  ///< bit k: component k of its path is a long name
   std::time_t time;         ///< its entry's modification time; -1 for none
   FolderHandle handle;      ///< its folder while the walk is in it (the root's is the run's)
@@ -37,7 +37,7 @@ struct WalkBuffers {
   alignas(64) std::uint8_t copyBuffer[kPieceSize];   ///< file data passes through here
   /// A path converted whole to UTF-8: the folder and every name may triple.
   char utf8Path[3 * (kFolderPathSize + kMaxEntryPathSize)];
-  char textPath[kMaxEntryPathSize + 4];              ///< --text: the entry's path with ".txt"
+  char textPath[kMaxEntryPathSize + 4];  ///< --text: the entry's path with ".txt"
   char textBuffer[kWalkTextSize];
   BasicText basicText;
   /// The current entry's path of short names, for a path that holds a long
@@ -58,7 +58,7 @@ bool selectsName(NameSelection* names, const char* name, bool utf8);
 /// Walks every entry of `volume` (mounted on the current image, number
 /// `disk`), lists each selected one by its path (a folder with a trailing
 /// slash), recreates the folders below `folder` and sends each selected
-/// file's bytes where `run` sends them, through its job's walk buffers. Reports each file or folder that was
-/// damaged or could not be written; returns false when there was any.
+/// file's bytes where `run` sends them, through its job's walk buffers. Reports each file or folder
+/// that was damaged or could not be written; returns false when there was any.
 bool listAndExtractVolume(const Extractor& run, const OutputFolder& folder, int disk,
                           Volume& volume);

@@ -62,8 +62,9 @@ bool writeRaw(const Extractor& run, const OutputFolder& folder, int disk, bool a
   if (asFdi && check == RawCheck::uniform && !fitsFdi(geometry)) check = RawCheck::irregular;
   if (check != RawCheck::uniform) {
     if (listing && run.json) {
-      printBounded(stdout, "{\"disk\": %d, \"%s\": null, \"damaged\": %s, \"result\": \"notWritten\"}\n",
-                  disk, key, check == RawCheck::oversized ? "true" : "false");
+      printBounded(stdout,
+                   "{\"disk\": %d, \"%s\": null, \"damaged\": %s, \"result\": \"notWritten\"}\n",
+                   disk, key, check == RawCheck::oversized ? "true" : "false");
     }
     if (check == RawCheck::oversized) {
       reportDiskDamaged(disk);
@@ -79,34 +80,36 @@ bool writeRaw(const Extractor& run, const OutputFolder& folder, int disk, bool a
   const RawTrackShape& other = geometry.track;
   if (listing && !run.json) {
     printBounded(stdout, "%-12s  CYLINDERS:%d HEADS:%d SECTORS:%d BYTES:%d SIZE:%llu", name,
-                geometry.cylinders, geometry.heads, other.sectors, 128 << other.sizeCode,
-                static_cast<unsigned long long>(fileBytes));
+                 geometry.cylinders, geometry.heads, other.sectors, 128 << other.sizeCode,
+                 static_cast<unsigned long long>(fileBytes));
     if (first.sectors != other.sectors || first.sizeCode != other.sizeCode) {
       printBounded(stdout, " TRACK0:%dx%d", first.sectors, 128 << first.sizeCode);
     }
     putsBounded("\n", stdout);
   }
   bool headerSent = !asFdi;
-  const Extraction result = sendDisk(run, folder, name, fileBytes, [&headerSent, &run, &raw](std::uint8_t* into) {
-    if (headerSent) return readRawImage(*run.room.image, &raw, into);
-    headerSent = true;
-    const RawTrackShape& shape = raw.geometry.track;
-    fdi::writeFdiHeader(raw.geometry.cylinders, raw.geometry.heads, shape.sectors,
-                        128 << shape.sizeCode, into);
-    return std::int32_t{fdi::kWrittenHeaderSize};
-  });
+  const Extraction result =
+      sendDisk(run, folder, name, fileBytes, [&headerSent, &run, &raw](std::uint8_t* into) {
+        if (headerSent) return readRawImage(*run.room.image, &raw, into);
+        headerSent = true;
+        const RawTrackShape& shape = raw.geometry.track;
+        fdi::writeFdiHeader(raw.geometry.cylinders, raw.geometry.heads, shape.sectors,
+                            128 << shape.sizeCode, into);
+        return std::int32_t{fdi::kWrittenHeaderSize};
+      });
   // Only sectors read tell of damage (-l reads none), and the container's own;
   // a disk past the budget is damaged.
-  const bool damaged = raw.damaged || run.room.image->imageDamaged() || result == Extraction::skipped;
+  const bool damaged =
+      raw.damaged || run.room.image->imageDamaged() || result == Extraction::skipped;
   if (listing && run.json) {
-    printBounded(stdout,
+    printBounded(
+        stdout,
         "{\"disk\": %d, \"%s\": {\"name\": \"%s\", \"cylinders\": %d, \"heads\": %d, "
         "\"sectors\": %d, \"sectorSize\": %d, \"firstSector\": %d, \"track0Sectors\": %d, "
         "\"track0SectorSize\": %d, \"size\": %llu}, \"damaged\": %s, \"result\": \"%s\"}\n",
         disk, key, name, geometry.cylinders, geometry.heads, other.sectors, 128 << other.sizeCode,
         other.firstSector, first.sectors, 128 << first.sizeCode,
-        static_cast<unsigned long long>(fileBytes), damaged ? "true" : "false",
-        resultName(result));
+        static_cast<unsigned long long>(fileBytes), damaged ? "true" : "false", resultName(result));
   }
   if (damaged) reportDiskDamaged(disk);
   return !damaged && result != Extraction::writeFailed;
@@ -129,10 +132,10 @@ bool writeSplit(const Extractor& run, const OutputFolder& folder, int disk,
   const bool damaged = split.corrected || result == Extraction::skipped;
   if (listing && run.json) {
     printBounded(stdout,
-        "{\"disk\": %d, \"split\": {\"name\": \"%s\", \"size\": %lu}, \"damaged\": %s, "
-        "\"result\": \"%s\"}\n",
-        disk, name, static_cast<unsigned long>(split.bytes), damaged ? "true" : "false",
-        resultName(result));
+                 "{\"disk\": %d, \"split\": {\"name\": \"%s\", \"size\": %lu}, \"damaged\": %s, "
+                 "\"result\": \"%s\"}\n",
+                 disk, name, static_cast<unsigned long>(split.bytes), damaged ? "true" : "false",
+                 resultName(result));
   }
   if (damaged) reportDiskDamaged(disk);
   return !damaged && result != Extraction::writeFailed;
@@ -145,8 +148,8 @@ bool printSectorMap(const Extractor& run, int disk) {
   int number = 0;
   // A listing nobody reads any more is not formatted on: where a closed pipe
   // does not end the run (Windows), the map stops at the first failed write.
-  for (MappedRecord mapped;
-       !std::ferror(stdout) && !listingCut() && nextMappedRecord(*run.room.image, &cursor, &mapped);) {
+  for (MappedRecord mapped; !std::ferror(stdout) && !listingCut() &&
+                            nextMappedRecord(*run.room.image, &cursor, &mapped);) {
     const D88Record& record = mapped.record;
     const bool fm = (record.density & d88::kSingleDensity) != 0;
     if (run.json) {
@@ -191,7 +194,8 @@ bool printTrackSummaries(const Extractor& run, int disk) {
   static const char* const kNames[] = {"id", "length", "deleted", "status"};
   startTrackSummaries(*run.room.image, &cursor);
   // As for the sector map: a listing nobody reads any more is not summed up on.
-  while (!std::ferror(stdout) && !listingCut() && nextTrackSummary(*run.room.image, &cursor, &summary)) {
+  while (!std::ferror(stdout) && !listingCut() &&
+         nextTrackSummary(*run.room.image, &cursor, &summary)) {
     if (!run.json) {
       writeBounded(stdout, line, static_cast<std::size_t>(formatTrackLine(summary, disk, line)));
       continue;
@@ -229,12 +233,18 @@ bool printTrackSummaries(const Extractor& run, int disk) {
 bool writeWholeDisk(const Extractor& run, const OutputFolder& folder, int disk, WholeDisk whole,
                     std::uint64_t fileSize) {
   switch (whole) {
-    case WholeDisk::raw: return writeRaw(run, folder, disk, false, fileSize);
-    case WholeDisk::fdi: return writeRaw(run, folder, disk, true, fileSize);
-    case WholeDisk::split: return writeSplit(run, folder, disk, fileSize);
-    case WholeDisk::sectors: return printSectorMap(run, disk);
-    case WholeDisk::tracks: return printTrackSummaries(run, disk);
-    case WholeDisk::none: break;
+    case WholeDisk::raw:
+      return writeRaw(run, folder, disk, false, fileSize);
+    case WholeDisk::fdi:
+      return writeRaw(run, folder, disk, true, fileSize);
+    case WholeDisk::split:
+      return writeSplit(run, folder, disk, fileSize);
+    case WholeDisk::sectors:
+      return printSectorMap(run, disk);
+    case WholeDisk::tracks:
+      return printTrackSummaries(run, disk);
+    case WholeDisk::none:
+      break;
   }
   return true;
 }

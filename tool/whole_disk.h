@@ -24,7 +24,7 @@ struct WholeDiskBuffers {
 /// Makes what `whole` asks of the current image, number `disk`, of an image
 /// file of `fileSize` bytes: lists it, and sends the raw image (NN.img), the
 /// single-disk file (NN.d88) or the FDI file (NN.fdi) where `run` sends files,
-/// below `folder`; or prints its sector map or its track summary. Reports a disk that is damaged, is no disk of one
-/// geometry, or could not be written; returns false when there was any.
+/// below `folder`; or prints its sector map or its track summary. Reports a disk that is damaged,
+/// is no disk of one geometry, or could not be written; returns false when there was any.
 bool writeWholeDisk(const Extractor& run, const OutputFolder& folder, int disk, WholeDisk whole,
                     std::uint64_t fileSize);

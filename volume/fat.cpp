@@ -55,9 +55,7 @@ bool isPowerOfTwo(std::int32_t value) { return value > 0 && (value & (value - 1)
 
 // The bytes of the FAT that hold entries: 12 bits for each cluster and for
 // the two entries before cluster 2.
-std::int32_t fatBytesOf(const FatVolume& volume) {
-  return ((volume.clusterCount + 2) * 3 + 1) / 2;
-}
+std::int32_t fatBytesOf(const FatVolume& volume) { return ((volume.clusterCount + 2) * 3 + 1) / 2; }
 
 // The first record of track 0: its size code, and how many records the track holds.
 bool firstTrack(D88Image& reader, std::int32_t* sizeCode, std::int32_t* records) {
@@ -98,7 +96,8 @@ bool layOut(D88Image& reader, const Parameters& p, std::int32_t sizeCode, FatVol
   // The geometry fits the image: every track lies within the track table.
   const std::int64_t tracks =
       (std::int64_t{p.totalSectors} + p.sectorsPerTrack - 1) / p.sectorsPerTrack;
-  const std::int64_t lastIndex = p.heads == 2 || volume->sideAtTrackC ? tracks - 1 : 2 * (tracks - 1);
+  const std::int64_t lastIndex =
+      p.heads == 2 || volume->sideAtTrackC ? tracks - 1 : 2 * (tracks - 1);
   if (lastIndex >= kTracks) return false;
   volume->clusterCount = (p.totalSectors - volume->dataStart) / p.sectorsPerCluster;
   if (volume->clusterCount < 1 || volume->clusterCount > kMaxClusters) return false;
@@ -205,8 +204,8 @@ bool recognise(D88Image& reader, bool guessing, FatVolume* volume) {
     if (chosen == nullptr || standard.sectorsPerTrack == records) chosen = &standard;
   }
   if (chosen == nullptr || !layOut(reader, *chosen, sizeCode, volume)) return false;
-  if (guessing && (chosen->fatCount < 2 || !fatCopiesEqual(reader, *volume, *chosen) ||
-                   fatAllOnes(*volume))) {
+  if (guessing &&
+      (chosen->fatCount < 2 || !fatCopiesEqual(reader, *volume, *chosen) || fatAllOnes(*volume))) {
     return false;
   }
   volume->source = FatSource::mediaByte;
@@ -348,8 +347,8 @@ std::time_t entryTime(FatVolume& volume, const std::uint8_t* entry) {
 bool decodeFatStamp(std::uint32_t stamp, EntryStamp* fields) {
   const unsigned date = stamp >> 16, time = stamp & 0xFFFF;
   *fields = EntryStamp{1980 + static_cast<int>(date >> 9), static_cast<int>(date >> 5 & 0xF),
-                     static_cast<int>(date & 0x1F),  static_cast<int>(time >> 11),
-                     static_cast<int>(time >> 5 & 0x3F), 2 * static_cast<int>(time & 0x1F)};
+                       static_cast<int>(date & 0x1F),      static_cast<int>(time >> 11),
+                       static_cast<int>(time >> 5 & 0x3F), 2 * static_cast<int>(time & 0x1F)};
   return fields->month >= 1 && fields->month <= 12 && fields->day >= 1 && fields->hour <= 23 &&
          fields->minute <= 59 && fields->second <= 59;
 }
@@ -472,9 +471,10 @@ WalkStep nextFatEntry(D88Image& reader, FatVolume& volume, VolumeEntry* entry) {
     entry->size = entry->folder ? 0 : d88::read32le(raw + kSizeOffset);
     entry->time = entryTime(volume, raw);
     entry->stamped = true;
-    entry->stampValid = decodeFatStamp(
-        static_cast<std::uint32_t>(d88::read16le(raw + kDateOffset)) << 16 | d88::read16le(raw + kTimeOffset),
-        &entry->stamp);
+    entry->stampValid =
+        decodeFatStamp(static_cast<std::uint32_t>(d88::read16le(raw + kDateOffset)) << 16 |
+                           d88::read16le(raw + kTimeOffset),
+                       &entry->stamp);
     entry->length = entry->size;
     return WalkStep::entry;
   }
@@ -522,9 +522,9 @@ std::int32_t readFat(D88Image& reader, FatVolume& volume, EntryCursor* cursor, s
     volume.chainMark[cluster] = volume.chainGeneration;
     const std::uint32_t take = cursor->left < clusterBytes ? cursor->left : clusterBytes;
     const std::int32_t sector = clusterSector(volume, cluster);
-    const auto sectors = static_cast<std::int32_t>(
-        (take + static_cast<std::uint32_t>(volume.bytesPerSector) - 1) /
-        static_cast<std::uint32_t>(volume.bytesPerSector));
+    const auto sectors =
+        static_cast<std::int32_t>((take + static_cast<std::uint32_t>(volume.bytesPerSector) - 1) /
+                                  static_cast<std::uint32_t>(volume.bytesPerSector));
     if (runSectors > 0 && runStart + runSectors == sector) {
       runSectors += sectors;
     } else {
@@ -556,14 +556,16 @@ bool readFatVolumeLabel(D88Image& reader, const FatVolume& volume, char* label) 
   const auto take = [label](const std::uint8_t* stored) {
     int length = kNameBytes;
     while (length > 0 && (stored[length - 1] == ' ' || stored[length - 1] == '\0')) --length;
-    for (int k = 0; k < length; ++k) label[k] = stored[k] == '\0' ? ' ' : static_cast<char>(stored[k]);
+    for (int k = 0; k < length; ++k)
+      label[k] = stored[k] == '\0' ? ' ' : static_cast<char>(stored[k]);
     label[length] = '\0';
     return length > 0;
   };
   // The root directory's label entry, as DOS's LABEL and mlabel keep it.
   bool ended = false;
   for (std::int32_t k = 0; k < volume.rootSectors && !ended; ++k) {
-    if (readVolumeSector(reader, volume, volume.rootStart + k, sector) < volume.bytesPerSector) break;
+    if (readVolumeSector(reader, volume, volume.rootStart + k, sector) < volume.bytesPerSector)
+      break;
     for (std::int32_t at = 0; at + kEntrySize <= volume.bytesPerSector; at += kEntrySize) {
       const std::uint8_t* raw = sector + at;
       const std::uint8_t attributes = raw[kAttributesOffset];

@@ -41,16 +41,16 @@ struct FatLevel {
 struct FatVolume {
   FatSource source;
   std::int32_t bytesPerSector;
-  std::int32_t sizeCode;           ///< N of every sector ID: bytesPerSector = 128 << N
+  std::int32_t sizeCode;  ///< N of every sector ID: bytesPerSector = 128 << N
   std::int32_t sectorsPerCluster;
   std::int32_t sectorsPerTrack;
-  std::int32_t heads;              ///< 1 or 2
-  bool sideAtTrackC;               ///< one side, cylinder C at track index C (else 2 × C)
+  std::int32_t heads;  ///< 1 or 2
+  bool sideAtTrackC;   ///< one side, cylinder C at track index C (else 2 × C)
   std::int32_t media;
-  std::int32_t fatStart;           ///< first sector of the first FAT
-  std::int32_t rootStart;          ///< first sector of the root directory
+  std::int32_t fatStart;   ///< first sector of the first FAT
+  std::int32_t rootStart;  ///< first sector of the root directory
   std::int32_t rootSectors;
-  std::int32_t dataStart;          ///< first sector of cluster 2
+  std::int32_t dataStart;  ///< first sector of cluster 2
   std::int32_t totalSectors;
   std::int32_t clusterCount;       ///< clusters 2 to clusterCount + 1 hold data
   std::uint8_t fat[kMaxFatBytes];  ///< the first FAT, zero where it could not be read

@@ -24,8 +24,8 @@ constexpr std::int32_t kDirectoryCylinder = 1, kDirectorySector = 4;
 constexpr int kFatHeader = 5;  // the FAT sector's bytes before cluster 0's
 
 // A FAT byte.
-constexpr std::uint8_t kLastFirst = 0xC0;  // 0xC0 to 0xC7: the chain's last cluster,
-constexpr std::uint8_t kLastLast = 0xC7;   // value - 0xBF of its sectors used
+constexpr std::uint8_t kLastFirst = 0xC0;      // 0xC0 to 0xC7: the chain's last cluster,
+constexpr std::uint8_t kLastLast = 0xC7;       // value - 0xBF of its sectors used
 constexpr std::uint8_t kReservedFirst = 0xFD;  // 0xFD and 0xFE: reserved by the system
 constexpr std::uint8_t kFree = 0xFF;
 
@@ -51,7 +51,8 @@ struct ClusterPlace {
   std::int32_t cylinder, sector;
 };
 ClusterPlace placeOf(std::uint32_t k) {
-  return {2 + static_cast<std::int32_t>(k / 4), kSectorsPerCluster * static_cast<std::int32_t>(k % 4) + 1};
+  return {2 + static_cast<std::int32_t>(k / 4),
+          kSectorsPerCluster * static_cast<std::int32_t>(k % 4) + 1};
 }
 
 // The disk's sectors: cylinder C's logical sector s (1 to 32) is the disk's
@@ -89,7 +90,8 @@ bool readLogical(D88Image& reader, std::int32_t cylinder, std::int32_t first, st
                  std::uint8_t* dest) {
   bool whole = true;
   if (first <= kSectorsPerSide) {
-    const std::int32_t onSideZero = kSectorsPerSide - first + 1 < count ? kSectorsPerSide - first + 1 : count;
+    const std::int32_t onSideZero =
+        kSectorsPerSide - first + 1 < count ? kSectorsPerSide - first + 1 : count;
     whole = readLogicalSectors(reader, kSectors, sectorAt(cylinder, first), onSideZero, dest);
     first += onSideZero;
     count -= onSideZero;
@@ -197,8 +199,10 @@ WalkStep nextFBasicEntry(D88Image& reader, FBasicVolume& volume, VolumeEntry* en
       // Where side 1 keeps its numbers 17 to 32, the listing shows the R that is there.
       std::uint8_t probe[kFBasicSectorSize];
       if (h == 1 &&
-          reader.readSector(entry->track, place.cylinder, 1, entry->sector, kSizeCode, probe, kFBasicSectorSize) == 0 &&
-          reader.readSector(entry->track, place.cylinder, 1, place.sector, kSizeCode, probe, kFBasicSectorSize) > 0) {
+          reader.readSector(entry->track, place.cylinder, 1, entry->sector, kSizeCode, probe,
+                            kFBasicSectorSize) == 0 &&
+          reader.readSector(entry->track, place.cylinder, 1, place.sector, kSizeCode, probe,
+                            kFBasicSectorSize) > 0) {
         entry->sector = place.sector;
       }
     }
@@ -208,14 +212,17 @@ WalkStep nextFBasicEntry(D88Image& reader, FBasicVolume& volume, VolumeEntry* en
     const auto chainLink = [&volume](std::uint32_t k) {
       const std::uint8_t value = volume.fat[kFatHeader + k];
       switch (linkOf(volume, k)) {
-        case Link::next: return ClusterLink{LinkKind::next, value, kSectorsPerCluster};
-        case Link::last: return ClusterLink{LinkKind::last, 0, value - (kLastFirst - 1u)};
-        default: return ClusterLink{LinkKind::broken, 0, 0};
+        case Link::next:
+          return ClusterLink{LinkKind::next, value, kSectorsPerCluster};
+        case Link::last:
+          return ClusterLink{LinkKind::last, 0, value - (kLastFirst - 1u)};
+        default:
+          return ClusterLink{LinkKind::broken, 0, 0};
       }
     };
-    const ChainWalk walk =
-        walkChain(first, kFBasicClusters, kWholeChain, chainLink,
-                  [&chain, &clusters](std::uint32_t k) { chain[clusters++] = static_cast<std::uint8_t>(k); });
+    const ChainWalk walk = walkChain(
+        first, kFBasicClusters, kWholeChain, chainLink,
+        [&chain, &clusters](std::uint32_t k) { chain[clusters++] = static_cast<std::uint8_t>(k); });
     entry->damaged = !walk.ended;
     entry->size = walk.sectors * kFBasicSectorSize;
     entry->length = entry->size;
@@ -230,10 +237,15 @@ std::uint64_t fBasicBytes() { return std::uint64_t{kFBasicClusters} * kClusterBy
 const char* fBasicKind(const VolumeEntry& entry, char* text) {
   const int a = entry.attributes;
   switch (a) {
-    case 0: return entry.ascii ? "asc" : "bas";
-    case 1: return "dat";
-    case 2: return "bin";
-    default: std::snprintf(text, 8, "0x%02x", static_cast<unsigned>(a & 0xFF)); return text;
+    case 0:
+      return entry.ascii ? "asc" : "bas";
+    case 1:
+      return "dat";
+    case 2:
+      return "bin";
+    default:
+      std::snprintf(text, 8, "0x%02x", static_cast<unsigned>(a & 0xFF));
+      return text;
   }
 }
 
@@ -246,7 +258,8 @@ void fBasicJsonFields(const VolumeEntry& entry, char* out) {
   if (entry.hasFrame) {
     std::snprintf(out + length, kMaxJsonFieldsSize - static_cast<std::size_t>(length),
                   "\"loadAddress\": %u, \"execAddress\": %u, \"dataLength\": %u, ",
-                  static_cast<unsigned>(entry.loadAddress), static_cast<unsigned>(entry.execAddress),
+                  static_cast<unsigned>(entry.loadAddress),
+                  static_cast<unsigned>(entry.execAddress),
                   static_cast<unsigned>(entry.dataLength));
   }
 }

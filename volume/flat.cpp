@@ -55,7 +55,8 @@ bool plausibleFlatEntry(const std::uint8_t* raw, std::int32_t sectors) {
     ++k;
   }
   const std::uint32_t start = startOf(raw);
-  const std::uint32_t length = (d88::read16le(raw + kFileSizeOffset) + kSectorSize - 1) / kSectorSize;
+  const std::uint32_t length =
+      (d88::read16le(raw + kFileSizeOffset) + kSectorSize - 1) / kSectorSize;
   const auto limit = static_cast<std::uint32_t>(sectors);
   return start < limit && length <= limit - start;
 }
@@ -63,7 +64,8 @@ bool plausibleFlatEntry(const std::uint8_t* raw, std::int32_t sectors) {
 bool holdsFlatDirectory(const FlatVolume& volume) {
   if (!volume.whole) return false;
   bool varied = false;
-  for (int k = 1; k < kDirectorySize && !varied; ++k) varied = volume.directory[k] != volume.directory[0];
+  for (int k = 1; k < kDirectorySize && !varied; ++k)
+    varied = volume.directory[k] != volume.directory[0];
   if (!varied) return false;
   // The entries the walk gives: up to the first whose first byte is 0; at least one.
   int at = 0;

@@ -13,8 +13,8 @@ class D88Image;
 struct FlatVolume {
   /// Room for twice the directory, so that the scan always meets a zero entry.
   std::uint8_t directory[2 * 3584];
-  int next;  ///< offset of the next entry
-  bool whole;  ///< every byte of the directory was read
+  int next;              ///< offset of the next entry
+  bool whole;            ///< every byte of the directory was read
   std::int32_t sectors;  ///< the disk's logical sectors: up to the end of its last track
 };
 

@@ -91,7 +91,8 @@ bool trackZeroIsAll256(D88Image& reader) {
 
 bool mountGeometry(D88Image& reader, const HuGeometry& g, HuVolume* volume) {
   std::memset(volume->fat, 0, sizeof volume->fat);
-  if (!readLogical(reader, g, g.fatStart, g.fatSectors, volume->fat) || !isValidFat(g, volume->fat)) {
+  if (!readLogical(reader, g, g.fatStart, g.fatSectors, volume->fat) ||
+      !isValidFat(g, volume->fat)) {
     return false;
   }
   volume->geometry = &g;
@@ -133,26 +134,29 @@ WalkStep nextHuBasicEntry(HuVolume& volume, VolumeEntry* entry) {
     entry->size = d88::read16le(raw + kSizeOffset);
     entry->loadAddress = d88::read16le(raw + kLoadOffset);
     entry->execAddress = d88::read16le(raw + kExecOffset);
-    const std::uint32_t first = raw[kFirstClusterOffset] + kClustersPerFatSector * raw[kFirstClusterOffset + 1];
+    const std::uint32_t first =
+        raw[kFirstClusterOffset] + kClustersPerFatSector * raw[kFirstClusterOffset + 1];
     entry->start = first;
     if (first < static_cast<std::uint32_t>(g.clusterCount)) {
       const std::uint32_t sector = first * kSectorsPerCluster;
-      entry->track = static_cast<std::int32_t>(sector / static_cast<std::uint32_t>(g.sectorsPerTrack));
-      entry->sector = static_cast<std::int32_t>(sector % static_cast<std::uint32_t>(g.sectorsPerTrack) + 1);
+      entry->track =
+          static_cast<std::int32_t>(sector / static_cast<std::uint32_t>(g.sectorsPerTrack));
+      entry->sector =
+          static_cast<std::int32_t>(sector % static_cast<std::uint32_t>(g.sectorsPerTrack) + 1);
     }
     if (entry->folder) return WalkStep::entry;
     // The chain's clusters up to the size.
     const auto chainLink = [&g, &volume](std::uint32_t k) {
       std::uint32_t next = 0;
       const Link link = linkOf(g, volume.fat, k, &next);
-      return ClusterLink{link == Link::next ? LinkKind::next
+      return ClusterLink{link == Link::next   ? LinkKind::next
                          : link == Link::last ? LinkKind::last
                                               : LinkKind::broken,
                          next, kSectorsPerCluster};
     };
-    const ChainWalk walk =
-        walkChain(first, static_cast<std::uint32_t>(g.clusterCount),
-                  (entry->size + kHuSectorSize - 1) / kHuSectorSize, chainLink, [](std::uint32_t) {});
+    const ChainWalk walk = walkChain(first, static_cast<std::uint32_t>(g.clusterCount),
+                                     (entry->size + kHuSectorSize - 1) / kHuSectorSize, chainLink,
+                                     [](std::uint32_t) {});
     const std::uint32_t bytes = walk.sectors * kHuSectorSize;
     std::uint32_t ignored = 0;
     const bool badFirst = first >= static_cast<std::uint32_t>(g.clusterCount) ||
@@ -171,11 +175,17 @@ std::uint64_t huBasicBytes(const HuVolume& volume) {
 const char* huBasicKind(const VolumeEntry& entry, char* text) {
   const int a = entry.attributes;
   switch (a & 0x87) {
-    case 0x01: return "bin";
-    case 0x02: return "bas";
-    case 0x04: return "asc";
-    case 0x80: return "dir";
-    default: std::snprintf(text, 8, "0x%02x", static_cast<unsigned>(a & 0xFF)); return text;
+    case 0x01:
+      return "bin";
+    case 0x02:
+      return "bas";
+    case 0x04:
+      return "asc";
+    case 0x80:
+      return "dir";
+    default:
+      std::snprintf(text, 8, "0x%02x", static_cast<unsigned>(a & 0xFF));
+      return text;
   }
 }
 

@@ -12,11 +12,11 @@ class D88Image;
 /// One geometry of Hu-BASIC disks. Logical sector LS = track index × sectors
 /// per track + R - 1.
 struct HuGeometry {
-  const char* kind;            ///< 2D or 2HD
-  std::int32_t media;          ///< the D88 media byte of the kind
+  const char* kind;    ///< 2D or 2HD
+  std::int32_t media;  ///< the D88 media byte of the kind
   std::int32_t sectorsPerTrack;
-  std::int32_t fatStart;       ///< LS of the FAT
-  std::int32_t fatSectors;     ///< 1, or 2 with the high parts of the cluster numbers
+  std::int32_t fatStart;        ///< LS of the FAT
+  std::int32_t fatSectors;      ///< 1, or 2 with the high parts of the cluster numbers
   std::int32_t directoryStart;  ///< LS of the directory, 16 sectors
   std::int32_t clusterCount;
   std::int32_t systemClusters;  ///< clusters 0 on that hold the FAT and the directory

@@ -8,7 +8,7 @@
 SectorPlace placeSector(const LogicalSectors& map, std::int32_t sector) {
   const std::int32_t logicalTrack = sector / map.sectorsPerTrack;
   const std::int32_t cylinder = logicalTrack / map.heads;
-  const std::int32_t track = map.heads == 2 ? logicalTrack
+  const std::int32_t track = map.heads == 2     ? logicalTrack
                              : map.sideAtTrackC ? cylinder
                                                 : 2 * cylinder;
   return {track, cylinder, logicalTrack % map.heads, sector % map.sectorsPerTrack + 1};
@@ -34,8 +34,9 @@ bool readLogicalSectors(D88Image& reader, const LogicalSectors& map, std::int32_
     const SectorPlace place = placeSector(map, sector);
     const std::int32_t inTrack = map.sectorsPerTrack - place.r + 1;
     const std::int32_t run = count < inTrack ? count : inTrack;
-    whole = readSectorRun(reader, place.track, place.c, place.h, place.r, map.sizeCode, run, dest) &&
-            whole;
+    whole =
+        readSectorRun(reader, place.track, place.c, place.h, place.r, map.sizeCode, run, dest) &&
+        whole;
     sector += run;
     count -= run;
     dest += run * size;

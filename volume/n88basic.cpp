@@ -46,12 +46,14 @@ std::int32_t sectorAt(const N88Geometry& g, std::int32_t track, std::int32_t r) 
   return track * g.sectorsPerTrack + r - 1;
 }
 
-std::int32_t clustersPerTrack(const N88Geometry& g) { return g.sectorsPerTrack / g.sectorsPerCluster; }
+std::int32_t clustersPerTrack(const N88Geometry& g) {
+  return g.sectorsPerTrack / g.sectorsPerCluster;
+}
 
 // The last-cluster mark of a FAT byte: the sectors used, 0 when it is none.
 std::int32_t usedSectors(const N88Geometry& g, std::uint8_t value) {
   return value > kLastCluster && value <= kLastCluster + g.sectorsPerCluster ? value - kLastCluster
-                                                                            : 0;
+                                                                             : 0;
 }
 
 // What the FAT byte of cluster `k` says of it in a chain.
@@ -60,7 +62,8 @@ ClusterLink linkOf(const N88Geometry& g, const std::uint8_t* fat, std::uint32_t 
   if (const std::int32_t used = usedSectors(g, value); used > 0) {
     return {LinkKind::last, 0, static_cast<std::uint32_t>(used)};
   }
-  if (value >= g.clusterCount) return {LinkKind::broken, 0, 0};  // free, reserved or outside the set
+  if (value >= g.clusterCount)
+    return {LinkKind::broken, 0, 0};  // free, reserved or outside the set
   return {LinkKind::next, value, static_cast<std::uint32_t>(g.sectorsPerCluster)};
 }
 
@@ -132,9 +135,9 @@ WalkStep nextN88BasicEntry(N88Volume& volume, VolumeEntry* entry) {
     entry->start = first;
     if (first < g.clusterCount) {
       const std::int32_t perTrack = clustersPerTrack(g);
-      const SectorPlace place = placeSector(
-          sectorsOf(g, volume.sideAtTrackC),
-          sectorAt(g, first / perTrack, first % perTrack * g.sectorsPerCluster + 1));
+      const SectorPlace place =
+          placeSector(sectorsOf(g, volume.sideAtTrackC),
+                      sectorAt(g, first / perTrack, first % perTrack * g.sectorsPerCluster + 1));
       entry->track = 2 * place.c + place.h;
       entry->sector = place.r;
     }
@@ -153,7 +156,8 @@ WalkStep nextN88BasicEntry(N88Volume& volume, VolumeEntry* entry) {
 
 std::uint64_t n88BasicBytes(const N88Volume& volume) {
   const N88Geometry& g = *volume.geometry;
-  return std::uint64_t{static_cast<std::uint32_t>(g.clusterCount * g.sectorsPerCluster)} * kN88SectorSize;
+  return std::uint64_t{static_cast<std::uint32_t>(g.clusterCount * g.sectorsPerCluster)} *
+         kN88SectorSize;
 }
 
 const char* n88BasicKind(const VolumeEntry& entry, char*) {
@@ -180,11 +184,11 @@ std::int32_t readN88Basic(D88Image& reader, const N88Volume& volume, EntryCursor
   const LogicalSectors sectors = sectorsOf(g, volume.sideAtTrackC);
   const auto readCluster = [&](std::uint32_t k, std::int32_t count, std::uint8_t* at) {
     const std::int32_t r = static_cast<std::int32_t>(k) % perTrack * g.sectorsPerCluster + 1;
-    return readLogicalSectors(reader, sectors, sectorAt(g, static_cast<std::int32_t>(k) / perTrack, r),
-                              count, at);
+    return readLogicalSectors(reader, sectors,
+                              sectorAt(g, static_cast<std::int32_t>(k) / perTrack, r), count, at);
   };
-  return readChain(cursor, static_cast<std::uint32_t>(g.clusterCount),
-                   static_cast<std::uint32_t>(g.sectorsPerCluster * kN88SectorSize), kN88SectorSize,
-                   readCluster, [&volume](std::uint32_t k) -> std::uint32_t { return volume.fat[k]; },
-                   dest);
+  return readChain(
+      cursor, static_cast<std::uint32_t>(g.clusterCount),
+      static_cast<std::uint32_t>(g.sectorsPerCluster * kN88SectorSize), kN88SectorSize, readCluster,
+      [&volume](std::uint32_t k) -> std::uint32_t { return volume.fat[k]; }, dest);
 }

@@ -11,11 +11,11 @@ class D88Image;
 
 /// One geometry of N88-BASIC disks.
 struct N88Geometry {
-  const char* kind;             ///< 2D, 1D, 2DD or 2HD
-  std::int32_t media;           ///< the D88 media byte of the kind
-  std::int32_t sides;           ///< 1 or 2
+  const char* kind;    ///< 2D, 1D, 2DD or 2HD
+  std::int32_t media;  ///< the D88 media byte of the kind
+  std::int32_t sides;  ///< 1 or 2
   std::int32_t sectorsPerTrack;
-  std::int32_t systemTrack;     ///< the logical track (2 × C + H; one side: C) of the system
+  std::int32_t systemTrack;       ///< the logical track (2 × C + H; one side: C) of the system
   std::int32_t directorySectors;  ///< R 1 to this; the ID sector and three FAT copies follow
   std::int32_t sectorsPerCluster;
   std::int32_t clusterCount;
@@ -28,7 +28,7 @@ constexpr int kN88SectorSize = 256;
 /// A mounted N88-BASIC volume, and where its walk stands.
 struct N88Volume {
   const N88Geometry* geometry;
-  bool sideAtTrackC;  ///< one side, cylinder C at track index C (else 2 × C)
+  bool sideAtTrackC;     ///< one side, cylinder C at track index C (else 2 × C)
   std::int32_t fatCopy;  ///< R of the FAT copy read
   std::uint8_t fat[kN88SectorSize];
   std::uint8_t directory[kMaxN88DirectorySectors * kN88SectorSize];

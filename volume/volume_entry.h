@@ -52,38 +52,38 @@ struct EntryStamp {
 
 /// One directory entry, as a file system's walk gives it.
 struct VolumeEntry {
-  int depth;                       ///< 0 in the root; a folder's entries are one deeper
-  char name[kMaxComponentSize];    ///< its name as stored, NUL-terminated
+  int depth;                     ///< 0 in the root; a folder's entries are one deeper
+  char name[kMaxComponentSize];  ///< its name as stored, NUL-terminated
   /// A FAT entry's long name in UTF-8, NUL-terminated; empty when it has none.
   char longName[kMaxLongNameSize];
   std::uint8_t nameBytes[kMaxNameBytes];  ///< the name bytes as the directory stores them
   int nameByteCount;
-  int attributes;                  ///< the entry's attribute (or mode) byte
+  int attributes;  ///< the entry's attribute (or mode) byte
   bool folder;
-  bool walkable;                   ///< a folder the walk may enter (enterFolder)
-  std::int32_t track, sector;      ///< where its data starts: track index and R; 0, 0 for none
-  std::uint32_t size;              ///< its size as listed
-  std::time_t time;                ///< its modification time; -1 when the disk stores none
+  bool walkable;               ///< a folder the walk may enter (enterFolder)
+  std::int32_t track, sector;  ///< where its data starts: track index and R; 0, 0 for none
+  std::uint32_t size;          ///< its size as listed
+  std::time_t time;            ///< its modification time; -1 when the disk stores none
   /// Its file system keeps a date and time (FAT): `stamp`, decoded, when
   /// `stampValid`; else the stored one names no time.
   bool stamped;
   bool stampValid;
   EntryStamp stamp;
-  bool damaged;                    ///< its structure is broken before any byte is read
+  bool damaged;  ///< its structure is broken before any byte is read
   /// Hu-BASIC: its load and execution addresses; F-BASIC: those of its frame.
   std::uint16_t loadAddress, execAddress;
-  bool ascii, random;    ///< F-BASIC: stored as ASCII text; opened for random access
-  bool hasFrame;         ///< an F-BASIC machine-language file framed within its bytes: its load
-                         ///< and execution addresses (above) and the length of its data
+  bool ascii, random;  ///< F-BASIC: stored as ASCII text; opened for random access
+  bool hasFrame;       ///< an F-BASIC machine-language file framed within its bytes: its load
+                       ///< and execution addresses (above) and the length of its data
   std::uint16_t dataLength;
-  std::uint32_t start;             ///< where its bytes start, in the file system's own terms
-  std::uint32_t length;            ///< the bytes its structure holds for it, at most `size`
+  std::uint32_t start;   ///< where its bytes start, in the file system's own terms
+  std::uint32_t length;  ///< the bytes its structure holds for it, at most `size`
 };
 
 /// Where the reading of one entry's bytes stands.
 struct EntryCursor {
-  std::uint32_t next;   ///< the file system's position: a sector or a cluster
-  std::uint32_t left;   ///< bytes still to read from the disk
-  bool damaged;         ///< a byte could not be read, or the chain broke off
-  bool nothing;         ///< nothing at all could be read: no file is made for it
+  std::uint32_t next;  ///< the file system's position: a sector or a cluster
+  std::uint32_t left;  ///< bytes still to read from the disk
+  bool damaged;        ///< a byte could not be read, or the chain broke off
+  bool nothing;        ///< nothing at all could be read: no file is made for it
 };

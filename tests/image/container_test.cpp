@@ -21,15 +21,16 @@ std::string idsOf(D88Image& reader, int track) {
   const int size = reader.readTrackIds(track, ids, sizeof ids);
   std::string text;
   for (int k = 0; k < size; k += 4) {
-    text += std::to_string(ids[k]) + "/" + std::to_string(ids[k + 1]) + "/" + std::to_string(ids[k + 2]) +
-            "/" + std::to_string(ids[k + 3]) + " ";
+    text += std::to_string(ids[k]) + "/" + std::to_string(ids[k + 1]) + "/" +
+            std::to_string(ids[k + 2]) + "/" + std::to_string(ids[k + 3]) + " ";
   }
   return text;
 }
 
 Bytes withBoot(std::size_t size, int bytesPerSector, int sectorsPerTrack) {
   Bytes bytes(size, 0);
-  bytes[0x0B] = static_cast<std::uint8_t>(bytesPerSector), bytes[0x0C] = static_cast<std::uint8_t>(bytesPerSector >> 8);
+  bytes[0x0B] = static_cast<std::uint8_t>(bytesPerSector),
+  bytes[0x0C] = static_cast<std::uint8_t>(bytesPerSector >> 8);
   bytes[0x18] = static_cast<std::uint8_t>(sectorsPerTrack);
   return bytes;
 }
@@ -55,27 +56,34 @@ TEST(Containers, ToldApartByContent) {
   const auto blank = [](std::size_t size, std::uint32_t diskSize) {
     Bytes bytes(size, 0);
     bytes[0] = 0x01;
-    for (int k = 0; k < 4; ++k) bytes[0x1C + static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(diskSize >> (8 * k));
+    for (int k = 0; k < 4; ++k)
+      bytes[0x1C + static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(diskSize >> (8 * k));
     return bytes;
   };
   const struct {
     const char* what;
     Bytes bytes;
     Container container;
-    int images;     // -1: any (a file of no container is indexed as D88 images)
+    int images;  // -1: any (a file of no container is indexed as D88 images)
     ContainerProblem problem;
     int cylinders;  // of a laid-out disk: the last track index present / heads; -1 to skip
   } cases[] = {
       {"NFD r0", nfd, Container::nfd, 1, ContainerProblem::none, -1},
-      {"NFD signature without its zero byte", notNfd, Container::none, -1, ContainerProblem::none, -1},
+      {"NFD signature without its zero byte", notNfd, Container::none, -1, ContainerProblem::none,
+       -1},
       {"FDI", fdi, Container::fdi, 1, ContainerProblem::none, 2},
-      {"FDI whose reserved number is not 0", fdiReserved, Container::none, -1, ContainerProblem::none, -1},
-      {"FDI longer than header and data", fdiLonger, Container::none, -1, ContainerProblem::none, -1},
-      {"FDI of 85 cylinders: 82 of them read", fixture::fdiOf(fixture::pattern(85 * 2 * 128, 3), 85, 2, 1, 128, 32),
-       Container::fdi, 1, ContainerProblem::cylindersPastTheLast, 82},
-      {"FDI shorter: damaged", Bytes(fdi.begin(), fdi.end() - 1), Container::fdi, 1, ContainerProblem::cut, 2},
+      {"FDI whose reserved number is not 0", fdiReserved, Container::none, -1,
+       ContainerProblem::none, -1},
+      {"FDI longer than header and data", fdiLonger, Container::none, -1, ContainerProblem::none,
+       -1},
+      {"FDI of 85 cylinders: 82 of them read",
+       fixture::fdiOf(fixture::pattern(85 * 2 * 128, 3), 85, 2, 1, 128, 32), Container::fdi, 1,
+       ContainerProblem::cylindersPastTheLast, 82},
+      {"FDI shorter: damaged", Bytes(fdi.begin(), fdi.end() - 1), Container::fdi, 1,
+       ContainerProblem::cut, 2},
       {"DIM", dim, Container::dim, 1, ContainerProblem::none, 1},
-      {"DIM of an unknown media type", dimUnknown, Container::dim, 0, ContainerProblem::unknownMedia, -1},
+      {"DIM of an unknown media type", dimUnknown, Container::dim, 0,
+       ContainerProblem::unknownMedia, -1},
       {"DIM whose size disagrees", dimWrongSize, Container::none, -1, ContainerProblem::none, -1},
       {"D88", fixture::build({one}), Container::d88, 1, ContainerProblem::none, -1},
       {"shorter than a D88 header: an empty D88 container", Bytes(100, 0x41), Container::d88, 0,
@@ -87,7 +95,8 @@ TEST(Containers, ToldApartByContent) {
       {"HDM", Bytes(1261568, 0), Container::raw, 1, ContainerProblem::none, 77},
       {"N88-BASIC 2HD", Bytes(1021696, 0), Container::raw, 1, ContainerProblem::none, 77},
       {"1.44 MB", Bytes(1474560, 0), Container::raw, 1, ContainerProblem::none, 80},
-      {"a size of no known disk", Bytes(737281, 0), Container::none, -1, ContainerProblem::none, -1},
+      {"a size of no known disk", Bytes(737281, 0), Container::none, -1, ContainerProblem::none,
+       -1},
       {"X1 .2d whose first bytes read as a blank image past its end", blank(327680, 0x00213012),
        Container::raw, 1, ContainerProblem::none, 40},
       {"a blank D88 image as long as the file", blank(327680, 327680), Container::d88, 1,
@@ -124,12 +133,15 @@ TEST(Containers, FdiHeaderFieldsThatMustAgree) {
     Bytes bytes = fdi;
     bytes.resize(size, 0);
     const auto put = [&bytes](int at, std::uint32_t v) {
-      for (int k = 0; k < 4; ++k) bytes[static_cast<std::size_t>(at + k)] = static_cast<std::uint8_t>(v >> (8 * k));
+      for (int k = 0; k < 4; ++k)
+        bytes[static_cast<std::size_t>(at + k)] = static_cast<std::uint8_t>(v >> (8 * k));
     };
     put(offset, value);
     const auto get = [&bytes](int at) {
-      return static_cast<std::uint32_t>(bytes[static_cast<std::size_t>(at)] | bytes[static_cast<std::size_t>(at) + 1] << 8 |
-                                        bytes[static_cast<std::size_t>(at) + 2] << 16 | bytes[static_cast<std::size_t>(at) + 3] << 24);
+      return static_cast<std::uint32_t>(bytes[static_cast<std::size_t>(at)] |
+                                        bytes[static_cast<std::size_t>(at) + 1] << 8 |
+                                        bytes[static_cast<std::size_t>(at) + 2] << 16 |
+                                        bytes[static_cast<std::size_t>(at) + 3] << 24);
     };
     put(0x0C, get(0x10) * get(0x14) * get(0x18) * get(0x1C));
     return bytes;
@@ -143,16 +155,20 @@ TEST(Containers, FdiHeaderFieldsThatMustAgree) {
   } cases[] = {
       {"any FDD type", with(0x04, 0xFFFFFFFFu, size), Container::fdi, ContainerProblem::none},
       {"a header of 31 bytes", with(0x08, 31, size - 1), Container::none, ContainerProblem::none},
-      {"a header past the file's end", with(0x08, 0x10000, size), Container::fdi, ContainerProblem::cut},
-      {"sectors of 128 bytes", with(0x10, 128, 32 + 2 * 2 * 8 * 128), Container::fdi, ContainerProblem::none},
+      {"a header past the file's end", with(0x08, 0x10000, size), Container::fdi,
+       ContainerProblem::cut},
+      {"sectors of 128 bytes", with(0x10, 128, 32 + 2 * 2 * 8 * 128), Container::fdi,
+       ContainerProblem::none},
       {"sectors of 2048 bytes", with(0x10, 2048, size), Container::none, ContainerProblem::none},
-      {"sectors of 500 bytes", with(0x10, 500, size - 8 * 12 * 4), Container::none, ContainerProblem::none},
+      {"sectors of 500 bytes", with(0x10, 500, size - 8 * 12 * 4), Container::none,
+       ContainerProblem::none},
       {"64 sectors a track", with(0x14, 64, size), Container::fdi, ContainerProblem::cut},
       {"65 sectors a track", with(0x14, 65, size), Container::none, ContainerProblem::none},
       {"no sector", with(0x14, 0, size), Container::none, ContainerProblem::none},
       {"one head", with(0x18, 1, 32 + 2 * 8 * 512), Container::fdi, ContainerProblem::none},
       {"three heads", with(0x18, 3, size), Container::none, ContainerProblem::none},
-      {"90 cylinders", with(0x1C, 90, size), Container::fdi, ContainerProblem::cylindersPastTheLast},
+      {"90 cylinders", with(0x1C, 90, size), Container::fdi,
+       ContainerProblem::cylindersPastTheLast},
       {"91 cylinders", with(0x1C, 91, size), Container::none, ContainerProblem::none},
       {"no cylinder", with(0x1C, 0, size), Container::none, ContainerProblem::none},
   };
@@ -194,7 +210,9 @@ TEST(Containers, DimGeometriesByMediaType) {
     std::uint8_t sector[1024];
     ASSERT_EQ(reader.readSector(150, 75, 0, c.sectors, c.sizeCode, sector, sizeof sector),
               static_cast<int>(sectorSize));
-    EXPECT_EQ(0, std::memcmp(sector, raw.data() + 2 * trackBytes + (static_cast<std::size_t>(c.sectors) - 1) * sectorSize,
+    EXPECT_EQ(0, std::memcmp(sector,
+                             raw.data() + 2 * trackBytes +
+                                 (static_cast<std::size_t>(c.sectors) - 1) * sectorSize,
                              sectorSize));
   }
 }
@@ -211,7 +229,8 @@ TEST(Containers, HeaderlessGeometries) {
   {
     ReaderFile file(withBoot(655360, 512, 8));
     file.reader.selectImage(0);
-    EXPECT_EQ(idsOf(file.reader, 159), "79/1/1/2 79/1/2/2 79/1/3/2 79/1/4/2 79/1/5/2 79/1/6/2 79/1/7/2 79/1/8/2 ");
+    EXPECT_EQ(idsOf(file.reader, 159),
+              "79/1/1/2 79/1/2/2 79/1/3/2 79/1/4/2 79/1/5/2 79/1/6/2 79/1/7/2 79/1/8/2 ");
     EXPECT_EQ(file.reader.mediaType(), 0x10);
   }
   {

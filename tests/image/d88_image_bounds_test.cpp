@@ -21,11 +21,13 @@ constexpr std::size_t kHeader = 0x2B0;
 constexpr int kMaxRecords = 65535;
 
 std::uint32_t get32(const Bytes& bytes, std::size_t at) {
-  return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | static_cast<std::uint32_t>(bytes[at + 3]) << 24;
+  return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 |
+         static_cast<std::uint32_t>(bytes[at + 3]) << 24;
 }
 
 void put32(Bytes& bytes, std::size_t at, std::uint32_t value) {
-  for (int b = 0; b < 4; ++b) bytes[at + static_cast<std::size_t>(b)] = static_cast<std::uint8_t>(value >> (8 * b));
+  for (int b = 0; b < 4; ++b)
+    bytes[at + static_cast<std::size_t>(b)] = static_cast<std::uint8_t>(value >> (8 * b));
 }
 
 void setEntry(Bytes& bytes, std::size_t image, int track, std::uint32_t entry) {
@@ -38,7 +40,8 @@ std::vector<Record> flood(int count) {
   std::vector<Record> records;
   records.reserve(static_cast<std::size_t>(count));
   for (int k = 0; k < count; ++k) {
-    records.push_back(record(0, static_cast<std::uint8_t>(k & 0x7F), static_cast<std::uint8_t>(k >> 7 & 0xFF),
+    records.push_back(record(0, static_cast<std::uint8_t>(k & 0x7F),
+                             static_cast<std::uint8_t>(k >> 7 & 0xFF),
                              static_cast<std::uint8_t>(k >> 15 << 7), {}));
   }
   return records;
@@ -96,7 +99,8 @@ Work probe(D88Image& reader) {
       }
       walks.push_back(n);
       met += static_cast<std::uint64_t>(n);
-      listed += static_cast<std::uint64_t>(reader.readTrackIds(t, ids.data(), static_cast<std::int32_t>(ids.size())) / 4);
+      listed += static_cast<std::uint64_t>(
+          reader.readTrackIds(t, ids.data(), static_cast<std::int32_t>(ids.size())) / 4);
     }
     work.walkedByLookups += reader.recordsWalked() - selected;
     work.metByWalks = std::max(work.metByWalks, met);
@@ -122,7 +126,8 @@ std::vector<HostileCase> hostileCases() {
   }
   {
     Bytes file = fixture::build({floodedTrack(0, kMaxRecords)});
-    for (int t = 1; t < 164; ++t) setEntry(file, 0, t, get32(file, 0x20) + 16 * static_cast<std::uint32_t>(t));
+    for (int t = 1; t < 164; ++t)
+      setEntry(file, 0, t, get32(file, 0x20) + 16 * static_cast<std::uint32_t>(t));
     std::vector<int> walks(163, 1);
     walks.push_back(kMaxRecords - 163);
     cases.push_back({"a staircase: 164 entries 16 bytes apart", file, walks});
@@ -146,7 +151,8 @@ std::vector<HostileCase> hostileCases() {
     Image image = floodedTrack(1, kMaxRecords);
     image.tracks[0].records = {record(0, 0, 1, 2, Bytes(16, 1))};
     image.tracks[0].records[0].recordCount = 9999;
-    cases.push_back({"a count that runs into the next track", fixture::build({image}), {1, kMaxRecords}});
+    cases.push_back(
+        {"a count that runs into the next track", fixture::build({image}), {1, kMaxRecords}});
   }
   {
     // 64 images whose track 0 names the next image's header, each header's
@@ -157,8 +163,8 @@ std::vector<HostileCase> hostileCases() {
     Bytes file = fixture::build(images);
     for (std::size_t k = 0; k < 63; ++k) {
       setEntry(file, k * kHeader, 0, kHeader);
-      const std::size_t next = (k + 1) * kHeader;  // the next header, read as a record
-      file[next + 4] = 0xFF, file[next + 5] = 0xFF;                    // its count: 65,535
+      const std::size_t next = (k + 1) * kHeader;    // the next header, read as a record
+      file[next + 4] = 0xFF, file[next + 5] = 0xFF;  // its count: 65,535
       file[next + 14] = (kHeader - 16) & 0xFF, file[next + 15] = (kHeader - 16) >> 8;  // its length
     }
     cases.push_back({"64 images sharing one run", file, {kMaxRecords}});
@@ -168,7 +174,8 @@ std::vector<HostileCase> hostileCases() {
     // fills, and the walks end there too.
     Image image;
     for (int t = 0; t < 3; ++t) image.tracks[t].records = flood(kMaxRecords);
-    cases.push_back({"three floods: more records than the index holds", fixture::build({image}),
+    cases.push_back({"three floods: more records than the index holds",
+                     fixture::build({image}),
                      {kMaxRecords, kMaxRecords, (1 << 17) - 2 * kMaxRecords}});
   }
   return cases;
@@ -189,8 +196,9 @@ TEST(HostileImages, EveryHeaderIsParsedOncePerSelectionAndBelongsToOneTrack) {
     EXPECT_LE(work.walkedBySelections, headers);
     EXPECT_LE(work.metByAllWalks, headers);
     EXPECT_LE(work.listedIds, headers);
-    const std::vector<int> walks(work.lastImageWalks.begin(),
-                                 work.lastImageWalks.begin() + static_cast<std::ptrdiff_t>(c.expectedRecords.size()));
+    const std::vector<int> walks(
+        work.lastImageWalks.begin(),
+        work.lastImageWalks.begin() + static_cast<std::ptrdiff_t>(c.expectedRecords.size()));
     EXPECT_EQ(walks, c.expectedRecords);
   }
 }

@@ -12,8 +12,8 @@ namespace {
 
 using fixture::Bytes;
 using fixture::Image;
-using fixture::Record;
 using fixture::ReaderFile;
+using fixture::Record;
 using fixture::Track;
 
 Bytes filled(std::size_t size, std::uint8_t value) { return Bytes(size, value); }
@@ -32,7 +32,7 @@ struct OneImage : ReaderFile {
 struct SectorCase {
   const char* what;
   std::vector<Record> records;
-  int track = 5;  // where the records are stored
+  int track = 5;                 // where the records are stored
   std::uint32_t tableEntry = 0;  // raw entry for track 5 when non-zero
   int askTrack = 5;
   int c = 2, h = 1, r = 3, n = 2;
@@ -76,6 +76,8 @@ std::vector<SectorCase> sectorCases() {
     r.dataLength = length;
     return r;
   };
+  // The cases keep a line each: their fields read across as the struct lists them.
+  // clang-format off
   return {
       {"found after another record", {other, target}, 5, 0, 5, 2, 1, 3, 2, 4096, 512, 0x55},
       {"first of two equal IDs wins",
@@ -103,6 +105,7 @@ std::vector<SectorCase> sectorCases() {
       {"ID values above 255 never match", {target}, 5, 0, 5, 2 + 256, 1, 3, 2, 4096, 0},
       {"track 163 is readable", {target}, 163, 0, 163, 2, 1, 3, 2, 4096, 512, 0x55},
   };
+  // clang-format on
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ReadSector, testing::ValuesIn(sectorCases()),
@@ -165,13 +168,16 @@ TEST(ReadSector, AHugeTrackIsWalkedOnceForEveryLookup) {
   Image image;
   Track& track = image.tracks[0];
   for (int k = 0; k < 65534; ++k) {
-    track.records.push_back(record(static_cast<std::uint8_t>(k >> 8), 7, static_cast<std::uint8_t>(k), 3, {}));
+    track.records.push_back(
+        record(static_cast<std::uint8_t>(k >> 8), 7, static_cast<std::uint8_t>(k), 3, {}));
   }
   track.records.push_back(record(0, 0, 1, 2, filled(512, 0x5A)));
   Bytes bytes = fixture::build({image});
-  const std::uint32_t entry = bytes[0x20] | bytes[0x21] << 8 | bytes[0x22] << 16 | bytes[0x23] << 24;
+  const std::uint32_t entry =
+      bytes[0x20] | bytes[0x21] << 8 | bytes[0x22] << 16 | bytes[0x23] << 24;
   for (int t = 1; t < 164; ++t) {
-    for (int b = 0; b < 4; ++b) bytes[0x20 + 4 * t + b] = static_cast<std::uint8_t>(entry >> (8 * b));
+    for (int b = 0; b < 4; ++b)
+      bytes[0x20 + 4 * t + b] = static_cast<std::uint8_t>(entry >> (8 * b));
   }
   OneImage file(bytes);
   ASSERT_TRUE(file.selected);
@@ -249,10 +255,9 @@ TEST(ReadSectors, WalksTheSectorRangeThenTheOtherSideThenTheNextCylinder) {
   Image image;
   for (int track = 0; track < 4; ++track) {
     for (int r = 1; r <= 9; ++r) {
-      image.tracks[track].records.push_back(
-          record(static_cast<std::uint8_t>(track / 2), static_cast<std::uint8_t>(track % 2),
-                 static_cast<std::uint8_t>(r), 2,
-                 filled(512, static_cast<std::uint8_t>(track * 16 + r))));
+      image.tracks[track].records.push_back(record(
+          static_cast<std::uint8_t>(track / 2), static_cast<std::uint8_t>(track % 2),
+          static_cast<std::uint8_t>(r), 2, filled(512, static_cast<std::uint8_t>(track * 16 + r))));
     }
   }
   OneImage file(image);
@@ -301,7 +306,7 @@ TEST(ReadSectors, BreaksOffAtAMissingOrShortSector) {
   EXPECT_EQ(file.reader.copiedByLastRead(), 100);
   EXPECT_EQ(dest[512], 4);
   EXPECT_EQ(dest[611], 4);
-  EXPECT_EQ(file.reader.readSectors(0, 0, 0, 3, 2, dest, 612), 612);   // 100 bytes suffice
+  EXPECT_EQ(file.reader.readSectors(0, 0, 0, 3, 2, dest, 612), 612);  // 100 bytes suffice
   EXPECT_EQ(file.reader.copiedByLastRead(), 100);
   EXPECT_EQ(file.reader.readSectors(0, 0, 0, 3, 2, dest, 600), 600);
   EXPECT_EQ(file.reader.copiedByLastRead(), 88);
@@ -373,7 +378,8 @@ TEST(ReadTrackIds, RecordCountZeroWalksOnUntilTheFileEnds) {
 // outside the buffers (the sanitizer build checks the accesses).
 TEST(DamagedFiles, EveryTruncationGivesAPlainResult) {
   Image image;
-  image.tracks[0].records = {record(0, 0, 1, 2, filled(512, 1)), record(0, 0, 2, 2, filled(512, 2))};
+  image.tracks[0].records = {record(0, 0, 1, 2, filled(512, 1)),
+                             record(0, 0, 2, 2, filled(512, 2))};
   image.tracks[1].records = {record(0, 1, 1, 2, filled(512, 3))};
   const Bytes whole = fixture::build({image, image});
   for (std::size_t size = 0; size <= whole.size(); size += 7) {
@@ -418,9 +424,15 @@ TEST(RecordWalk, EndsWhereTheLookupsStopAndGivesEveryField) {
     std::vector<int> walked;  // the R of each record met
     bool cut;
   } cases[] = {
-      {"as many as the count says", {counted(1, 3), counted(2, 3), counted(3, 3), counted(4, 3)}, {1, 2, 3}, false},
+      {"as many as the count says",
+       {counted(1, 3), counted(2, 3), counted(3, 3), counted(4, 3)},
+       {1, 2, 3},
+       false},
       {"a count of 0 ends it at once", {counted(1, 0), counted(2, 2)}, {1}, false},
-      {"a record whose count equals its place ends it", {counted(1, 9), counted(2, 2), counted(3, 9)}, {1, 2}, false},
+      {"a record whose count equals its place ends it",
+       {counted(1, 9), counted(2, 2), counted(3, 9)},
+       {1, 2},
+       false},
       {"the file ends first", {counted(1, 5), counted(2, 5)}, {1, 2}, true},
   };
   for (const auto& c : cases) {
@@ -445,8 +457,8 @@ TEST(RecordWalk, EndsWhereTheLookupsStopAndGivesEveryField) {
   EXPECT_FALSE(file.reader.startRecordWalk(5, &walk));  // an absent track
   ASSERT_TRUE(file.reader.startRecordWalk(2, &walk));
   ASSERT_TRUE(file.reader.nextRecord(&walk, &met));
-  EXPECT_EQ(std::vector<int>({met.c, met.h, met.r, met.n, met.count, met.density, met.deleted, met.status,
-                              met.dataLength}),
+  EXPECT_EQ(std::vector<int>({met.c, met.h, met.r, met.n, met.count, met.density, met.deleted,
+                              met.status, met.dataLength}),
             std::vector<int>({7, 1, 0xF5, 3, 1, 0x40, 0x10, 0xB0, 100}));
   // Its data, read by where it starts, short reads and long ones alike.
   Bytes data(200000, 0);

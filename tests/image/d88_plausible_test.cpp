@@ -24,19 +24,22 @@ using fixture::Bytes;
 using fixture::ReaderFile;
 
 void put32(Bytes& bytes, std::size_t at, std::uint32_t value) {
-  for (int k = 0; k < 4; ++k) bytes[at + static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(value >> (8 * k));
+  for (int k = 0; k < 4; ++k)
+    bytes[at + static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(value >> (8 * k));
 }
 
 std::uint32_t get32(const Bytes& bytes, std::size_t at) {
-  return static_cast<std::uint32_t>(bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | bytes[at + 3] << 24);
+  return static_cast<std::uint32_t>(bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 |
+                                    bytes[at + 3] << 24);
 }
 
 // The sizes a headerless file is taken for, with the sector size of each one's boot sector.
 const struct {
   std::size_t bytes;
   std::size_t sectorSize;
-} kHeaderlessSizes[] = {{163840, 256},  {327680, 256},  {368640, 512},  {655360, 256},  {737280, 512},
-                        {1228800, 512}, {1261568, 1024}, {1474560, 512}, {1021696, 128}};
+} kHeaderlessSizes[] = {{163840, 256},   {327680, 256},  {368640, 512},
+                        {655360, 256},   {737280, 512},  {1228800, 512},
+                        {1261568, 1024}, {1474560, 512}, {1021696, 128}};
 
 // Real D88 files of each fixture: one disk or several, of every layout.
 std::vector<std::pair<std::string, Bytes>> realFiles() {
@@ -48,10 +51,13 @@ std::vector<std::pair<std::string, Bytes>> realFiles() {
   fixture::HuDisk hu(fixture::kHu2D);
   fixture::FBasicDisk fbasic;
   fixture::Image fm;
-  for (int r = 1; r <= 16; ++r) fm.tracks[0].records.push_back(fixture::record(0, 0, static_cast<std::uint8_t>(r), 0, fixture::pattern(128, 3)));
+  for (int r = 1; r <= 16; ++r)
+    fm.tracks[0].records.push_back(
+        fixture::record(0, 0, static_cast<std::uint8_t>(r), 0, fixture::pattern(128, 3)));
   fm.mediaType = 0x30;
   fm.writeProtect = 0x10;
-  const Bytes twoHd = fixture::rawOf(fixture::imageFromRaw(fixture::pattern(77 * 2 * 8 * 1024, 4), {77, 2, 8, 3}));
+  const Bytes twoHd =
+      fixture::rawOf(fixture::imageFromRaw(fixture::pattern(77 * 2 * 8 * 1024, 4), {77, 2, 8, 3}));
   return {{"a flat disk", fixture::build({flat.image("FLAT")})},
           {"two disks", fixture::build({flat.image(), second.image()})},
           {"N88-BASIC 2HD", fixture::build({n88.image()})},
@@ -104,8 +110,9 @@ TEST(D88Detection, EachFieldOfTheHeaderAndFirstTrackDecides) {
   fixture::Image image;
   for (int t = 0; t < 4; ++t) {
     for (int r = 1; r <= 3; ++r) {
-      image.tracks[t].records.push_back(fixture::record(static_cast<std::uint8_t>(t / 2), static_cast<std::uint8_t>(t % 2),
-                                                        static_cast<std::uint8_t>(r), 1, fixture::pattern(256, static_cast<std::uint32_t>(r))));
+      image.tracks[t].records.push_back(fixture::record(
+          static_cast<std::uint8_t>(t / 2), static_cast<std::uint8_t>(t % 2),
+          static_cast<std::uint8_t>(r), 1, fixture::pattern(256, static_cast<std::uint32_t>(r))));
     }
   }
   const Bytes d88 = fixture::build({image});
@@ -120,7 +127,9 @@ TEST(D88Detection, EachFieldOfTheHeaderAndFirstTrackDecides) {
   Bytes shortHeader = d88;
   shortHeader.erase(shortHeader.begin() + 0x2A0, shortHeader.begin() + 0x2B0);
   put32(shortHeader, 0x1C, size - 16);
-  for (int t = 0; t < 4; ++t) put32(shortHeader, 0x20 + 4 * static_cast<std::size_t>(t), get32(d88, 0x20 + 4 * static_cast<std::size_t>(t)) - 16);
+  for (int t = 0; t < 4; ++t)
+    put32(shortHeader, 0x20 + 4 * static_cast<std::size_t>(t),
+          get32(d88, 0x20 + 4 * static_cast<std::size_t>(t)) - 16);
   const struct {
     const char* what;
     Bytes bytes;
@@ -136,24 +145,28 @@ TEST(D88Detection, EachFieldOfTheHeaderAndFirstTrackDecides) {
       {"media 0x40", edit([](Bytes& b) { b[0x1B] = 0x40; }), Container::d88},
       {"media 0x50", edit([](Bytes& b) { b[0x1B] = 0x50; }), Container::none},
       {"media 0x01", edit([](Bytes& b) { b[0x1B] = 0x01; }), Container::none},
-      {"a disk size below a header's", edit([](Bytes& b) { put32(b, 0x1C, 671); }), Container::none},
-      {"a disk size past the file's end", edit([&](Bytes& b) { put32(b, 0x1C, size + 100000); }), Container::d88},
-      {"an entry inside the header", edit([](Bytes& b) { put32(b, 0x30, 0x100); }), Container::none},
-      {"an entry past the disk size", edit([&](Bytes& b) { put32(b, 0x30, size + 1); }), Container::none},
-      {"an entry at the disk size: an empty last track", edit([&](Bytes& b) { put32(b, 0x30, size); }),
-       Container::d88},
-      {"two tracks out of order", edit([&](Bytes& b) { put32(b, 0x20, track1), put32(b, 0x24, track0); }),
+      {"a disk size below a header's", edit([](Bytes& b) { put32(b, 0x1C, 671); }),
        Container::none},
-      {"two entries naming one start", edit([&](Bytes& b) { put32(b, 0x24, track0); }), Container::d88},
+      {"a disk size past the file's end", edit([&](Bytes& b) { put32(b, 0x1C, size + 100000); }),
+       Container::d88},
+      {"an entry inside the header", edit([](Bytes& b) { put32(b, 0x30, 0x100); }),
+       Container::none},
+      {"an entry past the disk size", edit([&](Bytes& b) { put32(b, 0x30, size + 1); }),
+       Container::none},
+      {"an entry at the disk size: an empty last track",
+       edit([&](Bytes& b) { put32(b, 0x30, size); }), Container::d88},
+      {"two tracks out of order",
+       edit([&](Bytes& b) { put32(b, 0x20, track1), put32(b, 0x24, track0); }), Container::none},
+      {"two entries naming one start", edit([&](Bytes& b) { put32(b, 0x24, track0); }),
+       Container::d88},
       {"the first track absent", edit([](Bytes& b) { put32(b, 0x20, 0); }), Container::d88},
       {"the first record's count 0", edit([&](Bytes& b) { b[track0 + 4] = 0, b[track0 + 5] = 0; }),
        Container::none},
-      {"the second record's count differs",
-       edit([&](Bytes& b) { b[track0 + 16 + 256 + 4] = 2; }), Container::none},
+      {"the second record's count differs", edit([&](Bytes& b) { b[track0 + 16 + 256 + 4] = 2; }),
+       Container::none},
       {"a record of another track's count differs",
        edit([&](Bytes& b) { b[track1 + 16 + 256 + 4] = 2; }), Container::d88},
-      {"the first record's size code 9 and side 5 on every track",
-       edit([&](Bytes& b) {
+      {"the first record's size code 9 and side 5 on every track", edit([&](Bytes& b) {
          for (int t = 0; t < 4; ++t) b[get32(d88, 0x20 + 4 * static_cast<std::size_t>(t)) + 1] = 5;
        }),
        Container::none},
@@ -173,14 +186,17 @@ TEST(D88Detection, NoForeignFileIsTakenForD88) {
   const struct {
     Foreign kind;
     Archive archive;
-  } kinds[] = {{Foreign::zip, Archive::zip},     {Foreign::lzh, Archive::lzh},   {Foreign::sevenZip, Archive::sevenZip},
-               {Foreign::rar, Archive::rar},     {Foreign::cab, Archive::cab},   {Foreign::gzip, Archive::gzip},
-               {Foreign::bzip2, Archive::bzip2}, {Foreign::xz, Archive::xz},     {Foreign::zstd, Archive::zstd},
-               {Foreign::tar, Archive::tar},     {Foreign::pdf, Archive::none},  {Foreign::png, Archive::none},
-               {Foreign::elf, Archive::none},    {Foreign::pe, Archive::none}};
+  } kinds[] = {{Foreign::zip, Archive::zip},           {Foreign::lzh, Archive::lzh},
+               {Foreign::sevenZip, Archive::sevenZip}, {Foreign::rar, Archive::rar},
+               {Foreign::cab, Archive::cab},           {Foreign::gzip, Archive::gzip},
+               {Foreign::bzip2, Archive::bzip2},       {Foreign::xz, Archive::xz},
+               {Foreign::zstd, Archive::zstd},         {Foreign::tar, Archive::tar},
+               {Foreign::pdf, Archive::none},          {Foreign::png, Archive::none},
+               {Foreign::elf, Archive::none},          {Foreign::pe, Archive::none}};
   for (const auto& k : kinds) {
     for (const std::size_t size : {std::size_t{3000}, std::size_t{100000}, std::size_t{737280}}) {
-      SCOPED_TRACE(std::string(fixture::foreignName(k.kind)) + " of " + std::to_string(size) + " bytes");
+      SCOPED_TRACE(std::string(fixture::foreignName(k.kind)) + " of " + std::to_string(size) +
+                   " bytes");
       ReaderFile file(fixture::foreignFile(k.kind, size, static_cast<std::uint32_t>(size)));
       EXPECT_EQ(file.reader.archive(), k.archive);
       EXPECT_EQ(file.reader.container(),
@@ -215,11 +231,14 @@ TEST(D88Detection, NoForeignFileIsTakenForD88) {
 TEST(D88Detection, BootSectorsOfHeaderlessDisksAreNoHeader) {
   using fixture::BootCode;
   for (const auto& size : kHeaderlessSizes) {
-    for (const BootCode code : {BootCode::x86Short, BootCode::x86Near, BootCode::z80, BootCode::m6809,
-                                BootCode::pc98Ipl}) {
+    for (const BootCode code : {BootCode::x86Short, BootCode::x86Near, BootCode::z80,
+                                BootCode::m6809, BootCode::pc98Ipl}) {
       for (const int fill : {-1, 0x00, 0xE5}) {
-        SCOPED_TRACE(std::string(fixture::bootName(code)) + " on " + std::to_string(size.bytes) + " bytes of " +
-                     (fill < 0 ? "random bytes" : fill == 0 ? "zeros" : "E5"));
+        SCOPED_TRACE(std::string(fixture::bootName(code)) + " on " + std::to_string(size.bytes) +
+                     " bytes of " +
+                     (fill < 0    ? "random bytes"
+                      : fill == 0 ? "zeros"
+                                  : "E5"));
         Bytes disk = fill < 0 ? fixture::pattern(size.bytes, static_cast<std::uint32_t>(size.bytes))
                               : Bytes(size.bytes, static_cast<std::uint8_t>(fill));
         const Bytes boot = fixture::bootSector(code, size.sectorSize);
@@ -247,7 +266,8 @@ TEST(D88Detection, AClaimFarPastTheFileLeavesAHeaderlessSizeHeaderless) {
       {737280, 0x90000000u, Container::raw},
       {737280, 2 * 737280 + 1, Container::raw},
       {737280, 2 * 737280, Container::d88},
-      {737280, static_cast<std::uint32_t>(d88.size()), Container::d88},  // a D88 file cut to that size
+      {737280, static_cast<std::uint32_t>(d88.size()),
+       Container::d88},  // a D88 file cut to that size
       {737281, 0x90000000u, Container::d88},
   };
   for (const auto& c : cases) {

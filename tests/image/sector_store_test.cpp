@@ -62,15 +62,20 @@ TEST(SectorStore, ChangedAddedAndDroppedRecordsReadBack) {
   ASSERT_TRUE(store::loadStore(&sectors, source.reader));
   const Bytes longer = fixture::pattern(512, 9);
   const Bytes shorter = fixture::pattern(128, 8);
-  EXPECT_EQ(store::writeSector(&sectors, 0, {0, 0, 1, 1}, longer.data(), 512), store::StoreResult::done);
-  EXPECT_EQ(store::writeSector(&sectors, 3, {1, 1, 1, 2}, shorter.data(), 128), store::StoreResult::done);
+  EXPECT_EQ(store::writeSector(&sectors, 0, {0, 0, 1, 1}, longer.data(), 512),
+            store::StoreResult::done);
+  EXPECT_EQ(store::writeSector(&sectors, 3, {1, 1, 1, 2}, shorter.data(), 128),
+            store::StoreResult::done);
   EXPECT_EQ(store::dropRecord(&sectors, 0, {0, 0, 2, 1}), store::StoreResult::done);
-  EXPECT_EQ(store::addRecord(&sectors, 1, {0, 1, 1, 1}, {0, 0, 0}, nullptr, 256, 0xE5), store::StoreResult::done);
+  EXPECT_EQ(store::addRecord(&sectors, 1, {0, 1, 1, 1}, {0, 0, 0}, nullptr, 256, 0xE5),
+            store::StoreResult::done);
   EXPECT_EQ(store::addRecord(&sectors, 0, {0, 0, 3, 1}, {0, 0x10, 0}, shorter.data(), 128, 0),
             store::StoreResult::done);
   // A fill written becomes the record's own bytes.
-  EXPECT_EQ(store::addRecord(&sectors, 5, {2, 1, 1, 0}, {0, 0, 0}, nullptr, 128, 0x00), store::StoreResult::done);
-  EXPECT_EQ(store::writeSector(&sectors, 5, {2, 1, 1, 0}, shorter.data(), 128), store::StoreResult::done);
+  EXPECT_EQ(store::addRecord(&sectors, 5, {2, 1, 1, 0}, {0, 0, 0}, nullptr, 128, 0x00),
+            store::StoreResult::done);
+  EXPECT_EQ(store::writeSector(&sectors, 5, {2, 1, 1, 0}, shorter.data(), 128),
+            store::StoreResult::done);
 
   fixture::ReaderFile result(composed(sectors));
   ASSERT_TRUE(result.opened);
@@ -108,10 +113,13 @@ TEST(SectorStore, ChangesThatCannotBeMadeSaySo) {
   store::clearStore(&sectors, "A NAME LONGER THAN SIXTEEN", 0x20, false);
   EXPECT_STREQ(sectors.name, "A NAME LONGER TH");
   const std::uint8_t byte = 1;
-  EXPECT_EQ(store::addRecord(&sectors, 164, {0, 0, 1, 0}, {0, 0, 0}, nullptr, 128, 0), store::StoreResult::badTrack);
-  EXPECT_EQ(store::addRecord(&sectors, -1, {0, 0, 1, 0}, {0, 0, 0}, nullptr, 128, 0), store::StoreResult::badTrack);
+  EXPECT_EQ(store::addRecord(&sectors, 164, {0, 0, 1, 0}, {0, 0, 0}, nullptr, 128, 0),
+            store::StoreResult::badTrack);
+  EXPECT_EQ(store::addRecord(&sectors, -1, {0, 0, 1, 0}, {0, 0, 0}, nullptr, 128, 0),
+            store::StoreResult::badTrack);
   EXPECT_EQ(store::dropRecord(&sectors, 0, {0, 0, 1, 0}), store::StoreResult::noSuchRecord);
-  EXPECT_EQ(store::writeSector(&sectors, 0, {0, 0, 1, 0}, &byte, 1), store::StoreResult::noSuchRecord);
+  EXPECT_EQ(store::writeSector(&sectors, 0, {0, 0, 1, 0}, &byte, 1),
+            store::StoreResult::noSuchRecord);
   // Room for the records' own data runs out; fills need none.
   const Bytes big(0xFFFF, 7);
   store::StoreResult last = store::StoreResult::done;
@@ -122,11 +130,14 @@ TEST(SectorStore, ChangesThatCannotBeMadeSaySo) {
   }
   EXPECT_EQ(last, store::StoreResult::full);
   EXPECT_EQ(added, static_cast<std::int32_t>(store::kDataBytes / 0xFFFF));
-  EXPECT_EQ(store::addRecord(&sectors, 2, {1, 0, 2, 7}, {0, 0, 0}, nullptr, 0xFFFF, 0), store::StoreResult::done);
+  EXPECT_EQ(store::addRecord(&sectors, 2, {1, 0, 2, 7}, {0, 0, 0}, nullptr, 0xFFFF, 0),
+            store::StoreResult::done);
   while (sectors.recordCount < store::kMaxRecords) {
-    ASSERT_EQ(store::addRecord(&sectors, 3, {1, 1, 1, 0}, {0, 0, 0}, nullptr, 0, 0), store::StoreResult::done);
+    ASSERT_EQ(store::addRecord(&sectors, 3, {1, 1, 1, 0}, {0, 0, 0}, nullptr, 0, 0),
+              store::StoreResult::done);
   }
-  EXPECT_EQ(store::addRecord(&sectors, 3, {1, 1, 1, 0}, {0, 0, 0}, nullptr, 0, 0), store::StoreResult::full);
+  EXPECT_EQ(store::addRecord(&sectors, 3, {1, 1, 1, 0}, {0, 0, 0}, nullptr, 0, 0),
+            store::StoreResult::full);
 }
 
 }  // namespace

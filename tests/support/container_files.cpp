@@ -8,7 +8,8 @@ namespace fixture {
 namespace {
 
 void put32(Bytes& bytes, std::size_t at, std::uint32_t value) {
-  for (int k = 0; k < 4; ++k) bytes[at + static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(value >> (8 * k));
+  for (int k = 0; k < 4; ++k)
+    bytes[at + static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(value >> (8 * k));
 }
 
 }  // namespace
@@ -19,7 +20,8 @@ Bytes rawOf(const Image& image) {
     std::vector<Record> records = track.records;
     std::stable_sort(records.begin(), records.end(),
                      [](const Record& a, const Record& b) { return a.r < b.r; });
-    for (const Record& record : records) raw.insert(raw.end(), record.data.begin(), record.data.end());
+    for (const Record& record : records)
+      raw.insert(raw.end(), record.data.begin(), record.data.end());
   }
   return raw;
 }

@@ -53,16 +53,16 @@ Bytes build(const std::vector<Image>& images, std::vector<Placement>* placements
         out[at + 1] = record.h;
         out[at + 2] = record.r;
         out[at + 3] = record.n;
-        put16(out, at + 4, record.recordCount.value_or(
-                               static_cast<std::uint16_t>(track.records.size())));
+        put16(out, at + 4,
+              record.recordCount.value_or(static_cast<std::uint16_t>(track.records.size())));
         out[at + 6] = record.density;
         out[at + 7] = record.deleted;
         out[at + 8] = record.status;
         put16(out, at + 0x0E,
               record.dataLength.value_or(static_cast<std::uint16_t>(record.data.size())));
         if (placements != nullptr) {
-          placements->push_back({static_cast<int>(index), trackIndex, record.c, record.h,
-                                 record.r, record.n, out.size(), record.data.size()});
+          placements->push_back({static_cast<int>(index), trackIndex, record.c, record.h, record.r,
+                                 record.n, out.size(), record.data.size()});
         }
         out.insert(out.end(), record.data.begin(), record.data.end());
       }
@@ -88,7 +88,8 @@ Bytes pattern(std::size_t size, std::uint32_t seed) {
 
 void writeFile(const std::filesystem::path& path, const Bytes& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
 }
 
 Bytes readFile(const std::filesystem::path& path) {

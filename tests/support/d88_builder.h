@@ -20,9 +20,9 @@ struct Record {
   Bytes data;
   std::optional<std::uint16_t> recordCount;  ///< default: records in the track
   std::optional<std::uint16_t> dataLength;   ///< default: data.size()
-  std::uint8_t density = 0;  ///< byte 0x06: 0x00 MFM, 0x40 FM
-  std::uint8_t deleted = 0;  ///< byte 0x07: 0x10 for a deleted-data mark
-  std::uint8_t status = 0;   ///< byte 0x08: the controller's status
+  std::uint8_t density = 0;                  ///< byte 0x06: 0x00 MFM, 0x40 FM
+  std::uint8_t deleted = 0;                  ///< byte 0x07: 0x10 for a deleted-data mark
+  std::uint8_t status = 0;                   ///< byte 0x08: the controller's status
 };
 
 /// A record with ID (c, h, r, n) and `data`, its counts as stored by default.
@@ -34,12 +34,12 @@ struct Track {
 
 /// One disk image. Tracks not in `tracks` are absent (table entry 0).
 struct Image {
-  std::string name;  ///< written at 0x00, at most 16 bytes, NUL-padded
+  std::string name;               ///< written at 0x00, at most 16 bytes, NUL-padded
   std::uint8_t writeProtect = 0;  ///< byte 0x1A: 0x10 for a write-protected disk
   std::uint8_t mediaType = 0;
-  std::map<int, Track> tracks;                   ///< by track index 0 to 163
-  std::map<int, std::uint32_t> tableOverrides;   ///< raw track-table entries
-  std::optional<std::uint32_t> diskSize;         ///< default: the image's real length
+  std::map<int, Track> tracks;                  ///< by track index 0 to 163
+  std::map<int, std::uint32_t> tableOverrides;  ///< raw track-table entries
+  std::optional<std::uint32_t> diskSize;        ///< default: the image's real length
 };
 
 /// Where one record's data landed in the built file.

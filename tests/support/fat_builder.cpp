@@ -42,7 +42,8 @@ Bytes storedName(const std::string& name) {
 
 std::uint8_t checksumOf(const Bytes& name) {
   unsigned sum = 0;
-  for (int k = 0; k < 11; ++k) sum = ((((sum & 1) << 7) | (sum >> 1)) + name[static_cast<std::size_t>(k)]) & 0xFF;
+  for (int k = 0; k < 11; ++k)
+    sum = ((((sum & 1) << 7) | (sum >> 1)) + name[static_cast<std::size_t>(k)]) & 0xFF;
   return static_cast<std::uint8_t>(sum);
 }
 
@@ -60,7 +61,8 @@ std::vector<Bytes> longNameSlots(const std::u16string& longName, const Bytes& st
     slot[0] = static_cast<std::uint8_t>(ordinal | (ordinal == slots ? 0x40 : 0));
     slot[11] = 0x0F;
     slot[13] = checksumOf(stored);
-    for (std::size_t k = 0; k < 13; ++k) put16(slot, static_cast<std::size_t>(kOffsets[k]), units[(ordinal - 1) * 13 + k]);
+    for (std::size_t k = 0; k < 13; ++k)
+      put16(slot, static_cast<std::size_t>(kOffsets[k]), units[(ordinal - 1) * 13 + k]);
     entries.push_back(slot);
   }
   return entries;
@@ -87,7 +89,8 @@ void FatBuilder::addEntry(int parent, const std::string& shortName, std::uint8_t
   folder.entries.push_back(entry);
 }
 
-int FatBuilder::addFolder(int parent, const std::string& shortName, const std::u16string& longName) {
+int FatBuilder::addFolder(int parent, const std::string& shortName,
+                          const std::u16string& longName) {
   addEntry(parent, shortName, 0x10, 0, 0, longName);
   const int number = static_cast<int>(folders_.size());
   folders_[static_cast<std::size_t>(parent)].children.emplace_back(
@@ -104,11 +107,13 @@ void FatBuilder::addFile(int parent, const std::string& shortName, std::uint32_t
 }
 
 Bytes FatBuilder::raw() const {
-  const std::size_t total = static_cast<std::size_t>(geometry_.cylinders * geometry_.heads * geometry_.sectors);
+  const std::size_t total =
+      static_cast<std::size_t>(geometry_.cylinders * geometry_.heads * geometry_.sectors);
   const std::size_t rootSectors = static_cast<std::size_t>(rootEntries_) * kEntry / kSector;
   // The FATs hold an entry for every cluster after them.
   std::size_t fatSectors = 1;
-  while ((((total - 1 - 2 * fatSectors - rootSectors) + 2) * 3 + 1) / 2 > fatSectors * kSector) ++fatSectors;
+  while ((((total - 1 - 2 * fatSectors - rootSectors) + 2) * 3 + 1) / 2 > fatSectors * kSector)
+    ++fatSectors;
   const std::size_t dataStart = 1 + 2 * fatSectors + rootSectors;
   const std::size_t clusters = total - dataStart;
   if (folders_[0].entries.size() > static_cast<std::size_t>(rootEntries_)) return {};
@@ -117,7 +122,8 @@ Bytes FatBuilder::raw() const {
   std::size_t next = 2;
   for (std::size_t k = 1; k < folders_.size(); ++k) {
     first[k] = next;
-    count[k] = std::max<std::size_t>(1, (folders_[k].entries.size() * kEntry + kSector - 1) / kSector);
+    count[k] =
+        std::max<std::size_t>(1, (folders_[k].entries.size() * kEntry + kSector - 1) / kSector);
     next += count[k];
   }
   if (next - 2 > clusters || clusters > 4084) return {};
@@ -147,16 +153,20 @@ Bytes FatBuilder::raw() const {
   std::copy_n(fat, fatSectors * kSector, fat + fatSectors * kSector);
   for (std::size_t k = 0; k < folders_.size(); ++k) {
     Bytes entries;
-    for (const Bytes& entry : folders_[k].entries) entries.insert(entries.end(), entry.begin(), entry.end());
+    for (const Bytes& entry : folders_[k].entries)
+      entries.insert(entries.end(), entry.begin(), entry.end());
     if (k > 0) {  // "." and "..": the folder itself and its parent (0: the root)
       put16(entries, 0x1A, static_cast<unsigned>(first[k]));
-      put16(entries, kEntry + 0x1A, static_cast<unsigned>(first[static_cast<std::size_t>(folders_[k].parent)]));
+      put16(entries, kEntry + 0x1A,
+            static_cast<unsigned>(first[static_cast<std::size_t>(folders_[k].parent)]));
     }
     for (const auto& [at, child] : folders_[k].children) {
-      put16(entries, at * kEntry + 0x1A, static_cast<unsigned>(first[static_cast<std::size_t>(child)]));
+      put16(entries, at * kEntry + 0x1A,
+            static_cast<unsigned>(first[static_cast<std::size_t>(child)]));
     }
     const std::size_t sector = k == 0 ? 1 + 2 * fatSectors : dataStart + first[k] - 2;
-    std::copy(entries.begin(), entries.end(), raw.begin() + static_cast<std::ptrdiff_t>(sector * kSector));
+    std::copy(entries.begin(), entries.end(),
+              raw.begin() + static_cast<std::ptrdiff_t>(sector * kSector));
   }
   return raw;
 }

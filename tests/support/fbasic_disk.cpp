@@ -20,10 +20,17 @@ FBasicDisk::FBasicDisk(bool sideOneHigh) : sideOneHigh_(sideOneHigh) {
   for (int s = 4; s <= 32; ++s) sector(1, s).assign(kSector, 0xFF);
 }
 
-Bytes& FBasicDisk::sector(int c, int s) { return sectors_[static_cast<std::size_t>(32 * c + s - 1)]; }
-void FBasicDisk::removeSector(int c, int s) { present_[static_cast<std::size_t>(32 * c + s - 1)] = false; }
+Bytes& FBasicDisk::sector(int c, int s) {
+  return sectors_[static_cast<std::size_t>(32 * c + s - 1)];
+}
+void FBasicDisk::removeSector(int c, int s) {
+  present_[static_cast<std::size_t>(32 * c + s - 1)] = false;
+}
 void FBasicDisk::cutSector(int c, int s, std::size_t length) { sector(c, s).resize(length); }
-void FBasicDisk::flipNumber(int c, int s) { high_[static_cast<std::size_t>(32 * c + s - 1)] = !high_[static_cast<std::size_t>(32 * c + s - 1)]; }
+void FBasicDisk::flipNumber(int c, int s) {
+  high_[static_cast<std::size_t>(32 * c + s - 1)] =
+      !high_[static_cast<std::size_t>(32 * c + s - 1)];
+}
 
 void FBasicDisk::setFat(int k, std::uint8_t value) {
   sector(1, 1)[static_cast<std::size_t>(kFatHeader + k)] = value;
@@ -50,7 +57,8 @@ Bytes FBasicDisk::addFile(const FBasicFile& file, std::uint32_t seed, int slot) 
   if (slot < 0) slot = nextSlot_;
   nextSlot_ = slot + 1;
   Bytes raw(32, 0);
-  for (std::size_t k = 0; k < 8; ++k) raw[k] = k < file.name.size() ? static_cast<std::uint8_t>(file.name[k]) : ' ';
+  for (std::size_t k = 0; k < 8; ++k)
+    raw[k] = k < file.name.size() ? static_cast<std::uint8_t>(file.name[k]) : ' ';
   raw[11] = file.type;
   raw[12] = file.ascii ? 0xFF : 0x00;
   raw[13] = file.access;
@@ -63,7 +71,8 @@ Bytes FBasicDisk::addFile(const FBasicFile& file, std::uint32_t seed, int slot) 
     setFat(k, static_cast<std::uint8_t>(last ? 0xBF + file.lastUsed : file.clusters[i + 1]));
     for (int s = 0; s < (last ? file.lastUsed : 8); ++s) {
       Bytes& data = sector(clusterCylinder(k), clusterSector(k) + s);
-      data = pattern(kSector, seed * 1009 + static_cast<std::uint32_t>(i * 8 + static_cast<std::size_t>(s)));
+      data = pattern(kSector,
+                     seed * 1009 + static_cast<std::uint32_t>(i * 8 + static_cast<std::size_t>(s)));
       for (std::size_t b = 0; b < kSector && bytes.size() + b < file.head.size(); ++b) {
         data[b] = file.head[bytes.size() + b];
       }
@@ -83,8 +92,9 @@ Image FBasicDisk::image(const std::string& name, int media) const {
       if (!present_[at]) continue;
       const int h = s > 16 ? 1 : 0;
       const int r = h == 1 && !high_[at] ? s - 16 : s;
-      image.tracks[2 * c + h].records.push_back(record(static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(h),
-                                                       static_cast<std::uint8_t>(r), 1, sectors_[at]));
+      image.tracks[2 * c + h].records.push_back(
+          record(static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(h),
+                 static_cast<std::uint8_t>(r), 1, sectors_[at]));
     }
   }
   return image;

@@ -12,13 +12,13 @@ namespace fixture {
 
 /// One file as the directory describes it.
 struct FBasicFile {
-  std::string name;          ///< raw bytes, padded with spaces to 8
-  std::uint8_t type = 0;     ///< 0 BASIC, 1 data, 2 machine language
-  bool ascii = false;        ///< byte 12: 0xFF, else 0x00
-  std::uint8_t access = 0;   ///< byte 13: 0x00 sequential, else random
+  std::string name;         ///< raw bytes, padded with spaces to 8
+  std::uint8_t type = 0;    ///< 0 BASIC, 1 data, 2 machine language
+  bool ascii = false;       ///< byte 12: 0xFF, else 0x00
+  std::uint8_t access = 0;  ///< byte 13: 0x00 sequential, else random
   std::vector<int> clusters;
-  int lastUsed = 8;          ///< the used sectors of the last cluster (0xBF + it in the FAT)
-  Bytes head;                ///< the file's first bytes; a pattern fills the rest
+  int lastUsed = 8;  ///< the used sectors of the last cluster (0xBF + it in the FAT)
+  Bytes head;        ///< the file's first bytes; a pattern fills the rest
 };
 
 class FBasicDisk {

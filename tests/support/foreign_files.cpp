@@ -20,13 +20,13 @@ void put(Bytes& out, std::initializer_list<int> bytes) {
   for (int b : bytes) out.push_back(static_cast<std::uint8_t>(b));
 }
 
-void text(Bytes& out, const char* s, std::size_t length) {
-  out.insert(out.end(), s, s + length);
-}
+void text(Bytes& out, const char* s, std::size_t length) { out.insert(out.end(), s, s + length); }
 
 void text(Bytes& out, const char* s) { text(out, s, std::strlen(s)); }
 
-void le16(Bytes& out, std::uint32_t v) { put(out, {static_cast<int>(v & 0xFF), static_cast<int>(v >> 8 & 0xFF)}); }
+void le16(Bytes& out, std::uint32_t v) {
+  put(out, {static_cast<int>(v & 0xFF), static_cast<int>(v >> 8 & 0xFF)});
+}
 
 void le32(Bytes& out, std::uint32_t v) {
   le16(out, v & 0xFFFF);
@@ -50,7 +50,8 @@ Bytes zipOf(const std::string& name, const Bytes& data) {
     le16(out, static_cast<std::uint32_t>(name.size()));
     le16(out, 0);  // extra
     if (central) {
-      le16(out, 0), le16(out, 0), le16(out, 0), le32(out, 0), le32(out, 0);  // comment, disk, attributes, offset
+      le16(out, 0), le16(out, 0), le16(out, 0), le32(out, 0),
+          le32(out, 0);  // comment, disk, attributes, offset
     }
     text(out, name.c_str());
   };
@@ -91,7 +92,8 @@ Bytes headerOf(Foreign kind, std::size_t size, std::uint32_t seed) {
     case Foreign::sevenZip:
       text(out, "7z\xBC\xAF\x27\x1C", 6);
       put(out, {0, 4});
-      le32(out, 0x12345678u), le32(out, 0x100), le32(out, 0), le32(out, 0x40), le32(out, 0), le32(out, 0x9ABCDEF0u);
+      le32(out, 0x12345678u), le32(out, 0x100), le32(out, 0), le32(out, 0x40), le32(out, 0),
+          le32(out, 0x9ABCDEF0u);
       return out;
     case Foreign::rar:
       text(out, "Rar!\x1A\x07\x01\x00", 8);
@@ -100,7 +102,8 @@ Bytes headerOf(Foreign kind, std::size_t size, std::uint32_t seed) {
       return out;
     case Foreign::cab:
       text(out, "MSCF", 4);
-      le32(out, 0), le32(out, static_cast<std::uint32_t>(size)), le32(out, 0), le32(out, 0x2C), le32(out, 0);
+      le32(out, 0), le32(out, static_cast<std::uint32_t>(size)), le32(out, 0), le32(out, 0x2C),
+          le32(out, 0);
       put(out, {3, 1});
       le16(out, 1), le16(out, 1), le16(out, 0), le16(out, 0x1234), le16(out, 0);
       return out;
@@ -119,7 +122,10 @@ Bytes headerOf(Foreign kind, std::size_t size, std::uint32_t seed) {
       text(out, "BZh91AY&SY");
       return out;
     case Foreign::xz:
-      text(out, "\xFD" "7zXZ", 5);
+      text(out,
+           "\xFD"
+           "7zXZ",
+           5);
       put(out, {0, 0, 4});
       le32(out, 0xD6B446E6u);
       return out;
@@ -138,7 +144,10 @@ Bytes headerOf(Foreign kind, std::size_t size, std::uint32_t seed) {
       std::memcpy(out.data() + 124, octal, 11);
       std::memcpy(out.data() + 136, "14566047023", 11);
       out[156] = '0';
-      std::memcpy(out.data() + 257, "ustar\0" "00", 8);
+      std::memcpy(out.data() + 257,
+                  "ustar\0"
+                  "00",
+                  8);
       std::memset(out.data() + 148, ' ', 8);
       unsigned sum = 0;
       for (std::uint8_t b : out) sum += b;
@@ -149,7 +158,9 @@ Bytes headerOf(Foreign kind, std::size_t size, std::uint32_t seed) {
       return out;
     }
     case Foreign::pdf:
-      text(out, "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\nstream\n");
+      text(out,
+           "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n1 0 obj\n<< /Type /Catalog /Pages 2 0 R "
+           ">>\nendobj\nstream\n");
       return out;
     case Foreign::png:
       put(out, {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13});
@@ -160,11 +171,13 @@ Bytes headerOf(Foreign kind, std::size_t size, std::uint32_t seed) {
       put(out, {0x7F, 'E', 'L', 'F', 2, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0});
       le16(out, 3), le16(out, 0x3E), le32(out, 1);
       le32(out, 0x1040), le32(out, 0), le32(out, 64), le32(out, 0), le32(out, 0x3A00), le32(out, 0);
-      le32(out, 0), le16(out, 64), le16(out, 56), le16(out, 13), le16(out, 64), le16(out, 31), le16(out, 30);
+      le32(out, 0), le16(out, 64), le16(out, 56), le16(out, 13), le16(out, 64), le16(out, 31),
+          le16(out, 30);
       return out;
     case Foreign::pe:
       text(out, "MZ", 2);
-      le16(out, 0x90), le16(out, 3), le16(out, 0), le16(out, 4), le16(out, 0), le16(out, 0xFFFF), le16(out, 0);
+      le16(out, 0x90), le16(out, 3), le16(out, 0), le16(out, 4), le16(out, 0), le16(out, 0xFFFF),
+          le16(out, 0);
       le16(out, 0xB8);
       out.resize(0x3C, 0);
       le32(out, 0x80);
@@ -180,21 +193,36 @@ Bytes headerOf(Foreign kind, std::size_t size, std::uint32_t seed) {
 
 const char* foreignName(Foreign kind) {
   switch (kind) {
-    case Foreign::zip: return "ZIP";
-    case Foreign::emptyZip: return "empty ZIP";
-    case Foreign::lzh: return "LZH";
-    case Foreign::sevenZip: return "7z";
-    case Foreign::rar: return "RAR";
-    case Foreign::cab: return "CAB";
-    case Foreign::gzip: return "gzip";
-    case Foreign::bzip2: return "bzip2";
-    case Foreign::xz: return "xz";
-    case Foreign::zstd: return "zstd";
-    case Foreign::tar: return "tar";
-    case Foreign::pdf: return "PDF";
-    case Foreign::png: return "PNG";
-    case Foreign::elf: return "ELF";
-    case Foreign::pe: return "PE";
+    case Foreign::zip:
+      return "ZIP";
+    case Foreign::emptyZip:
+      return "empty ZIP";
+    case Foreign::lzh:
+      return "LZH";
+    case Foreign::sevenZip:
+      return "7z";
+    case Foreign::rar:
+      return "RAR";
+    case Foreign::cab:
+      return "CAB";
+    case Foreign::gzip:
+      return "gzip";
+    case Foreign::bzip2:
+      return "bzip2";
+    case Foreign::xz:
+      return "xz";
+    case Foreign::zstd:
+      return "zstd";
+    case Foreign::tar:
+      return "tar";
+    case Foreign::pdf:
+      return "PDF";
+    case Foreign::png:
+      return "PNG";
+    case Foreign::elf:
+      return "ELF";
+    case Foreign::pe:
+      return "PE";
   }
   return "";
 }
@@ -210,11 +238,16 @@ Bytes foreignFile(Foreign kind, std::size_t size, std::uint32_t seed) {
 
 const char* bootName(BootCode code) {
   switch (code) {
-    case BootCode::x86Short: return "x86 EB xx 90 and a BPB";
-    case BootCode::x86Near: return "x86 E9 xx xx";
-    case BootCode::z80: return "Z80";
-    case BootCode::m6809: return "6809";
-    case BootCode::pc98Ipl: return "PC-98 IPL that reads as a header of 2.4 GB";
+    case BootCode::x86Short:
+      return "x86 EB xx 90 and a BPB";
+    case BootCode::x86Near:
+      return "x86 E9 xx xx";
+    case BootCode::z80:
+      return "Z80";
+    case BootCode::m6809:
+      return "6809";
+    case BootCode::pc98Ipl:
+      return "PC-98 IPL that reads as a header of 2.4 GB";
   }
   return "";
 }
@@ -228,20 +261,21 @@ Bytes bootSector(BootCode code, std::size_t sectorSize) {
       text(out, "MSDOS5.0");
       // 1024 bytes a sector, 1 a cluster, 1 reserved, 2 FATs, 192 root
       // entries, 1232 sectors, media FE, 2 a FAT, 8 a track, 2 heads.
-      put(out, {0x00, 0x04, 0x01, 0x01, 0x00, 0x02, 0xC0, 0x00, 0xD0, 0x04, 0xFE, 0x02, 0x00, 0x08, 0x00,
-                0x02, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00});
+      put(out, {0x00, 0x04, 0x01, 0x01, 0x00, 0x02, 0xC0, 0x00, 0xD0, 0x04, 0xFE, 0x02, 0x00,
+                0x08, 0x00, 0x02, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00});
       out.resize(0x3E, 0);
-      put(out, {0xFA, 0x33, 0xC0, 0x8E, 0xD0, 0xBC, 0x00, 0x7C, 0xFB, 0x8E, 0xD8, 0xBE, 0x5E, 0x7C, 0xAC,
-                0x0A, 0xC0, 0x74, 0x09, 0xB4, 0x0E, 0xCD, 0x10, 0xEB, 0xF4, 0xF4, 0xEB, 0xFD});
+      put(out,
+          {0xFA, 0x33, 0xC0, 0x8E, 0xD0, 0xBC, 0x00, 0x7C, 0xFB, 0x8E, 0xD8, 0xBE, 0x5E, 0x7C,
+           0xAC, 0x0A, 0xC0, 0x74, 0x09, 0xB4, 0x0E, 0xCD, 0x10, 0xEB, 0xF4, 0xF4, 0xEB, 0xFD});
       text(out, "Non-System disk or disk error\r\n");
       break;
     case BootCode::x86Near:
       put(out, {0xE9, 0x2D, 0x00});
       text(out, "NEC 2.00");
       out.resize(0x30, 0);
-      put(out, {0xFA, 0x8C, 0xC8, 0x8E, 0xD8, 0x8E, 0xC0, 0x8E, 0xD0, 0xBC, 0x00, 0x7C, 0xFB, 0xB4, 0x06,
-                0xB0, 0x80, 0xBB, 0x00, 0x04, 0xB9, 0x00, 0x03, 0xBA, 0x00, 0x01, 0xBD, 0x00, 0x00, 0xCD,
-                0x1B, 0x72, 0xFE, 0xEA, 0x00, 0x00, 0x00, 0x1F});
+      put(out, {0xFA, 0x8C, 0xC8, 0x8E, 0xD8, 0x8E, 0xC0, 0x8E, 0xD0, 0xBC, 0x00, 0x7C, 0xFB,
+                0xB4, 0x06, 0xB0, 0x80, 0xBB, 0x00, 0x04, 0xB9, 0x00, 0x03, 0xBA, 0x00, 0x01,
+                0xBD, 0x00, 0x00, 0xCD, 0x1B, 0x72, 0xFE, 0xEA, 0x00, 0x00, 0x00, 0x1F});
       break;
     case BootCode::z80:
       put(out, {0xF3, 0x31, 0x00, 0xF0, 0x21, 0x00, 0xC0, 0x11, 0x00, 0x01, 0x01, 0x00, 0x10, 0xCD,
@@ -250,8 +284,9 @@ Bytes bootSector(BootCode code, std::size_t sectorSize) {
       text(out, "DISK BASIC BOOT");
       break;
     case BootCode::m6809:
-      put(out, {0x1A, 0x50, 0x10, 0xCE, 0x0F, 0x00, 0x8E, 0xFD, 0x00, 0xCC, 0x00, 0x0A, 0xED, 0x84,
-                0x86, 0x0D, 0xB7, 0xFD, 0x18, 0xBD, 0xFE, 0x08, 0x25, 0xFB, 0x7E, 0x60, 0x00, 0x39});
+      put(out,
+          {0x1A, 0x50, 0x10, 0xCE, 0x0F, 0x00, 0x8E, 0xFD, 0x00, 0xCC, 0x00, 0x0A, 0xED, 0x84,
+           0x86, 0x0D, 0xB7, 0xFD, 0x18, 0xBD, 0xFE, 0x08, 0x25, 0xFB, 0x7E, 0x60, 0x00, 0x39});
       break;
     case BootCode::pc98Ipl:
       // As a D88 header: not write-protected, media 0x00, a disk size of

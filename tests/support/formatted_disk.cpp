@@ -20,14 +20,14 @@ Bytes entryBytes(const Entry& entry) {
 }
 
 FormattedDisk::FormattedDisk(int cylinders, std::uint8_t fill)
-    : sectors_(static_cast<std::size_t>(cylinders * 2 * kSectorsPerTrack), Bytes(kSectorSize, fill)),
+    : sectors_(static_cast<std::size_t>(cylinders * 2 * kSectorsPerTrack),
+               Bytes(kSectorSize, fill)),
       present_(sectors_.size(), true) {
-  for (int s = kDirectoryStart; s < kFirstDataSector; ++s) std::fill(sector(s).begin(), sector(s).end(), 0);
+  for (int s = kDirectoryStart; s < kFirstDataSector; ++s)
+    std::fill(sector(s).begin(), sector(s).end(), 0);
 }
 
-Bytes& FormattedDisk::sector(int logical) {
-  return sectors_.at(static_cast<std::size_t>(logical));
-}
+Bytes& FormattedDisk::sector(int logical) { return sectors_.at(static_cast<std::size_t>(logical)); }
 
 void FormattedDisk::setEntryBytes(int index, const Bytes& raw) {
   Bytes& block = sector(kDirectoryStart + index / 16);

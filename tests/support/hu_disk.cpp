@@ -43,8 +43,10 @@ Bytes HuDisk::addFile(const HuFile& file, std::uint32_t seed, int slot) {
   nextSlot_ = slot + 1;
   Bytes raw(32, 0);
   raw[0] = file.mode;
-  for (std::size_t k = 0; k < 13; ++k) raw[1 + k] = k < file.name.size() ? static_cast<std::uint8_t>(file.name[k]) : ' ';
-  for (std::size_t k = 0; k < 3; ++k) raw[14 + k] = k < file.ext.size() ? static_cast<std::uint8_t>(file.ext[k]) : ' ';
+  for (std::size_t k = 0; k < 13; ++k)
+    raw[1 + k] = k < file.name.size() ? static_cast<std::uint8_t>(file.name[k]) : ' ';
+  for (std::size_t k = 0; k < 3; ++k)
+    raw[14 + k] = k < file.ext.size() ? static_cast<std::uint8_t>(file.ext[k]) : ' ';
   raw[17] = 0x20;
   raw[18] = static_cast<std::uint8_t>(file.size);
   raw[19] = static_cast<std::uint8_t>(file.size >> 8);
@@ -67,7 +69,8 @@ Bytes HuDisk::addFile(const HuFile& file, std::uint32_t seed, int slot) {
     }
     for (int s = 0; s < 16; ++s) {
       Bytes& data = sector(16 * k + s);
-      data = pattern(kSector, seed * 1009 + static_cast<std::uint32_t>(i * 16 + static_cast<std::size_t>(s)));
+      data = pattern(
+          kSector, seed * 1009 + static_cast<std::uint32_t>(i * 16 + static_cast<std::size_t>(s)));
       bytes.insert(bytes.end(), data.begin(), data.end());
     }
   }

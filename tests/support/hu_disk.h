@@ -26,7 +26,7 @@ struct HuFile {
   std::string name, ext;  ///< raw bytes, padded with spaces to 13 and 3
   std::uint8_t mode = 0x01;
   std::vector<int> clusters;
-  int lastUsed = 16;      ///< the used sectors that the last cluster's mark counts
+  int lastUsed = 16;  ///< the used sectors that the last cluster's mark counts
   std::uint16_t size = 0;
   std::uint16_t load = 0, exec = 0;
 };

@@ -32,9 +32,10 @@ std::string capture(const std::string& command, int* status) {
 }  // namespace
 
 bool haveMtools() {
-  return std::system("command -v mformat >/dev/null && command -v mcopy >/dev/null && "
-                     "command -v mmd >/dev/null && command -v mdir >/dev/null && "
-                     "command -v mdel >/dev/null") == 0;
+  return std::system(
+             "command -v mformat >/dev/null && command -v mcopy >/dev/null && "
+             "command -v mmd >/dev/null && command -v mdir >/dev/null && "
+             "command -v mdel >/dev/null") == 0;
 }
 
 MtoolsVolume::MtoolsVolume(std::filesystem::path raw, const Geometry& geometry,
@@ -42,8 +43,8 @@ MtoolsVolume::MtoolsVolume(std::filesystem::path raw, const Geometry& geometry,
     : raw_(std::move(raw)), geometry_(geometry) {
   std::filesystem::remove(raw_);
   run("mformat -C -i " + quoted(raw_.string()) + " -t " + std::to_string(geometry.cylinders) +
-      " -h " + std::to_string(geometry.heads) + " -s " + std::to_string(geometry.sectors) +
-      " -S " + std::to_string(geometry.sizeCode) + " " + formatOptions + " ::");
+      " -h " + std::to_string(geometry.heads) + " -s " + std::to_string(geometry.sectors) + " -S " +
+      std::to_string(geometry.sizeCode) + " " + formatOptions + " ::");
 }
 
 bool MtoolsVolume::run(const std::string& command) {
@@ -72,9 +73,8 @@ void MtoolsVolume::remove(const std::string& path) {
 
 bool mtoolsCopyOut(const std::filesystem::path& raw, const std::filesystem::path& folder) {
   std::filesystem::create_directories(folder);
-  const std::string line = kEnvironment + std::string("mcopy -s -n -m -i ") +
-                           quoted(raw.string()) + " ::/ " + quoted(folder.string() + "/") +
-                           " >/dev/null 2>&1";
+  const std::string line = kEnvironment + std::string("mcopy -s -n -m -i ") + quoted(raw.string()) +
+                           " ::/ " + quoted(folder.string() + "/") + " >/dev/null 2>&1";
   return std::system(line.c_str()) == 0;
 }
 

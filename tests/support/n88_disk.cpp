@@ -15,11 +15,13 @@ constexpr std::size_t kSector = 256;
 
 N88Disk::N88Disk(const N88Kind& k, bool sideAtC) : kind(k), sideAtC_(sideAtC) {
   const int tracks = kind.cylinders * kind.sides;
-  sectors_.assign(static_cast<std::size_t>(tracks),
-                  std::vector<Bytes>(static_cast<std::size_t>(kind.sectorsPerTrack), Bytes(kSector, 0)));
+  sectors_.assign(
+      static_cast<std::size_t>(tracks),
+      std::vector<Bytes>(static_cast<std::size_t>(kind.sectorsPerTrack), Bytes(kSector, 0)));
   present_.assign(static_cast<std::size_t>(tracks),
                   std::vector<bool>(static_cast<std::size_t>(kind.sectorsPerTrack), true));
-  for (int r = 1; r <= kind.directorySectors; ++r) sector(kind.systemTrack, r).assign(kSector, 0xFF);
+  for (int r = 1; r <= kind.directorySectors; ++r)
+    sector(kind.systemTrack, r).assign(kSector, 0xFF);
   for (int copy = 0; copy < 3; ++copy) {
     sector(kind.systemTrack, kind.directorySectors + 2 + copy).assign(kSector, 0xFF);
   }
@@ -71,8 +73,10 @@ Bytes N88Disk::addFile(const std::string& name, const std::string& ext,
   if (slot < 0) slot = nextSlot_;
   nextSlot_ = slot + 1;
   Bytes raw(16, 0);
-  for (std::size_t k = 0; k < 6; ++k) raw[k] = k < name.size() ? static_cast<std::uint8_t>(name[k]) : ' ';
-  for (std::size_t k = 0; k < 3; ++k) raw[6 + k] = k < ext.size() ? static_cast<std::uint8_t>(ext[k]) : ' ';
+  for (std::size_t k = 0; k < 6; ++k)
+    raw[k] = k < name.size() ? static_cast<std::uint8_t>(name[k]) : ' ';
+  for (std::size_t k = 0; k < 3; ++k)
+    raw[6 + k] = k < ext.size() ? static_cast<std::uint8_t>(ext[k]) : ' ';
   raw[9] = attributes;
   raw[10] = clusters.empty() ? 0xFF : static_cast<std::uint8_t>(clusters[0]);
   setSlot(slot, raw);
@@ -80,11 +84,13 @@ Bytes N88Disk::addFile(const std::string& name, const std::string& ext,
   for (std::size_t i = 0; i < clusters.size(); ++i) {
     const bool last = i + 1 == clusters.size();
     const int k = clusters[i];
-    setFat(k, last ? static_cast<std::uint8_t>(0xC0 + lastUsed) : static_cast<std::uint8_t>(clusters[i + 1]));
+    setFat(k, last ? static_cast<std::uint8_t>(0xC0 + lastUsed)
+                   : static_cast<std::uint8_t>(clusters[i + 1]));
     const int used = last ? lastUsed : kind.sectorsPerCluster;
     for (int s = 0; s < used; ++s) {
       Bytes& data = sector(clusterTrack(k), clusterRecord(k) + s);
-      data = pattern(kSector, seed * 977 + static_cast<std::uint32_t>(i * 64 + static_cast<std::size_t>(s)));
+      data = pattern(kSector,
+                     seed * 977 + static_cast<std::uint32_t>(i * 64 + static_cast<std::size_t>(s)));
       file.insert(file.end(), data.begin(), data.end());
     }
   }
@@ -114,7 +120,8 @@ Image N88Disk::image(const std::string& name, int media) const {
     Track& out = image.tracks[trackIndex(track)];
     if (kind.sides == 2 && kind.sectorsPerTrack == 26 && track == 0) {
       // Track 0 of side 0 of a 2HD disk: 26 sectors of 128 bytes, FM.
-      for (int r = 1; r <= 26; ++r) out.records.push_back(record(0, 0, static_cast<std::uint8_t>(r), 0, Bytes(128, 0x4E)));
+      for (int r = 1; r <= 26; ++r)
+        out.records.push_back(record(0, 0, static_cast<std::uint8_t>(r), 0, Bytes(128, 0x4E)));
       continue;
     }
     for (std::size_t r = 0; r < sectors_[t].size(); ++r) {

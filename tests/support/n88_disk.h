@@ -13,10 +13,10 @@ namespace fixture {
 /// The geometries of N88-BASIC disks.
 struct N88Kind {
   const char* what;
-  std::uint8_t media;     ///< the D88 media byte of the kind
+  std::uint8_t media;  ///< the D88 media byte of the kind
   int cylinders, sides, sectorsPerTrack;
-  int systemTrack;        ///< logical track of the system: 2 × C + H, one side C
-  int directorySectors;   ///< R 1 on; the ID sector and the FAT copies follow
+  int systemTrack;       ///< logical track of the system: 2 × C + H, one side C
+  int directorySectors;  ///< R 1 on; the ID sector and the FAT copies follow
   int sectorsPerCluster;
   int clusters;
 };

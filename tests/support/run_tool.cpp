@@ -143,8 +143,8 @@ RunResult runWith(const std::vector<std::string>& args, const std::filesystem::p
       if (n <= 0 || (written += static_cast<std::size_t>(n)) == input.size()) closeIfOpen(toChild);
     }
     char buffer[65536];
-    for (auto [index, fd, text] : {std::tuple{1, &fromOut, &result.out},
-                                   std::tuple{2, &fromErr, &result.err}}) {
+    for (auto [index, fd, text] :
+         {std::tuple{1, &fromOut, &result.out}, std::tuple{2, &fromErr, &result.err}}) {
       if (fds[index].revents == 0) continue;
       const ssize_t n = read(*fd, buffer, sizeof buffer);
       if (n <= 0) {

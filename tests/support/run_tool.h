@@ -38,16 +38,18 @@ RunResult runToolInto(const std::string& stdoutPath, const std::vector<std::stri
 
 /// How runToolWith starts the tool.
 struct RunSetup {
-  std::string input;                ///< fed to standard input through a pipe
-  std::string stdoutPath;           ///< standard output appended to this file instead of a pipe
-  std::uint64_t fileSizeLimit = 0;  ///< no file the tool writes may grow past this (0: none), as on a full disk
-  bool fileSizeSignal = false;      ///< SIGXFSZ left at its default with the limit, as by `ulimit -f`
-  std::string stdinPath;            ///< standard input read from this file instead of a pipe
-  bool closedStdout = false;        ///< standard output a pipe whose reader has gone, as for `| head -0`
-  bool closedStdin = false;         ///< no standard input at all, as for `<&-`
-  std::string locale = "C";         ///< LC_ALL for the tool; LANGUAGE is unset unless `environment` sets it
-  bool stderrTerminal = false;      ///< standard error a pseudo-terminal, read into `err`
-  bool stdoutTerminal = false;      ///< standard output a pseudo-terminal, read into `out`
+  std::string input;       ///< fed to standard input through a pipe
+  std::string stdoutPath;  ///< standard output appended to this file instead of a pipe
+  std::uint64_t fileSizeLimit =
+      0;  ///< no file the tool writes may grow past this (0: none), as on a full disk
+  bool fileSizeSignal = false;  ///< SIGXFSZ left at its default with the limit, as by `ulimit -f`
+  std::string stdinPath;        ///< standard input read from this file instead of a pipe
+  bool closedStdout = false;  ///< standard output a pipe whose reader has gone, as for `| head -0`
+  bool closedStdin = false;   ///< no standard input at all, as for `<&-`
+  std::string locale =
+      "C";  ///< LC_ALL for the tool; LANGUAGE is unset unless `environment` sets it
+  bool stderrTerminal = false;           ///< standard error a pseudo-terminal, read into `err`
+  bool stdoutTerminal = false;           ///< standard output a pseudo-terminal, read into `out`
   std::vector<std::string> environment;  ///< NAME=VALUE settings for the tool
 };
 

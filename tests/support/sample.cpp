@@ -22,7 +22,8 @@ Bytes text(const std::string& line, std::size_t size) {
 Bytes sampleImage() {
   FormattedDisk first(3);
   first.addFile("README", "TXT", text("This disk was made by the d88unpack sample builder.", 1024));
-  first.addFile("HELLO", "BAS", text("PRINT \"HELLO FROM CYLINDER 0 AND 1\"", 1200));  // cylinder 0 into 1
+  first.addFile("HELLO", "BAS",
+                text("PRINT \"HELLO FROM CYLINDER 0 AND 1\"", 1200));  // cylinder 0 into 1
   first.addFile("DATA", "BIN", pattern(4500, 1));  // side 0 into side 1 of cylinder 1
   first.addFile("NOTES", "", text("A file without an extension.", 300));
 

@@ -26,8 +26,9 @@ namespace fs = std::filesystem;
 Bytes bytesOf(const std::string& text) { return Bytes(text.begin(), text.end()); }
 
 // N88-BASIC: 10 PRINT "ｱ":GOTO 10 / 20 END, then the end link.
-const std::string kN88Program = std::string("\x10\x80\x0A\x00\x91 \"\xB1\":\x89 \x0E\x0A\x00\x00", 16) +
-                                std::string("\x18\x80\x14\x00\x81\x00\x00\x00", 8);
+const std::string kN88Program =
+    std::string("\x10\x80\x0A\x00\x91 \"\xB1\":\x89 \x0E\x0A\x00\x00", 16) +
+    std::string("\x18\x80\x14\x00\x81\x00\x00\x00", 8);
 const std::string kN88Listing = "10 PRINT \"\xB1\":GOTO 10\n20 END\n";
 const std::string kN88ListingUtf8 = "10 PRINT \"\xEF\xBD\xB1\":GOTO 10\n20 END\n";
 // The same line cut off before its end.
@@ -52,7 +53,7 @@ void putN88(fixture::N88Disk& disk, int cluster, const std::string& content) {
 // program cut off).
 struct N88Image {
   Bytes image;
-  Bytes code;  // CODE.BIN as stored
+  Bytes code;           // CODE.BIN as stored
   fixture::Image disk;  // the one disk the image holds
 };
 N88Image n88Image() {
@@ -91,17 +92,20 @@ TEST(BasicTextRun, N88ProgramsAndAsciiFilesAsText) {
   }
   {  // -n keeps what is there, under the text's name
     fixture::writeFile(run.out / "START.txt", bytesOf("mine"));
-    const RunResult result = fixture::runTool({"-F", "n88basic", "--text", "-n", image, "START"}, run.out);
+    const RunResult result =
+        fixture::runTool({"-F", "n88basic", "--text", "-n", image, "START"}, run.out);
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(fixture::readFile(run.out / "START.txt"), bytesOf("mine"));
   }
   {  // -O: the listing to standard output, and nothing else
-    const RunResult result = fixture::runTool({"-F", "n88basic", "--text", "-O", image, "START", "NOTE.TXT"}, run.out);
+    const RunResult result =
+        fixture::runTool({"-F", "n88basic", "--text", "-O", image, "START", "NOTE.TXT"}, run.out);
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.out, kN88Listing + kAsciiText);
   }
   {  // -u decodes the text's katakana
-    const RunResult result = fixture::runTool({"-F", "n88basic", "--text", "-u", "-O", image, "START"}, run.out);
+    const RunResult result =
+        fixture::runTool({"-F", "n88basic", "--text", "-u", "-O", image, "START"}, run.out);
     EXPECT_EQ(result.out, kN88ListingUtf8);
   }
   {  // without --text: as stored
@@ -112,7 +116,8 @@ TEST(BasicTextRun, N88ProgramsAndAsciiFilesAsText) {
   {  // -l is unchanged
     const RunResult result = fixture::runTool({"-F", "n88basic", "--text", "-l", image}, run.out);
     EXPECT_EQ(result.out, plain.out);
-    const RunResult json = fixture::runTool({"-F", "n88basic", "--text", "-l", "--json", image}, run.out);
+    const RunResult json =
+        fixture::runTool({"-F", "n88basic", "--text", "-l", "--json", image}, run.out);
     EXPECT_EQ(json.out.find("\"text\""), std::string::npos);
   }
 }
@@ -122,18 +127,20 @@ TEST(BasicTextRun, PerDiskAndJson) {
   fixture::UnpackRun run(made.image, false);
   const std::string image = run.imagePath.string();
   {
-    const RunResult result = fixture::runTool({"-F", "n88basic", "--text", "-s", image, "START", "CODE.BIN"}, run.out);
+    const RunResult result =
+        fixture::runTool({"-F", "n88basic", "--text", "-s", image, "START", "CODE.BIN"}, run.out);
     EXPECT_EQ(result.status, 0) << result.err;
     const auto files = run.outputs();
     EXPECT_EQ(files, (std::map<std::string, Bytes>{{"01/START.txt", bytesOf(kN88Listing)},
                                                    {"01/CODE.BIN", made.code}}));
   }
   {
-    const RunResult result =
-        fixture::runTool({"-F", "n88basic", "--text", "--json", "-C", "j", image, "START", "CODE.BIN"}, run.out);
+    const RunResult result = fixture::runTool(
+        {"-F", "n88basic", "--text", "--json", "-C", "j", image, "START", "CODE.BIN"}, run.out);
     EXPECT_EQ(result.status, 0) << result.err;
     const std::string start = result.out.substr(result.out.find("\"name\": \"START\""));
-    EXPECT_NE(start.find("\"damaged\": false, \"text\": true, \"textName\": \"START.txt\", \"result\": \"written\"}"),
+    EXPECT_NE(start.find("\"damaged\": false, \"text\": true, \"textName\": \"START.txt\", "
+                         "\"result\": \"written\"}"),
               std::string::npos)
         << start;
     const std::string code = result.out.substr(result.out.find("\"name\": \"CODE.BIN\""));
@@ -173,11 +180,13 @@ TEST(BasicTextRun, HuBasicProgramsAndAsciiFilesAsText) {
   const RunResult result = fixture::runTool({"-F", "hubasic", "--text", image}, run.out);
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err, "CUT.BAS: damaged\n");
-  EXPECT_EQ(run.outputs(), (std::map<std::string, Bytes>{{"GAME.BAS.txt", bytesOf(kHuListing)},
-                                                         {"README.txt", bytesOf(kAsciiText)},
-                                                         {"CODE.BIN", made.code},
-                                                         {"CUT.BAS.txt", bytesOf("10 PRINT 1\n")}}));
-  const RunResult out = fixture::runTool({"-F", "auto", "--text", "-O", image, "GAME.BAS"}, run.out);
+  EXPECT_EQ(run.outputs(),
+            (std::map<std::string, Bytes>{{"GAME.BAS.txt", bytesOf(kHuListing)},
+                                          {"README.txt", bytesOf(kAsciiText)},
+                                          {"CODE.BIN", made.code},
+                                          {"CUT.BAS.txt", bytesOf("10 PRINT 1\n")}}));
+  const RunResult out =
+      fixture::runTool({"-F", "auto", "--text", "-O", image, "GAME.BAS"}, run.out);
   EXPECT_EQ(out.status, 0) << out.err;
   EXPECT_EQ(out.out, kHuListing);
 }
@@ -188,14 +197,17 @@ TEST(BasicTextRun, DamagedProgramsOnStandardOutputAndInJson) {
   const HuImage made = huImage();
   fixture::UnpackRun run(fixture::build({made.disk}), false);
   const std::string image = run.imagePath.string();
-  const RunResult out = fixture::runTool({"-F", "hubasic", "--text", "-O", image, "CUT.BAS"}, run.out);
+  const RunResult out =
+      fixture::runTool({"-F", "hubasic", "--text", "-O", image, "CUT.BAS"}, run.out);
   EXPECT_EQ(out.status, 1);
   EXPECT_EQ(out.err, "CUT.BAS: damaged\n");
   EXPECT_EQ(out.out, "10 PRINT 1\n");
-  const RunResult json = fixture::runTool({"-F", "hubasic", "--text", "--json", image, "CUT.BAS"}, run.out);
+  const RunResult json =
+      fixture::runTool({"-F", "hubasic", "--text", "--json", image, "CUT.BAS"}, run.out);
   EXPECT_EQ(json.status, 1);
   EXPECT_EQ(json.err, "CUT.BAS: damaged\n");
-  EXPECT_NE(json.out.find("\"damaged\": true, \"text\": true, \"textName\": \"CUT.BAS.txt\", \"result\": \"written\"}"),
+  EXPECT_NE(json.out.find("\"damaged\": true, \"text\": true, \"textName\": \"CUT.BAS.txt\", "
+                          "\"result\": \"written\"}"),
             std::string::npos)
       << json.out;
   EXPECT_EQ(fixture::readFile(run.out / "CUT.BAS.txt"), bytesOf("10 PRINT 1\n"));
@@ -224,9 +236,10 @@ TEST(BasicTextRun, EveryContainerListsAlike) {
     const char* what;
     const fixture::Image& disk;
     int cylinders, heads, sectors;
-  } volumes[] = {{"N88-BASIC", n88.disk, fixture::kN88_2D.cylinders, fixture::kN88_2D.sides,
-                  fixture::kN88_2D.sectorsPerTrack},
-                 {"Hu-BASIC", hubasic.disk, fixture::kHu2D.cylinders, 2, fixture::kHu2D.sectorsPerTrack}};
+  } volumes[] = {
+      {"N88-BASIC", n88.disk, fixture::kN88_2D.cylinders, fixture::kN88_2D.sides,
+       fixture::kN88_2D.sectorsPerTrack},
+      {"Hu-BASIC", hubasic.disk, fixture::kHu2D.cylinders, 2, fixture::kHu2D.sectorsPerTrack}};
   for (const auto& v : volumes) {
     const Bytes raw = fixture::rawOf(v.disk);
     const struct {
@@ -238,13 +251,15 @@ TEST(BasicTextRun, EveryContainerListsAlike) {
         {"nfd", fixture::nfdOf(v.disk)},
     };
     fixture::UnpackRun reference(fixture::build({v.disk}), false);
-    const RunResult expected = fixture::runTool({"-F", "auto", "--text", reference.imagePath.string()}, reference.out);
+    const RunResult expected =
+        fixture::runTool({"-F", "auto", "--text", reference.imagePath.string()}, reference.out);
     ASSERT_EQ(expected.status, 1);  // CUT is damaged
     ASSERT_FALSE(reference.outputs().empty());
     for (const auto& c : containers) {
       SCOPED_TRACE(std::string(v.what) + " in " + c.container);
       fixture::UnpackRun run(c.bytes, false);
-      const RunResult result = fixture::runTool({"-F", "auto", "--text", run.imagePath.string()}, run.out);
+      const RunResult result =
+          fixture::runTool({"-F", "auto", "--text", run.imagePath.string()}, run.out);
       EXPECT_EQ(result.status, expected.status);
       EXPECT_EQ(result.out, expected.out);
       EXPECT_EQ(result.err, expected.err);
@@ -285,10 +300,12 @@ TEST(BasicTextRun, OtherLayoutsAreWrittenAsStored) {
   for (const auto& [layout, bytes] : images) {
     SCOPED_TRACE(layout);
     fixture::UnpackRun plain(bytes, false), text(bytes, false);
-    const RunResult reference = fixture::runTool({"-F", layout, plain.imagePath.string()}, plain.out);
+    const RunResult reference =
+        fixture::runTool({"-F", layout, plain.imagePath.string()}, plain.out);
     ASSERT_EQ(reference.status, 0) << reference.err;
     ASSERT_EQ(plain.outputs().size(), 2u);
-    const RunResult result = fixture::runTool({"-F", layout, "--text", text.imagePath.string()}, text.out);
+    const RunResult result =
+        fixture::runTool({"-F", layout, "--text", text.imagePath.string()}, text.out);
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.out, reference.out);
     EXPECT_EQ(text.outputs(), plain.outputs());
@@ -303,10 +320,11 @@ TEST(BasicTextRun, ALongProgramListsWhole) {
   for (int k = 0; k < 50; ++k) clusters.push_back(k);
   disk.addFile("LONG", "", clusters, disk.kind.sectorsPerCluster, 1, 0, 0x80);
   std::string program, listing;
-  const std::size_t size = clusters.size() * static_cast<std::size_t>(disk.kind.sectorsPerCluster) * 256;
+  const std::size_t size =
+      clusters.size() * static_cast<std::size_t>(disk.kind.sectorsPerCluster) * 256;
   for (unsigned number = 1; program.size() + 13 + 2 <= size; ++number) {
-    program += std::string("\x01\x80", 2) + static_cast<char>(number & 0xFF) + static_cast<char>(number >> 8) +
-               "\xB9:\x91 \"AB\"" + std::string(1, '\0');
+    program += std::string("\x01\x80", 2) + static_cast<char>(number & 0xFF) +
+               static_cast<char>(number >> 8) + "\xB9:\x91 \"AB\"" + std::string(1, '\0');
     listing += std::to_string(number) + " RANDOMIZE:PRINT \"AB\"\n";
   }
   program += std::string(size - program.size(), '\0');  // the end link, then zeros

@@ -101,7 +101,8 @@ std::vector<std::pair<std::string, std::string>> tokenRows(const char* name) {
     last = hex;
     std::istringstream values(hex);
     std::string bytes;
-    for (std::string value; values >> value;) bytes += static_cast<char>(std::stoi(value, nullptr, 16));
+    for (std::string value; values >> value;)
+      bytes += static_cast<char>(std::stoi(value, nullptr, 16));
     rows.emplace_back(bytes, keyword);
   }
   return rows;
@@ -109,8 +110,8 @@ std::vector<std::pair<std::string, std::string>> tokenRows(const char* name) {
 
 struct Case {
   const char* what;
-  std::string body;  // one line's body
-  std::string text;  // its listing, after "10 "
+  std::string body;       // one line's body
+  std::string text;       // its listing, after "10 "
   std::string utf8 = "";  // with -u, when it differs
 };
 
@@ -162,42 +163,47 @@ TEST(BasicText, N88Lines) {
   const Case cases[] = {
       {"the digits", "A=\x11+\x12+\x1A", "A=0+1+9"},
       {"a byte", "A=\x0F\x0A+\x0F\xFF", "A=10+255"},
-      {"a byte below 10, which no program holds, in decimal", "A=\x0F\x05+\x0F" + std::string(1, '\0'), "A=5+0"},
+      {"a byte below 10, which no program holds, in decimal",
+       "A=\x0F\x05+\x0F" + std::string(1, '\0'), "A=5+0"},
       {"the largest integer", bytesOf({0x1C, 0xFF, 0x7F}), "32767"},
       {"octal and hexadecimal zero", bytesOf({0x0B, 0x00, 0x00, ',', 0x0C, 0x00, 0x00}), "&O0,&H0"},
-      {"integers, with 0x00 bytes inside", bytesOf({0x1C, 0x00, 0x01, '+', 0x1C, 0x00, 0x00, '+', 0x1C, 0x00, 0x80}),
-       "256+0+-32768"},
-      {"hexadecimal", bytesOf({0x0C, 0xFF, 0xB8, ',', 0x0C, 0x00, 0x00, ',', 0x0C, 0x0A, 0x00}), "&HB8FF,&H0,&HA"},
+      {"integers, with 0x00 bytes inside",
+       bytesOf({0x1C, 0x00, 0x01, '+', 0x1C, 0x00, 0x00, '+', 0x1C, 0x00, 0x80}), "256+0+-32768"},
+      {"hexadecimal", bytesOf({0x0C, 0xFF, 0xB8, ',', 0x0C, 0x00, 0x00, ',', 0x0C, 0x0A, 0x00}),
+       "&HB8FF,&H0,&HA"},
       {"octal", bytesOf({0x0B, 0x08, 0x00, ',', 0x0B, 0xFF, 0xFF}), "&O10,&O177777"},
       {"a line number", bytesOf({0x89, ' ', 0x0E, 0x00, 0x01}), "GOTO 256"},
       {"a line's address as a number", bytesOf({0x89, ' ', 0x0D, 0x00, 0x80}), "GOTO 32768"},
-      {"single precision", bytesOf({'A', '=', 0x1D, 0x00, 0x00, 0x00, 0x80, '+', 0x1D, 0x80, 0x96, 0x18, 0x98}),
+      {"single precision",
+       bytesOf({'A', '=', 0x1D, 0x00, 0x00, 0x00, 0x80, '+', 0x1D, 0x80, 0x96, 0x18, 0x98}),
        "A=.5+1E+07"},
-      {"double precision", bytesOf({'A', '=', 0x1F, 0xCD, 0xCC, 0xCC, 0xCC, 0xCC, 0xCC, 0x4C, 0x7D, '+', 0x1F, 0, 0, 0,
-                                    0, 0, 0, 0, 0}),
+      {"double precision", bytesOf({'A', '=',  0x1F, 0xCD, 0xCC, 0xCC, 0xCC, 0xCC, 0xCC, 0x4C, 0x7D,
+                                    '+', 0x1F, 0,    0,    0,    0,    0,    0,    0,    0}),
        "A=.1#+0#"},
       {"a single and a double of the same bytes",
-       bytesOf({0x1D, 0x00, 0x00, 0x40, 0x81, ',', 0x1F, 0x00, 0x00, 0x40, 0x81, 0, 0, 0, 0, ',', 0x1D, 0x00,
-                0x00, 0x40, 0x81}),
+       bytesOf({0x1D, 0x00, 0x00, 0x40, 0x81, ',',  0x1F, 0x00, 0x00, 0x40, 0x81,
+                0,    0,    0,    0,    ',',  0x1D, 0x00, 0x00, 0x40, 0x81}),
        "1.5,0#,1.5"},
-      {"a string holding token bytes", "\x91 \"A\x89\x8F:\x84\"\x89", "PRINT \"A\x89\x8F:\x84\"GOTO",
-       "PRINT \"A\\x89\\x8F:\\x84\"GOTO"},
+      {"a string holding token bytes", "\x91 \"A\x89\x8F:\x84\"\x89",
+       "PRINT \"A\x89\x8F:\x84\"GOTO", "PRINT \"A\\x89\\x8F:\\x84\"GOTO"},
       {"a string to the line's end", "\x91\"\x89", "PRINT\"\x89", "PRINT\"\\x89"},
       {"REM holding token bytes", "\x8F \x91:\x89\"", "REM \x91:\x89\"", "REM \\x91:\\x89\""},
-      {"DATA with quotes and colons", "\x84 A,\"B:C\x91\",\x89:\x91", "DATA A,\"B:C\x91\",\x89:PRINT",
-       "DATA A,\"B:C\\x91\",\\x89:PRINT"},
+      {"DATA with quotes and colons", "\x84 A,\"B:C\x91\",\x89:\x91",
+       "DATA A,\"B:C\x91\",\x89:PRINT", "DATA A,\"B:C\\x91\",\\x89:PRINT"},
       {"DATA then the apostrophe", "\x84 1:\x8F\xE9 X", "DATA 1' X"},
       {"the apostrophe after a colon", "\x91:\x8F\xE9 \x89", "PRINT' \x89", "PRINT' \\x89"},
       {"the apostrophe alone", "\xE9\x89", "'\x89", "'\\x89"},
       {"REM after a colon", ":\x8F \x89", ":REM \x89", ":REM \\x89"},
-      {"ELSE after a colon", "\x8B" "A\xDD\x91:\x9F\x91", "IFATHENPRINTELSEPRINT"},
+      {"ELSE after a colon",
+       "\x8B"
+       "A\xDD\x91:\x9F\x91",
+       "IFATHENPRINTELSEPRINT"},
       {"colons that are only colons", "::\x91:", "::PRINT:"},
       {"a function", "A=\xFF\x85(B)+\xFF\x96(\x11)", "A=INT(B)+CHR$(0)"},
       {"no such function: the lead as stored", "\xFF\x7F", "\xFF\x7F", "\\xFF\x7F"},
       {"no such token", "\x80\xB2\xB3", "\x80\xB2\xB3", "\\x80\xEF\xBD\xB2\xEF\xBD\xB3"},
-      {"katakana and graphic characters in a string",
-       "\x91\"\xB1\xDF\xE0\xA0\"", "PRINT\"\xB1\xDF\xE0\xA0\"",
-       "PRINT\"\xEF\xBD\xB1\xEF\xBE\x9F\\xE0\\xA0\""},
+      {"katakana and graphic characters in a string", "\x91\"\xB1\xDF\xE0\xA0\"",
+       "PRINT\"\xB1\xDF\xE0\xA0\"", "PRINT\"\xEF\xBD\xB1\xEF\xBE\x9F\\xE0\\xA0\""},
       {"control bytes as they are", "\x91\"\x01\x7F\"", "PRINT\"\x01\x7F\""},
       {"the ends of the katakana and the bytes beside them", "\x91\"\xA0\xA1\xBF\xC0\xDF\xE0\"",
        "PRINT\"\xA0\xA1\xBF\xC0\xDF\xE0\"",
@@ -212,10 +218,12 @@ TEST(BasicText, ManyConstants) {
   std::string body, expected;
   for (int round = 0; round < 2; ++round) {
     for (unsigned k = 0; k < 300; ++k) {
-      const std::uint8_t single[] = {static_cast<std::uint8_t>(k * 37), static_cast<std::uint8_t>(k),
-                                     static_cast<std::uint8_t>(k * 11), static_cast<std::uint8_t>(0x70 + k % 32)};
+      const std::uint8_t single[] = {
+          static_cast<std::uint8_t>(k * 37), static_cast<std::uint8_t>(k),
+          static_cast<std::uint8_t>(k * 11), static_cast<std::uint8_t>(0x70 + k % 32)};
       const std::uint8_t dbl[] = {1, 2, 3, single[0], single[1], single[2], single[3], 0x81};
-      body += '\x1D' + std::string(single, single + 4) + ',' + '\x1F' + std::string(dbl, dbl + 8) + ',';
+      body +=
+          '\x1D' + std::string(single, single + 4) + ',' + '\x1F' + std::string(dbl, dbl + 8) + ',';
       char text[kFloatTextSize];
       listSingle(single, text);
       expected += std::string(text) + ',';
@@ -231,14 +239,17 @@ TEST(BasicText, ManyConstants) {
 TEST(BasicText, HuBasicLines) {
   const Case cases[] = {
       {"the digits", "A=\x01+\x02+\x0A", "A=0+1+9"},
-      {"integers, with 0x00 bytes inside", bytesOf({0x12, 0x00, 0x01, '+', 0x12, 0x00, 0x00, '+', 0x12, 0xFF, 0xFF}),
-       "256+0+-1"},
-      {"hexadecimal, octal, binary", bytesOf({0x0F, 0xFF, 0xB8, ',', 0x0D, 0x08, 0x00, ',', 0x0E, 0x05, 0x00}),
+      {"integers, with 0x00 bytes inside",
+       bytesOf({0x12, 0x00, 0x01, '+', 0x12, 0x00, 0x00, '+', 0x12, 0xFF, 0xFF}), "256+0+-1"},
+      {"hexadecimal, octal, binary",
+       bytesOf({0x0F, 0xFF, 0xB8, ',', 0x0D, 0x08, 0x00, ',', 0x0E, 0x05, 0x00}),
        "&HB8FF,&O10,&B101"},
-      {"their zeros and largest values", bytesOf({0x0F, 0x00, 0x00, ',', 0x0D, 0xFF, 0xFF, ',', 0x0E, 0x00, 0x00, ',',
-                                                  0x0E, 0xFF, 0xFF}),
+      {"their zeros and largest values",
+       bytesOf(
+           {0x0F, 0x00, 0x00, ',', 0x0D, 0xFF, 0xFF, ',', 0x0E, 0x00, 0x00, ',', 0x0E, 0xFF, 0xFF}),
        "&H0,&O177777,&B0,&B1111111111111111"},
-      {"the smallest and largest integers", bytesOf({0x12, 0x00, 0x80, ',', 0x12, 0xFF, 0x7F}), "-32768,32767"},
+      {"the smallest and largest integers", bytesOf({0x12, 0x00, 0x80, ',', 0x12, 0xFF, 0x7F}),
+       "-32768,32767"},
       {"a line number", bytesOf({0x80, ' ', 0x0B, 0x00, 0x01}), "GOTO 256"},
       {"single precision as its bytes", bytesOf({'A', '=', 0x15, 0x81, 0x00, 0x00, 0x00, 0x0F}),
        "A={single:810000000F}"},
@@ -247,11 +258,14 @@ TEST(BasicText, HuBasicLines) {
       {"a string holding token bytes", "\x8F \"A\x80:\x94\"\x80", "PRINT \"A\x80:\x94\"GOTO",
        "PRINT \"A\\x80:\\x94\"GOTO"},
       {"REM holding token bytes", "\x97 \x8F:\x80", "REM \x8F:\x80", "REM \\x8F:\\x80"},
-      {"DATA with quotes and colons", "\x94 A,\"B:C\x8F\",\x80:\x8F", "DATA A,\"B:C\x8F\",\x80:PRINT",
-       "DATA A,\"B:C\\x8F\",\\x80:PRINT"},
+      {"DATA with quotes and colons", "\x94 A,\"B:C\x8F\",\x80:\x8F",
+       "DATA A,\"B:C\x8F\",\x80:PRINT", "DATA A,\"B:C\\x8F\",\\x80:PRINT"},
       {"the apostrophe after a colon", "\x8F:' \x80", "PRINT' \x80", "PRINT' \\x80"},
       {"the apostrophe alone", "' \x80", "' \x80", "' \\x80"},
-      {"ELSE is a token as any", "\x93" "A\xE2\x8F:\xC2\x8F", "IFATHENPRINT:ELSEPRINT"},
+      {"ELSE is a token as any",
+       "\x93"
+       "A\xE2\x8F:\xC2\x8F",
+       "IFATHENPRINT:ELSEPRINT"},
       {"two-byte tokens", "\xFE\x81(1,2):\xFF\xCD(1)", "PSET(1,2):CHARACTER$(1)"},
       {"no such two-byte token", "\xFE\x7F\xFF\xFF", "\xFE\x7F\xFF\xFF", "\\xFE\x7F\\xFF\\xFF"},
       {"a lead byte at the line's end", "A\xFE", "A\xFE", "A\\xFE"},
@@ -263,16 +277,23 @@ TEST(BasicText, HuBasicLines) {
 }
 
 TEST(BasicText, ProgramsOfSeveralLines) {
-  const Listed a = list(TextKind::n88Program,
-                        n88({{10, "\x91\"HI\""}, {20, bytesOf({0x89, ' ', 0x0E, 0x0A, 0x00})}, {65535, "\x81"}}));
+  const Listed a = list(
+      TextKind::n88Program,
+      n88({{10, "\x91\"HI\""}, {20, bytesOf({0x89, ' ', 0x0E, 0x0A, 0x00})}, {65535, "\x81"}}));
   EXPECT_FALSE(a.damaged);
   EXPECT_EQ(a.text, "10 PRINT\"HI\"\n20 GOTO 10\n65535 END\n");
-  const Listed b = list(TextKind::huProgram, hu({{10, "\x8F\"HI\""}, {20, bytesOf({0x80, ' ', 0x0B, 0x0A, 0x00})}, {30, ""}}));
+  const Listed b =
+      list(TextKind::huProgram,
+           hu({{10, "\x8F\"HI\""}, {20, bytesOf({0x80, ' ', 0x0B, 0x0A, 0x00})}, {30, ""}}));
   EXPECT_FALSE(b.damaged);
   EXPECT_EQ(b.text, "10 PRINT\"HI\"\n20 GOTO 10\n30 \n");
   // The bytes after the end are not looked at.
-  EXPECT_EQ(list(TextKind::n88Program, n88({{1, "A"}}, std::string("\x01\x02\x03\x04Z\0", 6))).text, "1 A\n");
-  EXPECT_EQ(list(TextKind::huProgram, hu({{1, "A"}}) + "\x09\x00\x01\x00" "ZZ").text, "1 A\n");
+  EXPECT_EQ(list(TextKind::n88Program, n88({{1, "A"}}, std::string("\x01\x02\x03\x04Z\0", 6))).text,
+            "1 A\n");
+  EXPECT_EQ(list(TextKind::huProgram, hu({{1, "A"}}) + "\x09\x00\x01\x00"
+                                                       "ZZ")
+                .text,
+            "1 A\n");
 }
 
 // A program cut in two at every byte lists as it does whole: every item that
@@ -287,19 +308,23 @@ TEST(BasicText, EveryCutListsAlike) {
     std::string bytes;
   } programs[] = {
       {"N88-BASIC", TextKind::n88Program,
-       n88({{10, bytesOf({0x91, '"', 'A', ':', 'B', '"', ';', 0x0E, 0x0A, 0x00, ':', 0x8F, 0xE9, ' ', 'X'})},
+       n88({{10, bytesOf({0x91, '"', 'A', ':', 'B', '"', ';', 0x0E, 0x0A, 0x00, ':', 0x8F, 0xE9,
+                          ' ', 'X'})},
             {20, bytesOf({0x8B, 'A', 0x3A, 0x9F, 0x3A, 0x8F, ' ', 0xB1})},
-            {30, bytesOf({0x84, ' ', '"', ':', '"', ',', '1', ':', 0xFF, 0x85, 0xFF, 0x7F, 0x0F, 0x0A, 0x1C,
-                          0x00, 0x80, 0x0B, 0x08, 0x00, 0x0C, 0xFF, 0x00, 0x0D, 0x01, 0x00})},
-            {40, bytesOf({0x1D, 0x00, 0x00, 0x00, 0x80, 0x1F, 0xCD, 0xCC, 0xCC, 0xCC, 0xCC, 0xCC, 0x4C, 0x7D,
-                          0x3A, 0x3A, 0x11, 0xA0})},
+            {30, bytesOf({0x84, ' ',  '"',  ':',  '"',  ',',  '1',  ':',  0xFF,
+                          0x85, 0xFF, 0x7F, 0x0F, 0x0A, 0x1C, 0x00, 0x80, 0x0B,
+                          0x08, 0x00, 0x0C, 0xFF, 0x00, 0x0D, 0x01, 0x00})},
+            {40, bytesOf({0x1D, 0x00, 0x00, 0x00, 0x80, 0x1F, 0xCD, 0xCC, 0xCC, 0xCC, 0xCC, 0xCC,
+                          0x4C, 0x7D, 0x3A, 0x3A, 0x11, 0xA0})},
             {50, ""}})},
       {"Hu-BASIC", TextKind::huProgram,
-       hu({{10, bytesOf({0x8F, '"', 'A', ':', 'B', '"', ';', 0x0B, 0x0A, 0x00, ':', '\'', ' ', 'X'})},
-           {20, bytesOf({0x93, 'A', 0x3A, 0xC2, 0x94, ' ', '"', ':', '"', ',', '1', ':', 0xFE, 0x81, 0xFF,
-                         0xCD, 0xFE, 0x7F})},
-           {30, bytesOf({0x12, 0x00, 0x80, 0x0D, 0x08, 0x00, 0x0E, 0x05, 0x00, 0x0F, 0xFF, 0xB8, 0x15, 0x81,
-                         0, 0, 0, 0x0F, 0x18, 1, 2, 3, 4, 5, 6, 7, 8, 0x01, 0x00, 0xB1})},
+       hu({{10,
+            bytesOf({0x8F, '"', 'A', ':', 'B', '"', ';', 0x0B, 0x0A, 0x00, ':', '\'', ' ', 'X'})},
+           {20, bytesOf({0x93, 'A', 0x3A, 0xC2, 0x94, ' ', '"', ':', '"', ',', '1', ':', 0xFE, 0x81,
+                         0xFF, 0xCD, 0xFE, 0x7F})},
+           {30, bytesOf({0x12, 0x00, 0x80, 0x0D, 0x08, 0x00, 0x0E, 0x05, 0x00, 0x0F,
+                         0xFF, 0xB8, 0x15, 0x81, 0,    0,    0,    0x0F, 0x18, 1,
+                         2,    3,    4,    5,    6,    7,    8,    0x01, 0x00, 0xB1})},
            {40, "A:"},
            {50, "A\xFE"},
            {60, ""}})},
@@ -337,15 +362,21 @@ TEST(BasicText, DamagedPrograms) {
     std::string bytes;
     std::string text;  // what was listed before the damage
   } cases[] = {
-      {"N88: no end link", TextKind::n88Program, good.substr(0, good.size() - 2), "10 PRINT\n20 END\n"},
-      {"N88: a line that runs past the end", TextKind::n88Program, good.substr(0, 12), "10 PRINT\n20 END\n"},
+      {"N88: no end link", TextKind::n88Program, good.substr(0, good.size() - 2),
+       "10 PRINT\n20 END\n"},
+      {"N88: a line that runs past the end", TextKind::n88Program, good.substr(0, 12),
+       "10 PRINT\n20 END\n"},
       {"N88: a line cut inside", TextKind::n88Program, good.substr(0, 10), "10 PRINT\n20 \n"},
       {"N88: a link cut off", TextKind::n88Program, good.substr(0, 7), "10 PRINT\n"},
-      {"N88: a constant cut off", TextKind::n88Program, word(0x8000) + word(5) + "A=\x1F\x01\x02", "5 A=\n"},
+      {"N88: a constant cut off", TextKind::n88Program, word(0x8000) + word(5) + "A=\x1F\x01\x02",
+       "5 A=\n"},
       {"N88: nothing at all", TextKind::n88Program, "", ""},
-      {"Hu: no end length", TextKind::huProgram, goodHu.substr(0, goodHu.size() - 2), "10 PRINT\n20 END\n"},
-      {"Hu: a line that runs past the end", TextKind::huProgram, goodHu.substr(0, 10), "10 PRINT\n20 \n"},
-      {"Hu: a length too short to be", TextKind::huProgram, word(4) + word(10) + std::string(8, '\0'), ""},
+      {"Hu: no end length", TextKind::huProgram, goodHu.substr(0, goodHu.size() - 2),
+       "10 PRINT\n20 END\n"},
+      {"Hu: a line that runs past the end", TextKind::huProgram, goodHu.substr(0, 10),
+       "10 PRINT\n20 \n"},
+      {"Hu: a length too short to be", TextKind::huProgram,
+       word(4) + word(10) + std::string(8, '\0'), ""},
       {"Hu: a line that does not end where its length says", TextKind::huProgram,
        word(7) + word(10) + "AB" + "C" + word(0), "10 AB\n"},
       {"Hu: a constant cut off by the line's end", TextKind::huProgram,
@@ -364,14 +395,20 @@ TEST(BasicText, AsciiFiles) {
     const char* what;
     std::string bytes, text, utf8 = "";
   } cases[] = {
-      {"CR LF as LF, up to 0x1A", "10 PRINT\r\n20 END\r\n\x1A" "garbage\r\n", "10 PRINT\n20 END\n", ""},
+      {"CR LF as LF, up to 0x1A",
+       "10 PRINT\r\n20 END\r\n\x1A"
+       "garbage\r\n",
+       "10 PRINT\n20 END\n", ""},
       {"a CR by itself stays", "A\rB\r\r\nC\r", "A\rB\r\nC\r", ""},
       {"a CR before 0x1A stays", "A\r\x1A\n", "A\r", ""},
       {"no 0x1A: every byte", std::string("A\0B", 3), std::string("A\0B", 3), ""},
       {"katakana and graphic characters", "\xB1\xDF\xE0\x80 \x7F", "\xB1\xDF\xE0\x80 \x7F",
        "\xEF\xBD\xB1\xEF\xBE\x9F\\xE0\\x80 \x7F"},
       {"an empty file", "", "", ""},
-      {"0x1A first", "\x1A" "ABC", "", ""},
+      {"0x1A first",
+       "\x1A"
+       "ABC",
+       "", ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -402,9 +439,11 @@ TEST(BasicText, TextStaysWithinTheBound) {
   const std::string body = std::string(200, '\xB9') + "\x91\"" + std::string(100, '\xE0');
   for (const bool utf8 : {false, true}) {
     const std::string program = n88({{65535, body}});
-    EXPECT_LE(list(TextKind::n88Program, program, utf8).text.size(), kMaxTextPerByte * program.size());
+    EXPECT_LE(list(TextKind::n88Program, program, utf8).text.size(),
+              kMaxTextPerByte * program.size());
     const std::string huProgram = hu({{65535, std::string(200, '\xCB') + "\xFF\xCD"}});
-    EXPECT_LE(list(TextKind::huProgram, huProgram, utf8).text.size(), kMaxTextPerByte * huProgram.size());
+    EXPECT_LE(list(TextKind::huProgram, huProgram, utf8).text.size(),
+              kMaxTextPerByte * huProgram.size());
   }
 }
 

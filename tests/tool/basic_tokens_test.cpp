@@ -32,7 +32,8 @@ std::map<int, std::string> readTokens(const std::string& name) {
     EXPECT_TRUE(confidence == "H" || confidence == "M") << line;
     std::istringstream values(bytes);
     int code = 0, count = 0;
-    for (std::string value; values >> value; ++count) code = code << 8 | std::stoi(value, nullptr, 16);
+    for (std::string value; values >> value; ++count)
+      code = code << 8 | std::stoi(value, nullptr, 16);
     EXPECT_TRUE(count == 1 || count == 2) << line;
     tokens.emplace(code, keyword);  // the first spelling stays
   }

@@ -49,9 +49,9 @@ Bytes hollowDisk(std::uint8_t sizeCode = 7) {
   fixture::Image hollow;
   for (int t = 0; t < 80; ++t) {
     for (int r = 1; r <= 16; ++r) {
-      hollow.tracks[t].records.push_back(fixture::record(static_cast<std::uint8_t>(t / 2),
-                                                         static_cast<std::uint8_t>(t % 2),
-                                                         static_cast<std::uint8_t>(r), sizeCode, Bytes()));
+      hollow.tracks[t].records.push_back(
+          fixture::record(static_cast<std::uint8_t>(t / 2), static_cast<std::uint8_t>(t % 2),
+                          static_cast<std::uint8_t>(r), sizeCode, Bytes()));
     }
   }
   hollow.diskSize = 0x40000000u;
@@ -91,7 +91,8 @@ struct OutputCase {
   const char* what;
   Bytes file;
   std::vector<std::string> options;
-  std::uint64_t expectedBytes;  // written in all, files and standard output; kAny: at most twice the file
+  std::uint64_t
+      expectedBytes;  // written in all, files and standard output; kAny: at most twice the file
   const char* damaged = "disk 1: damaged\n";
 };
 
@@ -109,7 +110,10 @@ TEST(HostileRuns, NoRunWritesMoreThanTwiceTheFileItReads) {
       {"the same on standard output", hollow, {"--raw", "-O"}, 0},
       {"an FDI file of sectors that hold nothing", hollowFdi, {"--fdi"}, 0},
       {"the same on standard output", hollowFdi, {"--fdi", "-O"}, 0},
-      {"single-disk files of one header met 63 times", repeated, {"--split"}, 4 * 688,
+      {"single-disk files of one header met 63 times",
+       repeated,
+       {"--split"},
+       4 * 688,
        "disk 5: damaged\n"},
       {"a program that lists as nine times its bytes", keywords, {"-F", "n88basic", "--text"}, 0},
       {"the same on standard output", keywords, {"-F", "n88basic", "--text", "-O"}, kAny},
@@ -123,7 +127,8 @@ TEST(HostileRuns, NoRunWritesMoreThanTwiceTheFileItReads) {
     EXPECT_EQ(result.status, 1);
     EXPECT_NE(result.err.find(c.damaged), std::string::npos) << result.err;
     const bool toStandardOutput = std::find(args.begin(), args.end(), "-O") != args.end();
-    const std::uint64_t written = bytesIn(run.outputs()) + (toStandardOutput ? result.out.size() : 0);
+    const std::uint64_t written =
+        bytesIn(run.outputs()) + (toStandardOutput ? result.out.size() : 0);
     if (c.expectedBytes != kAny) {
       EXPECT_EQ(written, c.expectedBytes);
     }
@@ -133,7 +138,8 @@ TEST(HostileRuns, NoRunWritesMoreThanTwiceTheFileItReads) {
   fixture::UnpackRun run(flat, false);
   const RunResult json = fixture::runTool({"--json", run.imagePath.string()}, run.out);
   std::size_t notWritten = 0;
-  for (std::size_t at = 0; (at = json.out.find("\"result\": \"notWritten\"", at)) != std::string::npos; ++at) {
+  for (std::size_t at = 0;
+       (at = json.out.find("\"result\": \"notWritten\"", at)) != std::string::npos; ++at) {
     ++notWritten;
   }
   EXPECT_EQ(notWritten, 108u);
@@ -150,12 +156,14 @@ TEST(HostileRuns, NoRunWritesMoreThanTwiceTheFileItReads) {
 // The sector map of a flood is a line a record, and each record is one track's.
 TEST(HostileRuns, TheSectorMapOfAFloodIsLinearInItsRecords) {
   fixture::Image image;
-  for (int k = 0; k < 20000; ++k) image.tracks[0].records.push_back(fixture::record(0, 0, 1, 2, {}));
+  for (int k = 0; k < 20000; ++k)
+    image.tracks[0].records.push_back(fixture::record(0, 0, 1, 2, {}));
   Bytes file = fixture::build({image});
   const std::uint32_t entry = file[0x20] | file[0x21] << 8 | file[0x22] << 16;
   for (int t = 1; t < 164; ++t) {  // every entry 16 bytes after the last, inside the one run
     const std::uint32_t shifted = entry + 16 * static_cast<std::uint32_t>(t);
-    for (int b = 0; b < 4; ++b) file[0x20 + 4 * t + b] = static_cast<std::uint8_t>(shifted >> (8 * b));
+    for (int b = 0; b < 4; ++b)
+      file[0x20 + 4 * t + b] = static_cast<std::uint8_t>(shifted >> (8 * b));
   }
   fixture::UnpackRun run(file, false);
   const RunResult result = fixture::runTool({"--sectors", run.imagePath.string()}, run.out);
@@ -168,7 +176,8 @@ TEST(HostileRuns, TheSectorMapEndsQuietlyOnAClosedPipe) {
   fixture::UnpackRun run(fixture::build({disk.image(), disk.image()}), false);
   fixture::RunSetup closed;
   closed.closedStdout = true;
-  const RunResult result = fixture::runToolWith(closed, {"--sectors", run.imagePath.string()}, run.out);
+  const RunResult result =
+      fixture::runToolWith(closed, {"--sectors", run.imagePath.string()}, run.out);
   EXPECT_NE(result.status, 0);
   EXPECT_EQ(result.err, "");
 }
@@ -207,12 +216,14 @@ TEST(HostileRuns, AFileOver2GiBSaysOnlyItsFirst2GiBAreRead) {
 // a path of 3.8 KB in its line and its report: 2,000 of them far pass 32
 // times the file's 137 KB and 1 MiB.
 Bytes smallDeepTree(int files, int depth = 15) {
-  return fixture::build({fixture::deepTree(fixture::Geometry{10, 2, 13, 2}, depth, 255, files, u'n')});
+  return fixture::build(
+      {fixture::deepTree(fixture::Geometry{10, 2, 13, 2}, depth, 255, files, u'n')});
 }
 
 std::size_t occurrences(const std::string& text, const std::string& part) {
   std::size_t count = 0;
-  for (std::size_t at = 0; (at = text.find(part, at)) != std::string::npos; at += part.size()) ++count;
+  for (std::size_t at = 0; (at = text.find(part, at)) != std::string::npos; at += part.size())
+    ++count;
   return count;
 }
 
@@ -223,8 +234,14 @@ TEST(HostileRuns, ListingAndMessagesStopAt32TimesTheFileAnd1MiB) {
   const std::string image = run.imagePath.string();
   const std::string cut = ": listing cut at " + std::to_string(bound) + " bytes\n";
   const std::vector<std::vector<std::string>> cutRuns = {
-      {"-F", "fat"},       {"-F", "fat", "--json"}, {"-F", "fat", "-l"},           {"-F", "fat", "-L"},
-      {"-F", "fat", "-v"}, {"-F", "fat", "-O"},     {"-F", "fat", "--json", "-l"}, {"-F", "auto", "-s"},
+      {"-F", "fat"},
+      {"-F", "fat", "--json"},
+      {"-F", "fat", "-l"},
+      {"-F", "fat", "-L"},
+      {"-F", "fat", "-v"},
+      {"-F", "fat", "-O"},
+      {"-F", "fat", "--json", "-l"},
+      {"-F", "auto", "-s"},
   };
   for (const std::vector<std::string>& options : cutRuns) {
     std::vector<std::string> args = options;
@@ -236,18 +253,20 @@ TEST(HostileRuns, ListingAndMessagesStopAt32TimesTheFileAnd1MiB) {
     EXPECT_EQ(result.status, 1);
     // Told once, at the end, on a line of its own.
     EXPECT_EQ(occurrences(result.err, cut), 1u);
-    EXPECT_EQ(result.err.substr(result.err.size() - std::min(result.err.size(), image.size() + cut.size())),
+    EXPECT_EQ(result.err.substr(result.err.size() -
+                                std::min(result.err.size(), image.size() + cut.size())),
               image + cut);
     EXPECT_LE(result.out.size() + result.err.size(), bound + 1 + image.size() + cut.size());
     // The listing stops at a line's end.
     EXPECT_TRUE(result.out.empty() || result.out.back() == '\n');
   }
   // Standard input is bounded by what was read of it.
-  const RunResult piped = fixture::runTool({"-F", "fat", "-l", "-"}, run.out,
-                                           std::string(deep.begin(), deep.end()));
+  const RunResult piped =
+      fixture::runTool({"-F", "fat", "-l", "-"}, run.out, std::string(deep.begin(), deep.end()));
   EXPECT_EQ(piped.status, 1);
   EXPECT_EQ(occurrences(piped.err, "standard input" + cut), 1u) << piped.err.substr(0, 200);
-  EXPECT_LE(piped.out.size() + piped.err.size(), bound + 1 + std::string("standard input").size() + cut.size());
+  EXPECT_LE(piped.out.size() + piped.err.size(),
+            bound + 1 + std::string("standard input").size() + cut.size());
   // A sector map or track list is a line a record or track: never near it.
   for (const char* whole : {"--sectors", "--tracks"}) {
     for (const bool json : {false, true}) {
@@ -282,12 +301,15 @@ TEST(HostileRuns, APathTooLongIsReportedOnceForItsFolder) {
   fixture::UnpackRun run(smallDeepTree(10, 32), false);
   std::string folder;
   for (int k = 0; k < fitting; ++k) folder += std::string(255, 'n') + "/";
-  const std::string tooLong = folder + ": path too long; its entries past the limit are not listed\n";
+  const std::string tooLong =
+      folder + ": path too long; its entries past the limit are not listed\n";
   for (const char* option : {"-l", "--json"}) {
-    const RunResult result = fixture::runTool({"-F", "fat", option, run.imagePath.string()}, run.out);
+    const RunResult result =
+        fixture::runTool({"-F", "fat", option, run.imagePath.string()}, run.out);
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err, tooLong);
-    EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), fitting + (option[1] == '-' ? 1 : 0));
+    EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'),
+              fitting + (option[1] == '-' ? 1 : 0));
   }
   const RunResult written = fixture::runTool({"-F", "fat", run.imagePath.string()}, run.out);
   EXPECT_EQ(written.status, 1);

@@ -20,7 +20,6 @@ using fixture::kOpenFailure;
 
 using fixture::runTool;
 
-
 // The usage line names the program as it was started; under a runner such as
 // wine that is the executable's path as the runner passed it on.
 void expectUsage(const fixture::RunResult& result) {

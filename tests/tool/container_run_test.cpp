@@ -51,9 +51,9 @@ struct Volume {
   std::string what;
   fixture::Image image;
   int cylinders, heads, sectors, sectorSize;
-  bool rawBySize;   // its size is a known disk's
-  int dimMedia;     // -1: no DIM media type has its geometry
-  bool uniform;     // track 0 like the others: an FDI file can hold it
+  bool rawBySize;      // its size is a known disk's
+  int dimMedia;        // -1: no DIM media type has its geometry
+  bool uniform;        // track 0 like the others: an FDI file can hold it
   bool dated = false;  // its files and folders take their entries' times
 };
 
@@ -149,20 +149,23 @@ std::vector<Wrapped> wrappings(const Volume& v) {
   const std::string geometry = "--geometry=" + std::to_string(v.cylinders) + "x" +
                                std::to_string(v.heads) + "x" + std::to_string(v.sectors) + "x" +
                                std::to_string(v.sectorSize);
-  all.push_back({"raw", raw, v.rawBySize ? std::vector<std::string>{} : std::vector<std::string>{geometry}});
+  all.push_back(
+      {"raw", raw, v.rawBySize ? std::vector<std::string>{} : std::vector<std::string>{geometry}});
   if (v.uniform) {
     all.push_back({"fdi", fixture::fdiOf(raw, v.cylinders, v.heads, v.sectors, v.sectorSize), {}});
   }
   all.push_back({"nfd", fixture::nfdOf(v.image), {}});
   if (v.dimMedia >= 0) {
-    all.push_back({"dim", fixture::dimOf(raw, static_cast<std::uint8_t>(v.dimMedia),
-                                         static_cast<std::size_t>(v.sectors * v.sectorSize)),
+    all.push_back({"dim",
+                   fixture::dimOf(raw, static_cast<std::uint8_t>(v.dimMedia),
+                                  static_cast<std::size_t>(v.sectors * v.sectorSize)),
                    {}});
   }
   return all;
 }
 
-std::vector<std::string> with(std::vector<std::string> options, const std::vector<std::string>& more) {
+std::vector<std::string> with(std::vector<std::string> options,
+                              const std::vector<std::string>& more) {
   options.insert(options.end(), more.begin(), more.end());
   return options;
 }
@@ -270,8 +273,8 @@ TEST(ContainerRun, EveryOptionOnEveryContainer) {
     }
     SCOPED_TRACE(std::string(c.container) + " from standard input");
     fixture::ScratchDir dir;
-    const RunResult fromStdin = fixture::runTool(
-        {"-"}, dir.path(), std::string(c.bytes.begin(), c.bytes.end()));
+    const RunResult fromStdin =
+        fixture::runTool({"-"}, dir.path(), std::string(c.bytes.begin(), c.bytes.end()));
     const ContainerRun reference(d88, {});
     EXPECT_EQ(fromStdin.status, 0) << fromStdin.err;
     EXPECT_EQ(fromStdin.out, reference.result.out);
@@ -301,10 +304,12 @@ TEST(ContainerRun, NfdRecordsKeepTheirMarks) {
   const Bytes converted = fixture::readFile(split.out / "01.d88");
   EXPECT_EQ(converted, fixture::build({image}));
   const ContainerRun json(nfd, {"--json", "-l"});
-  EXPECT_EQ(json.result.out,
-            "{\"disk\": 1, \"offset\": 0, \"name\": \"NFD DISK\", \"media\": \"2D\", \"mediaByte\": 0, "
-            "\"writeProtected\": true, \"size\": " + std::to_string(nfd.size()) +
-                ", \"layout\": \"flat\", \"container\": \"nfd\", \"geometry\": \"2x2x3x256\"}\n");
+  EXPECT_EQ(
+      json.result.out,
+      "{\"disk\": 1, \"offset\": 0, \"name\": \"NFD DISK\", \"media\": \"2D\", \"mediaByte\": 0, "
+      "\"writeProtected\": true, \"size\": " +
+          std::to_string(nfd.size()) +
+          ", \"layout\": \"flat\", \"container\": \"nfd\", \"geometry\": \"2x2x3x256\"}\n");
 }
 
 // --fdi writes the header of the disk's geometry and its raw sectors, which
@@ -315,23 +320,26 @@ TEST(ContainerRun, FdiOutIsTheHeaderAndTheRawSectors) {
     fixture::Geometry geometry;
     std::uint32_t fddType;
   } cases[] = {
-      {"2HD 8 x 1024", {77, 2, 8, 3}, 0x90},   {"1.2 MiB", {80, 2, 15, 2}, 0x90},
-      {"1.44 MiB", {80, 2, 18, 2}, 0x30},      {"720 KiB", {80, 2, 9, 2}, 0x10},
-      {"2D 8 x 512", {40, 2, 8, 2}, 0x10},     {"X1 2D 16 x 256", {40, 2, 16, 1}, 0},
+      {"2HD 8 x 1024", {77, 2, 8, 3}, 0x90}, {"1.2 MiB", {80, 2, 15, 2}, 0x90},
+      {"1.44 MiB", {80, 2, 18, 2}, 0x30},    {"720 KiB", {80, 2, 9, 2}, 0x10},
+      {"2D 8 x 512", {40, 2, 8, 2}, 0x10},   {"X1 2D 16 x 256", {40, 2, 16, 1}, 0},
       {"one side", {40, 1, 16, 1}, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     const fixture::Geometry& g = c.geometry;
-    const std::size_t size = static_cast<std::size_t>(g.cylinders * g.heads * g.sectors) << (7 + g.sizeCode);
+    const std::size_t size = static_cast<std::size_t>(g.cylinders * g.heads * g.sectors)
+                             << (7 + g.sizeCode);
     const Bytes raw = fixture::pattern(size, 11);
     const ContainerRun run(fixture::build({fixture::imageFromRaw(raw, g)}), {"--fdi"});
     EXPECT_EQ(run.result.status, 0) << run.result.err;
-    const Bytes expected = fixture::fdiOf(raw, g.cylinders, g.heads, g.sectors, 128 << g.sizeCode, 4096, c.fddType);
+    const Bytes expected =
+        fixture::fdiOf(raw, g.cylinders, g.heads, g.sectors, 128 << g.sizeCode, 4096, c.fddType);
     EXPECT_EQ(fixture::readFile(run.out / "01.fdi"), expected);
     char line[160];
-    std::snprintf(line, sizeof line, "01.fdi        CYLINDERS:%d HEADS:%d SECTORS:%d BYTES:%d SIZE:%zu\n",
-                  g.cylinders, g.heads, g.sectors, 128 << g.sizeCode, expected.size());
+    std::snprintf(line, sizeof line,
+                  "01.fdi        CYLINDERS:%d HEADS:%d SECTORS:%d BYTES:%d SIZE:%zu\n", g.cylinders,
+                  g.heads, g.sectors, 128 << g.sizeCode, expected.size());
     EXPECT_EQ(run.result.out, line);
   }
   if (fixture::haveMtools()) {
@@ -364,8 +372,8 @@ TEST(ContainerRun, DiskLinesNameTheContainerAndTheMediaOfItsGeometry) {
       for (int h = 0; h < heads; ++h) {
         for (int r = 1; r <= sectors; ++r) {
           image.tracks[2 * c + h].records.push_back(fixture::record(
-              static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(h), static_cast<std::uint8_t>(r),
-              static_cast<std::uint8_t>(sizeCode), Bytes(size, 0)));
+              static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(h),
+              static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(sizeCode), Bytes(size, 0)));
         }
       }
     }
@@ -380,58 +388,62 @@ TEST(ContainerRun, DiskLinesNameTheContainerAndTheMediaOfItsGeometry) {
     const char* title;      // as -L names it
     int media;
     const char* mediaName;
-    const char* geometry;   // as -L names it
-    const char* json;       // as --json gives it
+    const char* geometry;  // as -L names it
+    const char* json;      // as --json gives it
   } cases[] = {
-      {"160 KB headerless", Bytes(163840, 0), "raw", "headerless", 0x30, "1D",
-       "40x1x16x256", "\"geometry\": \"40x1x16x256\""},
-      {"X1 .2d", Bytes(327680, 0), "raw", "headerless", 0x00, "2D",
-       "40x2x16x256", "\"geometry\": \"40x2x16x256\""},
-      {"640 KB headerless", Bytes(655360, 0), "raw", "headerless", 0x10, "2DD",
-       "80x2x16x256", "\"geometry\": \"80x2x16x256\""},
-      {"720 KB headerless", Bytes(737280, 0), "raw", "headerless", 0x10, "2DD",
-       "80x2x9x512", "\"geometry\": \"80x2x9x512\""},
-      {"HDM", Bytes(1261568, 0), "raw", "headerless", 0x20, "2HD",
-       "77x2x8x1024", "\"geometry\": \"77x2x8x1024\""},
+      {"160 KB headerless", Bytes(163840, 0), "raw", "headerless", 0x30, "1D", "40x1x16x256",
+       "\"geometry\": \"40x1x16x256\""},
+      {"X1 .2d", Bytes(327680, 0), "raw", "headerless", 0x00, "2D", "40x2x16x256",
+       "\"geometry\": \"40x2x16x256\""},
+      {"640 KB headerless", Bytes(655360, 0), "raw", "headerless", 0x10, "2DD", "80x2x16x256",
+       "\"geometry\": \"80x2x16x256\""},
+      {"720 KB headerless", Bytes(737280, 0), "raw", "headerless", 0x10, "2DD", "80x2x9x512",
+       "\"geometry\": \"80x2x9x512\""},
+      {"HDM", Bytes(1261568, 0), "raw", "headerless", 0x20, "2HD", "77x2x8x1024",
+       "\"geometry\": \"77x2x8x1024\""},
       {"N88-BASIC 2HD headerless", Bytes(1021696, 0), "raw", "headerless", 0x20, "2HD",
-       "77x2x26x256 (track 0 26x128)", "\"geometry\": \"77x2x26x256\", \"track0Geometry\": \"26x128\""},
-      {"FDI of 1.44 MB", fixture::fdiOf(Bytes(80 * 2 * 18 * 512, 0), 80, 2, 18, 512), "fdi", "FDI", 0x20,
-       "2HD", "80x2x18x512", "\"geometry\": \"80x2x18x512\""},
-      {"FDI of one side", fixture::fdiOf(Bytes(40 * 16 * 256, 0), 40, 1, 16, 256), "fdi", "FDI", 0x30, "1D",
-       "40x1x16x256", "\"geometry\": \"40x1x16x256\""},
-      {"FDI of 2D 8 x 512", fixture::fdiOf(Bytes(40 * 2 * 8 * 512, 0), 40, 2, 8, 512), "fdi", "FDI", 0x00,
-       "2D", "40x2x8x512", "\"geometry\": \"40x2x8x512\""},
-      {"DIM 0x00, two tracks", fixture::dimOf(Bytes(2 * 8 * 1024, 0), 0x00, 8 * 1024), "dim", "DIM", 0x20, "2HD",
-       "1x2x8x1024", "\"geometry\": \"1x2x8x1024\""},
-      {"DIM 0x02", fixture::dimOf(Bytes(4 * 15 * 512, 0), 0x02, 15 * 512), "dim", "DIM", 0x20, "2HD",
-       "2x2x15x512", "\"geometry\": \"2x2x15x512\""},
-      {"NFD 2D", nfdOfGeometry(40, 2, 16, 1), "nfd", "NFD", 0x00, "2D",
-       "40x2x16x256", "\"geometry\": \"40x2x16x256\""},
-      {"NFD of one side", nfdOfGeometry(40, 1, 16, 1), "nfd", "NFD", 0x30, "1D",
-       "40x1x16x256", "\"geometry\": \"40x1x16x256\""},
-      {"NFD 2DD", nfdOfGeometry(80, 2, 16, 1), "nfd", "NFD", 0x10, "2DD",
-       "80x2x16x256", "\"geometry\": \"80x2x16x256\""},
-      {"NFD 2HD", nfdOfGeometry(77, 2, 26, 1), "nfd", "NFD", 0x20, "2HD",
-       "77x2x26x256", "\"geometry\": \"77x2x26x256\""},
+       "77x2x26x256 (track 0 26x128)",
+       "\"geometry\": \"77x2x26x256\", \"track0Geometry\": \"26x128\""},
+      {"FDI of 1.44 MB", fixture::fdiOf(Bytes(80 * 2 * 18 * 512, 0), 80, 2, 18, 512), "fdi", "FDI",
+       0x20, "2HD", "80x2x18x512", "\"geometry\": \"80x2x18x512\""},
+      {"FDI of one side", fixture::fdiOf(Bytes(40 * 16 * 256, 0), 40, 1, 16, 256), "fdi", "FDI",
+       0x30, "1D", "40x1x16x256", "\"geometry\": \"40x1x16x256\""},
+      {"FDI of 2D 8 x 512", fixture::fdiOf(Bytes(40 * 2 * 8 * 512, 0), 40, 2, 8, 512), "fdi", "FDI",
+       0x00, "2D", "40x2x8x512", "\"geometry\": \"40x2x8x512\""},
+      {"DIM 0x00, two tracks", fixture::dimOf(Bytes(2 * 8 * 1024, 0), 0x00, 8 * 1024), "dim", "DIM",
+       0x20, "2HD", "1x2x8x1024", "\"geometry\": \"1x2x8x1024\""},
+      {"DIM 0x02", fixture::dimOf(Bytes(4 * 15 * 512, 0), 0x02, 15 * 512), "dim", "DIM", 0x20,
+       "2HD", "2x2x15x512", "\"geometry\": \"2x2x15x512\""},
+      {"NFD 2D", nfdOfGeometry(40, 2, 16, 1), "nfd", "NFD", 0x00, "2D", "40x2x16x256",
+       "\"geometry\": \"40x2x16x256\""},
+      {"NFD of one side", nfdOfGeometry(40, 1, 16, 1), "nfd", "NFD", 0x30, "1D", "40x1x16x256",
+       "\"geometry\": \"40x1x16x256\""},
+      {"NFD 2DD", nfdOfGeometry(80, 2, 16, 1), "nfd", "NFD", 0x10, "2DD", "80x2x16x256",
+       "\"geometry\": \"80x2x16x256\""},
+      {"NFD 2HD", nfdOfGeometry(77, 2, 26, 1), "nfd", "NFD", 0x20, "2HD", "77x2x26x256",
+       "\"geometry\": \"77x2x26x256\""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     const ContainerRun verbose(c.bytes, {"-v", "-l"});
     EXPECT_EQ(verbose.result.status, 0) << verbose.result.err;
     char line[160];
-    std::snprintf(line, sizeof line, "DISK:01 OFFSET:00000000 SIZE:%08zx MEDIA:%s PROTECTED:no LAYOUT:flat CONTAINER:%s NAME:\n",
-                  c.bytes.size(), c.mediaName, c.container);
+    std::snprintf(
+        line, sizeof line,
+        "DISK:01 OFFSET:00000000 SIZE:%08zx MEDIA:%s PROTECTED:no LAYOUT:flat CONTAINER:%s NAME:\n",
+        c.bytes.size(), c.mediaName, c.container);
     EXPECT_EQ(verbose.result.out.substr(0, verbose.result.out.find('\n') + 1), line);
     const ContainerRun json(c.bytes, {"--json", "-l"});
     std::snprintf(line, sizeof line, "\"media\": \"%s\", \"mediaByte\": %d,", c.mediaName, c.media);
     EXPECT_NE(json.result.out.find(line), std::string::npos) << json.result.out;
     // The geometry follows, as -L gives it.
-    EXPECT_NE(json.result.out.find(std::string("\"layout\": \"flat\", \"container\": \"") + c.container +
-                                   "\", " + c.json + "}\n"),
+    EXPECT_NE(json.result.out.find(std::string("\"layout\": \"flat\", \"container\": \"") +
+                                   c.container + "\", " + c.json + "}\n"),
               std::string::npos)
         << json.result.out;
     const ContainerRun longListing(c.bytes, {"-L", "-l"});
-    std::snprintf(line, sizeof line, "Disk 1 \"\": %s, %s, %s, flat\n", c.title, c.mediaName, c.geometry);
+    std::snprintf(line, sizeof line, "Disk 1 \"\": %s, %s, %s, flat\n", c.title, c.mediaName,
+                  c.geometry);
     EXPECT_EQ(longListing.result.out.rfind(line, 0), 0u) << longListing.result.out;
     const ContainerRun split(c.bytes, {"--split"});
     const Bytes converted = fixture::readFile(split.out / "01.d88");
@@ -442,11 +454,12 @@ TEST(ContainerRun, DiskLinesNameTheContainerAndTheMediaOfItsGeometry) {
   image.mediaType = 0x20;
   const Bytes d88 = fixture::build({image});
   const ContainerRun verbose(d88, {"-v", "-l"});
-  EXPECT_EQ(verbose.result.out, "DISK:01 OFFSET:00000000 SIZE:" + [&] {
-    char size[16];
-    std::snprintf(size, sizeof size, "%08zx", d88.size());
-    return std::string(size);
-  }() + " MEDIA:2HD PROTECTED:no LAYOUT:flat NAME:\n");
+  EXPECT_EQ(
+      verbose.result.out, "DISK:01 OFFSET:00000000 SIZE:" + [&] {
+        char size[16];
+        std::snprintf(size, sizeof size, "%08zx", d88.size());
+        return std::string(size);
+      }() + " MEDIA:2HD PROTECTED:no LAYOUT:flat NAME:\n");
   const ContainerRun json(d88, {"--json", "-l"});
   EXPECT_NE(json.result.out.find("\"layout\": \"flat\", \"container\": \"d88\", "
                                  "\"geometry\": \"80x2x18x512\"}\n"),
@@ -480,9 +493,9 @@ TEST(ContainerRun, TextAndLongListingOnEveryContainer) {
   };
   const ContainerRun text(d88, {"-F", "auto", "--text"});
   ASSERT_EQ(text.result.status, 0) << text.result.err;
-  EXPECT_EQ(text.outputs().at("START.txt"), Bytes({'1', '0', ' ', 'P', 'R', 'I', 'N', 'T', ' ', '"', 'A', '"', ':',
-                                                    'G', 'O', 'T', 'O', ' ', '1', '0', '\n', '2', '0', ' ', 'E',
-                                                    'N', 'D', '\n'}));
+  EXPECT_EQ(text.outputs().at("START.txt"),
+            Bytes({'1', '0', ' ', 'P', 'R', 'I', 'N',  'T', ' ', '"', 'A', '"', ':', 'G',
+                   'O', 'T', 'O', ' ', '1', '0', '\n', '2', '0', ' ', 'E', 'N', 'D', '\n'}));
   const ContainerRun longListing(d88, {"-F", "auto", "-L", "-l"});
   const std::string& entries = longListing.result.out.substr(longListing.result.out.find('\n'));
   for (const auto& c : containers) {
@@ -492,7 +505,9 @@ TEST(ContainerRun, TextAndLongListingOnEveryContainer) {
     EXPECT_EQ(run.result.out, text.result.out);
     EXPECT_EQ(run.outputs(), text.outputs());
     const ContainerRun listed(c.bytes, {"-F", "auto", "-L", "-l"});
-    EXPECT_EQ(listed.result.out.rfind(std::string("Disk 1 \"\": ") + c.title + ", 2D, 40x2x16x256, n88basic", 0), 0u)
+    EXPECT_EQ(listed.result.out.rfind(
+                  std::string("Disk 1 \"\": ") + c.title + ", 2D, 40x2x16x256, n88basic", 0),
+              0u)
         << listed.result.out;
     EXPECT_EQ(listed.result.out.substr(listed.result.out.find('\n')), entries);
   }
@@ -506,9 +521,10 @@ TEST(ContainerRun, FdiOutRefusesWhatNoFdiHeaderStates) {
     fixture::Image image;
     for (int t = 0; t < 4; ++t) {
       for (int r = firstR; r < firstR + sectors; ++r) {
-        image.tracks[t].records.push_back(fixture::record(
-            static_cast<std::uint8_t>(t / 2), static_cast<std::uint8_t>(t % 2), static_cast<std::uint8_t>(r),
-            static_cast<std::uint8_t>(sizeCode), fixture::pattern(std::size_t{128} << sizeCode, 3)));
+        image.tracks[t].records.push_back(
+            fixture::record(static_cast<std::uint8_t>(t / 2), static_cast<std::uint8_t>(t % 2),
+                            static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(sizeCode),
+                            fixture::pattern(std::size_t{128} << sizeCode, 3)));
       }
     }
     return image;
@@ -539,8 +555,10 @@ TEST(ContainerRun, FdiOutRefusesWhatNoFdiHeaderStates) {
     EXPECT_EQ(fdi.result.err, "disk 1: no uniform geometry; see --sectors\n");
     EXPECT_TRUE(fdi.outputs().empty());
     const ContainerRun json(d88, {"--fdi", "--json"});
-    EXPECT_NE(json.result.out.find("\n{\"disk\": 1, \"fdi\": null, \"damaged\": false, \"result\": \"notWritten\"}\n"),
-              std::string::npos)
+    EXPECT_NE(
+        json.result.out.find(
+            "\n{\"disk\": 1, \"fdi\": null, \"damaged\": false, \"result\": \"notWritten\"}\n"),
+        std::string::npos)
         << json.result.out;
   }
 }
@@ -554,7 +572,8 @@ TEST(ContainerRun, SharedSizesAreDecidedByTheBootRecord) {
   EXPECT_EQ(fat.result.out, "01.img        CYLINDERS:40 HEADS:2 SECTORS:8 BYTES:512 SIZE:327680\n");
   raw[0x18] = 9;
   const ContainerRun other(raw, {"--raw", "-l"});
-  EXPECT_EQ(other.result.out, "01.img        CYLINDERS:40 HEADS:2 SECTORS:16 BYTES:256 SIZE:327680\n");
+  EXPECT_EQ(other.result.out,
+            "01.img        CYLINDERS:40 HEADS:2 SECTORS:16 BYTES:256 SIZE:327680\n");
 }
 
 // --geometry takes any file as headerless whatever its size and content, and
@@ -564,7 +583,8 @@ TEST(ContainerRun, GeometryGivenOnTheCommandLine) {
   {
     const ContainerRun run(raw, {"--geometry=10x2x5x512", "--raw"});
     EXPECT_EQ(run.result.status, 0) << run.result.err;
-    EXPECT_EQ(run.result.out, "01.img        CYLINDERS:10 HEADS:2 SECTORS:5 BYTES:512 SIZE:51200\n");
+    EXPECT_EQ(run.result.out,
+              "01.img        CYLINDERS:10 HEADS:2 SECTORS:5 BYTES:512 SIZE:51200\n");
     EXPECT_EQ(fixture::readFile(run.out / "01.img"), raw);
   }
   {
@@ -587,7 +607,8 @@ TEST(ContainerRun, GeometryGivenOnTheCommandLine) {
     EXPECT_EQ(fixture::readFile(run.out / "01.img"), expected);
     const ContainerRun sectors(shorter, {"--geometry=10x2x5x512", "--sectors"});
     EXPECT_EQ(sectors.result.status, 1);
-    EXPECT_NE(sectors.result.out.find("TRACK:13 C:09 H:01 R:04 N:02 LENGTH:0144"), std::string::npos);
+    EXPECT_NE(sectors.result.out.find("TRACK:13 C:09 H:01 R:04 N:02 LENGTH:0144"),
+              std::string::npos);
     EXPECT_EQ(sectors.result.out.find("R:05 N:02 LENGTH:0200", sectors.result.out.find("TRACK:13")),
               std::string::npos);
   }
@@ -597,15 +618,17 @@ TEST(ContainerRun, GeometryGivenOnTheCommandLine) {
     const ContainerRun run(fdi, {"--geometry=10x2x5x512", "--raw"});
     EXPECT_EQ(run.result.status, 1);
     EXPECT_EQ(run.result.err, run.path.string() + ": longer than its geometry\n");
-    EXPECT_EQ(fixture::readFile(run.out / "01.img"), Bytes(fdi.begin(), fdi.begin() + static_cast<std::ptrdiff_t>(raw.size())));
+    EXPECT_EQ(fixture::readFile(run.out / "01.img"),
+              Bytes(fdi.begin(), fdi.begin() + static_cast<std::ptrdiff_t>(raw.size())));
   }
   for (const char* bad : {"10x2x5", "10x2x5x500", "0x2x5x512", "10x3x5x512", "83x2x5x512",
                           "10x2x65x512", "10x2x5x512x", "ax2x5x512", "10x2x5x32768"}) {
     SCOPED_TRACE(bad);
     const ContainerRun run(raw, {std::string("--geometry=") + bad, "-l"});
     EXPECT_EQ(run.result.status, 1);
-    EXPECT_EQ(run.result.err, std::string("d88unpack: malformed geometry (CxHxSxB, as 40x2x16x256): ") +
-                                  bad + "\nTry 'd88unpack --help'.\n");
+    EXPECT_EQ(run.result.err,
+              std::string("d88unpack: malformed geometry (CxHxSxB, as 40x2x16x256): ") + bad +
+                  "\nTry 'd88unpack --help'.\n");
   }
 }
 
@@ -632,35 +655,76 @@ TEST(ContainerRun, DamagedAndHostileHeaders) {
     std::string err;  // after the file's name and ": "; "" for none
     std::string out;  // a part of standard output; "" for any
   } cases[] = {
-      {"an FDI file cut short", Bytes(fdi.begin(), fdi.end() - 5000), {"--sectors"}, 1,
-       "shorter than its header says\ndisk 1: damaged\n", "R:09 N:02 LENGTH:0200"},
-      {"an FDI file cut inside its header", Bytes(fdi.begin(), fdi.begin() + 100), {"-l"}, 1,
-       "shorter than its header says\ndisk 1: damaged\n", ""},
-      {"an FDI header whose data size disagrees", edit(fdi, [](Bytes& b) { b[0x0C] ^= 1; }), {"-l"}, 1,
-       "not a disk image\n", ""},
-      {"an FDI file of 90 cylinders", fixture::fdiOf(fixture::pattern(90 * 2 * 128, 8), 90, 2, 1, 128), {"--raw", "-l"}, 1,
-       "cylinders past the 82nd are not read\n", "01.img        CYLINDERS:82 HEADS:2 SECTORS:1 BYTES:128 SIZE:20992\n"},
-      {"an FDI file longer than its header says", edit(fdi, [](Bytes& b) { b.push_back(0); }), {"-l"}, 1,
-       "not a disk image\n", ""},
-      {"an NFD slot of size code 8", edit(nfd, [](Bytes& b) { b[0x120 + 16 + 3] = 8; }), {"--sectors"}, 1,
+      {"an FDI file cut short",
+       Bytes(fdi.begin(), fdi.end() - 5000),
+       {"--sectors"},
+       1,
+       "shorter than its header says\ndisk 1: damaged\n",
+       "R:09 N:02 LENGTH:0200"},
+      {"an FDI file cut inside its header",
+       Bytes(fdi.begin(), fdi.begin() + 100),
+       {"-l"},
+       1,
+       "shorter than its header says\ndisk 1: damaged\n",
+       ""},
+      {"an FDI header whose data size disagrees",
+       edit(fdi, [](Bytes& b) { b[0x0C] ^= 1; }),
+       {"-l"},
+       1,
+       "not a disk image\n",
+       ""},
+      {"an FDI file of 90 cylinders",
+       fixture::fdiOf(fixture::pattern(90 * 2 * 128, 8), 90, 2, 1, 128),
+       {"--raw", "-l"},
+       1,
+       "cylinders past the 82nd are not read\n",
+       "01.img        CYLINDERS:82 HEADS:2 SECTORS:1 BYTES:128 SIZE:20992\n"},
+      {"an FDI file longer than its header says",
+       edit(fdi, [](Bytes& b) { b.push_back(0); }),
+       {"-l"},
+       1,
+       "not a disk image\n",
+       ""},
+      {"an NFD slot of size code 8",
+       edit(nfd, [](Bytes& b) { b[0x120 + 16 + 3] = 8; }),
+       {"--sectors"},
+       1,
        "NFD sector of size code above 7; it and those after it are not read\ndisk 1: damaged\n",
        "R:01 N:01"},
       {"an NFD header size past the file's end",
-       edit(nfd, [](Bytes& b) { b[0x110] = 0xFF, b[0x111] = 0xFF, b[0x112] = 0xFF, b[0x113] = 0x7F; }),
-       {"--sectors"}, 1, "shorter than its header says\ndisk 1: damaged\n", ""},
-      {"an NFD table that points past the end", Bytes(nfd.begin(), nfd.end() - 300), {"--split"}, 1,
-       "shorter than its header says\ndisk 1: damaged\n", ""},
-      {"a DIM track map that disagrees with the size", edit(dim, [](Bytes& b) { b[5] = 0; }), {"-l"}, 1,
-       "not a disk image\n", ""},
-      {"a DIM file of an unknown media type", edit(dim, [](Bytes& b) { b[0] = 0x05; }), {"-l"}, 1,
-       "DIM media type 0x05 not read\n", ""},
+       edit(nfd,
+            [](Bytes& b) { b[0x110] = 0xFF, b[0x111] = 0xFF, b[0x112] = 0xFF, b[0x113] = 0x7F; }),
+       {"--sectors"},
+       1,
+       "shorter than its header says\ndisk 1: damaged\n",
+       ""},
+      {"an NFD table that points past the end",
+       Bytes(nfd.begin(), nfd.end() - 300),
+       {"--split"},
+       1,
+       "shorter than its header says\ndisk 1: damaged\n",
+       ""},
+      {"a DIM track map that disagrees with the size",
+       edit(dim, [](Bytes& b) { b[5] = 0; }),
+       {"-l"},
+       1,
+       "not a disk image\n",
+       ""},
+      {"a DIM file of an unknown media type",
+       edit(dim, [](Bytes& b) { b[0] = 0x05; }),
+       {"-l"},
+       1,
+       "DIM media type 0x05 not read\n",
+       ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     const ContainerRun run(c.bytes, c.options);
     EXPECT_EQ(run.result.status, c.status);
-    EXPECT_EQ(run.result.err, c.err.empty() ? "" : run.path.string() + ": " + c.err.substr(0, c.err.find('\n') + 1) +
-                                                       c.err.substr(c.err.find('\n') + 1));
+    EXPECT_EQ(run.result.err, c.err.empty() ? ""
+                                            : run.path.string() + ": " +
+                                                  c.err.substr(0, c.err.find('\n') + 1) +
+                                                  c.err.substr(c.err.find('\n') + 1));
     if (!c.out.empty()) {
       EXPECT_NE(run.result.out.find(c.out), std::string::npos) << run.result.out;
     }
@@ -681,7 +745,9 @@ TEST(ContainerRun, CutContainerLosesOnlyWhatIsMissing) {
   const Bytes fdi = fixture::fdiOf(volume.bytes(), 80, 2, 9, 512);
   const ContainerRun run(Bytes(fdi.begin(), fdi.end() - 60000), {"-F", "fat"});
   EXPECT_EQ(run.result.status, 1);
-  EXPECT_EQ(run.result.err, run.path.string() + ": shorter than its header says\nBIG.BIN: damaged\ndisk 1: damaged\n");
+  EXPECT_EQ(
+      run.result.err,
+      run.path.string() + ": shorter than its header says\nBIG.BIN: damaged\ndisk 1: damaged\n");
   EXPECT_EQ(run.outputs().at("FIRST.TXT"), fixture::pattern(2000, 1));
 }
 

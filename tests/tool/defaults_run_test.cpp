@@ -32,7 +32,8 @@ bool haveLocale(const char* name) {
   const std::string saved = std::setlocale(LC_ALL, nullptr);
   const bool exists = std::setlocale(LC_ALL, name) != nullptr;
   std::setlocale(LC_ALL, saved.c_str());
-  if (!exists && std::getenv("CI") != nullptr) ADD_FAILURE() << name << " is needed: generate it with localedef";
+  if (!exists && std::getenv("CI") != nullptr)
+    ADD_FAILURE() << name << " is needed: generate it with localedef";
   return exists;
 }
 
@@ -54,19 +55,26 @@ std::vector<RunSetup> everySetup() {
 }
 
 std::string describe(const RunSetup& setup) {
-  return setup.locale + (setup.stderrTerminal ? ", standard error a terminal" : ", standard error a pipe");
+  return setup.locale +
+         (setup.stderrTerminal ? ", standard error a terminal" : ", standard error a pipe");
 }
 
 bool japanese(const RunSetup& setup) { return setup.locale == "ja_JP.UTF-8"; }
 
 // The line that points to -F auto, as the locale writes it.
 std::string hintLine(const RunSetup& setup, int disk, const std::string& kind) {
-  if (!japanese(setup)) return "disk " + std::to_string(disk) + ": holds " + kind + " volume; -F auto reads it\n";
-  const std::map<std::string, std::string> kinds = {
-      {"a FAT", "FAT "}, {"an N88-BASIC", "N88-BASIC "}, {"a Hu-BASIC", "Hu-BASIC "}, {"an F-BASIC", "F-BASIC "}};
-  return "\xE3\x83\x87\xE3\x82\xA3\xE3\x82\xB9\xE3\x82\xAF " + std::to_string(disk) + ": " + kinds.at(kind) +
-         "\xE3\x83\x9C\xE3\x83\xAA\xE3\x83\xA5\xE3\x83\xBC\xE3\x83\xA0\xE3\x81\x8C\xE3\x81\x82\xE3\x82\x8A"
-         "\xE3\x81\xBE\xE3\x81\x99\xE3\x80\x82-F auto \xE3\x81\xA7\xE8\xAA\xAD\xE3\x82\x81\xE3\x81\xBE\xE3\x81\x99\n";
+  if (!japanese(setup))
+    return "disk " + std::to_string(disk) + ": holds " + kind + " volume; -F auto reads it\n";
+  const std::map<std::string, std::string> kinds = {{"a FAT", "FAT "},
+                                                    {"an N88-BASIC", "N88-BASIC "},
+                                                    {"a Hu-BASIC", "Hu-BASIC "},
+                                                    {"an F-BASIC", "F-BASIC "}};
+  return "\xE3\x83\x87\xE3\x82\xA3\xE3\x82\xB9\xE3\x82\xAF " + std::to_string(disk) + ": " +
+         kinds.at(kind) +
+         "\xE3\x83\x9C\xE3\x83\xAA\xE3\x83\xA5\xE3\x83\xBC\xE3\x83\xA0\xE3\x81\x8C\xE3\x81\x82\xE3"
+         "\x82\x8A"
+         "\xE3\x81\xBE\xE3\x81\x99\xE3\x80\x82-F auto "
+         "\xE3\x81\xA7\xE8\xAA\xAD\xE3\x82\x81\xE3\x81\xBE\xE3\x81\x99\n";
 }
 
 // A headerless 720 KiB file of random bytes.
@@ -97,7 +105,8 @@ TEST(DefaultsRun, TheHintOfTheLayoutThatReadsADisk) {
   fbasic.addFile({"FB", 1, false, 0, {40}, 8, {}}, 1);
   const fixture::Image blank = fixture::FormattedDisk(2).image();
   fixture::UnpackRun run(
-      fixture::build({flat.image(), fat.image(), n88.image(), hu.image(), fbasic.image(), blank}), false);
+      fixture::build({flat.image(), fat.image(), n88.image(), hu.image(), fbasic.image(), blank}),
+      false);
   const std::string image = run.imagePath.string();
   for (const RunSetup& setup : everySetup()) {
     SCOPED_TRACE(describe(setup));
@@ -133,9 +142,11 @@ TEST(DefaultsRun, TheSampleGetsNoHint) {
     const RunResult result = fixture::runToolWith(setup, {"-l", run.imagePath.string()}, run.out);
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.err, "");
-    const RunResult automatic = fixture::runToolWith(setup, {"-F", "auto", "-l", "-v", run.imagePath.string()}, run.out);
+    const RunResult automatic =
+        fixture::runToolWith(setup, {"-F", "auto", "-l", "-v", run.imagePath.string()}, run.out);
     EXPECT_EQ(automatic.err, "");
-    EXPECT_EQ(automatic.out, fixture::runToolWith(setup, {"-l", "-v", run.imagePath.string()}, run.out).out);
+    EXPECT_EQ(automatic.out,
+              fixture::runToolWith(setup, {"-l", "-v", run.imagePath.string()}, run.out).out);
   }
 }
 
@@ -173,9 +184,11 @@ TEST(DefaultsRun, AutoTakesTheFlatLayoutOnlyWhereItsDirectoryIsPlausible) {
     disk.setEntryBytes(0, entry(sound, 14, 10));
     disk.setEntryBytes(1, c.raw);
     fixture::UnpackRun run(fixture::build({disk.image()}), false);
-    const RunResult automatic = fixture::runTool({"-F", "auto", "-l", "-v", run.imagePath.string()}, run.out);
+    const RunResult automatic =
+        fixture::runTool({"-F", "auto", "-l", "-v", run.imagePath.string()}, run.out);
     EXPECT_EQ(automatic.status, 0);
-    EXPECT_NE(automatic.out.find(c.flat ? "LAYOUT:flat" : "LAYOUT:none"), std::string::npos) << automatic.out;
+    EXPECT_NE(automatic.out.find(c.flat ? "LAYOUT:flat" : "LAYOUT:none"), std::string::npos)
+        << automatic.out;
     EXPECT_EQ(automatic.err, c.flat ? "" : "disk 1: no file system found\n");
     const RunResult plain = fixture::runTool({"-l", "-v", run.imagePath.string()}, run.out);
     EXPECT_NE(plain.out.find("LAYOUT:flat"), std::string::npos);
@@ -196,14 +209,17 @@ TEST(DefaultsRun, AutoListsNoGarbageFromRandomBytes) {
     SCOPED_TRACE(seed);
     fixture::UnpackRun run(randomDisk(seed), false);
     const RunSetup& setup = setups[seed % setups.size()];
-    const RunResult result = fixture::runToolWith(setup, {"-F", "auto", run.imagePath.string()}, run.out);
+    const RunResult result =
+        fixture::runToolWith(setup, {"-F", "auto", run.imagePath.string()}, run.out);
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, japanese(setup) ? "\xE3\x83\x87\xE3\x82\xA3\xE3\x82\xB9\xE3\x82\xAF 1: "
-                                            "\xE3\x83\x95\xE3\x82\xA1\xE3\x82\xA4\xE3\x83\xAB\xE3\x82\xB7"
-                                            "\xE3\x82\xB9\xE3\x83\x86\xE3\x83\xA0\xE3\x81\x8C\xE8\xA6\x8B"
-                                            "\xE3\x81\xA4\xE3\x81\x8B\xE3\x82\x8A\xE3\x81\xBE\xE3\x81\x9B\xE3\x82\x93\n"
-                                          : "disk 1: no file system found\n");
+    EXPECT_EQ(result.err,
+              japanese(setup)
+                  ? "\xE3\x83\x87\xE3\x82\xA3\xE3\x82\xB9\xE3\x82\xAF 1: "
+                    "\xE3\x83\x95\xE3\x82\xA1\xE3\x82\xA4\xE3\x83\xAB\xE3\x82\xB7"
+                    "\xE3\x82\xB9\xE3\x83\x86\xE3\x83\xA0\xE3\x81\x8C\xE8\xA6\x8B"
+                    "\xE3\x81\xA4\xE3\x81\x8B\xE3\x82\x8A\xE3\x81\xBE\xE3\x81\x9B\xE3\x82\x93\n"
+                  : "disk 1: no file system found\n");
     EXPECT_TRUE(run.outputs().empty());
   }
 }
@@ -219,8 +235,10 @@ TEST(DefaultsRun, TheLongListingWritesNothing) {
   const std::string image = run.imagePath.string();
   for (const RunSetup& setup : everySetup()) {
     SCOPED_TRACE(describe(setup));
-    for (const std::vector<std::string>& layout :
-         {std::vector<std::string>{}, {"-F", "auto"}, {"-F", "n88basic"}, {"-F", "auto", "--text"}}) {
+    for (const std::vector<std::string>& layout : {std::vector<std::string>{},
+                                                   {"-F", "auto"},
+                                                   {"-F", "n88basic"},
+                                                   {"-F", "auto", "--text"}}) {
       std::vector<std::string> listOnly = layout;
       listOnly.insert(listOnly.end(), {"-L", "-l", image});
       std::vector<std::string> longOnly = layout;
@@ -243,8 +261,9 @@ TEST(DefaultsRun, NamesDecodeInAUtf8Locale) {
   if (fixture::toolIsWindows()) GTEST_SKIP() << "the console's code page decides there";
   fixture::FormattedDisk disk(2);
   disk.addFile("\x83\x5C\x83\x74\x83\x67", "BAS", Bytes(10, 1));  // ソフト.BAS: trail byte 0x5C
-  disk.addFile("\xB1\xB2\xB3", "TXT", Bytes(10, 2));                // ｱｲｳ.TXT
-  const int broken = disk.addFile("\x8A\xBF\x8E\x9A", "", Bytes(600, 3));  // 漢字, its second sector gone
+  disk.addFile("\xB1\xB2\xB3", "TXT", Bytes(10, 2));              // ｱｲｳ.TXT
+  const int broken =
+      disk.addFile("\x8A\xBF\x8E\x9A", "", Bytes(600, 3));  // 漢字, its second sector gone
   disk.removeSector(broken + 1);
   fixture::UnpackRun run(fixture::build({disk.image()}), false);
   const std::string image = run.imagePath.string();
@@ -257,9 +276,11 @@ TEST(DefaultsRun, NamesDecodeInAUtf8Locale) {
     return result;
   };
   RunSetup c;
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{image}, {"-l", "-v", image}, {"--json", image}, {"-L", image},
-        {image, "*.TXT", "\xB1*"}}) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{image},
+                                               {"-l", "-v", image},
+                                               {"--json", image},
+                                               {"-L", image},
+                                               {image, "*.TXT", "\xB1*"}}) {
     SCOPED_TRACE(args.front());
     const RunResult bytes = runIn(c, args);
     for (const RunSetup& setup : everySetup()) {
@@ -289,9 +310,12 @@ TEST(DefaultsRun, NamesDecodeInAUtf8Locale) {
     setup.locale = "C.UTF-8";
     const RunResult result = runIn(setup, {image});
     EXPECT_EQ(result.status, 1);
-    EXPECT_NE(result.out.find("ソフト.BAS    TRACK:01 SECTOR:06 SIZE:000a\n"), std::string::npos) << result.out;
-    EXPECT_NE(result.out.find("ｱｲｳ.TXT       TRACK:01 SECTOR:07 SIZE:000a\n"), std::string::npos) << result.out;
-    EXPECT_NE(result.out.find("--- files: ソフト.BAS 漢字 ｱｲｳ.TXT"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("ソフト.BAS    TRACK:01 SECTOR:06 SIZE:000a\n"), std::string::npos)
+        << result.out;
+    EXPECT_NE(result.out.find("ｱｲｳ.TXT       TRACK:01 SECTOR:07 SIZE:000a\n"), std::string::npos)
+        << result.out;
+    EXPECT_NE(result.out.find("--- files: ソフト.BAS 漢字 ｱｲｳ.TXT"), std::string::npos)
+        << result.out;
     EXPECT_EQ(result.err, "漢字: damaged\n");
     const RunResult json = runIn(setup, {"--json", "-l", image, "ｱ*"});
     EXPECT_NE(json.out.find("\"name\": \"ｱｲｳ.TXT\""), std::string::npos) << json.out;
@@ -299,7 +323,8 @@ TEST(DefaultsRun, NamesDecodeInAUtf8Locale) {
   // -u and --byte-names contradict each other.
   const RunResult both = fixture::runTool({"-u", "--byte-names", image}, run.out);
   EXPECT_EQ(both.status, 1);
-  EXPECT_EQ(both.err, "d88unpack: -u and --byte-names cannot be used together\nTry 'd88unpack --help'.\n");
+  EXPECT_EQ(both.err,
+            "d88unpack: -u and --byte-names cannot be used together\nTry 'd88unpack --help'.\n");
 }
 
 // In a UTF-8 locale a file that replaces one another disk wrote earlier in the
@@ -326,7 +351,8 @@ TEST(DefaultsRun, AFileThatReplacesAnotherDisksIsTold) {
   };
   const RunResult before = fixture::runTool({image}, run.out);
   const auto written = run.outputs();
-  EXPECT_EQ(written, (std::map<std::string, Bytes>{{"OWN", Bytes(10, 9)}, {"SAME.TXT", Bytes(10, 3)}}));
+  EXPECT_EQ(written,
+            (std::map<std::string, Bytes>{{"OWN", Bytes(10, 9)}, {"SAME.TXT", Bytes(10, 3)}}));
   for (const RunSetup& setup : everySetup()) {
     SCOPED_TRACE(describe(setup));
     const struct {

@@ -19,8 +19,8 @@
 #include <gtest/gtest.h>
 
 #include "expected_messages.h"
-#include "host/host.h"
 #include "formatted_disk.h"
+#include "host/host.h"
 #include "mtools_volume.h"
 #include "n88_disk.h"
 #include "unpack_run.h"
@@ -49,8 +49,7 @@ struct Scene {
     return fixture::runTool(options, dir.path());
   }
   bool outsideUnchanged() const {
-    return fixture::filesIn(dir / "outside") ==
-               std::map<std::string, Bytes>{{"victim", kVictim}} &&
+    return fixture::filesIn(dir / "outside") == std::map<std::string, Bytes>{{"victim", kVictim}} &&
            fixture::readFile(dir / "image.d88") == bytes;
   }
   ScratchDir dir;
@@ -64,7 +63,8 @@ Bytes flatImage() {
 }
 
 // What a run with `options` writes into an empty destination, file by file.
-std::map<std::string, Bytes> writtenAlone(const Bytes& image, const std::vector<std::string>& options) {
+std::map<std::string, Bytes> writtenAlone(const Bytes& image,
+                                          const std::vector<std::string>& options) {
   Scene scene(image);
   const RunResult result = scene.run(options);
   EXPECT_EQ(result.status, 0) << result.err;
@@ -104,7 +104,8 @@ const std::vector<Existing>& existingKinds() {
        [](const fs::path& at, const Scene&) {
          return mknod(at.c_str(), S_IFCHR | 0644, makedev(1, 3)) == 0;
        }},
-      {"a regular file", [](const fs::path& at, const Scene&) {
+      {"a regular file",
+       [](const fs::path& at, const Scene&) {
          fixture::writeFile(at, Bytes(9000, 0x33));
          return true;
        }},
@@ -123,11 +124,19 @@ TEST(Destination, AnExistingNameIsNeverWrittenThrough) {
     fs::path file;  // below the scene's folder
   } sinks[] = {
       {"flat", {"-C", "dest"}, flat, fs::path("dest") / "HELLO.TXT"},
-      {"flat, a folder per disk", {"-s", "-C", "dest"}, flat, fs::path("dest") / "01" / "HELLO.TXT"},
-      {"--text", {"-F", "n88basic", "--text", "-C", "dest"}, program, fs::path("dest") / "START.txt"},
+      {"flat, a folder per disk",
+       {"-s", "-C", "dest"},
+       flat,
+       fs::path("dest") / "01" / "HELLO.TXT"},
+      {"--text",
+       {"-F", "n88basic", "--text", "-C", "dest"},
+       program,
+       fs::path("dest") / "START.txt"},
       {"--raw", {"--raw", "-C", "dest"}, flat, fs::path("dest") / "01.img"},
       {"--fdi", {"--fdi", "-C", "dest"}, flat, fs::path("dest") / "01.fdi"},
-      {"--split, a folder per disk", {"-s", "--split", "-C", "dest"}, flat,
+      {"--split, a folder per disk",
+       {"-s", "--split", "-C", "dest"},
+       flat,
        fs::path("dest") / "01" / "01.d88"},
   };
   for (const auto& sink : sinks) {
@@ -200,9 +209,11 @@ TEST(Destination, AFolderThatIsALinkIsNeverFollowed) {
       // --json: the folder and every file below it failed, the rest was written.
       const RunResult json = scene.run({"-F", "fat", "--json", "-C", "dest"});
       EXPECT_EQ(json.err, "dest/GAMES: " + fixture::kWriteFailure);
-      for (const auto& [name, said] : std::vector<std::pair<std::string, std::string>>{
-               {"GAMES/", "writeFailed"}, {"GAMES/IN.TXT", "writeFailed"},
-               {"GAMES/TWO.TXT", "writeFailed"}, {"HELLO.TXT", "written"}}) {
+      for (const auto& [name, said] :
+           std::vector<std::pair<std::string, std::string>>{{"GAMES/", "writeFailed"},
+                                                            {"GAMES/IN.TXT", "writeFailed"},
+                                                            {"GAMES/TWO.TXT", "writeFailed"},
+                                                            {"HELLO.TXT", "written"}}) {
         const std::size_t line = json.out.find("\"name\": \"" + name + "\"");
         ASSERT_NE(line, std::string::npos) << name << "\n" << json.out;
         const std::string text = json.out.substr(line, json.out.find('\n', line) - line);
@@ -261,11 +272,14 @@ TEST(Destination, AnExistingFileIsReplacedWhole) {
     fixture::writeFile(scene.dir / "dest" / "HELLO.TXT", old);
     fixture::RunSetup full;
     full.fileSizeLimit = 512;  // HELLO.TXT holds 700 bytes
-    const RunResult result = fixture::runToolWith(full, {"-C", "dest", "image.d88"}, scene.dir.path());
+    const RunResult result =
+        fixture::runToolWith(full, {"-C", "dest", "image.d88"}, scene.dir.path());
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err, "dest/HELLO.TXT: " + fixture::kWriteFailure);
-    EXPECT_EQ(fixture::filesIn(scene.dir / "dest"), (std::map<std::string, Bytes>{{"HELLO.TXT", old}}));
-    EXPECT_EQ(std::distance(fs::directory_iterator(scene.dir / "dest"), fs::directory_iterator()), 1);
+    EXPECT_EQ(fixture::filesIn(scene.dir / "dest"),
+              (std::map<std::string, Bytes>{{"HELLO.TXT", old}}));
+    EXPECT_EQ(std::distance(fs::directory_iterator(scene.dir / "dest"), fs::directory_iterator()),
+              1);
   }
   {
     Scene scene(flatImage());
@@ -280,9 +294,10 @@ TEST(Destination, AnExistingFileIsReplacedWhole) {
   }
   {  // one replaced file's old bytes, of another length and other bits, take the next one's
     fixture::FormattedDisk disk(2);
-    const std::vector<std::pair<std::string, Bytes>> files = {
-        {"A", fixture::pattern(3000, 1)}, {"B", fixture::pattern(700, 2)},
-        {"C", fixture::pattern(5000, 3)}, {"D", fixture::pattern(10, 4)}};
+    const std::vector<std::pair<std::string, Bytes>> files = {{"A", fixture::pattern(3000, 1)},
+                                                              {"B", fixture::pattern(700, 2)},
+                                                              {"C", fixture::pattern(5000, 3)},
+                                                              {"D", fixture::pattern(10, 4)}};
     for (const auto& [name, bytes] : files) disk.addFile(name, "", bytes);
     Scene scene(fixture::build({disk.image()}));
     const std::vector<std::pair<Bytes, mode_t>> old = {
@@ -296,7 +311,8 @@ TEST(Destination, AnExistingFileIsReplacedWhole) {
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(fixture::filesIn(scene.dir / "dest"),
               (std::map<std::string, Bytes>(files.begin(), files.end())));
-    EXPECT_EQ(std::distance(fs::directory_iterator(scene.dir / "dest"), fs::directory_iterator()), 4);
+    EXPECT_EQ(std::distance(fs::directory_iterator(scene.dir / "dest"), fs::directory_iterator()),
+              4);
     for (std::size_t k = 0; k < files.size(); ++k) {
       struct stat status {};
       ASSERT_EQ(stat((scene.dir / "dest" / files[k].first).c_str(), &status), 0);
@@ -309,9 +325,11 @@ TEST(Destination, AnExistingFileIsReplacedWhole) {
 bool writeOutput(FolderHandle folder, const std::string& name, const std::string& bytes) {
   int fd = -1;
   const FileIdentity none{false, 0, 0};
-  const Opened opened = openOutput(folder, name.c_str(), name.c_str(), false, false, none, nullptr, &fd);
+  const Opened opened =
+      openOutput(folder, name.c_str(), name.c_str(), false, false, none, nullptr, &fd);
   if (opened != Opened::created && opened != Opened::replacing) return false;
-  const bool written = writeAll(fd, reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+  const bool written =
+      writeAll(fd, reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
   int error = 0;
   return endOutputFile(fd, written, bytes.size(), -1, &error);
 }
@@ -326,7 +344,8 @@ TEST(Destination, ANameLikeTheRunsTemporaryFileIsAFileLikeAnyOther) {
   fixture::writeFile(dir / "B", Bytes(10, 2));
   std::map<std::string, Bytes> others;
   for (int k = 0; k < 8; ++k) {
-    const std::string name = ".d88unpack-" + std::to_string(getpid()) + "-" + std::to_string(k) + ".tmp";
+    const std::string name =
+        ".d88unpack-" + std::to_string(getpid()) + "-" + std::to_string(k) + ".tmp";
     others[name] = Bytes(5, static_cast<std::uint8_t>(k));
     fixture::writeFile(dir / name, others[name]);
   }
@@ -357,7 +376,8 @@ TEST(Destination, NoReplacedFileInheritsAnotherOnesAttributes) {
   fixture::writeFile(scene.dir / "dest" / "A", Bytes(5000, 3));
   fixture::writeFile(scene.dir / "dest" / "B", Bytes(100, 4));
   const std::string a = (scene.dir / "dest" / "A").string();
-  if (setxattr(a.c_str(), "user.mark", "A's", 3, 0) != 0) GTEST_SKIP() << "no extended attributes here";
+  if (setxattr(a.c_str(), "user.mark", "A's", 3, 0) != 0)
+    GTEST_SKIP() << "no extended attributes here";
   const RunResult result = scene.run({"-C", "dest"});
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(fixture::readFile(scene.dir / "dest" / "A"), fixture::pattern(3000, 1));
@@ -373,9 +393,9 @@ TEST(Destination, NoReplacedFileInheritsAnotherOnesAttributes) {
 TEST(Destination, AHeldOldFileKeepsItsBytesModeAndLength) {
   if (fixture::toolIsWindows()) GTEST_SKIP() << "POSIX descriptors and modes";
   fixture::FormattedDisk disk(2);
-  const std::vector<std::pair<std::string, Bytes>> files = {
-      {"PUBLIC", fixture::pattern(3000, 1)}, {"SECRET", fixture::pattern(700, 2)},
-      {"THIRD", fixture::pattern(5000, 3)}};
+  const std::vector<std::pair<std::string, Bytes>> files = {{"PUBLIC", fixture::pattern(3000, 1)},
+                                                            {"SECRET", fixture::pattern(700, 2)},
+                                                            {"THIRD", fixture::pattern(5000, 3)}};
   for (const auto& [name, bytes] : files) disk.addFile(name, "", bytes);
   Scene scene(fixture::build({disk.image()}));
   const std::vector<std::pair<Bytes, mode_t>> old = {
@@ -409,7 +429,8 @@ TEST(Destination, AHeldOldFileKeepsItsBytesModeAndLength) {
     EXPECT_EQ(after.st_size, h.status.st_size);
     EXPECT_EQ(after.st_mode, h.status.st_mode);
     Bytes bytes(old[k].first.size() + 1);
-    EXPECT_EQ(pread(h.reader, bytes.data(), bytes.size(), 0), static_cast<ssize_t>(old[k].first.size()));
+    EXPECT_EQ(pread(h.reader, bytes.data(), bytes.size(), 0),
+              static_cast<ssize_t>(old[k].first.size()));
     bytes.pop_back();
     EXPECT_EQ(bytes, old[k].first);
     const auto* mapped = static_cast<const std::uint8_t*>(h.mapping);
@@ -461,8 +482,8 @@ TEST(Destination, AFileSizeLimitFailsTheFileItCuts) {
                                                {"LAST", fixture::pattern(50, 3)}};
       if (replacing) expected["BIG"] = old;
       EXPECT_EQ(fixture::filesIn(scene.dir / "dest"), expected);
-      EXPECT_EQ(static_cast<std::size_t>(
-                    std::distance(fs::directory_iterator(scene.dir / "dest"), fs::directory_iterator())),
+      EXPECT_EQ(static_cast<std::size_t>(std::distance(fs::directory_iterator(scene.dir / "dest"),
+                                                       fs::directory_iterator())),
                 expected.size());
     }
   }

@@ -75,26 +75,38 @@ TEST(DetectionRun, ArchivesAreNamedAndNothingIsWritten) {
   const struct {
     Foreign kind;
     const char* name;
-  } built[] = {{Foreign::zip, "a ZIP archive"},   {Foreign::lzh, "an LZH archive"}, {Foreign::sevenZip, "a 7z archive"},
-               {Foreign::rar, "a RAR archive"},   {Foreign::cab, "a CAB archive"},  {Foreign::tar, "a tar archive"},
-               {Foreign::gzip, "a gzip file"},    {Foreign::bzip2, "a bzip2 file"}, {Foreign::xz, "an xz file"},
-               {Foreign::zstd, "a zstd file"},    {Foreign::emptyZip, "a ZIP archive"}, {Foreign::pdf, ""},
-               {Foreign::png, ""},                {Foreign::elf, ""},               {Foreign::pe, ""}};
+  } built[] = {{Foreign::zip, "a ZIP archive"},
+               {Foreign::lzh, "an LZH archive"},
+               {Foreign::sevenZip, "a 7z archive"},
+               {Foreign::rar, "a RAR archive"},
+               {Foreign::cab, "a CAB archive"},
+               {Foreign::tar, "a tar archive"},
+               {Foreign::gzip, "a gzip file"},
+               {Foreign::bzip2, "a bzip2 file"},
+               {Foreign::xz, "an xz file"},
+               {Foreign::zstd, "a zstd file"},
+               {Foreign::emptyZip, "a ZIP archive"},
+               {Foreign::pdf, ""},
+               {Foreign::png, ""},
+               {Foreign::elf, ""},
+               {Foreign::pe, ""}};
   for (const auto& b : built) {
     const std::string name = std::string("built ") + fixture::foreignName(b.kind);
-    fixture::writeFile(dir / name, fixture::foreignFile(b.kind, b.kind == Foreign::emptyZip ? 22 : 50000));
+    fixture::writeFile(dir / name,
+                       fixture::foreignFile(b.kind, b.kind == Foreign::emptyZip ? 22 : 50000));
     made.push_back({name, b.name});
   }
   fixture::writeFile(dir / "random", fixture::pattern(50000, 9));
   made.push_back({"random", ""});
   for (const Made& m : made) {
-    for (const std::vector<std::string>& options : {std::vector<std::string>{}, {"-F", "auto", "-l"}, {"--raw"}}) {
+    for (const std::vector<std::string>& options :
+         {std::vector<std::string>{}, {"-F", "auto", "-l"}, {"--raw"}}) {
       SCOPED_TRACE(m.name + " with " + std::to_string(options.size()) + " options");
       const ToolRun run(dir / m.name, options);
       EXPECT_EQ(run.result.status, 1);
       EXPECT_EQ(run.result.out, "");
-      EXPECT_EQ(run.result.err, (dir / m.name).string() + ": " + (m.kind.empty() ? "" : m.kind + ", ") +
-                                    "not a disk image\n");
+      EXPECT_EQ(run.result.err, (dir / m.name).string() + ": " +
+                                    (m.kind.empty() ? "" : m.kind + ", ") + "not a disk image\n");
       EXPECT_TRUE(run.nothingWritten());
     }
   }
@@ -113,7 +125,8 @@ TEST(DetectionRun, FilesShorterThanAHeader) {
       {"empty", Bytes(), 0, ""},
       {"100 bytes", Bytes(100, 0x41), 0, ""},
       {"687 bytes of a PDF file", fixture::foreignFile(fixture::Foreign::pdf, 687), 0, ""},
-      {"an empty ZIP archive", fixture::foreignFile(fixture::Foreign::emptyZip, 22), 1, "a ZIP archive, not a disk image\n"},
+      {"an empty ZIP archive", fixture::foreignFile(fixture::Foreign::emptyZip, 22), 1,
+       "a ZIP archive, not a disk image\n"},
       {"the first 100 bytes of a gzip file", fixture::foreignFile(fixture::Foreign::gzip, 100), 1,
        "a gzip file, not a disk image\n"},
   };
@@ -134,11 +147,13 @@ TEST(DetectionRun, FilesShorterThanAHeader) {
 // track, and the files whose sectors it holds are read whole.
 TEST(DetectionRun, CutD88FilesReadAsD88) {
   const Bytes whole = flatDisk();
-  const std::uint32_t track0 = whole[0x20] | whole[0x21] << 8, track1 = whole[0x24] | whole[0x25] << 8;
+  const std::uint32_t track0 = whole[0x20] | whole[0x21] << 8,
+                      track1 = whole[0x24] | whole[0x25] << 8;
   fixture::UnpackRun reference(whole, false);
   const RunResult all = fixture::runTool({"-l", reference.imagePath.string()}, reference.out);
   ASSERT_EQ(all.status, 0);
-  ASSERT_EQ(all.out, fixture::listingLine("README.TXT", 1, 6, 3000) + fixture::listingLine("GAME.BIN", 2, 3, 20000));
+  ASSERT_EQ(all.out, fixture::listingLine("README.TXT", 1, 6, 3000) +
+                         fixture::listingLine("GAME.BIN", 2, 3, 20000));
   const struct {
     const char* where;
     std::size_t size;
@@ -153,7 +168,8 @@ TEST(DetectionRun, CutD88FilesReadAsD88) {
   };
   for (const auto& cut : cuts) {
     SCOPED_TRACE(cut.where);
-    fixture::UnpackRun run(Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(cut.size)), false);
+    fixture::UnpackRun run(
+        Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(cut.size)), false);
     const RunResult json = fixture::runTool({"--json", "-l", run.imagePath.string()}, run.out);
     EXPECT_EQ(json.out.find("\"container\": \"d88\"") != std::string::npos, cut.d88) << json.out;
     if (!cut.d88) {
@@ -223,12 +239,31 @@ TEST(DetectionRun, ContainerAndGeometryForceTheReading) {
       {"the same as FDI", fdiLonger, {"-l", "--container=fdi"}, 0, listing, ""},
       {"an NFD file without its signature", nfd, {"-l"}, 1, "", "not a disk image\n"},
       {"the same as NFD", nfd, {"-l", "--container=NFD"}, 0, listing, ""},
-      {"a D88 file as headerless by its size: none", d88, {"-l", "--container=raw"}, 1, "", "not a disk image\n"},
+      {"a D88 file as headerless by its size: none",
+       d88,
+       {"-l", "--container=raw"},
+       1,
+       "",
+       "not a disk image\n"},
       {"a headerless disk as headerless", raw, {"-l", "--container=raw"}, 0, listing, ""},
-      {"a headerless disk as FDI: no FDI header", raw, {"-l", "--container=fdi"}, 1, "", "not a disk image\n"},
-      {"a D88 file of --geometry: its bytes as sectors", d88, {"-l", "--geometry=80x2x9x512"}, 1, "?",
+      {"a headerless disk as FDI: no FDI header",
+       raw,
+       {"-l", "--container=fdi"},
+       1,
+       "",
+       "not a disk image\n"},
+      {"a D88 file of --geometry: its bytes as sectors",
+       d88,
+       {"-l", "--geometry=80x2x9x512"},
+       1,
+       "?",
        "longer than its geometry\n"},
-      {"--geometry with --container=raw", raw, {"-l", "--geometry=80x2x9x512", "--container=raw"}, 0, listing, ""},
+      {"--geometry with --container=raw",
+       raw,
+       {"-l", "--geometry=80x2x9x512", "--container=raw"},
+       0,
+       listing,
+       ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -248,9 +283,11 @@ TEST(DetectionRun, ContainerAndGeometryForceTheReading) {
   fixture::UnpackRun dimRun(dim, false);
   EXPECT_EQ(fixture::runTool({"-l", dimRun.imagePath.string()}, dimRun.out).err,
             dimRun.imagePath.string() + ": not a disk image\n");
-  const RunResult forced = fixture::runTool({"--json", "-l", "--container=dim", dimRun.imagePath.string()}, dimRun.out);
+  const RunResult forced =
+      fixture::runTool({"--json", "-l", "--container=dim", dimRun.imagePath.string()}, dimRun.out);
   EXPECT_NE(forced.out.find("\"container\": \"dim\""), std::string::npos) << forced.out;
-  EXPECT_EQ(forced.err, dimRun.imagePath.string() + ": shorter than its header says\ndisk 1: damaged\n");
+  EXPECT_EQ(forced.err,
+            dimRun.imagePath.string() + ": shorter than its header says\ndisk 1: damaged\n");
   // Wrong command lines.
   fixture::UnpackRun any(d88, false);
   const struct {
@@ -259,8 +296,10 @@ TEST(DetectionRun, ContainerAndGeometryForceTheReading) {
   } wrong[] = {
       {{"--container=img"}, "unknown container (d88, fdi, nfd, dim or raw): img"},
       {{"--container="}, "unknown container (d88, fdi, nfd, dim or raw): "},
-      {{"--geometry=80x2x9x512", "--container=fdi"}, "--geometry and --container=fdi cannot be used together"},
-      {{"--container=d88", "--geometry=80x2x9x512"}, "--geometry and --container=d88 cannot be used together"},
+      {{"--geometry=80x2x9x512", "--container=fdi"},
+       "--geometry and --container=fdi cannot be used together"},
+      {{"--container=d88", "--geometry=80x2x9x512"},
+       "--geometry and --container=d88 cannot be used together"},
   };
   for (const auto& w : wrong) {
     SCOPED_TRACE(w.message);

@@ -24,7 +24,6 @@ using fixture::Entry;
 using fixture::FormattedDisk;
 using fixture::UnpackRun;
 
-
 std::string line(const std::string& name, int track, int sector, int size) {
   return fixture::listingLine(name, track, sector, size);
 }
@@ -83,16 +82,22 @@ TEST(Extraction, NamesAreBuiltFromTheEntryBytes) {
       {std::string("ZERO\0AB", 7), "TXT", "ZERO"},
       {"ABCDEFGH", "IJK", "ABCDEFGH.IJK"},
       {"\x83\x74\x83\x40", "\x82\xA0", "\x83\x74\x83\x40.\x82\xA0"},
-      {"\xE5" "DELETD", "BAK", "\xE5" "DELETD.BAK"},
+      {"\xE5"
+       "DELETD",
+       "BAK",
+       "\xE5"
+       "DELETD.BAK"},
       {"lower", "c", "lower.c"},
   };
   FormattedDisk disk(4);
   std::string expected;
   std::vector<int> starts;
   for (const auto& c : cases) {
-    const Bytes data = fixture::pattern(100 + starts.size(), static_cast<std::uint32_t>(starts.size()));
+    const Bytes data =
+        fixture::pattern(100 + starts.size(), static_cast<std::uint32_t>(starts.size()));
     starts.push_back(disk.addFile(c.base, c.ext, data));
-    expected += line(c.name, starts.back() / 9, starts.back() % 9 + 1, static_cast<int>(data.size()));
+    expected +=
+        line(c.name, starts.back() / 9, starts.back() % 9 + 1, static_cast<int>(data.size()));
   }
   UnpackRun run(fixture::build({disk.image()}));
   EXPECT_EQ(run.result.status, 0);
@@ -120,9 +125,10 @@ TEST(Extraction, UnsafeAndEmptyNamesAreListedAndNeverWritten) {
   const struct {
     std::string base, ext, name;
   } cases[] = {
-      {".", "", "."},    {"..", "", ".."},   {"../X", "", "../X"},         {"A/B", "", "A/B"},
-      {"X", "/", "X./"}, {"..\\EVIL", "", "..\\EVIL"}, {"C:", "", "C:"}, {"A", ":B", "A.:B"},
-      {" ", "", ""},     {" X", "", ""},
+      {".", "", "."},     {"..", "", ".."},    {"../X", "", "../X"},
+      {"A/B", "", "A/B"}, {"X", "/", "X./"},   {"..\\EVIL", "", "..\\EVIL"},
+      {"C:", "", "C:"},   {"A", ":B", "A.:B"}, {" ", "", ""},
+      {" X", "", ""},
   };
   FormattedDisk disk(4);
   std::string expected;
@@ -150,9 +156,9 @@ TEST(Extraction, WhatCannotBeReadIsListedAndNotExtracted) {
   FormattedDisk disk(2);
   disk.setEntry(0, {"EMPTY", "", 0, 20, 0});
   disk.setEntry(1, {"FAR", "", 0xFF, 0xFFFF, 100});  // t = 7310, past the last track
-  disk.setEntry(2, {"BEYOND", "", 0, 36, 100});       // track 4 is not on this disk
+  disk.setEntry(2, {"BEYOND", "", 0, 36, 100});      // track 4 is not on this disk
   disk.removeSector(30);
-  disk.setEntry(3, {"GONE", "", 0, 30, 100});         // first sector missing
+  disk.setEntry(3, {"GONE", "", 0, 30, 100});  // first sector missing
   disk.setEntry(4, {"OK", "", 0, 31, 3});
   UnpackRun run(fixture::build({disk.image()}));
   // A file of size 0 is nothing to write; one whose first sector is not there is damaged.
@@ -175,8 +181,8 @@ TEST(Extraction, LaterImagesAndRunsReplaceFilesOfTheSameName) {
   second.addFile("SAME", "TXT", Bytes(700, 0x03));
   UnpackRun run(fixture::build({first.image(), second.image()}));
   EXPECT_EQ(run.result.status, 0);
-  EXPECT_EQ(run.result.out, line("SAME.TXT", 1, 6, 2000) + line("ONLY1", 2, 1, 5) +
-                                line("SAME.TXT", 1, 6, 700));
+  EXPECT_EQ(run.result.out,
+            line("SAME.TXT", 1, 6, 2000) + line("ONLY1", 2, 1, 5) + line("SAME.TXT", 1, 6, 700));
   auto files = run.outputs();
   EXPECT_EQ(files.at("SAME.TXT"), Bytes(700, 0x03));
   EXPECT_EQ(files.at("ONLY1"), Bytes(5, 0x02));
@@ -193,7 +199,8 @@ TEST(Extraction, FullDirectoryOf112Entries) {
   std::string expected;
   for (int k = 0; k < 112; ++k) {
     const std::string base = "F" + std::to_string(k);
-    const int start = disk.addFile(base, "BIN", fixture::pattern(600, static_cast<std::uint32_t>(k)));
+    const int start =
+        disk.addFile(base, "BIN", fixture::pattern(600, static_cast<std::uint32_t>(k)));
     expected += line(base + ".BIN", start / 9, start % 9 + 1, 600);
   }
   UnpackRun run(fixture::build({disk.image(), FormattedDisk(1).image()}));
@@ -219,7 +226,7 @@ TEST(Extraction, ShortDirectoryEndsWhereTheReadStopped) {
 
 TEST(Extraction, BytesTheImageCannotDeliverAreWrittenAsZero) {
   FormattedDisk disk(2);
-  disk.addFile("FULL", "", Bytes(1024, 0xAA));               // sectors 14 and 15
+  disk.addFile("FULL", "", Bytes(1024, 0xAA));                    // sectors 14 and 15
   const int start = disk.addFile("PART", "", Bytes(1024, 0xBB));  // 16 and 17
   disk.removeSector(start + 1);
   UnpackRun run(fixture::build({disk.image()}));
@@ -269,7 +276,8 @@ TEST(Extraction, ShortSectorsKeepEveryByteTheyHold) {
     const Bytes staleBytes = fixture::pattern(8192, 1000 + static_cast<std::uint32_t>(k));
     disk.setEntry(static_cast<int>(2 * k), {stale, "", 0, static_cast<std::uint16_t>(next), 8192});
     for (int s = 0; s < 16; ++s) {
-      disk.sector(next + s).assign(staleBytes.begin() + s * 512, staleBytes.begin() + (s + 1) * 512);
+      disk.sector(next + s).assign(staleBytes.begin() + s * 512,
+                                   staleBytes.begin() + (s + 1) * 512);
     }
     expected[stale] = staleBytes;
     next += 16;
@@ -286,7 +294,8 @@ TEST(Extraction, ShortSectorsKeepEveryByteTheyHold) {
     }
     const auto size = static_cast<std::uint16_t>(sectors * 512);
     file.resize(size, 0x00);
-    disk.setEntry(static_cast<int>(2 * k + 1), {name, "", 0, static_cast<std::uint16_t>(next), size});
+    disk.setEntry(static_cast<int>(2 * k + 1),
+                  {name, "", 0, static_cast<std::uint16_t>(next), size});
     // A first sector of no bytes delivers nothing: no file.
     if (shortAt > 0 || c.shortLength > 0) expected[name] = file;
     damaged += name + ": damaged\n";
@@ -357,7 +366,8 @@ TEST(Extraction, NeverWritesOverTheImageItself) {
       cwd = dir / "out";
       std::filesystem::create_directory(cwd);
       if (way == hardLink) std::filesystem::create_hard_link(dir / "image.d88", cwd / "image.d88");
-      if (way == symbolicLink) std::filesystem::create_symlink(dir / "image.d88", cwd / "image.d88");
+      if (way == symbolicLink)
+        std::filesystem::create_symlink(dir / "image.d88", cwd / "image.d88");
     }
     const std::string arg = way == samePath ? "image.d88" : (dir / "image.d88").string();
     const fixture::RunResult result = fixture::runTool({arg}, cwd);
@@ -376,8 +386,8 @@ namespace {
 // Windows takes these names as devices in every folder: there they are listed
 // and not extracted; elsewhere they are ordinary names.
 TEST(Extraction, WindowsDeviceNamesAreOrdinaryNamesElsewhere) {
-  const char* devices[][2] = {{"NUL", "TXT"}, {"CON", ""},    {"com1", ""},   {"LPT9", "BAS"},
-                              {"Aux", "DAT"}, {"PRN", "X"},   {"COM9", "C"},  {"lpt1", ""}};
+  const char* devices[][2] = {{"NUL", "TXT"}, {"CON", ""},  {"com1", ""},  {"LPT9", "BAS"},
+                              {"Aux", "DAT"}, {"PRN", "X"}, {"COM9", "C"}, {"lpt1", ""}};
   FormattedDisk disk(2);
   for (const auto& device : devices) disk.addFile(device[0], device[1], Bytes(20, 0x31));
   disk.addFile("CONSOLE", "TXT", Bytes(20, 0x32));

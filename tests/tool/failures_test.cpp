@@ -27,7 +27,8 @@ using fixture::RunResult;
 namespace fs = std::filesystem;
 
 void put32(Bytes& bytes, std::size_t at, std::uint32_t value) {
-  for (int k = 0; k < 4; ++k) bytes[at + static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(value >> (8 * k));
+  for (int k = 0; k < 4; ++k)
+    bytes[at + static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(value >> (8 * k));
 }
 
 TEST(Failures, InputThatIsNoD88File) {
@@ -37,7 +38,8 @@ TEST(Failures, InputThatIsNoD88File) {
   put32(tooSmall, 0x1C, 671);
   fixture::Image noRecord;  // every track starts with a side of 5 or a size code of 9
   for (int t = 0; t < 4; ++t) {
-    noRecord.tracks[t].records = {fixture::record(0, t % 2 == 0 ? 5 : 0, 1, t % 2 == 0 ? 2 : 9, Bytes(512, 0))};
+    noRecord.tracks[t].records = {
+        fixture::record(0, t % 2 == 0 ? 5 : 0, 1, t % 2 == 0 ? 2 : 9, Bytes(512, 0))};
   }
   Bytes zip = {'P', 'K', 3, 4};
   const Bytes junk = fixture::pattern(4000, 77);
@@ -99,7 +101,8 @@ TEST(Failures, AFileThatCannotSeekIsReadAsStandardInputIs) {
   disk.addFile("A", "TXT", Bytes(10, 1));
   disk.addFile("B", "TXT", Bytes(20, 2));
   const Bytes image = fixture::build({disk.image()});
-  const std::string listing = fixture::listingLine("A.TXT", 1, 6, 10) + fixture::listingLine("B.TXT", 1, 7, 20);
+  const std::string listing =
+      fixture::listingLine("A.TXT", 1, 6, 10) + fixture::listingLine("B.TXT", 1, 7, 20);
   fixture::ScratchDir dir;
   // Writes `bytes` into the FIFO `path` once the tool has had time to open it
   // and wait; gives up after ten seconds without a reader.
@@ -184,7 +187,8 @@ TEST(Failures, AClosedListingPipe) {
   }
   for (const char* product : {"-l", "-O"}) {  // where standard output is the product: quietly
     SCOPED_TRACE(product);
-    const RunResult result = fixture::runToolWith(closed, {product, run.imagePath.string()}, run.out);
+    const RunResult result =
+        fixture::runToolWith(closed, {product, run.imagePath.string()}, run.out);
     EXPECT_NE(result.status, 0);
     EXPECT_EQ(result.err, "");
   }

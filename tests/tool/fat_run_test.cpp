@@ -51,8 +51,9 @@ void fill(MtoolsVolume& volume, std::uint32_t seed) {
   int k = 0;
   for (int size : sizes) {
     const std::string folder = k % 3 == 0 ? "" : k % 3 == 1 ? "GAMES/" : "DOCS/";
-    volume.write(folder + "F" + std::to_string(size) + ".BIN",
-                 fixture::pattern(static_cast<std::size_t>(size), seed + static_cast<std::uint32_t>(k)));
+    volume.write(
+        folder + "F" + std::to_string(size) + ".BIN",
+        fixture::pattern(static_cast<std::size_t>(size), seed + static_cast<std::uint32_t>(k)));
     ++k;
   }
   volume.write("GAMES/SAVE/A.DAT", fixture::pattern(3000, seed + 100));
@@ -84,7 +85,6 @@ std::time_t modified(const fs::path& path) {
   return stat(path.c_str(), &info) == 0 ? info.st_mtime : -1;
 }
 
-
 // The layout of a raw FAT12 image, read from its boot record, for patching it.
 struct RawVolume {
   explicit RawVolume(Bytes bytes) : raw(std::move(bytes)) {
@@ -95,7 +95,8 @@ struct RawVolume {
     sectorsPerFat = raw[0x16] | raw[0x17] << 8;
     const int rootEntries = raw[0x11] | raw[0x12] << 8;
     fatOffset = static_cast<std::size_t>(reserved * bytesPerSector);
-    dataOffset = fatOffset + static_cast<std::size_t>(fats * sectorsPerFat * bytesPerSector + rootEntries * 32);
+    dataOffset = fatOffset +
+                 static_cast<std::size_t>(fats * sectorsPerFat * bytesPerSector + rootEntries * 32);
   }
   // The offset of the directory entry named `name` (11 bytes as stored).
   std::size_t entry(const std::string& name) const {
@@ -121,8 +122,9 @@ struct RawVolume {
   }
   void setFatEntry(int cluster, int value) {  // in every copy of the FAT
     for (int copy = 0; copy < fats; ++copy) {
-      const std::size_t at = fatOffset + static_cast<std::size_t>(copy * sectorsPerFat * bytesPerSector +
-                                                                  cluster * 3 / 2);
+      const std::size_t at =
+          fatOffset +
+          static_cast<std::size_t>(copy * sectorsPerFat * bytesPerSector + cluster * 3 / 2);
       int pair = raw[at] | raw[at + 1] << 8;
       pair = cluster % 2 == 0 ? (pair & 0xF000) | value : (pair & 0x000F) | value << 4;
       raw[at] = static_cast<std::uint8_t>(pair);
@@ -228,9 +230,12 @@ TEST_F(FatRun, BrokenChainsEndTheirFile) {
   const struct {
     const char* what;
     int value;  // the FAT entry of the file's second cluster
-  } cases[] = {{"loop back to the first cluster", first}, {"loop onto itself", second},
-               {"free cluster", 0x000},                    {"reserved cluster", 0xFF0},
-               {"bad cluster", 0xFF7},                     {"out of range", 0xFEF},
+  } cases[] = {{"loop back to the first cluster", first},
+               {"loop onto itself", second},
+               {"free cluster", 0x000},
+               {"reserved cluster", 0xFF0},
+               {"bad cluster", 0xFF7},
+               {"out of range", 0xFEF},
                {"end of chain before the size", 0xFFF}};
   // What the chain delivered, and nothing more.
   Bytes expected = pristine.cluster(first);
@@ -275,8 +280,8 @@ TEST_F(FatRun, MissingAndShortSectorsAreZerosInTheirFile) {
   fixture::writeFile(small.dir / "small.d88", fixture::build({image}));
   fs::remove_all(small.dir / "out");
   fs::create_directory(small.dir / "out");
-  const RunResult result = fixture::runTool({"-F", "fat", (small.dir / "small.d88").string()},
-                                            small.dir / "out");
+  const RunResult result =
+      fixture::runTool({"-F", "fat", (small.dir / "small.d88").string()}, small.dir / "out");
   Bytes expected = small.fileA;
   std::fill_n(expected.begin() + 512, 512, 0);
   std::fill_n(expected.begin() + 4 * 512 + 100, 412, 0);
@@ -304,9 +309,9 @@ TEST_F(FatRun, SharedClustersAndLoopingFolders) {
     const RunResult result = small.run(patched);
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err, "GAMES/SUB/BACK/: damaged\n");
-    EXPECT_EQ(treeOf(small.dir / "out"),
-              (std::vector<std::string>{"A.BIN", "B.BIN", "GAMES/", "GAMES/SUB/",
-                                        "GAMES/SUB/IN.TXT"}));
+    EXPECT_EQ(
+        treeOf(small.dir / "out"),
+        (std::vector<std::string>{"A.BIN", "B.BIN", "GAMES/", "GAMES/SUB/", "GAMES/SUB/IN.TXT"}));
   }
 }
 
@@ -319,7 +324,8 @@ TEST_F(FatRun, AFolderWhoseChainLoopsEndsThere) {
   const RunResult result = small.run(patched);
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err, "GAMES/SUB/: damaged\n");
-  EXPECT_EQ(fixture::readFile(small.dir / "out" / "GAMES" / "SUB" / "IN.TXT"), fixture::pattern(10, 9));
+  EXPECT_EQ(fixture::readFile(small.dir / "out" / "GAMES" / "SUB" / "IN.TXT"),
+            fixture::pattern(10, 9));
   // Its first 32 entries: ".", "..", BACK, IN.TXT and the first 28 files.
   EXPECT_EQ(fixture::filesIn(small.dir / "out" / "GAMES" / "SUB").size(), 29u);
 }
@@ -336,7 +342,8 @@ TEST_F(FatRun, FoldersNestAtMost32Deep) {
   ASSERT_TRUE(volume.ok());
   fixture::writeFile(dir / "deep.d88", fixture::build({volume.image()}));
   fs::create_directory(dir / "out");
-  const RunResult result = fixture::runTool({"-F", "fat", "-l", (dir / "deep.d88").string()}, dir / "out");
+  const RunResult result =
+      fixture::runTool({"-F", "fat", "-l", (dir / "deep.d88").string()}, dir / "out");
   EXPECT_EQ(result.status, 1);
   std::string folder32;
   for (int depth = 1; depth <= 33; ++depth) folder32 += "D/";
@@ -355,7 +362,8 @@ TEST_F(FatRun, LayoutsImageByImage) {
   // The same volume without a boot record: its FAT's media byte gives the geometry.
   RawVolume bare(volume.bytes());
   bare.raw[0] = bare.raw[1] = bare.raw[2] = 0;
-  const Bytes bytes = fixture::build({flat.image(), volume.image(), fixture::imageFromRaw(bare.raw, kKinds[1].geometry)});
+  const Bytes bytes = fixture::build(
+      {flat.image(), volume.image(), fixture::imageFromRaw(bare.raw, kKinds[1].geometry)});
   fixture::writeFile(dir / "mixed.d88", bytes);
   fs::create_directory(dir / "out");
   const auto layoutsOf = [](const std::string& out) {
@@ -365,7 +373,8 @@ TEST_F(FatRun, LayoutsImageByImage) {
     }
     return layouts;
   };
-  const RunResult fat = fixture::runTool({"-F", "fat", "-v", "-s", (dir / "mixed.d88").string()}, dir / "out");
+  const RunResult fat =
+      fixture::runTool({"-F", "fat", "-v", "-s", (dir / "mixed.d88").string()}, dir / "out");
   EXPECT_EQ(fat.status, 1);
   EXPECT_EQ(fat.err, "disk 1: no FAT volume\n");
   EXPECT_EQ(layoutsOf(fat.out), "none fat fat ");
@@ -380,8 +389,10 @@ TEST_F(FatRun, LayoutsImageByImage) {
   EXPECT_EQ(layoutsOf(automatic.out), "flat fat fat ");
   EXPECT_EQ(automatic.status, 0);
   EXPECT_NE(automatic.out.find(fixture::listingLine("FLAT.TXT", 1, 6, 300)), std::string::npos);
-  EXPECT_NE(automatic.out.find(fixture::listingLine("DOS.TXT", 1, 6, 700).substr(0, 14)), std::string::npos);
-  const RunResult wrong = fixture::runTool({"-F", "fit", (dir / "mixed.d88").string()}, dir / "out");
+  EXPECT_NE(automatic.out.find(fixture::listingLine("DOS.TXT", 1, 6, 700).substr(0, 14)),
+            std::string::npos);
+  const RunResult wrong =
+      fixture::runTool({"-F", "fit", (dir / "mixed.d88").string()}, dir / "out");
   EXPECT_EQ(wrong.status, 1);
   EXPECT_EQ(wrong.err,
             "d88unpack: unknown layout: fit (layouts: flat, fat, n88basic, hubasic, fbasic, auto)\n"
@@ -397,7 +408,8 @@ TEST_F(FatRun, OptionsWorkOnFat) {
     const RunResult result = small.run(raw, {"-F", "fat", "-l"});
     EXPECT_EQ(result.status, 0);
     std::vector<std::string> names;
-    for (std::size_t at = 0, end; (end = result.out.find('\n', at)) != std::string::npos; at = end + 1) {
+    for (std::size_t at = 0, end; (end = result.out.find('\n', at)) != std::string::npos;
+         at = end + 1) {
       names.push_back(result.out.substr(at, result.out.find(' ', at) - at));
     }
     EXPECT_EQ(names, (std::vector<std::string>{"GAMES/", "GAMES/SUB/", "GAMES/SUB/BACK/",
@@ -419,8 +431,9 @@ TEST_F(FatRun, OptionsWorkOnFat) {
     EXPECT_TRUE(result.out == std::string(both.begin(), both.end()));
     fs::create_directories(small.dir / "out" / "d" / "01");
     fixture::writeFile(small.dir / "out" / "d" / "01" / "A.BIN", Bytes(1, 1));
-    const RunResult kept = fixture::runTool(
-        {"-F", "fat", "-n", "-s", "-C", "d", (small.dir / "small.d88").string()}, small.dir / "out");
+    const RunResult kept =
+        fixture::runTool({"-F", "fat", "-n", "-s", "-C", "d", (small.dir / "small.d88").string()},
+                         small.dir / "out");
     EXPECT_EQ(kept.status, 0);
     EXPECT_EQ(fixture::readFile(small.dir / "out" / "d" / "01" / "A.BIN"), Bytes(1, 1));
     EXPECT_EQ(fixture::readFile(small.dir / "out" / "d" / "01" / "GAMES" / "SUB" / "IN.TXT"),
@@ -435,8 +448,9 @@ TEST_F(FatRun, JsonAndDiskSelectionOnFat) {
   const fixture::Image image = fixture::imageFromRaw(raw, kKinds[1].geometry, "DOS");
   fixture::writeFile(small.dir / "two.d88", fixture::build({image, image}));
   fs::create_directory(small.dir / "out");
-  const RunResult result = fixture::runTool(
-      {"-F", "fat", "--json", "-d", "2", "-l", (small.dir / "two.d88").string()}, small.dir / "out");
+  const RunResult result =
+      fixture::runTool({"-F", "fat", "--json", "-d", "2", "-l", (small.dir / "two.d88").string()},
+                       small.dir / "out");
   EXPECT_EQ(result.status, 0);
   // One line for disk 2, then its entries in the order of the walk.
   EXPECT_EQ(result.out.substr(0, result.out.find('\n')).find("{\"disk\": 2, "), 0u);
@@ -473,7 +487,8 @@ TEST_F(FatRun, JapaneseNames) {
   if (!fixture::toolIsWindows()) {  // which takes such bytes in its code page
     EXPECT_EQ(fixture::readFile(small.dir / "out" / "GAMES" / "\xB9\xDE\xB0\xD1.TXT"),
               fixture::pattern(20, 1));
-    EXPECT_EQ(fixture::readFile(small.dir / "out" / "\xE5\x44\x8A\xBF.DAT"), fixture::pattern(30, 2));
+    EXPECT_EQ(fixture::readFile(small.dir / "out" / "\xE5\x44\x8A\xBF.DAT"),
+              fixture::pattern(30, 2));
   }
   const RunResult decoded = small.run(raw, {"-F", "fat", "-u"});
   EXPECT_EQ(decoded.status, 0);
@@ -483,7 +498,8 @@ TEST_F(FatRun, JapaneseNames) {
   EXPECT_EQ(fixture::readFile(small.dir / "out" / "薀漢.DAT"), fixture::pattern(30, 2));
   // --json gives the name bytes as stored: 0x05, not the 0xE5 it stands for.
   const RunResult json = small.run(raw, {"-F", "fat", "--json", "-l"}, {"*.DAT"});
-  EXPECT_NE(json.out.find("\"nameBytes\": \"05448abf20202020444154\""), std::string::npos) << json.out;
+  EXPECT_NE(json.out.find("\"nameBytes\": \"05448abf20202020444154\""), std::string::npos)
+      << json.out;
 }
 
 // A size beyond the chain, or chains shared by many entries, cannot multiply
@@ -500,7 +516,8 @@ TEST_F(FatRun, SizesAndSharedChainsCannotMultiplyTheVolume) {
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err, "A.BIN: damaged\n");
     // Its whole clusters, the last of them to its end.
-    const std::size_t clusterBytes = static_cast<std::size_t>(patched.sectorsPerCluster * patched.bytesPerSector);
+    const std::size_t clusterBytes =
+        static_cast<std::size_t>(patched.sectorsPerCluster * patched.bytesPerSector);
     Bytes expected = small.fileA;
     expected.resize((small.fileA.size() + clusterBytes - 1) / clusterBytes * clusterBytes);
     for (std::size_t at = small.fileA.size(); at < expected.size(); ++at) {
@@ -519,11 +536,14 @@ TEST_F(FatRun, SizesAndSharedChainsCannotMultiplyTheVolume) {
     const std::size_t big = patched.entry("BIG     BIN");
     for (int k = 0; k < 6; ++k) {
       const std::size_t at = patched.entry("S" + std::to_string(k) + "      BIN");
-      std::memcpy(patched.raw.data() + at + 0x1A, patched.raw.data() + big + 0x1A, 6);  // cluster, size
+      std::memcpy(patched.raw.data() + at + 0x1A, patched.raw.data() + big + 0x1A,
+                  6);  // cluster, size
     }
-    fixture::writeFile(dir / "big.d88", fixture::build({fixture::imageFromRaw(patched.raw, kKinds[1].geometry)}));
+    fixture::writeFile(dir / "big.d88",
+                       fixture::build({fixture::imageFromRaw(patched.raw, kKinds[1].geometry)}));
     fs::create_directory(dir / "out");
-    const RunResult result = fixture::runTool({"-F", "fat", (dir / "big.d88").string()}, dir / "out");
+    const RunResult result =
+        fixture::runTool({"-F", "fat", (dir / "big.d88").string()}, dir / "out");
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err, "disk 1: damaged\n");
     EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), 7);  // every entry listed
@@ -563,7 +583,8 @@ TEST_F(FatRun, LongNamesMatchWhatMtoolsReadsBack) {
       "Thirteen char",               // 13: one slot, no terminator
       "Twenty-six characters long",  // 26: two whole slots
       "Caf\xC3\xA9 d\xC3\xA9j\xC3\xA0 vu.txt",
-      "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\xE3\x81\xAE\xE3\x83\x95\xE3\x82\xA1\xE3\x82\xA4\xE3\x83\xAB.txt",  // 日本語のファイル.txt
+      "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\xE3\x81\xAE\xE3\x83\x95\xE3\x82\xA1\xE3\x82\xA4\xE3\x83"
+      "\xAB.txt",  // 日本語のファイル.txt
       "name with  two spaces.dat",
       "MiXed.Txt",
       "Long Folder Name/UPPER.TXT",
@@ -593,9 +614,9 @@ TEST_F(FatRun, LongNamesMatchWhatMtoolsReadsBack) {
     ASSERT_TRUE(volume.ok());
     // The three sequences that no system that wrote them would read.
     RawVolume raw(volume.bytes());
-    raw.raw[slotBefore(raw, "DELETE~1TXT", 1)] = 0xE5;             // a deleted slot
-    raw.raw[slotBefore(raw, "BADCHE~1TXT", 1) + 13] ^= 0x01;       // a checksum that differs
-    raw.raw[slotBefore(raw, "ORPHAN~1TXT", 2)] &= 0x3F;            // no slot starts the name
+    raw.raw[slotBefore(raw, "DELETE~1TXT", 1)] = 0xE5;        // a deleted slot
+    raw.raw[slotBefore(raw, "BADCHE~1TXT", 1) + 13] ^= 0x01;  // a checksum that differs
+    raw.raw[slotBefore(raw, "ORPHAN~1TXT", 2)] &= 0x3F;       // no slot starts the name
     fixture::writeFile(dir / "patched.raw", raw.raw);
     ASSERT_TRUE(fixture::mtoolsCopyOut(dir / "patched.raw", dir / "expected"));
     // mtools itself falls back on the short names.
@@ -609,7 +630,8 @@ TEST_F(FatRun, LongNamesMatchWhatMtoolsReadsBack) {
       SCOPED_TRACE(layout);
       fs::remove_all(dir / "out");
       fs::create_directory(dir / "out");
-      const RunResult result = fixture::runTool({"-F", layout, (dir / "long.d88").string()}, dir / "out");
+      const RunResult result =
+          fixture::runTool({"-F", layout, (dir / "long.d88").string()}, dir / "out");
       EXPECT_EQ(result.status, 0) << result.err;
       EXPECT_EQ(result.err, "");
       expectSameAsMtools(dir / "out", dir / "expected");
@@ -677,7 +699,8 @@ TEST_F(FatRun, AutoFindsNoFileSystemOnBlankDisks) {
   for (std::size_t k = 0; k < expected.size(); ++k) {
     const std::string disk = (k < 9 ? "0" : "") + std::to_string(k + 1);
     layouts += "LAYOUT:" + expected[k] + " ";
-    if (expected[k] == "none") missing += "disk " + std::to_string(k + 1) + ": no file system found\n";
+    if (expected[k] == "none")
+      missing += "disk " + std::to_string(k + 1) + ": no file system found\n";
     if (expected[k] == "fat") found += disk + "/INSIDE.TXT ";
   }
   const RunResult result =
@@ -696,23 +719,27 @@ TEST_F(FatRun, AutoFindsNoFileSystemOnBlankDisks) {
     EXPECT_EQ(data, fixture::pattern(700, 1)) << path;
   }
   EXPECT_EQ(written, found);
-  const RunResult json =
-      fixture::runTool({"-F", "Auto", "--json", "-l", "-d", "2", (dir / "blank.d88").string()}, dir / "out");
+  const RunResult json = fixture::runTool(
+      {"-F", "Auto", "--json", "-l", "-d", "2", (dir / "blank.d88").string()}, dir / "out");
   EXPECT_EQ(json.status, 0);
-  EXPECT_NE(json.out.find("\"layout\": \"none\", \"container\": \"d88\", \"geometry\": \"77x2x8x1024\"}"),
-            std::string::npos)
+  EXPECT_NE(
+      json.out.find("\"layout\": \"none\", \"container\": \"d88\", \"geometry\": \"77x2x8x1024\"}"),
+      std::string::npos)
       << json.out;
   EXPECT_EQ(std::count(json.out.begin(), json.out.end(), '\n'), 1) << json.out;
   EXPECT_EQ(json.err, "disk 2: no file system found\n");
   // A whole disk is still copied whole.
-  const RunResult raw =
-      fixture::runTool({"-F", "auto", "--raw", "-d", "2", (dir / "blank.d88").string()}, dir / "out");
+  const RunResult raw = fixture::runTool(
+      {"-F", "auto", "--raw", "-d", "2", (dir / "blank.d88").string()}, dir / "out");
   EXPECT_EQ(raw.status, 0) << raw.err;
   const Geometry& pc98 = kKinds[0].geometry;
   EXPECT_EQ(fixture::readFile(dir / "out" / "02.img"),
-            Bytes(static_cast<std::size_t>(pc98.cylinders * pc98.heads * pc98.sectors * (128 << pc98.sizeCode)), 0xE5));
+            Bytes(static_cast<std::size_t>(pc98.cylinders * pc98.heads * pc98.sectors *
+                                           (128 << pc98.sizeCode)),
+                  0xE5));
   // -F fat reads the volume with no boot record too, and reports the others.
-  const RunResult fat = fixture::runTool({"-F", "FAT", "-l", "-d", "1-2", (dir / "blank.d88").string()}, dir / "out");
+  const RunResult fat =
+      fixture::runTool({"-F", "FAT", "-l", "-d", "1-2", (dir / "blank.d88").string()}, dir / "out");
   EXPECT_EQ(fat.status, 1);
   EXPECT_EQ(fat.err, "disk 2: no FAT volume\n");
   EXPECT_EQ(fixture::readFile(dir / "blank.d88"), bytes);
@@ -773,30 +800,36 @@ TEST_F(FatRun, LongNamesInListingJsonAndNames) {
     names.push_back(listing.out.substr(at, end - at));
   }
   // Padded to 12 columns: é takes one, each kanji two.
-  EXPECT_EQ(names, (std::vector<std::string>{
-                       "Long Folder Name/", "Long Folder Name/Caf\xC3\xA9.txt",
-                       "\x83\x51\x81\x5B\x83\x80/     ", "\x83\x51\x81\x5B\x83\x80/Save Game One.dat",
-                       "BADDATE/    ", "BADDATE/IN.TXT", "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E.txt  ",
-                       "lower.txt   ", "COLONN~1.TXT", "both:bad.txt", "LONESU~1.TXT"}));
+  EXPECT_EQ(names,
+            (std::vector<std::string>{
+                "Long Folder Name/", "Long Folder Name/Caf\xC3\xA9.txt",
+                "\x83\x51\x81\x5B\x83\x80/     ", "\x83\x51\x81\x5B\x83\x80/Save Game One.dat",
+                "BADDATE/    ", "BADDATE/IN.TXT", "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E.txt  ",
+                "lower.txt   ", "COLONN~1.TXT", "both:bad.txt", "LONESU~1.TXT"}));
 
   // --json keeps a long name's UTF-8 whatever -u, and gives its short name.
   const RunResult json = fixture::runTool({"-F", "fat", "--json", "-l", path}, dir / "out");
-  EXPECT_NE(json.out.find("\"name\": \"Long Folder Name/Caf\xC3\xA9.txt\", \"shortName\": \"CAF\\u0090.TXT\", "
-                          "\"nameBytes\": \"4341469020202020545854\""),
-            std::string::npos)
+  EXPECT_NE(
+      json.out.find(
+          "\"name\": \"Long Folder Name/Caf\xC3\xA9.txt\", \"shortName\": \"CAF\\u0090.TXT\", "
+          "\"nameBytes\": \"4341469020202020545854\""),
+      std::string::npos)
       << json.out;
   EXPECT_NE(json.out.find("\"name\": \"\\u0083Q\\u0081[\\u0083\\u0080/Save Game One.dat\", "
                           "\"shortName\": \"SAVEGA~1.DAT\""),
             std::string::npos)
       << json.out;
   EXPECT_NE(json.out.find("\"name\": \"lower.txt\", \"nameBytes\""), std::string::npos);
-  const RunResult decoded = fixture::runTool({"-F", "fat", "--json", "-u", "-l", path}, dir / "out");
-  EXPECT_NE(decoded.out.find("\"name\": \"ゲーム/Save Game One.dat\", \"shortName\": \"SAVEGA~1.DAT\""),
-            std::string::npos)
+  const RunResult decoded =
+      fixture::runTool({"-F", "fat", "--json", "-u", "-l", path}, dir / "out");
+  EXPECT_NE(
+      decoded.out.find("\"name\": \"ゲーム/Save Game One.dat\", \"shortName\": \"SAVEGA~1.DAT\""),
+      std::string::npos)
       << decoded.out;
 
   // NAMEs match a long name as UTF-8, ASCII letters in either case.
-  const RunResult folder = fixture::runTool({"-F", "fat", "-l", path, "long folder name"}, dir / "out");
+  const RunResult folder =
+      fixture::runTool({"-F", "fat", "-l", path, "long folder name"}, dir / "out");
   EXPECT_EQ(folder.status, 0);
   EXPECT_EQ(std::count(folder.out.begin(), folder.out.end(), '\n'), 2) << folder.out;
   const RunResult selected =
@@ -814,7 +847,8 @@ TEST_F(FatRun, LongNamesInListingJsonAndNames) {
   EXPECT_EQ(written.status, 1);
   EXPECT_EQ(written.err, "both:bad.txt: not written: unsafe name\n");
   const fs::path all = dir / "out" / "all";
-  EXPECT_EQ(fixture::readFile(all / "Long Folder Name" / "Caf\xC3\xA9.txt"), fixture::pattern(10, 1));
+  EXPECT_EQ(fixture::readFile(all / "Long Folder Name" / "Caf\xC3\xA9.txt"),
+            fixture::pattern(10, 1));
   EXPECT_EQ(fixture::readFile(all / "COLONN~1.TXT"), fixture::pattern(50, 5));
   EXPECT_EQ(fixture::readFile(all / "LONESU~1.TXT"), fixture::pattern(80, 8));
   EXPECT_FALSE(fs::exists(all / "both:bad.txt"));
@@ -833,10 +867,12 @@ TEST_F(FatRun, LongNamesInListingJsonAndNames) {
   const auto old = fs::file_time_type::clock::now() - std::chrono::hours(24 * 400);
   fs::last_write_time(dir / "out" / "kept" / "Long Folder Name", old);
   const RunResult kept = fixture::runTool({"-F", "fat", "-n", "-C", "kept", path}, dir / "out");
-  EXPECT_EQ(fixture::readFile(dir / "out" / "kept" / "Long Folder Name" / "Caf\xC3\xA9.txt"), Bytes(1, 1));
+  EXPECT_EQ(fixture::readFile(dir / "out" / "kept" / "Long Folder Name" / "Caf\xC3\xA9.txt"),
+            Bytes(1, 1));
   EXPECT_EQ(fs::last_write_time(dir / "out" / "kept" / "Long Folder Name"), old);
   if (!fixture::toolIsWindows()) {
-    EXPECT_EQ(modified(dir / "out" / "kept" / "\x83\x51\x81\x5B\x83\x80"), 800000000);  // made by the run
+    EXPECT_EQ(modified(dir / "out" / "kept" / "\x83\x51\x81\x5B\x83\x80"),
+              800000000);  // made by the run
   }
   EXPECT_EQ(kept.status, 1);
   const RunResult again = fixture::runTool({"-F", "fat", "-C", "kept", path}, dir / "out");
@@ -876,7 +912,7 @@ TEST_F(FatRun, NamesMatchShortNamesToo) {
       {"LONGFO~1/SHORT.TXT", {plain}},
       {"*~1.TXT", {inner, file}},
       {"PLAIN.TXT", {"PLAIN.TXT   "}},  // padded to 12 columns
-      {"INNERL~1.TXT", {}},  // a whole path, as for long names
+      {"INNERL~1.TXT", {}},             // a whole path, as for long names
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.pattern);
@@ -891,7 +927,8 @@ TEST_F(FatRun, NamesMatchShortNamesToo) {
     EXPECT_EQ(result.err, c.listed.empty() ? std::string(c.pattern) + ": not found\n" : "");
   }
   // A NAME that matches by the alias counts beside one that matches by the long name.
-  const RunResult both = fixture::runTool({"-F", "fat", "-l", path, "Long file name.txt", "LONGFI~1.TXT"}, dir / "out");
+  const RunResult both = fixture::runTool(
+      {"-F", "fat", "-l", path, "Long file name.txt", "LONGFI~1.TXT"}, dir / "out");
   EXPECT_EQ(both.status, 0);
   EXPECT_EQ(both.err, "");
   const RunResult written = fixture::runTool({"-F", "auto", path, "LONGFI~1.TXT"}, dir / "out");
@@ -909,8 +946,9 @@ TEST_F(FatRun, ASlotOfOrdinalZeroEndsTheSequence) {
   small.volume.write("Long B name.bin", data);  // 15 characters: two slots
   ASSERT_TRUE(small.volume.ok());
   RawVolume raw(small.volume.bytes());
-  const std::size_t last = slotBefore(raw, "LONGBN~1BIN", 2), first = slotBefore(raw, "LONGBN~1BIN", 1);
-  raw.raw[last] = 0x41;  // now a whole sequence of one slot, "in"
+  const std::size_t last = slotBefore(raw, "LONGBN~1BIN", 2),
+                    first = slotBefore(raw, "LONGBN~1BIN", 1);
+  raw.raw[last] = 0x41;   // now a whole sequence of one slot, "in"
   raw.raw[first] = 0x80;  // then ordinal 0, of the same checksum
   std::fill_n(raw.raw.begin() + static_cast<std::ptrdiff_t>(first) + 28, 4, 0xFF);
   const RunResult result = small.run(raw);
@@ -937,7 +975,8 @@ TEST_F(FatRun, LongNamesShowTheirC1ControlsAsQuestionMarksOnATerminal) {
   const std::size_t slot = slotBefore(raw, "ESCAPE~1TXT", 1);
   raw.raw[slot + 1] = 0x9B;
   raw.raw[slot + 2] = 0x00;
-  fixture::writeFile(dir / "v.d88", fixture::build({fixture::imageFromRaw(raw.raw, kKinds[1].geometry)}));
+  fixture::writeFile(dir / "v.d88",
+                     fixture::build({fixture::imageFromRaw(raw.raw, kKinds[1].geometry)}));
   const std::string path = (dir / "v.d88").string();
   const std::string stored = "\xC2\x88\x9F/\xC2\x9Bscape name.txt";
   const std::string masked = "\xC2\x88\x9F/?scape name.txt";
@@ -946,18 +985,23 @@ TEST_F(FatRun, LongNamesShowTheirC1ControlsAsQuestionMarksOnATerminal) {
   fixture::RunSetup terminal;
   terminal.stdoutTerminal = true;
   terminal.stderrTerminal = true;
-  const RunResult shown = fixture::runToolWith(terminal, {"-F", "fat", "-C", "dest", path}, dir / "out");
+  const RunResult shown =
+      fixture::runToolWith(terminal, {"-F", "fat", "-C", "dest", path}, dir / "out");
   EXPECT_EQ(shown.status, 1);
   EXPECT_NE(shown.out.find(masked + "  TRACK:"), std::string::npos) << shown.out;
   EXPECT_NE(shown.err.find("dest/" + masked + ": "), std::string::npos) << shown.err;
   EXPECT_EQ((shown.out + shown.err).find("\xC2\x9B"), std::string::npos);
-  const RunResult longListing = fixture::runToolWith(terminal, {"-F", "fat", "-L", path}, dir / "out");
+  const RunResult longListing =
+      fixture::runToolWith(terminal, {"-F", "fat", "-L", path}, dir / "out");
   EXPECT_NE(longListing.out.find("  " + masked + "\n"), std::string::npos) << longListing.out;
-  const RunResult decoded = fixture::runToolWith(terminal, {"-F", "fat", "-u", "-l", path}, dir / "out");
+  const RunResult decoded =
+      fixture::runToolWith(terminal, {"-F", "fat", "-u", "-l", path}, dir / "out");
   EXPECT_NE(decoded.out.find("\xEF\xBE\x82\xE4\xBA\x9C/?scape name.txt  TRACK:"), std::string::npos)
       << decoded.out;
-  const RunResult json = fixture::runToolWith(terminal, {"-F", "fat", "--json", "-l", path}, dir / "out");
-  EXPECT_NE(json.out.find("\"name\": \"\\u00c2\\u0088\\u009f/\\u009bscape name.txt\""), std::string::npos)
+  const RunResult json =
+      fixture::runToolWith(terminal, {"-F", "fat", "--json", "-l", path}, dir / "out");
+  EXPECT_NE(json.out.find("\"name\": \"\\u00c2\\u0088\\u009f/\\u009bscape name.txt\""),
+            std::string::npos)
       << json.out;
   const RunResult piped = fixture::runTool({"-F", "fat", "-C", "dest", path}, dir / "out");
   EXPECT_NE(piped.out.find(stored + "  TRACK:"), std::string::npos) << piped.out;

@@ -36,7 +36,8 @@ Bytes frame(std::uint16_t length, std::uint16_t load, std::uint16_t exec, std::u
               static_cast<std::uint8_t>(load >> 8), static_cast<std::uint8_t>(load)};
   const Bytes data = fixture::pattern(length, seed);
   bytes.insert(bytes.end(), data.begin(), data.end());
-  for (const int b : {0xFF, 0x00, 0x00, exec >> 8, exec & 0xFF}) bytes.push_back(static_cast<std::uint8_t>(b));
+  for (const int b : {0xFF, 0x00, 0x00, exec >> 8, exec & 0xFF})
+    bytes.push_back(static_cast<std::uint8_t>(b));
   return bytes;
 }
 
@@ -49,9 +50,9 @@ Expected fill(FBasicDisk& disk) {
   Expected expected;
   const auto add = [&](int slot, const FBasicFile& file, const std::string& shown) {
     const Bytes data = disk.addFile(file, static_cast<std::uint32_t>(slot + 1), slot);
-    expected.listing += fixture::listingLine(shown, disk.clusterTrack(file.clusters[0]),
-                                             disk.clusterRecord(file.clusters[0]),
-                                             static_cast<int>(data.size()));
+    expected.listing +=
+        fixture::listingLine(shown, disk.clusterTrack(file.clusters[0]),
+                             disk.clusterRecord(file.clusters[0]), static_cast<int>(data.size()));
     expected.files[shown] = data;
   };
   add(0, {"MAIN", 0, false, 0, {0, 1}, 8, {}}, "MAIN");
@@ -61,7 +62,8 @@ Expected fill(FBasicDisk& disk) {
   add(4, {"DATA", 1, false, 0x01, {150, 4, 77, 151, 6, 11}, 5, {}}, "DATA");
   add(5, {"\xCC\xDF\xDB\xB8\xDE\xD7\xD1", 1, true, 0, {9}, 1, {}}, "\xCC\xDF\xDB\xB8\xDE\xD7\xD1");
   for (int used = 1; used <= 8; ++used) {
-    add(5 + used, {"L" + std::to_string(used), 1, false, 0, {20 + used}, used, {}}, "L" + std::to_string(used));
+    add(5 + used, {"L" + std::to_string(used), 1, false, 0, {20 + used}, used, {}},
+        "L" + std::to_string(used));
   }
   add(14, {"GAME", 2, false, 0, {30, 31}, 8, frame(3000, 0x1800, 0x1810, 7)}, "GAME");
   add(15, {"EXACT", 2, false, 0, {32}, 1, frame(246, 0x6000, 0x6000, 8)}, "EXACT");
@@ -69,7 +71,8 @@ Expected fill(FBasicDisk& disk) {
   Bytes tailless = frame(100, 0x3000, 0x3000, 10);
   tailless[105] = 0xFE;
   add(17, {"NOTAIL", 2, false, 0, {34}, 1, tailless}, "NOTAIL");
-  add(18, {"A B", 7, false, 0, {35}, 2, {}}, "A B");  // a space inside is kept; a type outside the three
+  add(18, {"A B", 7, false, 0, {35}, 2, {}},
+      "A B");  // a space inside is kept; a type outside the three
   add(231, {"LAST", 1, false, 0, {100, 99}, 2, {}}, "LAST");
   return expected;
 }
@@ -110,37 +113,45 @@ TEST(FBasicRun, JsonGivesKindFlagsAndFrames) {
   FBasicDisk disk;
   fill(disk);
   fixture::UnpackRun run(fixture::build({disk.image("FM7 DISK")}), false);
-  const RunResult result = fixture::runTool(
-      {"-F", "fbasic", "--json", "-l", run.imagePath.string(), "GAME", "DATA", "prog", "EXACT", "BIG", "NOTAIL", "A B"},
-      run.out);
+  const RunResult result =
+      fixture::runTool({"-F", "fbasic", "--json", "-l", run.imagePath.string(), "GAME", "DATA",
+                        "prog", "EXACT", "BIG", "NOTAIL", "A B"},
+                       run.out);
   EXPECT_EQ(result.status, 0) << result.err;
-  EXPECT_EQ(result.out,
-            "{\"disk\": 1, \"offset\": 0, \"name\": \"FM7 DISK\", \"media\": \"2D\", \"mediaByte\": 0, "
-            "\"writeProtected\": false, \"size\": " + std::to_string(run.imageBytes.size()) +
-                ", \"layout\": \"fbasic\", \"container\": \"d88\", \"geometry\": \"40x2x16x256\"}\n"
-                "{\"disk\": 1, \"entry\": 2, \"name\": \"prog\", \"nameBytes\": \"70726f6720202020\", "
-                "\"attributes\": 0, \"track\": 5, \"sector\": 1, \"size\": 2816, \"kind\": \"basic\", "
-                "\"ascii\": true, \"random\": false, \"type\": \"file\", \"damaged\": false, \"result\": \"listed\"}\n"
-                "{\"disk\": 1, \"entry\": 3, \"name\": \"DATA\", \"nameBytes\": \"4441544120202020\", "
-                "\"attributes\": 1, \"track\": 79, \"sector\": 1, \"size\": 11520, \"kind\": \"data\", "
-                "\"ascii\": false, \"random\": true, \"type\": \"file\", \"damaged\": false, \"result\": \"listed\"}\n"
-                "{\"disk\": 1, \"entry\": 13, \"name\": \"GAME\", \"nameBytes\": \"47414d4520202020\", "
-                "\"attributes\": 2, \"track\": 19, \"sector\": 1, \"size\": 4096, \"kind\": \"machine\", "
-                "\"ascii\": false, \"random\": false, \"loadAddress\": 6144, \"execAddress\": 6160, "
-                "\"dataLength\": 3000, \"type\": \"file\", \"damaged\": false, \"result\": \"listed\"}\n"
-                "{\"disk\": 1, \"entry\": 14, \"name\": \"EXACT\", \"nameBytes\": \"4558414354202020\", "
-                "\"attributes\": 2, \"track\": 20, \"sector\": 1, \"size\": 256, \"kind\": \"machine\", "
-                "\"ascii\": false, \"random\": false, \"loadAddress\": 24576, \"execAddress\": 24576, "
-                "\"dataLength\": 246, \"type\": \"file\", \"damaged\": false, \"result\": \"listed\"}\n"
-                "{\"disk\": 1, \"entry\": 15, \"name\": \"BIG\", \"nameBytes\": \"4249472020202020\", "
-                "\"attributes\": 2, \"track\": 20, \"sector\": 9, \"size\": 2048, \"kind\": \"machine\", "
-                "\"ascii\": false, \"random\": false, \"type\": \"file\", \"damaged\": false, \"result\": \"listed\"}\n"
-                "{\"disk\": 1, \"entry\": 16, \"name\": \"NOTAIL\", \"nameBytes\": \"4e4f5441494c2020\", "
-                "\"attributes\": 2, \"track\": 21, \"sector\": 1, \"size\": 256, \"kind\": \"machine\", "
-                "\"ascii\": false, \"random\": false, \"type\": \"file\", \"damaged\": false, \"result\": \"listed\"}\n"
-                "{\"disk\": 1, \"entry\": 17, \"name\": \"A B\", \"nameBytes\": \"4120422020202020\", "
-                "\"attributes\": 7, \"track\": 21, \"sector\": 9, \"size\": 512, \"kind\": null, "
-                "\"ascii\": false, \"random\": false, \"type\": \"file\", \"damaged\": false, \"result\": \"listed\"}\n");
+  EXPECT_EQ(
+      result.out,
+      "{\"disk\": 1, \"offset\": 0, \"name\": \"FM7 DISK\", \"media\": \"2D\", \"mediaByte\": 0, "
+      "\"writeProtected\": false, \"size\": " +
+          std::to_string(run.imageBytes.size()) +
+          ", \"layout\": \"fbasic\", \"container\": \"d88\", \"geometry\": \"40x2x16x256\"}\n"
+          "{\"disk\": 1, \"entry\": 2, \"name\": \"prog\", \"nameBytes\": \"70726f6720202020\", "
+          "\"attributes\": 0, \"track\": 5, \"sector\": 1, \"size\": 2816, \"kind\": \"basic\", "
+          "\"ascii\": true, \"random\": false, \"type\": \"file\", \"damaged\": false, \"result\": "
+          "\"listed\"}\n"
+          "{\"disk\": 1, \"entry\": 3, \"name\": \"DATA\", \"nameBytes\": \"4441544120202020\", "
+          "\"attributes\": 1, \"track\": 79, \"sector\": 1, \"size\": 11520, \"kind\": \"data\", "
+          "\"ascii\": false, \"random\": true, \"type\": \"file\", \"damaged\": false, \"result\": "
+          "\"listed\"}\n"
+          "{\"disk\": 1, \"entry\": 13, \"name\": \"GAME\", \"nameBytes\": \"47414d4520202020\", "
+          "\"attributes\": 2, \"track\": 19, \"sector\": 1, \"size\": 4096, \"kind\": \"machine\", "
+          "\"ascii\": false, \"random\": false, \"loadAddress\": 6144, \"execAddress\": 6160, "
+          "\"dataLength\": 3000, \"type\": \"file\", \"damaged\": false, \"result\": \"listed\"}\n"
+          "{\"disk\": 1, \"entry\": 14, \"name\": \"EXACT\", \"nameBytes\": \"4558414354202020\", "
+          "\"attributes\": 2, \"track\": 20, \"sector\": 1, \"size\": 256, \"kind\": \"machine\", "
+          "\"ascii\": false, \"random\": false, \"loadAddress\": 24576, \"execAddress\": 24576, "
+          "\"dataLength\": 246, \"type\": \"file\", \"damaged\": false, \"result\": \"listed\"}\n"
+          "{\"disk\": 1, \"entry\": 15, \"name\": \"BIG\", \"nameBytes\": \"4249472020202020\", "
+          "\"attributes\": 2, \"track\": 20, \"sector\": 9, \"size\": 2048, \"kind\": \"machine\", "
+          "\"ascii\": false, \"random\": false, \"type\": \"file\", \"damaged\": false, "
+          "\"result\": \"listed\"}\n"
+          "{\"disk\": 1, \"entry\": 16, \"name\": \"NOTAIL\", \"nameBytes\": \"4e4f5441494c2020\", "
+          "\"attributes\": 2, \"track\": 21, \"sector\": 1, \"size\": 256, \"kind\": \"machine\", "
+          "\"ascii\": false, \"random\": false, \"type\": \"file\", \"damaged\": false, "
+          "\"result\": \"listed\"}\n"
+          "{\"disk\": 1, \"entry\": 17, \"name\": \"A B\", \"nameBytes\": \"4120422020202020\", "
+          "\"attributes\": 7, \"track\": 21, \"sector\": 9, \"size\": 512, \"kind\": null, "
+          "\"ascii\": false, \"random\": false, \"type\": \"file\", \"damaged\": false, "
+          "\"result\": \"listed\"}\n");
 }
 
 TEST(FBasicRun, NamesAndOptions) {
@@ -151,19 +162,23 @@ TEST(FBasicRun, NamesAndOptions) {
   const std::string katakana = "\xCC\xDF\xDB\xB8\xDE\xD7\xD1";
   {  // -u: half-width katakana, one byte a character; lower case kept either way
     // ASCII letters match in either case: PROG selects prog.
-    const RunResult result = fixture::runTool({"-F", "fbasic", "-u", "-l", "-d", "1", image, "ﾌ*", "PROG"}, run.out);
+    const RunResult result =
+        fixture::runTool({"-F", "fbasic", "-u", "-l", "-d", "1", image, "ﾌ*", "PROG"}, run.out);
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.out, fixture::listingLine("prog", 5, 1, 2816) + "ﾌﾟﾛｸﾞﾗﾑ     " +
                               fixture::listingLine("", 8, 9, 256).substr(12));
     if (!fixture::toolIsWindows()) {  // which takes the bytes of an argument in its code page
-      const RunResult bytes = fixture::runTool({"-F", "fbasic", "-l", "-d", "1", image, katakana, "prog"}, run.out);
+      const RunResult bytes =
+          fixture::runTool({"-F", "fbasic", "-l", "-d", "1", image, katakana, "prog"}, run.out);
       EXPECT_EQ(bytes.status, 0) << bytes.err;
-      EXPECT_EQ(bytes.out, fixture::listingLine("prog", 5, 1, 2816) + fixture::listingLine(katakana, 8, 9, 256));
+      EXPECT_EQ(bytes.out, fixture::listingLine("prog", 5, 1, 2816) +
+                               fixture::listingLine(katakana, 8, 9, 256));
     }
   }
   {  // -L: each file's kind by its type, BASIC saved as ASCII apart
-    const RunResult result =
-        fixture::runTool({"-F", "fbasic", "-L", "-l", "-d", "1", image, "MAIN", "prog", "DATA", "GAME", "A B"}, run.out);
+    const RunResult result = fixture::runTool(
+        {"-F", "fbasic", "-L", "-l", "-d", "1", image, "MAIN", "prog", "DATA", "GAME", "A B"},
+        run.out);
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.out,
               "Disk 1 \"FM7\": D88, 2D, 40x2x16x256, fbasic\n"
@@ -177,7 +192,8 @@ TEST(FBasicRun, NamesAndOptions) {
   {  // -l writes nothing; -v names the layout
     const RunResult result = fixture::runTool({"-F", "fbasic", "-l", "-v", image}, run.out);
     EXPECT_EQ(result.status, 0) << result.err;
-    EXPECT_NE(result.out.find("MEDIA:2D PROTECTED:no LAYOUT:fbasic NAME:FM7 TWO\n"), std::string::npos);
+    EXPECT_NE(result.out.find("MEDIA:2D PROTECTED:no LAYOUT:fbasic NAME:FM7 TWO\n"),
+              std::string::npos);
     EXPECT_TRUE(fs::is_empty(run.out));
   }
   {  // -s -C: a folder per disk; -O: the bytes alone
@@ -187,18 +203,21 @@ TEST(FBasicRun, NamesAndOptions) {
       EXPECT_EQ(fixture::portableNames(fixture::filesIn(run.out / "dest" / number)),
                 fixture::portableNames(expected.files));
     }
-    const RunResult piped = fixture::runTool({"-F", "fbasic", "-O", "-d", "2", image, "DATA"}, run.out);
+    const RunResult piped =
+        fixture::runTool({"-F", "fbasic", "-O", "-d", "2", image, "DATA"}, run.out);
     const Bytes data = expected.files.at("DATA");
     EXPECT_EQ(piped.out, std::string(data.begin(), data.end()));
   }
   {  // -n keeps what exists
     fixture::writeFile(run.out / "dest" / "02" / "DATA", Bytes{1, 2, 3});
-    const RunResult result = fixture::runTool({"-F", "fbasic", "-n", "-s", "-C", "dest", image}, run.out);
+    const RunResult result =
+        fixture::runTool({"-F", "fbasic", "-n", "-s", "-C", "dest", image}, run.out);
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(fixture::readFile(run.out / "dest" / "02" / "DATA"), (Bytes{1, 2, 3}));
   }
   {  // not F-BASIC: reported per image, the run goes on
-    const RunResult result = fixture::runTool({"-F", "fbasic", "-l", "-v", D88_SAMPLE_IMAGE}, run.out);
+    const RunResult result =
+        fixture::runTool({"-F", "fbasic", "-l", "-v", D88_SAMPLE_IMAGE}, run.out);
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err, "disk 1: no F-BASIC volume\ndisk 2: no F-BASIC volume\n");
     EXPECT_NE(result.out.find("LAYOUT:none"), std::string::npos);
@@ -213,20 +232,25 @@ TEST(FBasicRun, WholeDisks) {
   fixture::UnpackRun run(file, false);
   Bytes sectors;  // cylinder by cylinder, side 0 then side 1, R in order
   for (int c = 0; c < 40; ++c) {
-    for (int s = 1; s <= 32; ++s) sectors.insert(sectors.end(), disk.sector(c, s).begin(), disk.sector(c, s).end());
+    for (int s = 1; s <= 32; ++s)
+      sectors.insert(sectors.end(), disk.sector(c, s).begin(), disk.sector(c, s).end());
   }
-  const RunResult raw = fixture::runTool({"-F", "fbasic", "--raw", run.imagePath.string()}, run.out);
+  const RunResult raw =
+      fixture::runTool({"-F", "fbasic", "--raw", run.imagePath.string()}, run.out);
   EXPECT_EQ(raw.status, 0) << raw.err;
   EXPECT_EQ(raw.out, "01.img        CYLINDERS:40 HEADS:2 SECTORS:16 BYTES:256 SIZE:327680\n");
   EXPECT_EQ(fixture::readFile(run.out / "01.img"), sectors);
-  const RunResult split = fixture::runTool({"-F", "fbasic", "--split", run.imagePath.string()}, run.out);
+  const RunResult split =
+      fixture::runTool({"-F", "fbasic", "--split", run.imagePath.string()}, run.out);
   EXPECT_EQ(split.status, 0) << split.err;
   EXPECT_EQ(fixture::readFile(run.out / "01.d88"), file);
-  const RunResult map = fixture::runTool({"-F", "fbasic", "--sectors", run.imagePath.string()}, run.out);
+  const RunResult map =
+      fixture::runTool({"-F", "fbasic", "--sectors", run.imagePath.string()}, run.out);
   EXPECT_EQ(map.status, 0) << map.err;
   EXPECT_EQ(std::count(map.out.begin(), map.out.end(), '\n'), 40 * 32);
-  EXPECT_NE(map.out.find("DISK:01 TRACK:03 C:01 H:01 R:10 N:01 LENGTH:0100 MFM normal  STATUS:00\n"),
-            std::string::npos);
+  EXPECT_NE(
+      map.out.find("DISK:01 TRACK:03 C:01 H:01 R:10 N:01 LENGTH:0100 MFM normal  STATUS:00\n"),
+      std::string::npos);
   EXPECT_EQ(map.out.find('!'), std::string::npos);
 }
 
@@ -237,30 +261,49 @@ TEST(FBasicRun, DamagedAndHostileVolumes) {
     const char* what;
     void (*patch)(FBasicDisk&);
     std::string err;
-    std::size_t sizeA;  // the bytes A keeps: its whole clusters before the break
-    int zeroAt = -1;    // where bytes of A read as zeros,
+    std::size_t sizeA;     // the bytes A keeps: its whole clusters before the break
+    int zeroAt = -1;       // where bytes of A read as zeros,
     int zeroLength = 256;  // this many
   } cases[] = {
-      {"a loop back to the first cluster", [](FBasicDisk& d) { d.setFat(41, 40); }, "A: damaged\n", 4096},
+      {"a loop back to the first cluster", [](FBasicDisk& d) { d.setFat(41, 40); }, "A: damaged\n",
+       4096},
       {"a loop onto itself", [](FBasicDisk& d) { d.setFat(40, 40); }, "A: damaged\n", 2048},
-      {"a chain into a free cluster", [](FBasicDisk& d) { d.setFat(41, 60); }, "A: damaged\n", 4096},
+      {"a chain into a free cluster", [](FBasicDisk& d) { d.setFat(41, 60); }, "A: damaged\n",
+       4096},
       {"a chain into a cluster reserved (0xFE)",
-       [](FBasicDisk& d) { d.setFat(41, 60); d.setFat(60, 0xFE); }, "A: damaged\n", 4096},
+       [](FBasicDisk& d) {
+         d.setFat(41, 60);
+         d.setFat(60, 0xFE);
+       },
+       "A: damaged\n", 4096},
       {"a chain into a cluster reserved (0xFD)",
-       [](FBasicDisk& d) { d.setFat(41, 60); d.setFat(60, 0xFD); }, "A: damaged\n", 4096},
-      {"a first cluster that is free", [](FBasicDisk& d) { d.setFat(40, 0xFF); }, "A: damaged\n", 0},
+       [](FBasicDisk& d) {
+         d.setFat(41, 60);
+         d.setFat(60, 0xFD);
+       },
+       "A: damaged\n", 4096},
+      {"a first cluster that is free", [](FBasicDisk& d) { d.setFat(40, 0xFF); }, "A: damaged\n",
+       0},
       {"B shares A's last cluster", [](FBasicDisk& d) { d.setFat(50, 42); }, "", 6144},
       {"a missing sector is zeros",
-       [](FBasicDisk& d) { d.removeSector(FBasicDisk::clusterCylinder(41), FBasicDisk::clusterSector(41) + 2); },
+       [](FBasicDisk& d) {
+         d.removeSector(FBasicDisk::clusterCylinder(41), FBasicDisk::clusterSector(41) + 2);
+       },
        "A: damaged\n", 6144, 2048 + 512},
       {"a missing sector on side 1 is zeros",
-       [](FBasicDisk& d) { d.removeSector(FBasicDisk::clusterCylinder(42), FBasicDisk::clusterSector(42) + 1); },
+       [](FBasicDisk& d) {
+         d.removeSector(FBasicDisk::clusterCylinder(42), FBasicDisk::clusterSector(42) + 1);
+       },
        "A: damaged\n", 6144, 4096 + 256},
       {"a short sector on side 1 is zeros past its bytes, not looked for at its other R",
-       [](FBasicDisk& d) { d.cutSector(FBasicDisk::clusterCylinder(42), FBasicDisk::clusterSector(42) + 1, 100); },
+       [](FBasicDisk& d) {
+         d.cutSector(FBasicDisk::clusterCylinder(42), FBasicDisk::clusterSector(42) + 1, 100);
+       },
        "A: damaged\n", 6144, 4096 + 256 + 100, 156},
       {"one record of side 1 at its other R than the rest",
-       [](FBasicDisk& d) { d.flipNumber(FBasicDisk::clusterCylinder(42), FBasicDisk::clusterSector(42) + 3); },
+       [](FBasicDisk& d) {
+         d.flipNumber(FBasicDisk::clusterCylinder(42), FBasicDisk::clusterSector(42) + 3);
+       },
        "", 6144},
   };
   for (const bool high : {false, true}) {
@@ -275,7 +318,8 @@ TEST(FBasicRun, DamagedAndHostileVolumes) {
       const RunResult result = fixture::runTool({"-F", "fbasic", run.imagePath.string()}, run.out);
       EXPECT_EQ(result.status, c.err.empty() ? 0 : 1);
       EXPECT_EQ(result.err, c.err);
-      EXPECT_EQ(fixture::readFile(run.out / "A"), Bytes(a.begin(), a.begin() + static_cast<std::ptrdiff_t>(c.sizeA)));
+      EXPECT_EQ(fixture::readFile(run.out / "A"),
+                Bytes(a.begin(), a.begin() + static_cast<std::ptrdiff_t>(c.sizeA)));
       EXPECT_EQ(fixture::readFile(run.out / "B").size(), c.what[0] == 'B' ? 2048u + 2048u : 256u);
       EXPECT_TRUE(run.nothingOutside());
       EXPECT_EQ(fixture::readFile(run.imagePath), run.imageBytes);
@@ -315,10 +359,14 @@ TEST(FBasicRun, NoVolume) {
     int media;
     bool underFBasic;  // -F fbasic still reads it: only -F auto asks for the ID
   } cases[] = {
-      {"a FAT byte between the clusters and the end marks (0x98)", [](FBasicDisk& d) { d.setFat(70, 0x98); }, 0, false},
-      {"a FAT byte just below the end marks (0xBF)", [](FBasicDisk& d) { d.setFat(0, 0xBF); }, 0, false},
-      {"a FAT byte just past the end marks (0xC8)", [](FBasicDisk& d) { d.setFat(151, 0xC8); }, 0, false},
-      {"a FAT byte just below the reserved ones (0xFC)", [](FBasicDisk& d) { d.setFat(41, 0xFC); }, 0, false},
+      {"a FAT byte between the clusters and the end marks (0x98)",
+       [](FBasicDisk& d) { d.setFat(70, 0x98); }, 0, false},
+      {"a FAT byte just below the end marks (0xBF)", [](FBasicDisk& d) { d.setFat(0, 0xBF); }, 0,
+       false},
+      {"a FAT byte just past the end marks (0xC8)", [](FBasicDisk& d) { d.setFat(151, 0xC8); }, 0,
+       false},
+      {"a FAT byte just below the reserved ones (0xFC)", [](FBasicDisk& d) { d.setFat(41, 0xFC); },
+       0, false},
       {"no FAT sector", [](FBasicDisk& d) { d.removeSector(1, 1); }, 0, false},
       {"the media byte of a 2DD disk", [](FBasicDisk&) {}, 0x10, false},
       {"no ID", [](FBasicDisk& d) { d.setId(std::string(3, '\0')); }, 0, true},
@@ -331,11 +379,13 @@ TEST(FBasicRun, NoVolume) {
     disk.addFile({"A", 1, false, 0, {40, 41}, 8, {}}, 1);
     c.patch(disk);
     fixture::UnpackRun run(fixture::build({disk.image("FM7", c.media)}), false);
-    const RunResult result = fixture::runTool({"-F", "fbasic", "-l", run.imagePath.string()}, run.out);
+    const RunResult result =
+        fixture::runTool({"-F", "fbasic", "-l", run.imagePath.string()}, run.out);
     EXPECT_EQ(result.status, c.underFBasic ? 0 : 1);
     EXPECT_EQ(result.err, c.underFBasic ? "" : "disk 1: no F-BASIC volume\n");
     EXPECT_EQ(result.out, c.underFBasic ? fixture::listingLine("A", 24, 1, 4096) : "");
-    const RunResult automatic = fixture::runTool({"-F", "auto", "-l", "-v", run.imagePath.string()}, run.out);
+    const RunResult automatic =
+        fixture::runTool({"-F", "auto", "-l", "-v", run.imagePath.string()}, run.out);
     // No flat directory either on a disk of 256-byte sectors: no file system, no failure.
     EXPECT_NE(automatic.out.find("LAYOUT:none"), std::string::npos);
     EXPECT_EQ(automatic.err, "disk 1: no file system found\n");
@@ -378,13 +428,15 @@ TEST(FBasicRun, AutoReadsEveryLayoutOfOneFile) {
   FBasicDisk high(true);
   high.setId("SYS");
   const Bytes highFile = high.addFile({"HIGH", 0, true, 0, {3}, 8, {}}, 8);
-  fixture::UnpackRun run(fixture::build({flat.image("FLAT"), fat.image("FAT"), n88.image("N88"), hu.image("HU"),
-                                         fm.image("FM"), high.image("HIGH")}),
+  fixture::UnpackRun run(fixture::build({flat.image("FLAT"), fat.image("FAT"), n88.image("N88"),
+                                         hu.image("HU"), fm.image("FM"), high.image("HIGH")}),
                          false);
-  const RunResult result = fixture::runTool({"-F", "auto", "-s", "-v", run.imagePath.string()}, run.out);
+  const RunResult result =
+      fixture::runTool({"-F", "auto", "-s", "-v", run.imagePath.string()}, run.out);
   EXPECT_EQ(result.status, 0) << result.err;
-  for (const char* layout : {"LAYOUT:flat NAME:FLAT", "LAYOUT:fat NAME:FAT", "LAYOUT:n88basic NAME:N88",
-                             "LAYOUT:hubasic NAME:HU", "LAYOUT:fbasic NAME:FM", "LAYOUT:fbasic NAME:HIGH"}) {
+  for (const char* layout :
+       {"LAYOUT:flat NAME:FLAT", "LAYOUT:fat NAME:FAT", "LAYOUT:n88basic NAME:N88",
+        "LAYOUT:hubasic NAME:HU", "LAYOUT:fbasic NAME:FM", "LAYOUT:fbasic NAME:HIGH"}) {
     EXPECT_NE(result.out.find(layout), std::string::npos) << layout;
   }
   EXPECT_EQ(run.outputs(), (std::map<std::string, Bytes>{{"01/FLAT.TXT", flatFile},

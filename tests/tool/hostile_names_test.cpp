@@ -23,7 +23,8 @@ struct Name {
 std::string listedName(const Name& name) {
   auto part = [](const std::string& field, std::size_t size) {
     std::string out;
-    for (std::size_t k = 0; k < size && k < field.size() && field[k] != ' ' && field[k] != '\0'; ++k) {
+    for (std::size_t k = 0; k < size && k < field.size() && field[k] != ' ' && field[k] != '\0';
+         ++k) {
       out += field[k];
     }
     return out;
@@ -44,7 +45,8 @@ bool writable(const std::string& name) {
   if (fixture::toolIsWindows()) {
     if (name.back() == '.' || name.back() == ' ') return false;
     for (char byte : name) {
-      if (static_cast<unsigned char>(byte) < 0x20 || std::string("<>\"|?*").find(byte) != std::string::npos) {
+      if (static_cast<unsigned char>(byte) < 0x20 ||
+          std::string("<>\"|?*").find(byte) != std::string::npos) {
         return false;
       }
     }
@@ -54,12 +56,34 @@ bool writable(const std::string& name) {
 
 std::vector<Name> hostileNames() {
   std::vector<Name> names = {
-      {".", ""},       {"..", ""},      {"..", "."},      {".", "."},      {"/", ""},
-      {"A/B", "TXT"},  {"AB", "/"},     {"AB", "C/D"},    {"\\", ""},      {"A\\B", "TXT"},
-      {"AB", "\\X"},   {"C:", ""},      {"A:B", "TXT"},   {"AB", ":"},     {"AB", "X:"},
-      {"...", ""},     {".HIDDEN", ""}, {"TRAIL.", ""},   {"TRAIL", "."},  {"TRAIL", "X."},
-      {" LEAD", "TXT"}, {"TRAIL ", "T"}, {"A", " B"},      {"A", "B "},     {"..", "TXT"},
-      {std::string("A\0/", 3), "TXT"}, {std::string("\0", 1) + "X", ""}, {"A", std::string("\0/", 2)},
+      {".", ""},
+      {"..", ""},
+      {"..", "."},
+      {".", "."},
+      {"/", ""},
+      {"A/B", "TXT"},
+      {"AB", "/"},
+      {"AB", "C/D"},
+      {"\\", ""},
+      {"A\\B", "TXT"},
+      {"AB", "\\X"},
+      {"C:", ""},
+      {"A:B", "TXT"},
+      {"AB", ":"},
+      {"AB", "X:"},
+      {"...", ""},
+      {".HIDDEN", ""},
+      {"TRAIL.", ""},
+      {"TRAIL", "."},
+      {"TRAIL", "X."},
+      {" LEAD", "TXT"},
+      {"TRAIL ", "T"},
+      {"A", " B"},
+      {"A", "B "},
+      {"..", "TXT"},
+      {std::string("A\0/", 3), "TXT"},
+      {std::string("\0", 1) + "X", ""},
+      {"A", std::string("\0/", 2)},
       {"A", std::string("B\0:", 3)},
   };
   for (int first = 0x01; first <= 0xFF; ++first) {
@@ -111,7 +135,8 @@ TEST(HostileNames, NothingOutsideTheFolderAndExactlyTheListedNames) {
   const bool windows = fixture::toolIsWindows();
   auto key = [&](std::string name) {
     if (windows) {
-      for (char& byte : name) byte = static_cast<char>(std::toupper(static_cast<unsigned char>(byte)));
+      for (char& byte : name)
+        byte = static_cast<char>(std::toupper(static_cast<unsigned char>(byte)));
     }
     return name;
   };

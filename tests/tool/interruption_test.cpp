@@ -174,8 +174,8 @@ TEST(Interruption, NoFileStaysCutShort) {
     const char* what;
     std::vector<std::string> options;
     Bytes image;
-    std::string file;  // the file interrupted
-    Bytes bytes;       // what it holds when whole
+    std::string file;                 // the file interrupted
+    Bytes bytes;                      // what it holds when whole
     std::vector<std::string> before;  // files written before it
   };
   std::vector<Run> runs = {
@@ -183,8 +183,12 @@ TEST(Interruption, NoFileStaysCutShort) {
       {"a raw image of three pieces", {"--raw"}, raw, "01.img", kRaw, {}},
       {"an FDI file", {"--fdi"}, raw, "01.fdi", {}, {}},
       {"a single-disk file", {"--split"}, raw, "01.d88", raw, {}},
-      {"a program as text", {"-F", "n88basic", "--text"}, fixture::build({fixture::n88ProgramDisk()}),
-       "START.txt", Bytes(listing.begin(), listing.end()), {}},
+      {"a program as text",
+       {"-F", "n88basic", "--text"},
+       fixture::build({fixture::n88ProgramDisk()}),
+       "START.txt",
+       Bytes(listing.begin(), listing.end()),
+       {}},
   };
   {  // the FDI file as a whole run writes it: a header, then the raw image
     ScratchDir alone;
@@ -193,7 +197,8 @@ TEST(Interruption, NoFileStaysCutShort) {
     ASSERT_EQ(result.status, 0) << result.err;
     runs[2].bytes = fixture::readFile(alone / "01.fdi");
     ASSERT_GT(runs[2].bytes.size(), kRaw.size());
-    EXPECT_TRUE(std::equal(kRaw.begin(), kRaw.end(), runs[2].bytes.end() - static_cast<std::ptrdiff_t>(kRaw.size())));
+    EXPECT_TRUE(std::equal(kRaw.begin(), kRaw.end(),
+                           runs[2].bytes.end() - static_cast<std::ptrdiff_t>(kRaw.size())));
   }
   const struct {
     const char* step;
@@ -209,9 +214,10 @@ TEST(Interruption, NoFileStaysCutShort) {
       for (const bool replacing : {false, true}) {
         for (const auto& [signal, without] : signals) {
           if (step.skip > 0 && run.bytes.size() <= 128 * 1024) continue;  // one piece only
-          SCOPED_TRACE(std::string(run.what) + ", " + step.step + " " + std::to_string(step.skip) +
-                       (replacing ? ", replacing" : ", fresh") + ", signal " + std::to_string(signal) +
-                       (without.empty() ? "" : ", as without " + without.substr(without.find('=') + 1)));
+          SCOPED_TRACE(
+              std::string(run.what) + ", " + step.step + " " + std::to_string(step.skip) +
+              (replacing ? ", replacing" : ", fresh") + ", signal " + std::to_string(signal) +
+              (without.empty() ? "" : ", as without " + without.substr(without.find('=') + 1)));
           ScratchDir dir;
           fixture::writeFile(dir / "image.d88", run.image);
           fs::create_directories(dir / "out");
@@ -296,14 +302,26 @@ TEST(Race, AFolderSwappedForALinkSendsNothingOutside) {
       {"the folder of a disk", {"-s", "-C", "dest"}, &flatImage, "dest/01", "dest/01/SECOND"},
       {"the destination", {"-s", "-C", "dest"}, &flatImage, "dest", "dest/01/SECOND"},
       {"a FAT folder", {"-F", "fat", "-C", "dest"}, &fatImage, "dest/GAMES", "dest/GAMES/TWO.TXT"},
-      {"the folder of a disk, --raw", {"-s", "--raw", "-C", "dest"}, &twoDisks, "dest/01",
+      {"the folder of a disk, --raw",
+       {"-s", "--raw", "-C", "dest"},
+       &twoDisks,
+       "dest/01",
        "dest/01/01.img"},
-      {"the folder of a disk, --split", {"-s", "--split", "-C", "dest"}, &twoDisks, "dest/02",
+      {"the folder of a disk, --split",
+       {"-s", "--split", "-C", "dest"},
+       &twoDisks,
+       "dest/02",
        "dest/02/02.d88"},
-      {"the folder of a disk, --fdi", {"-s", "--fdi", "-C", "dest"}, &twoDisks, "dest/02",
+      {"the folder of a disk, --fdi",
+       {"-s", "--fdi", "-C", "dest"},
+       &twoDisks,
+       "dest/02",
        "dest/02/02.fdi"},
-      {"the folder of a disk, --text", {"-s", "-F", "n88basic", "--text", "-C", "dest"}, &programs,
-       "dest/02", "dest/02/SECOND.txt"},
+      {"the folder of a disk, --text",
+       {"-s", "-F", "n88basic", "--text", "-C", "dest"},
+       &programs,
+       "dest/02",
+       "dest/02/SECOND.txt"},
   };
   for (const auto& c : cases) {
     if (c.image->empty()) GTEST_FAIL() << "mtools is needed: apt-get install mtools";
@@ -347,8 +365,7 @@ TEST(Race, AFolderSwappedForALinkSendsNothingOutside) {
         EXPECT_EQ(namesIn(dir / "outside"), std::vector<std::string>{"victim"});
         EXPECT_EQ(fixture::readFile(dir / "outside" / "victim"), kOld);
         if (!removed) {  // the file went where the run held its folder
-          const std::string moved =
-              c.swapped + ".moved" + c.file.substr(c.swapped.size());
+          const std::string moved = c.swapped + ".moved" + c.file.substr(c.swapped.size());
           EXPECT_TRUE(fs::is_regular_file(dir / moved)) << moved;
         }
       }
@@ -362,7 +379,8 @@ TEST(Race, AFolderSwappedForALinkSendsNothingOutside) {
 // whose temporary name lasts only from the link to the rename).
 TEST(Interruption, SigkillLeavesAtMostOneTemporaryFile) {
   const Bytes image = threeFiles();
-  const std::map<std::string, Bytes> whole = {{"FIRST", kFirst}, {"SECOND", kSecond}, {"THIRD", kThird}};
+  const std::map<std::string, Bytes> whole = {
+      {"FIRST", kFirst}, {"SECOND", kSecond}, {"THIRD", kThird}};
   for (const std::string& without : kWithout) {
     for (int killAt = 0;; ++killAt) {
       ScratchDir dir;
@@ -465,7 +483,8 @@ TEST(Steps, NoOutputIsEverWiderThanItsFinalMode) {
           if (wasOld != oldModes.end()) {
             EXPECT_EQ(mode, wasOld->second) << where;
           } else if (isOutput != final.end()) {
-            EXPECT_EQ(mode & ~isOutput->second.second, 0u) << where << ", ends " << isOutput->second.second;
+            EXPECT_EQ(mode & ~isOutput->second.second, 0u)
+                << where << ", ends " << isOutput->second.second;
           } else {
             ADD_FAILURE() << where << ": gone by the end of a whole run";
           }
@@ -484,9 +503,9 @@ TEST(Steps, NoOutputIsEverWiderThanItsFinalMode) {
 // and each file that could not be put under its name is reported, exit 1.
 TEST(Race, ALinkPlantedAtAnyStepIsNeverMovedOntoAnotherName) {
   fixture::FormattedDisk disk(2);
-  const std::map<std::string, Bytes> outputs = {
-      {"PUBLIC", fixture::pattern(3000, 1)}, {"SECRET", fixture::pattern(700, 2)},
-      {"FRESH", fixture::pattern(500, 3)}};
+  const std::map<std::string, Bytes> outputs = {{"PUBLIC", fixture::pattern(3000, 1)},
+                                                {"SECRET", fixture::pattern(700, 2)},
+                                                {"FRESH", fixture::pattern(500, 3)}};
   for (const char* name : {"PUBLIC", "SECRET", "FRESH"}) disk.addFile(name, "", outputs.at(name));
   const Bytes image = fixture::build({disk.image()});
   const Bytes oldPublic(9000, 0x11);
@@ -539,7 +558,8 @@ TEST(Race, ALinkPlantedAtAnyStepIsNeverMovedOntoAnotherName) {
             planted.insert(entry);
           }
           for (const auto& [output, bytes] : outputs) {
-            if (planted.count(output) == 0 && !fs::exists(fs::symlink_status(dir / "out" / output))) {
+            if (planted.count(output) == 0 &&
+                !fs::exists(fs::symlink_status(dir / "out" / output))) {
               fs::create_symlink(dir / "outside" / "victim", dir / "out" / output);
               planted.insert(output);
             }
@@ -556,7 +576,8 @@ TEST(Race, ALinkPlantedAtAnyStepIsNeverMovedOntoAnotherName) {
         if (m.old || outputs.count(m.name) != 0) {
           EXPECT_EQ(now, m.bytes) << m.name;  // an old file, or a complete one: never written after
         } else {
-          EXPECT_TRUE(now.empty()) << m.name << " holds " << now.size() << " bytes";  // the run's own
+          EXPECT_TRUE(now.empty())
+              << m.name << " holds " << now.size() << " bytes";  // the run's own
         }
       }
       bool allWritten = true;
@@ -569,7 +590,8 @@ TEST(Race, ALinkPlantedAtAnyStepIsNeverMovedOntoAnotherName) {
       }
       for (const auto& [output, bytes] : outputs) {
         // Written: under its name, or there complete when the other process moved it.
-        bool written = !isLink(dir / "out" / output) && fixture::readFile(dir / "out" / output) == bytes;
+        bool written =
+            !isLink(dir / "out" / output) && fixture::readFile(dir / "out" / output) == bytes;
         for (const Moved& m : moved) written = written || (m.name == output && m.bytes == bytes);
         allWritten = allWritten && written;
       }

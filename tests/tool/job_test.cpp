@@ -34,7 +34,8 @@ JobOutcome runJob(std::vector<std::string> words, const std::filesystem::path& c
   argv.push_back(nullptr);
   const std::unique_ptr<Job> job(new Job);
   JobOutcome outcome;
-  if (parseCommandLine(static_cast<int>(words.size()), argv.data(), &job->options) != Command::run) {
+  if (parseCommandLine(static_cast<int>(words.size()), argv.data(), &job->options) !=
+      Command::run) {
     return outcome;
   }
   keepStandardStreamsBinary();  // as the program does

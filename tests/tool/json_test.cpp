@@ -44,7 +44,9 @@ TEST(Json, OnATerminalEscapesDelAndC1Controls) {
     std::string quoted;
   } cases[] = {
       {"\x7F/", false, "\"\\u007f/\""},
-      {"A\xC2\x9B" "B\xC2\x80\xC2\x9F", true, "\"A\\u009bB\\u0080\\u009f\""},
+      {"A\xC2\x9B"
+       "B\xC2\x80\xC2\x9F",
+       true, "\"A\\u009bB\\u0080\\u009f\""},
       {"\xC2\xA0\xC2", true, "\"\xC2\xA0\xC2\""},  // U+00A0 and a lone C2 stay
       {"\xC2\x9B", false, "\"\\u00c2\\u009b\""},   // bytes escaped as ever
       // The bidi controls, and their neighbours kept.

@@ -78,10 +78,11 @@ std::string longShown(const std::string& listing) {
   std::istringstream lines(listing);
   for (std::string line; std::getline(lines, line);) {
     if (line.rfind("Disk ", 0) == 0) {
-      std::size_t at = line.find("\": ");          // then the container and the media
+      std::size_t at = line.find("\": ");  // then the container and the media
       at = line.find(", ", line.find(", ", at) + 2);
       shown += line.substr(at + 2) + "\n";
-    } else if (line.size() > 36 && line[8] >= '0' && line[8] <= '9' && line.compare(9, 2, "  ") == 0) {
+    } else if (line.size() > 36 && line[8] >= '0' && line[8] <= '9' &&
+               line.compare(9, 2, "  ") == 0) {
       std::string date = line.substr(11, 16);
       date.erase(date.find_last_not_of(' ') + 1);
       shown += date + "  " + line.substr(36) + "\n";
@@ -117,8 +118,8 @@ TEST(LongListingRun, EveryLayout) {
   volume.write("README.TXT", Bytes(300, 4));
   ASSERT_TRUE(volume.ok());
   PatchedFat fat(volume.bytes());
-  for (const char* name : {"GAMES      ", "SAVE       ", "START   BAT", "S1      DAT", "ABCDEFGH   ",
-                           "IJKLMNOP   ", "QRSTUVWX   ", "YZ012345DAT"}) {
+  for (const char* name : {"GAMES      ", "SAVE       ", "START   BAT", "S1      DAT",
+                           "ABCDEFGH   ", "IJKLMNOP   ", "QRSTUVWX   ", "YZ012345DAT"}) {
     fat.setStamp(name, 1994, 3, 5, 12, 34);
   }
   fat.setStamp("README  TXT", 2001, 12, 31, 23, 59);
@@ -198,7 +199,10 @@ TEST(LongListingRun, EveryLayout) {
        "        0  -                 dir    SUB/\n"
        "        5  -                 0x03   ODD\n"
        "4 files, 4206 bytes\n"},
-      {"an empty disk", {empty.image("EMPTY")}, {}, "Disk 1 \"EMPTY\": D88, 2D, 40x2x9x512, flat\n0 files, 0 bytes\n"},
+      {"an empty disk",
+       {empty.image("EMPTY")},
+       {},
+       "Disk 1 \"EMPTY\": D88, 2D, 40x2x9x512, flat\n0 files, 0 bytes\n"},
       {"a blank disk and no volume",
        {fixture::Image{}},
        {"-F", "fat"},
@@ -267,19 +271,33 @@ TEST(LongListingRun, EveryContainerNamed) {
     std::vector<std::string> options;
     std::string listing;
   } cases[] = {
-      {"D88", fixture::build({image}), {"-F", "fat"},
+      {"D88",
+       fixture::build({image}),
+       {"-F", "fat"},
        "Disk 1 \"IN D88\": D88, 2HD, 80x2x18x512, fat, label \"SHARED\"\n" + entries},
-      {"FDI", fixture::fdiOf(raw, 80, 2, 18, 512, 4096, 0x30), {"-F", "fat"},
+      {"FDI",
+       fixture::fdiOf(raw, 80, 2, 18, 512, 4096, 0x30),
+       {"-F", "fat"},
        "Disk 1 \"\": FDI, 2HD, 80x2x18x512, fat, label \"SHARED\"\n" + entries},
-      {"NFD r0, its comment the disk's name", fixture::nfdOf(image, "IN NFD"), {"-F", "fat"},
+      {"NFD r0, its comment the disk's name",
+       fixture::nfdOf(image, "IN NFD"),
+       {"-F", "fat"},
        "Disk 1 \"IN NFD\": NFD, 2HD, 80x2x18x512, fat, label \"SHARED\"\n" + entries},
-      {"DIM", fixture::dimOf(raw, 0x09, 18 * 512), {"-F", "fat"},
+      {"DIM",
+       fixture::dimOf(raw, 0x09, 18 * 512),
+       {"-F", "fat"},
        "Disk 1 \"\": DIM, 2HD, 80x2x18x512, fat, label \"SHARED\"\n" + entries},
-      {"headerless, by its size", raw, {"-F", "fat"},
+      {"headerless, by its size",
+       raw,
+       {"-F", "fat"},
        "Disk 1 \"\": headerless, 2HD, 80x2x18x512, fat, label \"SHARED\"\n" + entries},
-      {"headerless, by --geometry", raw, {"-F", "fat", "--geometry=80x2x18x512"},
+      {"headerless, by --geometry",
+       raw,
+       {"-F", "fat", "--geometry=80x2x18x512"},
        "Disk 1 \"\": headerless, 2HD, 80x2x18x512, fat, label \"SHARED\"\n" + entries},
-      {"headerless with a track 0 of its own, no file system", pc98, {"-F", "auto"},
+      {"headerless with a track 0 of its own, no file system",
+       pc98,
+       {"-F", "auto"},
        "Disk 1 \"\": headerless, 2HD, 77x2x26x256 (track 0 26x128), none\n"},
   };
   for (const auto& c : cases) {
@@ -324,15 +342,19 @@ TEST(LongListingRun, TheVolumeLabel) {
     std::string line;
   } cases[] = {
       {"the placeholder", plain, "Disk 1 \"\": D88, 2D, 80x2x9x512, fat\n"},
-      {"the boot record's", bootOnly, "Disk 1 \"\": D88, 2D, 80x2x9x512, fat, label \"BOOT LABEL\"\n"},
-      {"the entry's before the boot record's", both, "Disk 1 \"\": D88, 2D, 80x2x9x512, fat, label \"ENTRY\"\n"},
-      {"a deleted entry's is none", deleted, "Disk 1 \"\": D88, 2D, 80x2x9x512, fat, label \"BOOT LABEL\"\n"},
+      {"the boot record's", bootOnly,
+       "Disk 1 \"\": D88, 2D, 80x2x9x512, fat, label \"BOOT LABEL\"\n"},
+      {"the entry's before the boot record's", both,
+       "Disk 1 \"\": D88, 2D, 80x2x9x512, fat, label \"ENTRY\"\n"},
+      {"a deleted entry's is none", deleted,
+       "Disk 1 \"\": D88, 2D, 80x2x9x512, fat, label \"BOOT LABEL\"\n"},
       {"no extended boot record", noSignature, "Disk 1 \"\": D88, 2D, 80x2x9x512, fat\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     fixture::UnpackRun run(fixture::build({fixture::imageFromRaw(c.fat.raw, geometry)}), false);
-    const RunResult result = fixture::runTool({"-F", "fat", "-L", "-l", run.imagePath.string()}, run.out);
+    const RunResult result =
+        fixture::runTool({"-F", "fat", "-L", "-l", run.imagePath.string()}, run.out);
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.out.substr(0, result.out.find('\n') + 1), c.line);
     expectJsonHoldsLongListing({"-F", "fat"}, run.imagePath.string(), run.out, result.out);
@@ -347,7 +369,8 @@ TEST(LongListingRun, JsonGivesTheDateTimeGeometryAndLabel) {
   fixture::ScratchDir dir;
   const fixture::Geometry geometry{80, 2, 9, 2};
   fixture::MtoolsVolume volume(dir / "v.raw", geometry, "-v GAMEDISK");
-  const long long folderTime = 800000038, fileTime = 900001234;  // even seconds: DOS keeps two-second steps
+  const long long folderTime = 800000038,
+                  fileTime = 900001234;  // even seconds: DOS keeps two-second steps
   volume.setClock(folderTime);
   volume.makeFolder("GAMES");
   volume.setClock(fileTime);
@@ -372,12 +395,14 @@ TEST(LongListingRun, JsonGivesTheDateTimeGeometryAndLabel) {
     fat.raw[at + 0x19] = static_cast<std::uint8_t>(date >> 8);
   };
   const int aDate = (2000 - 1980) << 9 | 6 << 5 | 15;
-  stamp("NODATE  TXT", 0, 0);                                  // an entry that keeps no date
+  stamp("NODATE  TXT", 0, 0);  // an entry that keeps no date
   stamp("MONTH13 TXT", (2000 - 1980) << 9 | 13 << 5 | 1, 0);
   stamp("HOUR24  TXT", aDate, 24 << 11);
-  stamp("SECOND60TXT", aDate, 12 << 11 | 30);                  // 30 two-second steps
-  stamp("LAST    TXT", 127 << 9 | 12 << 5 | 31, 23 << 11 | 59 << 5 | 29);  // the last time a stamp holds
-  fixture::UnpackRun run(fixture::build({fixture::imageFromRaw(fat.raw, geometry, "DATES")}), false);
+  stamp("SECOND60TXT", aDate, 12 << 11 | 30);  // 30 two-second steps
+  stamp("LAST    TXT", 127 << 9 | 12 << 5 | 31,
+        23 << 11 | 59 << 5 | 29);  // the last time a stamp holds
+  fixture::UnpackRun run(fixture::build({fixture::imageFromRaw(fat.raw, geometry, "DATES")}),
+                         false);
   const std::string image = run.imagePath.string();
   const RunResult json = fixture::runTool({"-F", "fat", "--json", "-l", image}, run.out);
   EXPECT_EQ(json.status, 0) << json.err;
@@ -385,34 +410,43 @@ TEST(LongListingRun, JsonGivesTheDateTimeGeometryAndLabel) {
                         ".geometry + \" \" + .label end",
                         json.out),
             "80x2x9x512 GAMEDISK\n"
-            "GAMES/ " + local(folderTime) + "\n"
-            "GAMES/START.BAT " + local(fileTime) + "\n"
-            "NODATE.TXT null\n"
-            "MONTH13.TXT null\n"
-            "HOUR24.TXT null\n"
-            "SECOND60.TXT null\n"
-            "LAST.TXT \"2107-12-31T23:59:58\"\n");
+            "GAMES/ " +
+                local(folderTime) +
+                "\n"
+                "GAMES/START.BAT " +
+                local(fileTime) +
+                "\n"
+                "NODATE.TXT null\n"
+                "MONTH13.TXT null\n"
+                "HOUR24.TXT null\n"
+                "SECOND60.TXT null\n"
+                "LAST.TXT \"2107-12-31T23:59:58\"\n");
   // The members come after those there were, the lines otherwise as they were.
-  EXPECT_EQ(json.out.substr(0, json.out.find('\n') + 1),
-            "{\"disk\": 1, \"offset\": 0, \"name\": \"DATES\", \"media\": \"2D\", \"mediaByte\": 0, "
-            "\"writeProtected\": false, \"size\": " + std::to_string(run.imageBytes.size()) +
-                ", \"layout\": \"fat\", \"container\": \"d88\", \"geometry\": \"80x2x9x512\", "
-                "\"label\": \"GAMEDISK\"}\n");
+  EXPECT_EQ(
+      json.out.substr(0, json.out.find('\n') + 1),
+      "{\"disk\": 1, \"offset\": 0, \"name\": \"DATES\", \"media\": \"2D\", \"mediaByte\": 0, "
+      "\"writeProtected\": false, \"size\": " +
+          std::to_string(run.imageBytes.size()) +
+          ", \"layout\": \"fat\", \"container\": \"d88\", \"geometry\": \"80x2x9x512\", "
+          "\"label\": \"GAMEDISK\"}\n");
   EXPECT_NE(json.out.find("\"type\": \"file\", \"damaged\": false, \"result\": \"listed\", "
                           "\"modified\": \"2107-12-31T23:59:58\"}\n"),
             std::string::npos)
       << json.out;
-  EXPECT_NE(json.out.find("\"result\": \"listed\", \"modified\": null}\n"), std::string::npos) << json.out;
+  EXPECT_NE(json.out.find("\"result\": \"listed\", \"modified\": null}\n"), std::string::npos)
+      << json.out;
   // -L shows the same, to the minute, and "-" for each null.
   const RunResult listing = fixture::runTool({"-F", "fat", "-L", "-l", image}, run.out);
-  EXPECT_NE(listing.out.find("        3  -                 ----a  SECOND60.TXT\n"), std::string::npos)
+  EXPECT_NE(listing.out.find("        3  -                 ----a  SECOND60.TXT\n"),
+            std::string::npos)
       << listing.out;
   EXPECT_NE(listing.out.find("        3  2107-12-31 23:59  ----a  LAST.TXT\n"), std::string::npos)
       << listing.out;
   expectJsonHoldsLongListing({"-F", "fat"}, image, run.out, listing.out);
 
   // A label in Shift-JIS: its bytes by default, decoded with -u, as -L shows it.
-  std::memcpy(fat.raw.data() + fat.entry("GAMEDISK   "), "\x83\x51\x81\x5B\x83\x80     ", 11);  // ゲーム
+  std::memcpy(fat.raw.data() + fat.entry("GAMEDISK   "), "\x83\x51\x81\x5B\x83\x80     ",
+              11);  // ゲーム
   fixture::UnpackRun japanese(fixture::build({fixture::imageFromRaw(fat.raw, geometry)}), false);
   const std::string label = japanese.imagePath.string();
   const struct {
@@ -456,22 +490,26 @@ TEST(LongListingRun, JsonGivesNoDateOrLabelElsewhere) {
   } cases[] = {
       {"flat", flat.image("FLAT"), "flat", "false false 2x2x9x512\nfalse\n"},
       {"N88-BASIC", n88.image("N88"), "n88basic", "false false 40x2x16x256\nfalse\n"},
-      {"Hu-BASIC, a file and a folder", hu.image("HU"), "hubasic", "false false 40x2x16x256\nfalse\nfalse\n"},
+      {"Hu-BASIC, a file and a folder", hu.image("HU"), "hubasic",
+       "false false 40x2x16x256\nfalse\nfalse\n"},
       {"F-BASIC", fbasic.image(), "fbasic", "false false 40x2x16x256\nfalse\n"},
       {"a blank disk", fixture::Image{}, "auto", "false false null\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     fixture::UnpackRun run(fixture::build({c.image}), false);
-    const RunResult json = fixture::runTool({"-F", c.layout, "--json", "-l", run.imagePath.string()}, run.out);
-    EXPECT_EQ(fixture::jq("if has(\"entry\") then has(\"modified\") | tostring else "
-                          "(has(\"modified\") | tostring) + \" \" + (has(\"label\") | tostring) + \" \" + "
-                          "(.geometry | tojson | ltrimstr(\"\\\"\") | rtrimstr(\"\\\"\")) end",
-                          json.out),
+    const RunResult json =
+        fixture::runTool({"-F", c.layout, "--json", "-l", run.imagePath.string()}, run.out);
+    EXPECT_EQ(fixture::jq(
+                  "if has(\"entry\") then has(\"modified\") | tostring else "
+                  "(has(\"modified\") | tostring) + \" \" + (has(\"label\") | tostring) + \" \" + "
+                  "(.geometry | tojson | ltrimstr(\"\\\"\") | rtrimstr(\"\\\"\")) end",
+                  json.out),
               c.members)
         << json.out;
-    expectJsonHoldsLongListing({"-F", c.layout}, run.imagePath.string(), run.out,
-                               fixture::runTool({"-F", c.layout, "-L", "-l", run.imagePath.string()}, run.out).out);
+    expectJsonHoldsLongListing(
+        {"-F", c.layout}, run.imagePath.string(), run.out,
+        fixture::runTool({"-F", c.layout, "-L", "-l", run.imagePath.string()}, run.out).out);
   }
 }
 
@@ -533,10 +571,12 @@ TEST(TracksRun, SumUpEachTrack) {
   // A copy-protected-style disk: an extra record, a deleted one, a mixed track.
   fixture::Image odd;
   auto& track0 = odd.tracks[0].records;
-  for (int r = 1; r <= 16; ++r) track0.push_back(fixture::record(0, 0, static_cast<std::uint8_t>(r), 1, Bytes(256, 1)));
+  for (int r = 1; r <= 16; ++r)
+    track0.push_back(fixture::record(0, 0, static_cast<std::uint8_t>(r), 1, Bytes(256, 1)));
   track0.push_back(fixture::record(0, 0, 0xF7, 1, Bytes(256, 2)));  // the extra record
   auto& track1 = odd.tracks[1].records;
-  for (int r = 1; r <= 16; ++r) track1.push_back(fixture::record(0, 1, static_cast<std::uint8_t>(r), 1, Bytes(256, 3)));
+  for (int r = 1; r <= 16; ++r)
+    track1.push_back(fixture::record(0, 1, static_cast<std::uint8_t>(r), 1, Bytes(256, 3)));
   track1[3].deleted = 0x10;
   track1[4].deleted = 0x10;
   auto& track2 = odd.tracks[2].records;
@@ -550,7 +590,8 @@ TEST(TracksRun, SumUpEachTrack) {
   track2.push_back(foreign);
   // A record of a size code above 7, which no sector has.
   fixture::Image huge;
-  huge.tracks[0].records = {fixture::record(0, 0, 1, 1, Bytes(256, 8)), fixture::record(0, 0, 2, 1, Bytes(256, 8)),
+  huge.tracks[0].records = {fixture::record(0, 0, 1, 1, Bytes(256, 8)),
+                            fixture::record(0, 0, 2, 1, Bytes(256, 8)),
                             fixture::record(0, 0, 3, 8, Bytes(256, 9))};
   const struct {
     const char* what;
@@ -578,11 +619,13 @@ TEST(TracksRun, SumUpEachTrack) {
   }
   fixture::UnpackRun run(fixture::build({odd}), false);
   const RunResult json = fixture::runTool({"--tracks", "--json", run.imagePath.string()}, run.out);
-  EXPECT_NE(json.out.find("{\"disk\": 1, \"track\": 2, \"records\": 4, \"groups\": [{\"records\": 1, \"n\": 0, "
-                          "\"size\": 128, \"density\": \"FM\"}, {\"records\": 3, \"n\": 3, \"size\": 1024, "
-                          "\"density\": \"MFM\"}], \"unusual\": {\"id\": 1, \"length\": 1, \"deleted\": 0, "
-                          "\"status\": 1}}\n"),
-            std::string::npos)
+  EXPECT_NE(
+      json.out.find(
+          "{\"disk\": 1, \"track\": 2, \"records\": 4, \"groups\": [{\"records\": 1, \"n\": 0, "
+          "\"size\": 128, \"density\": \"FM\"}, {\"records\": 3, \"n\": 3, \"size\": 1024, "
+          "\"density\": \"MFM\"}], \"unusual\": {\"id\": 1, \"length\": 1, \"deleted\": 0, "
+          "\"status\": 1}}\n"),
+      std::string::npos)
       << json.out;
   EXPECT_NE(json.out.find("\"layout\": \"tracks\""), std::string::npos);
   // A damaged disk: the track the file cuts off is summed up as far as it goes, and reported.

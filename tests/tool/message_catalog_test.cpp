@@ -83,10 +83,12 @@ TEST(MessageCatalog, HoldsEveryTranslatedMessage) {
     EXPECT_EQ(conversions(catalog[english]), conversions(english));
     const bool newline = english.size() >= 2 && english.compare(english.size() - 2, 2, "\\n") == 0;
     const std::string& japanese = catalog[english];
-    EXPECT_EQ(japanese.size() >= 2 && japanese.compare(japanese.size() - 2, 2, "\\n") == 0, newline);
+    EXPECT_EQ(japanese.size() >= 2 && japanese.compare(japanese.size() - 2, 2, "\\n") == 0,
+              newline);
   }
   for (const auto& [english, japanese] : catalog) {
-    EXPECT_EQ(used.count(english), 1u) << "po/ja.po holds a message the tool no longer has: " << english;
+    EXPECT_EQ(used.count(english), 1u)
+        << "po/ja.po holds a message the tool no longer has: " << english;
   }
 }
 

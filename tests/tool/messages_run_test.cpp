@@ -12,8 +12,8 @@
 
 #include <gtest/gtest.h>
 
-#include "expected_messages.h"
 #include "container_files.h"
+#include "expected_messages.h"
 #include "formatted_disk.h"
 #include "mtools_volume.h"
 #include "unpack_run.h"
@@ -45,7 +45,8 @@ class Locales {
  public:
   bool have(const char* name) {
     if (localeExists(name)) return true;
-    if (std::getenv("CI") != nullptr) ADD_FAILURE() << name << " is needed: generate it with localedef";
+    if (std::getenv("CI") != nullptr)
+      ADD_FAILURE() << name << " is needed: generate it with localedef";
     if (missing_.find(name) == std::string::npos) missing_ += std::string(" ") + name;
     return false;
   }
@@ -73,12 +74,19 @@ TEST(MessagesRun, FollowTheLocale) {
     std::string english;   // in C.UTF-8 and en_US.UTF-8
     std::string japanese;  // in ja_JP.UTF-8, up to the system's reason
   } cases[] = {
-      {"a missing file", {"nothere.d88"}, fixture::kOpenFailure,
+      {"a missing file",
+       {"nothere.d88"},
+       fixture::kOpenFailure,
        "d88unpack: nothere.d88: cannot open (No such file or directory)\n",
        "d88unpack: nothere.d88: ファイルをオープンできません ("},
-      {"a folder", {"."}, fixture::kOpenFailure, "d88unpack: .: cannot open (Is a directory)\n",
+      {"a folder",
+       {"."},
+       fixture::kOpenFailure,
+       "d88unpack: .: cannot open (Is a directory)\n",
        "d88unpack: .: ファイルをオープンできません ("},
-      {"a file that cannot be written", {image}, "BLOCK: " + fixture::kWriteFailure,
+      {"a file that cannot be written",
+       {image},
+       "BLOCK: " + fixture::kWriteFailure,
        "d88unpack: BLOCK: cannot write (Is a directory)\n",
        "d88unpack: BLOCK: ファイルを書き込めません ("},
   };
@@ -117,7 +125,8 @@ TEST(MessagesRun, FollowTheLocale) {
   EXPECT_EQ(fixture::runToolWith(inLocale("C"), {"-u", "nothere.d88"}, run.out).err,
             fixture::kOpenFailureUtf8);
   const std::string program = fixture::toolPath();
-  EXPECT_EQ(fixture::runToolWith(inLocale("C"), {}, run.out).err, "Usage: " + program + " [d88file]\n");
+  EXPECT_EQ(fixture::runToolWith(inLocale("C"), {}, run.out).err,
+            "Usage: " + program + " [d88file]\n");
   EXPECT_EQ(fixture::runToolWith(inLocale("POSIX"), {}, run.out).err,
             "Usage: " + program + " [d88file]\n");
   EXPECT_EQ(fixture::runToolWith(inLocale("C.UTF-8"), {}, run.out).err,
@@ -142,7 +151,8 @@ TEST(MessagesRun, InTheUsersLanguage) {
   const std::string image = run.imagePath.string();
   // Files of no container, and of one cut short, beside the run's outputs.
   fixture::writeFile(run.out / "junk.bin", Bytes(1000, 0xE5));
-  fixture::writeFile(run.out / "junk.zip", {'P', 'K', 5, 6, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+  fixture::writeFile(run.out / "junk.zip",
+                     {'P', 'K', 5, 6, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
   const Bytes fdi = fixture::fdiOf(fixture::rawOf(good.image()), 2, 2, 9, 512);
   fixture::writeFile(run.out / "cut.fdi", Bytes(fdi.begin(), fdi.end() - 600));
   const int master = posix_openpt(O_RDWR | O_NOCTTY);  // a terminal given as FILE
@@ -156,35 +166,57 @@ TEST(MessagesRun, InTheUsersLanguage) {
     std::string english;  // also the C locale's bytes, without the disk
     std::string japanese;
   } cases[] = {
-      {"not a disk image", {"-l", "junk.bin"}, "junk.bin: not a disk image\n",
+      {"not a disk image",
+       {"-l", "junk.bin"},
+       "junk.bin: not a disk image\n",
        "junk.bin: ディスクイメージではありません\n"},
-      {"a container cut short", {"-l", "cut.fdi"}, "cut.fdi: shorter than its header says\ndisk 1: damaged\n",
+      {"a container cut short",
+       {"-l", "cut.fdi"},
+       "cut.fdi: shorter than its header says\ndisk 1: damaged\n",
        "cut.fdi: ヘッダーの示す長さより短いファイルです\nディスク 1: 壊れています\n"},
-      {"--geometry of a D88 file", {"-l", "--geometry=2x2x9x512", "-d", "1", image},
-       image + ": longer than its geometry\n", image + ": ジオメトリより長いファイルです\n"},
-      {"an archive", {"-l", "junk.zip"}, "junk.zip: a ZIP archive, not a disk image\n",
+      {"--geometry of a D88 file",
+       {"-l", "--geometry=2x2x9x512", "-d", "1", image},
+       image + ": longer than its geometry\n",
+       image + ": ジオメトリより長いファイルです\n"},
+      {"an archive",
+       {"-l", "junk.zip"},
+       "junk.zip: a ZIP archive, not a disk image\n",
        "junk.zip: ZIP アーカイブで、ディスクイメージではありません\n"},
       {"a terminal", {"-l", terminal}, terminal + ": is a terminal\n", terminal + ": 端末です\n"},
-      {"no F-BASIC volume", {"-l", "-F", "fbasic", "-d", "1", image}, "disk 1: no F-BASIC volume\n",
+      {"no F-BASIC volume",
+       {"-l", "-F", "fbasic", "-d", "1", image},
+       "disk 1: no F-BASIC volume\n",
        "ディスク 1: F-BASIC ボリュームがありません\n"},
-      {"an unusable destination", {"-C", "", image},
+      {"an unusable destination",
+       {"-C", "", image},
        "d88unpack: unusable destination folder: \nTry 'd88unpack --help'.\n",
        "d88unpack: 使えない出力先フォルダーです: \n'd88unpack --help' を参照してください。\n"},
-      {"a damaged file on disk 2", {"-O", image}, "disk 2: BROKEN.BIN: damaged\n",
+      {"a damaged file on disk 2",
+       {"-O", image},
+       "disk 2: BROKEN.BIN: damaged\n",
        "ディスク 2: BROKEN.BIN: 壊れています\n"},
       {"a name not found", {"-l", image, "X*"}, "X*: not found\n", "X*: 見つかりません\n"},
-      {"a disk not in the file", {"-l", "-d", "5", image}, "disk 5: not in the file\n",
+      {"a disk not in the file",
+       {"-l", "-d", "5", image},
+       "disk 5: not in the file\n",
        "ディスク 5: ファイルにありません\n"},
-      {"no volume", {"-l", "-F", "fat", "-d", "1", image}, "disk 1: no FAT volume\n",
+      {"no volume",
+       {"-l", "-F", "fat", "-d", "1", image},
+       "disk 1: no FAT volume\n",
        "ディスク 1: FAT ボリュームがありません\n"},
-      {"a wrong command line", {"-x", image}, "d88unpack: unknown option: -x\nTry 'd88unpack --help'.\n",
+      {"a wrong command line",
+       {"-x", image},
+       "d88unpack: unknown option: -x\nTry 'd88unpack --help'.\n",
        "d88unpack: 不明なオプションです: -x\n'd88unpack --help' を参照してください。\n"},
-      {"an unknown layout, named with those there are", {"-F", "dos", image},
+      {"an unknown layout, named with those there are",
+       {"-F", "dos", image},
        "d88unpack: unknown layout: dos (layouts: flat, fat, n88basic, hubasic, fbasic, auto)\n"
        "Try 'd88unpack --help'.\n",
-       "d88unpack: 不明なレイアウトです: dos (レイアウト: flat, fat, n88basic, hubasic, fbasic, auto)\n"
+       "d88unpack: 不明なレイアウトです: dos (レイアウト: flat, fat, n88basic, hubasic, fbasic, "
+       "auto)\n"
        "'d88unpack --help' を参照してください。\n"},
-      {"two options together", {"-l", "-O", image},
+      {"two options together",
+       {"-l", "-O", image},
        "d88unpack: -l and -O cannot be used together\nTry 'd88unpack --help'.\n",
        "d88unpack: -l と -O は同時に使えません\n'd88unpack --help' を参照してください。\n"},
   };
@@ -254,7 +286,9 @@ TEST(MessagesRun, AHintOfAnotherLayoutOnATerminal) {
   EXPECT_EQ(piped.err, "disk 2: holds a FAT volume; -F auto reads it\n");
   EXPECT_EQ(hinted.err, "disk 2: holds a FAT volume; -F auto reads it\n");
   // A layout the user chose gets no hint.
-  EXPECT_EQ(fixture::runToolWith(terminal, {"-F", "flat", "-l", run.imagePath.string()}, run.out).err, "");
+  EXPECT_EQ(
+      fixture::runToolWith(terminal, {"-F", "flat", "-l", run.imagePath.string()}, run.out).err,
+      "");
 }
 
 TEST(MessagesRun, ANameSelectsAFolderAndAllBelowIt) {

@@ -43,7 +43,8 @@ Expected fill(N88Disk& disk) {
   const int spc = disk.kind.sectorsPerCluster;
   const auto add = [&](const std::string& name, const std::string& ext, const std::string& shown,
                        const std::vector<int>& clusters, int used, int slot) {
-    const Bytes data = disk.addFile(name, ext, clusters, used, static_cast<std::uint32_t>(slot + 1), slot);
+    const Bytes data =
+        disk.addFile(name, ext, clusters, used, static_cast<std::uint32_t>(slot + 1), slot);
     expected.listing += lineOf(disk, shown, clusters[0], data.size());
     expected.files[shown] = data;
   };
@@ -98,38 +99,49 @@ TEST(N88BasicRun, NamesJsonAndOptions) {
   fixture::UnpackRun run(fixture::build({disk.image("N88"), disk.image("N88 TWO")}), false);
   const std::string image = run.imagePath.string();
   {  // -u decodes the 8-bit machines' katakana, one byte a character
-    const RunResult result = fixture::runTool({"-F", "n88basic", "-u", "-l", "-d", "1", image, "*.BAS"}, run.out);
+    const RunResult result =
+        fixture::runTool({"-F", "n88basic", "-u", "-l", "-d", "1", image, "*.BAS"}, run.out);
     EXPECT_EQ(result.status, 0) << result.err;
     // Eight columns: padded with four spaces to twelve.
     EXPECT_EQ(result.out, lineOf(disk, "PLAIN.BAS", 2, 3 * 8 * 256) + "ｹﾞｰﾑ.BAS    " +
                               lineOf(disk, "", 7, 256).substr(12));
   }
   {  // --json: the layout, the nine stored name bytes and the attributes
-    const RunResult result = fixture::runTool({"-F", "n88basic", "--json", "-l", "-d", "2", image, "PLAIN.BAS"}, run.out);
-    EXPECT_EQ(result.out,
-              "{\"disk\": 2, \"offset\": " + std::to_string(run.imageBytes.size() / 2) +
-                  ", \"name\": \"N88 TWO\", \"media\": \"2D\", \"mediaByte\": 0, \"writeProtected\": false, \"size\": " +
-                  std::to_string(run.imageBytes.size() / 2) + ", \"layout\": \"n88basic\", \"container\": \"d88\", \"geometry\": \"40x2x16x256\"}\n"
-                  "{\"disk\": 2, \"entry\": 1, \"name\": \"PLAIN.BAS\", \"nameBytes\": \"504c41494e20424153\", "
-                  "\"attributes\": 0, \"track\": 1, \"sector\": 1, \"size\": 6144, \"type\": \"file\", "
-                  "\"damaged\": false, \"result\": \"listed\"}\n");
+    const RunResult result = fixture::runTool(
+        {"-F", "n88basic", "--json", "-l", "-d", "2", image, "PLAIN.BAS"}, run.out);
+    EXPECT_EQ(
+        result.out,
+        "{\"disk\": 2, \"offset\": " + std::to_string(run.imageBytes.size() / 2) +
+            ", \"name\": \"N88 TWO\", \"media\": \"2D\", \"mediaByte\": 0, \"writeProtected\": "
+            "false, \"size\": " +
+            std::to_string(run.imageBytes.size() / 2) +
+            ", \"layout\": \"n88basic\", \"container\": \"d88\", \"geometry\": \"40x2x16x256\"}\n"
+            "{\"disk\": 2, \"entry\": 1, \"name\": \"PLAIN.BAS\", \"nameBytes\": "
+            "\"504c41494e20424153\", "
+            "\"attributes\": 0, \"track\": 1, \"sector\": 1, \"size\": 6144, \"type\": \"file\", "
+            "\"damaged\": false, \"result\": \"listed\"}\n");
   }
   {  // -s -C: a folder per disk; -O: the bytes alone
-    const RunResult result = fixture::runTool({"-F", "n88basic", "-s", "-C", "dest", image}, run.out);
+    const RunResult result =
+        fixture::runTool({"-F", "n88basic", "-s", "-C", "dest", image}, run.out);
     EXPECT_EQ(result.status, 0) << result.err;
-    EXPECT_EQ(fixture::portableNames(fixture::filesIn(run.out / "dest" / "02")), fixture::portableNames(expected.files));
-    const RunResult piped = fixture::runTool({"-F", "n88basic", "-O", "-d", "2", image, "FRAG"}, run.out);
+    EXPECT_EQ(fixture::portableNames(fixture::filesIn(run.out / "dest" / "02")),
+              fixture::portableNames(expected.files));
+    const RunResult piped =
+        fixture::runTool({"-F", "n88basic", "-O", "-d", "2", image, "FRAG"}, run.out);
     const Bytes frag = expected.files.at("FRAG");
     EXPECT_EQ(piped.out, std::string(frag.begin(), frag.end()));
   }
   {  // -n keeps what exists
     fixture::writeFile(run.out / "dest" / "02" / "FRAG", Bytes{1, 2, 3});
-    const RunResult result = fixture::runTool({"-F", "n88basic", "-n", "-s", "-C", "dest", image}, run.out);
+    const RunResult result =
+        fixture::runTool({"-F", "n88basic", "-n", "-s", "-C", "dest", image}, run.out);
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(fixture::readFile(run.out / "dest" / "02" / "FRAG"), (Bytes{1, 2, 3}));
   }
   {  // an image without a valid FAT copy is no N88-BASIC volume; the run goes on
-    const RunResult result = fixture::runTool({"-F", "n88basic", "-l", "-v", D88_SAMPLE_IMAGE}, run.out);
+    const RunResult result =
+        fixture::runTool({"-F", "n88basic", "-l", "-v", D88_SAMPLE_IMAGE}, run.out);
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err, "disk 1: no N88-BASIC volume\ndisk 2: no N88-BASIC volume\n");
     EXPECT_NE(result.out.find("LAYOUT:none"), std::string::npos);
@@ -142,17 +154,24 @@ TEST(N88BasicRun, DamagedAndHostileVolumes) {
   const struct {
     const char* what;
     void (*patch)(N88Disk&);
-    std::string err;   // what is reported
+    std::string err;  // what is reported
     int status;
     std::size_t sizeA;  // the bytes A keeps: its whole clusters before the break
   } cases[] = {
-      {"a loop back to the first cluster", [](N88Disk& d) { d.setFat(41, 40); }, "A.BIN: damaged\n", 1, 4096},
-      {"a chain into a free cluster", [](N88Disk& d) { d.setFat(41, 60); }, "A.BIN: damaged\n", 1, 4096},
-      {"a chain into the system track", [](N88Disk& d) { d.setFat(41, 74); }, "A.BIN: damaged\n", 1, 4096},
-      {"a first copy outside the set, the second valid",
-       [](N88Disk& d) { d.setFat(90, 0xD0, 0); }, "", 0, 6144},
+      {"a loop back to the first cluster", [](N88Disk& d) { d.setFat(41, 40); }, "A.BIN: damaged\n",
+       1, 4096},
+      {"a chain into a free cluster", [](N88Disk& d) { d.setFat(41, 60); }, "A.BIN: damaged\n", 1,
+       4096},
+      {"a chain into the system track", [](N88Disk& d) { d.setFat(41, 74); }, "A.BIN: damaged\n", 1,
+       4096},
+      {"a first copy outside the set, the second valid", [](N88Disk& d) { d.setFat(90, 0xD0, 0); },
+       "", 0, 6144},
       {"the first two copies without a reserved system track",
-       [](N88Disk& d) { d.setFat(74, 0xFF, 0); d.setFat(75, 0xFF, 1); }, "", 0, 6144},
+       [](N88Disk& d) {
+         d.setFat(74, 0xFF, 0);
+         d.setFat(75, 0xFF, 1);
+       },
+       "", 0, 6144},
       {"B shares A's last cluster", [](N88Disk& d) { d.setFat(50, 42); }, "", 0, 6144},
   };
   for (const auto& c : cases) {
@@ -165,7 +184,8 @@ TEST(N88BasicRun, DamagedAndHostileVolumes) {
     const RunResult result = fixture::runTool({"-F", "n88basic", run.imagePath.string()}, run.out);
     EXPECT_EQ(result.status, c.status);
     EXPECT_EQ(result.err, c.err);
-    EXPECT_EQ(fixture::readFile(run.out / "A.BIN"), Bytes(a.begin(), a.begin() + static_cast<std::ptrdiff_t>(c.sizeA)));
+    EXPECT_EQ(fixture::readFile(run.out / "A.BIN"),
+              Bytes(a.begin(), a.begin() + static_cast<std::ptrdiff_t>(c.sizeA)));
     EXPECT_TRUE(run.nothingOutside());
     EXPECT_EQ(fixture::readFile(run.imagePath), run.imageBytes);
   }
@@ -190,7 +210,8 @@ TEST(N88BasicRun, DamagedAndHostileVolumes) {
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err, "disk 1: no N88-BASIC volume\n");
     EXPECT_TRUE(run.outputs().empty());
-    const RunResult automatic = fixture::runTool({"-F", "auto", "-l", "-v", run.imagePath.string()}, run.out);
+    const RunResult automatic =
+        fixture::runTool({"-F", "auto", "-l", "-v", run.imagePath.string()}, run.out);
     EXPECT_NE(automatic.out.find("LAYOUT:none"), std::string::npos);
     EXPECT_EQ(automatic.err, "disk 1: no file system found\n");
     EXPECT_EQ(automatic.status, 0);
@@ -229,14 +250,18 @@ TEST(N88BasicRun, AutoReadsEachImageInItsLayout) {
   ASSERT_TRUE(fat.ok());
   N88Disk n88(fixture::kN88_2D);
   const Bytes n88File = n88.addFile("N88", "BAS", {10, 11}, 4, 5);
-  fixture::UnpackRun run(fixture::build({flat.image("FLAT"), fat.image("FAT"), n88.image("N88")}), false);
-  const RunResult result = fixture::runTool({"-F", "auto", "-s", "-v", run.imagePath.string()}, run.out);
+  fixture::UnpackRun run(fixture::build({flat.image("FLAT"), fat.image("FAT"), n88.image("N88")}),
+                         false);
+  const RunResult result =
+      fixture::runTool({"-F", "auto", "-s", "-v", run.imagePath.string()}, run.out);
   EXPECT_EQ(result.status, 0) << result.err;
-  for (const char* layout : {"LAYOUT:flat NAME:FLAT", "LAYOUT:fat NAME:FAT", "LAYOUT:n88basic NAME:N88"}) {
+  for (const char* layout :
+       {"LAYOUT:flat NAME:FLAT", "LAYOUT:fat NAME:FAT", "LAYOUT:n88basic NAME:N88"}) {
     EXPECT_NE(result.out.find(layout), std::string::npos) << layout;
   }
-  EXPECT_EQ(run.outputs(), (std::map<std::string, Bytes>{
-                               {"01/FLAT.TXT", flatFile}, {"02/FAT.TXT", fatFile}, {"03/N88.BAS", n88File}}));
+  EXPECT_EQ(run.outputs(),
+            (std::map<std::string, Bytes>{
+                {"01/FLAT.TXT", flatFile}, {"02/FAT.TXT", fatFile}, {"03/N88.BAS", n88File}}));
 }
 
 }  // namespace

@@ -45,7 +45,7 @@ TEST(NamePattern, MatchesTheWholeName) {
       {"??", "\x83\x74", false, true},
       {"\xE5*", "\xC5X", false, false},  // no case for bytes outside ASCII
       // In UTF-8 a character is a whole sequence.
-      {"?", "\xE3\x83\x95", true, true},     // フ
+      {"?", "\xE3\x83\x95", true, true},  // フ
       {"??", "\xE3\x83\x95", true, false},
       {"[\xE3\x82\xA1-\xE3\x83\xB6]*", "\xE3\x83\x95X", true, true},  // katakana range
       {"?", "\xE3\x83", true, false},  // a cut sequence is two bytes of their own
@@ -60,7 +60,8 @@ TEST(NamePattern, MatchesTheWholeName) {
 
 TEST(NamePattern, ManyStarsStayFast) {
   // A backtracking matcher would take exponential time here.
-  EXPECT_FALSE(matchesPattern("*a*a*a*a*a*a*a*a*a*a*a*a*b", "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", false));
+  EXPECT_FALSE(matchesPattern("*a*a*a*a*a*a*a*a*a*a*a*a*b",
+                              "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", false));
 }
 
 }  // namespace

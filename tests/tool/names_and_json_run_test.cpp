@@ -39,7 +39,9 @@ const std::vector<Named>& japaneseNames() {
       {"\xB1\xB2\xB3", "TXT", "ｱｲｳ.TXT", 7, true},
       // The extension keeps three bytes: a lead byte at the end of the name.
       {"\x8A\xBF\x8E\x9A\x83\x65\x83\x4C", "\x83\x58\x83", "漢字テキ.ス%83", 14, true},
-      {"\x80" "AB", "", "%80AB", 5, true},
+      {"\x80"
+       "AB",
+       "", "%80AB", 5, true},
       {"A%", "", "A%25", 4, true},
       {"A\x5C", "", "", 2, false},  // a lone 0x5C is a backslash either way
       {"..", "", "", 2, false},
@@ -87,12 +89,12 @@ TEST(NamesRun, Utf8NamesInTheListingAndTheFiles) {
 TEST(NamesRun, Utf8PatternsAndMessages) {
   FormattedDisk disk(2);
   disk.addFile("\x83\x5C\x83\x74\x83\x67", "BAS", Bytes(10, 0x01));  // ソフト.BAS
-  disk.addFile("\x95\x5C", "", Bytes(10, 0x02));                      // 表
-  disk.addFile("\xB1\xB2\xB3", "TXT", Bytes(10, 0x03));                // ｱｲｳ.TXT
+  disk.addFile("\x95\x5C", "", Bytes(10, 0x02));                     // 表
+  disk.addFile("\xB1\xB2\xB3", "TXT", Bytes(10, 0x03));              // ｱｲｳ.TXT
   fixture::UnpackRun run(fixture::build({disk.image()}), /*runNow=*/false);
   fs::create_directory(run.out / "表");  // in the way of the file 表
-  const RunResult result = fixture::runTool(
-      {"-u", run.imagePath.string(), "ソ*", "?", "???.txt", "無い"}, run.out);
+  const RunResult result =
+      fixture::runTool({"-u", run.imagePath.string(), "ソ*", "?", "???.txt", "無い"}, run.out);
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err, "表: " + kWriteFailureUtf8 + "無い: not found\n");
   EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), 3);
@@ -105,16 +107,23 @@ TEST(NamesRun, Utf8PatternsAndMessages) {
 }
 
 TEST(JsonRun, EveryLineIsJsonWhateverTheNamesHold) {
-  const std::vector<std::pair<std::string, std::string>> hostile = {
-      {"A\"B", "C"}, {"C\\D", ""}, {"\x01\x1F" "X", ""}, {"\xFF\xFE", "\x7F"},
-      {"\x83\x74\x83\x40", ""}, {"}{,\":", ""}, {"\n\r\t", "\b"}};
+  const std::vector<std::pair<std::string, std::string>> hostile = {{"A\"B", "C"},
+                                                                    {"C\\D", ""},
+                                                                    {"\x01\x1F"
+                                                                     "X",
+                                                                     ""},
+                                                                    {"\xFF\xFE", "\x7F"},
+                                                                    {"\x83\x74\x83\x40", ""},
+                                                                    {"}{,\":", ""},
+                                                                    {"\n\r\t", "\b"}};
   FormattedDisk disk(2);
   for (const auto& [base, ext] : hostile) disk.addFile(base, ext, Bytes(40, 0x41));
   fixture::Image image = disk.image("Q\"\\\x01\xFF");
   const Bytes bytes = fixture::build({image, image});
-  for (const std::vector<std::string>& options :
-       {std::vector<std::string>{"--json", "-l"}, {"--json"}, {"--json", "-u", "-s"},
-        {"--json", "-u", "-l", "-v"}}) {
+  for (const std::vector<std::string>& options : {std::vector<std::string>{"--json", "-l"},
+                                                  {"--json"},
+                                                  {"--json", "-u", "-s"},
+                                                  {"--json", "-u", "-l", "-v"}}) {
     fixture::UnpackRun run(bytes, /*runNow=*/false);
     std::vector<std::string> args = options;
     args.push_back(run.imagePath.string());
@@ -141,7 +150,8 @@ TEST(JsonRun, EveryLineIsJsonWhateverTheNamesHold) {
       expected += codes + "\n";
     }
     expected += expected;
-    EXPECT_EQ(fixture::jq(".name | explode | map(tostring) | join(\",\")", result.out), expected) << joined;
+    EXPECT_EQ(fixture::jq(".name | explode | map(tostring) | join(\",\")", result.out), expected)
+        << joined;
   }
 }
 
@@ -159,10 +169,12 @@ TEST(JsonRun, FieldsAndResults) {
   fixture::writeFile(run.out / "KEEP", Bytes(1, 0x09));
   fs::create_directory(run.out / "BLOCK");
   const std::string size = std::to_string(run.imageBytes.size());
-  const std::string disk1 = "{\"disk\": 1, \"offset\": 0, \"name\": \"GAME\", \"media\": \"2DD\", "
-                            "\"mediaByte\": 16, \"writeProtected\": true, \"size\": " + size +
-                            ", \"layout\": \"flat\", \"container\": \"d88\", "
-                            "\"geometry\": \"2x2x9x512\"}\n";
+  const std::string disk1 =
+      "{\"disk\": 1, \"offset\": 0, \"name\": \"GAME\", \"media\": \"2DD\", "
+      "\"mediaByte\": 16, \"writeProtected\": true, \"size\": " +
+      size +
+      ", \"layout\": \"flat\", \"container\": \"d88\", "
+      "\"geometry\": \"2x2x9x512\"}\n";
   const auto entry = [](int j, const std::string& base, const std::string& ext, int sector,
                         int length, const std::string& result) {
     const Bytes raw = fixture::entryBytes({base, ext, 0, 0, 0});
@@ -186,10 +198,12 @@ TEST(JsonRun, FieldsAndResults) {
                             entry(3, "..", "", 7, 10, "unsafeName") +
                             entry(4, "KEEP", "", 8, 10, "written") +
                             entry(5, "BLOCK", "", 9, 10, "writeFailed"));
-  const RunResult kept = fixture::runTool({"--json", "-n", run.imagePath.string(), "KEEP"}, run.out);
+  const RunResult kept =
+      fixture::runTool({"--json", "-n", run.imagePath.string(), "KEEP"}, run.out);
   EXPECT_EQ(kept.status, 0);
   EXPECT_EQ(kept.out, disk1 + entry(4, "KEEP", "", 8, 10, "kept"));
-  const RunResult listed = fixture::runTool({"--json", "-l", run.imagePath.string(), "ok*"}, run.out);
+  const RunResult listed =
+      fixture::runTool({"--json", "-l", run.imagePath.string(), "ok*"}, run.out);
   EXPECT_EQ(listed.status, 0);
   EXPECT_EQ(listed.out, disk1 + entry(1, "OK", "TXT", 6, 10, "listed"));
 }

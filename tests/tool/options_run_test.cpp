@@ -24,7 +24,6 @@ using fixture::RunResult;
 using fixture::ScratchDir;
 namespace fs = std::filesystem;
 
-
 // Three disks: README.TXT and GAME.BAS on each (other bytes on each), and
 // ONLY2.DAT on the second.
 struct ThreeDisks {
@@ -73,7 +72,8 @@ Bytes bytesOf(const std::string& text) { return Bytes(text.begin(), text.end());
 
 TEST(OptionsRun, ListOnlyWritesAndCreatesNothing) {
   ThreeDisks disks;
-  for (const auto& args : {std::vector<std::string>{"-l", "IMAGE"}, {"IMAGE", "--list"},
+  for (const auto& args : {std::vector<std::string>{"-l", "IMAGE"},
+                           {"IMAGE", "--list"},
                            {"-l", "-C", "new/folder", "-s", "IMAGE"}}) {
     const RunResult result = disks.run(args);
     EXPECT_EQ(result.status, 0);
@@ -100,8 +100,8 @@ TEST(OptionsRun, DirectoryAndPerDiskFolders) {
     EXPECT_EQ(result.out, disks.listing(0) + disks.listing(1) + disks.listing(2));
     const auto files = fixture::filesIn(disks.cwd);
     EXPECT_EQ(files, (std::map<std::string, Bytes>{{"a/b/c/README.TXT", disks.readme[2]},
-                                                  {"a/b/c/GAME.BAS", disks.game[2]},
-                                                  {"a/b/c/ONLY2.DAT", disks.only2}}));
+                                                   {"a/b/c/GAME.BAS", disks.game[2]},
+                                                   {"a/b/c/ONLY2.DAT", disks.only2}}));
   }
   fs::remove_all(disks.cwd / "a");
   {  // -s inside -C: every disk's files are kept
@@ -125,9 +125,9 @@ TEST(OptionsRun, DirectoryAndPerDiskFolders) {
     EXPECT_EQ(result.out, disks.listing(0) + disks.listing(2));
     const auto files = fixture::filesIn(disks.cwd);
     EXPECT_EQ(files, (std::map<std::string, Bytes>{{"01/README.TXT", disks.readme[0]},
-                                                  {"01/GAME.BAS", disks.game[0]},
-                                                  {"03/README.TXT", disks.readme[2]},
-                                                  {"03/GAME.BAS", disks.game[2]}}));
+                                                   {"01/GAME.BAS", disks.game[0]},
+                                                   {"03/README.TXT", disks.readme[2]},
+                                                   {"03/GAME.BAS", disks.game[2]}}));
   }
   EXPECT_TRUE(disks.imageIntact());
 }
@@ -144,8 +144,10 @@ TEST(OptionsRun, DiskSelection) {
                {"2-3", {1, 2}, ""},
                {"4-", {}, "disk 4-: not in the file\n"},
                {"3-9", {2}, ""},
-               {"1,5,7-9,70-", {0}, "disk 5: not in the file\ndisk 7-9: not in the file\n"
-                                    "disk 70-: not in the file\n"}};
+               {"1,5,7-9,70-",
+                {0},
+                "disk 5: not in the file\ndisk 7-9: not in the file\n"
+                "disk 70-: not in the file\n"}};
   for (const auto& c : cases) {
     const RunResult result = disks.run({"-l", "--disk", c.list, "IMAGE"});
     std::string expected;
@@ -206,7 +208,8 @@ TEST(OptionsRun, NamesThatMatchNothingAreReported) {
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.out, fixture::listingLine("ONLY2.DAT", 2, 2, 100));
   EXPECT_EQ(result.err, "nothing*: not found\nX?: not found\n");
-  EXPECT_EQ(fixture::filesIn(disks.cwd), (std::map<std::string, Bytes>{{"ONLY2.DAT", disks.only2}}));
+  EXPECT_EQ(fixture::filesIn(disks.cwd),
+            (std::map<std::string, Bytes>{{"ONLY2.DAT", disks.only2}}));
   // Only the selected images count: ONLY2.DAT is on disk 2.
   const RunResult other = disks.run({"-l", "-d", "1", "IMAGE", "ONLY2.DAT"});
   EXPECT_EQ(other.status, 1);
@@ -221,7 +224,8 @@ TEST(OptionsRun, ImageFromStandardInput) {
   EXPECT_EQ(listed.out, disks.listing(0) + disks.listing(1) + disks.listing(2));
   const RunResult written = fixture::runTool({"-s", "-", "*.DAT"}, disks.cwd, input);
   EXPECT_EQ(written.status, 0);
-  EXPECT_EQ(fixture::filesIn(disks.cwd), (std::map<std::string, Bytes>{{"02/ONLY2.DAT", disks.only2}}));
+  EXPECT_EQ(fixture::filesIn(disks.cwd),
+            (std::map<std::string, Bytes>{{"02/ONLY2.DAT", disks.only2}}));
   const RunResult empty = fixture::runTool({"-"}, disks.cwd, "");
   EXPECT_EQ(empty.status, 0);
   EXPECT_EQ(empty.out, "");
@@ -237,14 +241,14 @@ TEST(OptionsRun, VerboseDescribesEachImage) {
     return std::string(text);
   };
   const std::size_t size = disks.bytes.size() / 3;  // the three disks are alike in size
-  EXPECT_EQ(result.out,
-            "DISK:01 OFFSET:" + hex8(0) + " SIZE:" + hex8(size) +
-                " MEDIA:2D PROTECTED:no LAYOUT:flat NAME:DISK1\n"
-                "DISK:02 OFFSET:" + hex8(size) + " SIZE:" + hex8(size) +
-                " MEDIA:2HD PROTECTED:yes LAYOUT:flat NAME:DISK2\n" +
-                fixture::listingLine("ONLY2.DAT", 2, 2, 100) +
-                "DISK:03 OFFSET:" + hex8(2 * size) + " SIZE:" + hex8(size) +
-                " MEDIA:0x55 PROTECTED:no LAYOUT:flat NAME:DISK3\n");
+  EXPECT_EQ(result.out, "DISK:01 OFFSET:" + hex8(0) + " SIZE:" + hex8(size) +
+                            " MEDIA:2D PROTECTED:no LAYOUT:flat NAME:DISK1\n"
+                            "DISK:02 OFFSET:" +
+                            hex8(size) + " SIZE:" + hex8(size) +
+                            " MEDIA:2HD PROTECTED:yes LAYOUT:flat NAME:DISK2\n" +
+                            fixture::listingLine("ONLY2.DAT", 2, 2, 100) +
+                            "DISK:03 OFFSET:" + hex8(2 * size) + " SIZE:" + hex8(size) +
+                            " MEDIA:0x55 PROTECTED:no LAYOUT:flat NAME:DISK3\n");
 }
 
 TEST(OptionsRun, HelpAndVersion) {
@@ -253,11 +257,14 @@ TEST(OptionsRun, HelpAndVersion) {
     const RunResult result = disks.run({option});
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.out.rfind("Usage: d88unpack [OPTION]... FILE [NAME]...\n", 0), 0u);
-    for (const char* name : {"--list", "--directory=DIR", "--per-disk", "--disk=LIST",
-                             "--no-clobber", "--to-stdout", "--verbose", "--utf-8", "--json",
-                             "--layout=LAYOUT", "n88basic", "hubasic", "fbasic", "--help", "--version",
-                             "--long", "--raw", "--split", "--sectors", "--tracks", "--text", "--fdi",
-                             "--geometry=CxHxSxB", "--container=KIND", "LANGUAGE"}) {
+    for (const char* name :
+         {"--list",       "--directory=DIR", "--per-disk",         "--disk=LIST",
+          "--no-clobber", "--to-stdout",     "--verbose",          "--utf-8",
+          "--json",       "--layout=LAYOUT", "n88basic",           "hubasic",
+          "fbasic",       "--help",          "--version",          "--long",
+          "--raw",        "--split",         "--sectors",          "--tracks",
+          "--text",       "--fdi",           "--geometry=CxHxSxB", "--container=KIND",
+          "LANGUAGE"}) {
       EXPECT_NE(result.out.find(name), std::string::npos) << name;
     }
   }
@@ -307,7 +314,8 @@ TEST(OptionsRun, WrongCommandLinesAreExplained) {
   for (std::size_t at = 0; at <= named.size();) {
     const std::size_t comma = std::min(named.find(", ", at), named.size());
     std::string layout = named.substr(at, comma - at);
-    for (std::string name : {layout, std::string(1, static_cast<char>(layout[0] - 'a' + 'A')) + layout.substr(1)}) {
+    for (std::string name :
+         {layout, std::string(1, static_cast<char>(layout[0] - 'a' + 'A')) + layout.substr(1)}) {
       const RunResult taken = disks.run({"-l", "-F", name, "IMAGE"});
       EXPECT_EQ(taken.err.find("unknown layout"), std::string::npos) << name << ": " << taken.err;
     }
@@ -339,8 +347,9 @@ TEST(OptionsRun, SafetyUnderEveryDestination) {
     EXPECT_EQ(result.err, "out/IMAGE.D88: " + kWriteFailure +
                               "..: not written: unsafe name\nA/B: not written: unsafe name\n");
     EXPECT_EQ(fixture::readFile(dir / "out" / "IMAGE.D88"), bytes);
-    EXPECT_EQ(fixture::filesIn(dir.path()), (std::map<std::string, Bytes>{
-                                                {"out/IMAGE.D88", bytes}, {"out/OK", Bytes(10, 0x05)}}));
+    EXPECT_EQ(
+        fixture::filesIn(dir.path()),
+        (std::map<std::string, Bytes>{{"out/IMAGE.D88", bytes}, {"out/OK", Bytes(10, 0x05)}}));
   }
   {  // the image inside a disk's folder; the second disk's folder taken by a file
     ScratchDir dir;
@@ -353,10 +362,10 @@ TEST(OptionsRun, SafetyUnderEveryDestination) {
     EXPECT_EQ(result.err, "d/01/IMAGE.D88: " + kWriteFailure +
                               "..: not written: unsafe name\nA/B: not written: unsafe name\n" +
                               "d/02: " + kWriteFailure);
-    EXPECT_EQ(fixture::filesIn(dir.path()),
-              (std::map<std::string, Bytes>{{"d/01/IMAGE.D88", bytes},
-                                            {"d/01/OK", Bytes(10, 0x04)},
-                                            {"d/02", Bytes(3, 0x09)}}));
+    EXPECT_EQ(
+        fixture::filesIn(dir.path()),
+        (std::map<std::string, Bytes>{
+            {"d/01/IMAGE.D88", bytes}, {"d/01/OK", Bytes(10, 0x04)}, {"d/02", Bytes(3, 0x09)}}));
   }
   {  // a destination that cannot be made: reported once, the listing goes on
     ScratchDir dir;

@@ -27,7 +27,8 @@ Parsed parse(std::vector<std::string> words) {
   parsed.command = parseCommandLine(static_cast<int>(words.size()), argv.data(), &parsed.options);
   testing::internal::GetCapturedStderr();
   if (parsed.command == Command::run) {
-    for (int k = 0; k < parsed.options.nameCount; ++k) parsed.names.push_back(parsed.options.names[k]);
+    for (int k = 0; k < parsed.options.nameCount; ++k)
+      parsed.names.push_back(parsed.options.names[k]);
     // The pointers go with `words`: keep copies of what the tests compare.
     parsed.directory = parsed.options.directory ? parsed.options.directory : "(none)";
     parsed.options.imagePath = parsed.options.directory = nullptr;
@@ -183,11 +184,11 @@ TEST(Options, LayoutNamesAreCaseBlind) {
     Command command;
     Layout layout;
   } cases[] = {
-      {"fat", Command::run, Layout::fat},          {"FAT", Command::run, Layout::fat},
-      {"Fat", Command::run, Layout::fat},          {"N88BASIC", Command::run, Layout::n88basic},
-      {"HuBasic", Command::run, Layout::hubasic},  {"AUTO", Command::run, Layout::automatic},
-      {"Flat", Command::run, Layout::flat},        {"fa", Command::error, Layout::flat},
-      {"fatx", Command::error, Layout::flat},      {"", Command::error, Layout::flat},
+      {"fat", Command::run, Layout::fat},           {"FAT", Command::run, Layout::fat},
+      {"Fat", Command::run, Layout::fat},           {"N88BASIC", Command::run, Layout::n88basic},
+      {"HuBasic", Command::run, Layout::hubasic},   {"AUTO", Command::run, Layout::automatic},
+      {"Flat", Command::run, Layout::flat},         {"fa", Command::error, Layout::flat},
+      {"fatx", Command::error, Layout::flat},       {"", Command::error, Layout::flat},
       {"f\xC3\xA1t", Command::error, Layout::flat},
   };
   for (const auto& c : cases) {

@@ -56,7 +56,8 @@ std::vector<Example> bundledExamples(const std::vector<std::string>& lines) {
     if (at > 0 && command[at - 1] != ' ') continue;
     Example example{static_cast<int>(k + 1), command,
                     command.substr(at, command.find_first_of(" \t|;&)", at) - at), shown, ""};
-    for (; shown && k + 1 < lines.size() && indented(k + 1) && lines[k + 1].rfind("    $ ", 0) != 0; ++k) {
+    for (; shown && k + 1 < lines.size() && indented(k + 1) && lines[k + 1].rfind("    $ ", 0) != 0;
+         ++k) {
       example.output += lines[k + 1].substr(4) + "\n";
     }
     examples.push_back(example);
@@ -94,8 +95,9 @@ TEST(ReadmeExamples, EveryCommandOnABundledFileRunsAsShown) {
       std::ofstream script(dir / "example.sh");
       script << example.command << "\n";
     }
-    const std::string shell = "cd '" + dir.path().string() + "' && PATH='" + (dir / "bin").string() +
-                              "':\"$PATH\" LC_ALL=C LANGUAGE= sh ./example.sh >stdout.txt 2>stderr.txt";
+    const std::string shell =
+        "cd '" + dir.path().string() + "' && PATH='" + (dir / "bin").string() +
+        "':\"$PATH\" LC_ALL=C LANGUAGE= sh ./example.sh >stdout.txt 2>stderr.txt";
     const int status = std::system(shell.c_str());
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);

@@ -35,14 +35,25 @@ TEST(ReportsRun, EveryEntryReportNamesItsDisk) {
     std::vector<std::string> options;
     std::string err;
   } cases[] = {
-      {"one image: the path alone", {bad.image()}, {}, "BROKEN.BIN: damaged\n..: not written: unsafe name\n"},
-      {"several images: the disk's number", {good.image(), bad.image()}, {}, 
+      {"one image: the path alone",
+       {bad.image()},
+       {},
+       "BROKEN.BIN: damaged\n..: not written: unsafe name\n"},
+      {"several images: the disk's number",
+       {good.image(), bad.image()},
+       {},
        "disk 2: BROKEN.BIN: damaged\ndisk 2: ..: not written: unsafe name\n"},
-      {"several images, -O", {good.image(), bad.image()}, {"-O"},
+      {"several images, -O",
+       {good.image(), bad.image()},
+       {"-O"},
        "disk 2: BROKEN.BIN: damaged\ndisk 2: ..: not written: unsafe name\n"},
-      {"-s: the disk's folder", {good.image(), bad.image()}, {"-s"},
+      {"-s: the disk's folder",
+       {good.image(), bad.image()},
+       {"-s"},
        "02/BROKEN.BIN: damaged\n02/..: not written: unsafe name\n"},
-      {"-s -C: the disk's folder below the destination", {good.image(), bad.image()}, {"-s", "-C", "dest"},
+      {"-s -C: the disk's folder below the destination",
+       {good.image(), bad.image()},
+       {"-s", "-C", "dest"},
        "02/BROKEN.BIN: damaged\n02/..: not written: unsafe name\n"},
   };
   if (fixture::toolIsWindows()) GTEST_SKIP() << "the console's code page decides there";

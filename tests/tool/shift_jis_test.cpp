@@ -24,10 +24,20 @@ TEST(ShiftJis, DecodesNamesIntoUtf8) {
       {"NEC row 13", "\x87\x40\x87\x90", "\xE2\x91\xA0\xE2\x89\x92", 4},
       {"IBM extension", "\xFA\x40", "\xE2\x85\xB0", 2},
       {"NEC-selected IBM extension", "\xED\x40", "\xE7\xBA\x8A", 2},
-      {"0xE5 first byte pairs with the next", "\xE5" "DATA", "\xE8\x96\x80" "ATA", 5},
+      {"0xE5 first byte pairs with the next",
+       "\xE5"
+       "DATA",
+       "\xE8\x96\x80"
+       "ATA",
+       5},
       {"lead byte at the end", "AB\x83", "AB%83", 5},
       {"lead byte before the dot", "AB\x83.TXT", "AB%83.TXT", 9},
-      {"lead byte with an invalid trail", "\x81\x7F" "A", "%81\x7F" "A", 5},
+      {"lead byte with an invalid trail",
+       "\x81\x7F"
+       "A",
+       "%81\x7F"
+       "A",
+       5},
       {"lead byte of an empty row before a character", "\x85\x83\x74", "%85\xE3\x83\x95", 5},
       {"bytes that are no character", "\x80\xA0\xFD\xFE\xFF", "%80%A0%FD%FE%FF", 15},
       {"user-defined area", "\xF0\x40", "%F0@", 4},

@@ -44,7 +44,10 @@ TEST(TerminalName, MasksControls) {
       {"Shift-JIS lead bytes stay", "\x83\x74\x81\x5b", c0, "\x83\x74\x81\x5b"},
       {"C1 bytes stay without -u", "\xc2\x85", c0, "\xc2\x85"},
       {"raw CSI and a bidi override stay", "\x9b\xe2\x80\xae", c0, "\x9b\xe2\x80\xae"},
-      {"C1 controls with -u", "A\xc2\x80" "B\xc2\x9f", c1, "A?B?"},
+      {"C1 controls with -u",
+       "A\xc2\x80"
+       "B\xc2\x9f",
+       c1, "A?B?"},
       {"a bidi override stays with -u", "\xe2\x80\xae", c1, "\xe2\x80\xae"},
       {"U+00A0 and katakana stay with -u", "\xc2\xa0\xef\xbd\xb1", c1, "\xc2\xa0\xef\xbd\xb1"},
       {"a lone C2 at the end", "A\xc2", c1, "A\xc2"},
@@ -55,11 +58,10 @@ TEST(TerminalName, MasksControls) {
       // A terminal that reads UTF-8, whatever the text is.
       {"UTF-8: C0 controls and DEL", std::string("\x1b[2J\r\n\x7f\0", 8), utf8, "?[2J????"},
       {"UTF-8: decoded C1 controls, first and last", "\xc2\x80\xc2\x9b\xc2\x9f", utf8, "???"},
-      {"UTF-8: every byte of 0x80 to 0x9F alone",
-       "\x80\x85\x9b\x9f", utf8, "????"},
-      {"UTF-8: the bidi controls", "\xe2\x80\xaa\xe2\x80\xae\xe2\x81\xa6\xe2\x81\xa9", utf8, "????"},
-      {"UTF-8: their neighbours stay",
-       "\xe2\x80\xa9\xe2\x80\xaf\xe2\x81\xa5\xe2\x81\xaa\xc2\xa0",
+      {"UTF-8: every byte of 0x80 to 0x9F alone", "\x80\x85\x9b\x9f", utf8, "????"},
+      {"UTF-8: the bidi controls", "\xe2\x80\xaa\xe2\x80\xae\xe2\x81\xa6\xe2\x81\xa9", utf8,
+       "????"},
+      {"UTF-8: their neighbours stay", "\xe2\x80\xa9\xe2\x80\xaf\xe2\x81\xa5\xe2\x81\xaa\xc2\xa0",
        utf8, "\xe2\x80\xa9\xe2\x80\xaf\xe2\x81\xa5\xe2\x81\xaa\xc2\xa0"},
       {"UTF-8: characters of 2, 3 and 4 bytes stay", "\xc3\xa9\xe3\x82\xb2\xf0\x9f\x98\x80", utf8,
        "\xc3\xa9\xe3\x82\xb2\xf0\x9f\x98\x80"},
@@ -133,8 +135,8 @@ TEST(TerminalName, NothingAUtf8DecoderTakesAsAControlIsLeft) {
       for (int c = 0; c < 256 && fault.empty() && a >= 0xC0 && b >= 0x80 && b <= 0xBF; ++c) {
         text = {static_cast<char>(a), static_cast<char>(b), static_cast<char>(c)};
         fault = check(text);
-        for (int d = 0x80; d < 0xC0 && fault.empty() && a >= 0xF0 && a <= 0xF4 && c >= 0x80 && c <= 0xBF;
-             ++d) {
+        for (int d = 0x80;
+             d < 0xC0 && fault.empty() && a >= 0xF0 && a <= 0xF4 && c >= 0x80 && c <= 0xBF; ++d) {
           text = {static_cast<char>(a), static_cast<char>(b), static_cast<char>(c),
                   static_cast<char>(d)};
           fault = check(text);
@@ -195,7 +197,7 @@ TEST(TerminalNames, AUtf8TerminalIsShownNoControlAtAll) {
   if (fixture::toolIsWindows()) GTEST_SKIP() << "a POSIX pseudo-terminal";
   if (!fixture::haveMtools()) GTEST_FAIL() << "mtools is needed: apt-get install mtools";
   const std::string hostile = "\x1b\xC2\x9B\x9B\xE2\x80\xAE";  // ESC, U+009B, 0x9B, U+202E
-  const std::string inC = "?\xC2\x9B\x9B\xE2\x80\xAE";          // as the C locale shows it
+  const std::string inC = "?\xC2\x9B\x9B\xE2\x80\xAE";         // as the C locale shows it
   fixture::ScratchDir dir;
   // The flat layout: a disk name, a file's name and a damaged file's name.
   fixture::FormattedDisk disk(2);
@@ -221,7 +223,7 @@ TEST(TerminalNames, AUtf8TerminalIsShownNoControlAtAll) {
   std::memcpy(raw.data() + 0x2B, "L\xC2\x9B\x9B\xE2\x80\xAE    ", 11);  // the boot record's label
   std::memcpy(raw.data() + entry("DIR        "), "D\xC2\x9B\x9B\xE2\x80\xAE    ", 11);
   const std::size_t slot = entry("LONGNA~1TXT") - 32;  // the long name's first slot
-  raw[slot + 1] = 0x9B;  // "\u009B\u202Eng name.txt"
+  raw[slot + 1] = 0x9B;                                // "\u009B\u202Eng name.txt"
   raw[slot + 2] = 0x00;
   raw[slot + 3] = 0x2E;
   raw[slot + 4] = 0x20;
@@ -247,7 +249,8 @@ TEST(TerminalNames, AUtf8TerminalIsShownNoControlAtAll) {
       {"not a disk image", {"../J" + hostile}, {"../J@: not a disk image\n"}},
       {"cannot open", {"../K" + hostile}, {"../K@: "}, false},
       {"a word of the command line", {"-d", "1" + hostile, "../" + flat}, {"disk list: 1@\n"}},
-      {"FAT -L", {"-F", "fat", "-L", "../v.d88"},
+      {"FAT -L",
+       {"-F", "fat", "-L", "../v.d88"},
        {"Disk 1 \"N@\"", "label \"L#\"", "  D#/%ng name.txt\n"}},
       {"FAT -v", {"-F", "fat", "-v", "-l", "../v.d88"}, {"NAME:N@\n", "D#/%ng name.txt "}},
   };
@@ -258,7 +261,9 @@ TEST(TerminalNames, AUtf8TerminalIsShownNoControlAtAll) {
     std::string out;
     for (const char c : text) {
       if (c == '@') {
-        out += how == Shown::utf8Terminal ? "????" : how == Shown::cTerminal ? "?" + bytes : hostile;
+        out += how == Shown::utf8Terminal ? "????"
+               : how == Shown::cTerminal  ? "?" + bytes
+                                          : hostile;
       } else if (c == '#') {
         out += how == Shown::utf8Terminal ? "???" : bytes;
       } else if (c == '%') {
@@ -283,19 +288,21 @@ TEST(TerminalNames, AUtf8TerminalIsShownNoControlAtAll) {
     const RunResult shown = fixture::runToolWith(terminal, run.args, dir / "out");
     std::string both = shown.out + shown.err;
     for (const std::string& text : run.shown) {
-      EXPECT_NE(both.find(render(text, Shown::utf8Terminal)), std::string::npos) << text << " in\n" << both;
+      EXPECT_NE(both.find(render(text, Shown::utf8Terminal)), std::string::npos) << text << " in\n"
+                                                                                 << both;
     }
     // All else is ASCII: the messages are English.
-    EXPECT_TRUE(std::all_of(both.begin(), both.end(),
-                            [](char c) { return c == '\n' || (c >= 0x20 && c < 0x7F); }))
-        << both;
+    EXPECT_TRUE(std::all_of(both.begin(), both.end(), [](char c) {
+      return c == '\n' || (c >= 0x20 && c < 0x7F);
+    })) << both;
     // The C locale's terminal: C0 and DEL alone, the bytes otherwise as always.
     terminal.locale = "C";
     const RunResult inC = fixture::runToolWith(terminal, run.args, dir / "out");
     EXPECT_EQ(inC.status, shown.status);
     both = inC.out + inC.err;
     for (const std::string& text : run.named ? run.shown : std::vector<std::string>{}) {
-      EXPECT_NE(both.find(render(text, Shown::cTerminal)), std::string::npos) << text << " in\n" << both;
+      EXPECT_NE(both.find(render(text, Shown::cTerminal)), std::string::npos) << text << " in\n"
+                                                                              << both;
     }
     EXPECT_EQ(both.find('\x1b'), std::string::npos) << both;
     // A pipe gets every byte, in either locale.
@@ -307,7 +314,8 @@ TEST(TerminalNames, AUtf8TerminalIsShownNoControlAtAll) {
       both = piped.out + piped.err;
       if (!run.named && std::string(locale) == "C") continue;
       for (const std::string& text : run.shown) {
-        EXPECT_NE(both.find(render(text, Shown::pipe)), std::string::npos) << text << " in\n" << both;
+        EXPECT_NE(both.find(render(text, Shown::pipe)), std::string::npos) << text << " in\n"
+                                                                           << both;
       }
     }
   }

@@ -19,8 +19,8 @@ std::string written(Write write) {
 }
 
 TEST(TextAppend, WritesNumbersAsPrintfWould) {
-  const std::uint32_t values[] = {0, 1, 9, 10, 15, 16, 255, 256, 65535, 65536, 0x7FFFFFFF,
-                                  0x80000000, 0xFFFFFFFF};
+  const std::uint32_t values[] = {0,   1,     9,     10,         15,         16,        255,
+                                  256, 65535, 65536, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFF};
   for (const std::uint32_t value : values) {
     char expected[32];
     std::snprintf(expected, sizeof expected, "%u", static_cast<unsigned>(value));
@@ -42,8 +42,11 @@ TEST(TextAppend, WritesSignedAndBinaryAndText) {
   const struct {
     std::int32_t value;
     const char* text;
-  } signedCases[] = {{0, "0"},           {-1, "-1"},          {32767, "32767"},
-                     {-32768, "-32768"}, {std::numeric_limits<std::int32_t>::max(), "2147483647"},
+  } signedCases[] = {{0, "0"},
+                     {-1, "-1"},
+                     {32767, "32767"},
+                     {-32768, "-32768"},
+                     {std::numeric_limits<std::int32_t>::max(), "2147483647"},
                      {std::numeric_limits<std::int32_t>::min(), "-2147483648"}};
   for (const auto& c : signedCases) {
     EXPECT_EQ(written([&](char* at) { return appendSigned(at, c.value); }), c.text);

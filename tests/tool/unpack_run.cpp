@@ -6,14 +6,15 @@ namespace fixture {
 
 std::string listingLine(const std::string& name, int track, int sector, int size) {
   char text[80];
-  std::snprintf(text, sizeof text, "%-12s  TRACK:%02x SECTOR:%02x SIZE:%04x\n", name.c_str(),
-                track, sector, size);
+  std::snprintf(text, sizeof text, "%-12s  TRACK:%02x SECTOR:%02x SIZE:%04x\n", name.c_str(), track,
+                sector, size);
   return text;
 }
 
 std::map<std::string, Bytes> portableNames(std::map<std::string, Bytes> files) {
   if (!toolIsWindows()) return files;
-  for (auto it = files.begin(); it != files.end();) it = hasHighBytes(it->first) ? files.erase(it) : std::next(it);
+  for (auto it = files.begin(); it != files.end();)
+    it = hasHighBytes(it->first) ? files.erase(it) : std::next(it);
   return files;
 }
 

@@ -23,8 +23,9 @@ namespace fs = std::filesystem;
 std::string rawLine(int disk, int cylinders, int heads, int sectors, int bytes, std::uint64_t size,
                     const std::string& track0 = "") {
   char line[160];
-  std::snprintf(line, sizeof line, "%02d.img        CYLINDERS:%d HEADS:%d SECTORS:%d BYTES:%d SIZE:%llu%s\n",
-                disk, cylinders, heads, sectors, bytes, static_cast<unsigned long long>(size),
+  std::snprintf(line, sizeof line,
+                "%02d.img        CYLINDERS:%d HEADS:%d SECTORS:%d BYTES:%d SIZE:%llu%s\n", disk,
+                cylinders, heads, sectors, bytes, static_cast<unsigned long long>(size),
                 track0.c_str());
   return line;
 }
@@ -40,7 +41,7 @@ TEST(WholeDiskRun, RawImagesOfEveryGeometry) {
   const struct {
     const char* what;
     Geometry geometry;
-    bool reversed;  // each track's records in descending R
+    bool reversed;     // each track's records in descending R
     bool track0Of128;  // track 0 holds 26 sectors of 128 bytes in FM
     std::string track0;
   } cases[] = {
@@ -63,21 +64,24 @@ TEST(WholeDiskRun, RawImagesOfEveryGeometry) {
       fixture::Track& track0 = image.tracks[0];
       track0.records.clear();
       for (int r = 1; r <= 26; ++r) {
-        fixture::Record record = fixture::record(0, 0, static_cast<std::uint8_t>(r), 0,
-                                                 Bytes(small.begin() + (r - 1) * 128, small.begin() + r * 128));
+        fixture::Record record =
+            fixture::record(0, 0, static_cast<std::uint8_t>(r), 0,
+                            Bytes(small.begin() + (r - 1) * 128, small.begin() + r * 128));
         record.density = 0x40;
         track0.records.push_back(record);
       }
       raw = concat(small, Bytes(raw.begin() + static_cast<std::ptrdiff_t>(trackBytes), raw.end()));
     }
     if (c.reversed) {
-      for (auto& [index, track] : image.tracks) std::reverse(track.records.begin(), track.records.end());
+      for (auto& [index, track] : image.tracks)
+        std::reverse(track.records.begin(), track.records.end());
     }
     fixture::UnpackRun run(fixture::build({image}), false);
     const RunResult result = fixture::runTool({"--raw", run.imagePath.string()}, run.out);
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.err, "");
-    EXPECT_EQ(result.out, rawLine(1, g.cylinders, g.heads, g.sectors, 128 << g.sizeCode, raw.size(), c.track0));
+    EXPECT_EQ(result.out,
+              rawLine(1, g.cylinders, g.heads, g.sectors, 128 << g.sizeCode, raw.size(), c.track0));
     EXPECT_EQ(run.outputs(), (std::map<std::string, Bytes>{{"01.img", raw}}));
   }
 }
@@ -108,7 +112,8 @@ TEST(WholeDiskRun, MissingAndShortSectorsAreZerosAndDamage) {
   Bytes expectedCut = raw;
   std::fill(expectedCut.end() - (3 * 256 + 184), expectedCut.end(), 0);
   fixture::UnpackRun truncated(cut, false);
-  const RunResult cutResult = fixture::runTool({"--raw", truncated.imagePath.string()}, truncated.out);
+  const RunResult cutResult =
+      fixture::runTool({"--raw", truncated.imagePath.string()}, truncated.out);
   EXPECT_EQ(cutResult.status, 1);
   EXPECT_EQ(cutResult.err, "disk 1: damaged\n");
   EXPECT_EQ(fixture::readFile(truncated.out / "01.img"), expectedCut);
@@ -166,8 +171,9 @@ TEST(WholeDiskRun, IrregularDisksAreRefused) {
   fixture::Image hollow;
   for (int t = 0; t < 80; ++t) {
     for (int r = 1; r <= 16; ++r) {
-      fixture::Record record = fixture::record(static_cast<std::uint8_t>(t / 2), static_cast<std::uint8_t>(t % 2),
-                                               static_cast<std::uint8_t>(r), 7, Bytes());
+      fixture::Record record =
+          fixture::record(static_cast<std::uint8_t>(t / 2), static_cast<std::uint8_t>(t % 2),
+                          static_cast<std::uint8_t>(r), 7, Bytes());
       hollow.tracks[t].records.push_back(record);
     }
   }
@@ -175,7 +181,8 @@ TEST(WholeDiskRun, IrregularDisksAreRefused) {
   const RunResult result = fixture::runTool({"--raw", "--json", run.imagePath.string()}, run.out);
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err, "disk 1: damaged\n");
-  EXPECT_NE(result.out.find("{\"disk\": 1, \"raw\": null, \"damaged\": true, \"result\": \"notWritten\"}\n"),
+  EXPECT_NE(result.out.find(
+                "{\"disk\": 1, \"raw\": null, \"damaged\": true, \"result\": \"notWritten\"}\n"),
             std::string::npos);
   EXPECT_TRUE(run.outputs().empty());
 }
@@ -203,14 +210,16 @@ TEST(WholeDiskRun, RawFatVolumeRoundTripsThroughMtools) {
 TEST(WholeDiskRun, SplitDisksRoundTripThroughCat) {
   std::vector<fixture::Image> images;
   for (int disk = 1; disk <= 64; ++disk) {
-    fixture::Image image = fixture::imageFromRaw(fixture::pattern(2 * 2 * 9 * 512, static_cast<std::uint32_t>(disk)),
-                                                 {2, 2, 9, 2}, "DISK " + std::to_string(disk));
+    fixture::Image image =
+        fixture::imageFromRaw(fixture::pattern(2 * 2 * 9 * 512, static_cast<std::uint32_t>(disk)),
+                              {2, 2, 9, 2}, "DISK " + std::to_string(disk));
     image.mediaType = static_cast<std::uint8_t>(disk % 2 == 0 ? 0x10 : 0x00);
     images.push_back(image);
   }
   const Bytes file = fixture::build(images);
   fixture::UnpackRun run(file, false);
-  const RunResult result = fixture::runTool({"--split", "-C", "d", run.imagePath.string()}, run.out);
+  const RunResult result =
+      fixture::runTool({"--split", "-C", "d", run.imagePath.string()}, run.out);
   EXPECT_EQ(result.status, 0) << result.err;
   Bytes joined;
   for (int disk = 1; disk <= 64; ++disk) {
@@ -220,8 +229,10 @@ TEST(WholeDiskRun, SplitDisksRoundTripThroughCat) {
   }
   EXPECT_EQ(joined, file);
   // Each file reads as its disk did in the whole file.
-  const RunResult whole = fixture::runTool({"-l", "-v", "-F", "auto", "-d", "37", run.imagePath.string()}, run.out);
-  const RunResult alone = fixture::runTool({"-l", "-v", "-F", "auto", (run.out / "d" / "37.d88").string()}, run.out);
+  const RunResult whole =
+      fixture::runTool({"-l", "-v", "-F", "auto", "-d", "37", run.imagePath.string()}, run.out);
+  const RunResult alone =
+      fixture::runTool({"-l", "-v", "-F", "auto", (run.out / "d" / "37.d88").string()}, run.out);
   EXPECT_EQ(alone.out.substr(alone.out.find(" SIZE:")), whole.out.substr(whole.out.find(" SIZE:")));
   // -O gives the same bytes on standard output.
   EXPECT_EQ(fixture::runTool({"--split", "-O", run.imagePath.string()}, run.out).out,
@@ -229,7 +240,8 @@ TEST(WholeDiskRun, SplitDisksRoundTripThroughCat) {
 }
 
 TEST(WholeDiskRun, SplitOfAnImageCutShortCorrectsItsSize) {
-  const fixture::Image image = fixture::imageFromRaw(fixture::pattern(4 * 2 * 9 * 512, 4), {4, 2, 9, 2});
+  const fixture::Image image =
+      fixture::imageFromRaw(fixture::pattern(4 * 2 * 9 * 512, 4), {4, 2, 9, 2});
   const Bytes first = fixture::build({image});
   const Bytes both = fixture::build({image, image});
   const Bytes cut(both.begin(), both.end() - 5000);
@@ -262,7 +274,8 @@ TEST(WholeDiskRun, SectorMapMarksWhatCopyProtectionUses) {
   fixture::Record error = fixture::record(0, 0, 4, 1, Bytes(256, 4));
   error.status = 0xB0;
   track0.push_back(error);
-  image.tracks[1].records.push_back(fixture::record(0x28, 0, 0xF5, 6, Bytes(100, 5)));  // foreign ID, short
+  image.tracks[1].records.push_back(
+      fixture::record(0x28, 0, 0xF5, 6, Bytes(100, 5)));                      // foreign ID, short
   fixture::Record everything = fixture::record(0x50, 1, 1, 2, Bytes(10, 6));  // the longest line
   everything.deleted = 0x10;
   everything.status = 0x40;
@@ -276,12 +289,15 @@ TEST(WholeDiskRun, SectorMapMarksWhatCopyProtectionUses) {
             "DISK:01 TRACK:00 C:00 H:00 R:03 N:01 LENGTH:0100 MFM deleted STATUS:00 !deleted\n"
             "DISK:01 TRACK:00 C:00 H:00 R:04 N:01 LENGTH:0100 MFM normal  STATUS:b0 !status\n"
             "DISK:01 TRACK:01 C:28 H:00 R:f5 N:06 LENGTH:0064 MFM normal  STATUS:00 !id !length\n"
-            "DISK:01 TRACK:02 C:50 H:01 R:01 N:02 LENGTH:000a MFM deleted STATUS:40 !id !length !deleted !status\n");
+            "DISK:01 TRACK:02 C:50 H:01 R:01 N:02 LENGTH:000a MFM deleted STATUS:40 !id !length "
+            "!deleted !status\n");
   EXPECT_TRUE(run.outputs().empty());
-  const RunResult json = fixture::runTool({"--sectors", "--json", "-d", "1", run.imagePath.string()}, run.out);
-  EXPECT_NE(json.out.find("{\"disk\": 1, \"record\": 5, \"track\": 1, \"index\": 1, \"c\": 40, \"h\": 0, "
-                          "\"r\": 245, \"n\": 6, \"count\": 1, \"dataLength\": 100, \"density\": \"MFM\", "
-                          "\"deleted\": false, \"status\": 0, \"unusual\": [\"id\", \"length\"]}\n"),
+  const RunResult json =
+      fixture::runTool({"--sectors", "--json", "-d", "1", run.imagePath.string()}, run.out);
+  EXPECT_NE(json.out.find(
+                "{\"disk\": 1, \"record\": 5, \"track\": 1, \"index\": 1, \"c\": 40, \"h\": 0, "
+                "\"r\": 245, \"n\": 6, \"count\": 1, \"dataLength\": 100, \"density\": \"MFM\", "
+                "\"deleted\": false, \"status\": 0, \"unusual\": [\"id\", \"length\"]}\n"),
             std::string::npos)
       << json.out;
   // A track cut off by the file's end: the map lacks its rest.
@@ -297,7 +313,8 @@ TEST(WholeDiskRun, Options) {
   const Geometry g{2, 2, 9, 2};
   const Bytes raw1 = fixture::pattern(2 * 2 * 9 * 512, 1);
   const Bytes raw2 = fixture::pattern(2 * 2 * 9 * 512, 2);
-  fixture::UnpackRun run(fixture::build({fixture::imageFromRaw(raw1, g), fixture::imageFromRaw(raw2, g)}), false);
+  fixture::UnpackRun run(
+      fixture::build({fixture::imageFromRaw(raw1, g), fixture::imageFromRaw(raw2, g)}), false);
   const std::string image = run.imagePath.string();
   const auto fresh = [&] {
     fs::remove_all(run.out);
@@ -305,14 +322,17 @@ TEST(WholeDiskRun, Options) {
   };
   // -l lists and writes nothing; -s and -C place the files; -d selects.
   RunResult result = fixture::runTool({"-l", "--raw", image}, run.out);
-  EXPECT_EQ(result.out, rawLine(1, 2, 2, 9, 512, raw1.size()) + rawLine(2, 2, 2, 9, 512, raw2.size()));
+  EXPECT_EQ(result.out,
+            rawLine(1, 2, 2, 9, 512, raw1.size()) + rawLine(2, 2, 2, 9, 512, raw2.size()));
   EXPECT_TRUE(run.outputs().empty());
   result = fixture::runTool({"--raw", "-s", "-C", "x", "-d", "2", image}, run.out);
   EXPECT_EQ(result.status, 0) << result.err;
-  EXPECT_EQ(run.outputs(), (std::map<std::string, Bytes>{{(fs::path("x") / "02" / "02.img").string(), raw2}}));
+  EXPECT_EQ(run.outputs(),
+            (std::map<std::string, Bytes>{{(fs::path("x") / "02" / "02.img").string(), raw2}}));
   // -O: the raw bytes one disk after another, and nothing else.
   result = fixture::runTool({"--raw", "-O", image}, run.out);
-  EXPECT_EQ(result.out, std::string(raw1.begin(), raw1.end()) + std::string(raw2.begin(), raw2.end()));
+  EXPECT_EQ(result.out,
+            std::string(raw1.begin(), raw1.end()) + std::string(raw2.begin(), raw2.end()));
   // -n keeps what exists.
   fresh();
   fixture::writeFile(run.out / "01.img", Bytes{1, 2, 3});
@@ -320,10 +340,12 @@ TEST(WholeDiskRun, Options) {
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(fixture::readFile(run.out / "01.img"), (Bytes{1, 2, 3}));
   EXPECT_EQ(fixture::readFile(run.out / "02.img"), raw2);
-  EXPECT_NE(result.out.find("{\"disk\": 1, \"raw\": {\"name\": \"01.img\", \"cylinders\": 2, \"heads\": 2, "
-                            "\"sectors\": 9, \"sectorSize\": 512, \"firstSector\": 1, \"track0Sectors\": 9, "
-                            "\"track0SectorSize\": 512, \"size\": 18432}, \"damaged\": false, \"result\": \"kept\"}"),
-            std::string::npos)
+  EXPECT_NE(
+      result.out.find(
+          "{\"disk\": 1, \"raw\": {\"name\": \"01.img\", \"cylinders\": 2, \"heads\": 2, "
+          "\"sectors\": 9, \"sectorSize\": 512, \"firstSector\": 1, \"track0Sectors\": 9, "
+          "\"track0SectorSize\": 512, \"size\": 18432}, \"damaged\": false, \"result\": \"kept\"}"),
+      std::string::npos)
       << result.out;
   // The image itself is never written, whatever the name.
   fresh();

@@ -18,17 +18,12 @@ TEST(WrittenNames, TellsTheOtherDiskThatWroteAPathLast) {
     int disk;
     int earlier;
   } steps[] = {
-      {"", "SAME.TXT", 1, 0},
-      {"", "OTHER.TXT", 1, 0},
-      {"", "SAME.TXT", 1, 0},   // the same disk again: no other disk's file
-      {"", "SAME.TXT", 2, 1},
-      {"", "SAME.TXT", 3, 2},   // the last one that wrote it
-      {"", "GAMES/SAME.TXT", 3, 0},
-      {"out/", "SAME.TXT", 4, 0},  // another folder is another file
-      {"out/", "SAME.TXT", 64, 4},
-      {"", "SAME.TX", 5, 0},
-      {"", "SAME.TXT.txt", 5, 0},
-      {"", "OTHER.TXT", 64, 1},
+      {"", "SAME.TXT", 1, 0},       {"", "OTHER.TXT", 1, 0},
+      {"", "SAME.TXT", 1, 0},  // the same disk again: no other disk's file
+      {"", "SAME.TXT", 2, 1},       {"", "SAME.TXT", 3, 2},      // the last one that wrote it
+      {"", "GAMES/SAME.TXT", 3, 0}, {"out/", "SAME.TXT", 4, 0},  // another folder is another file
+      {"out/", "SAME.TXT", 64, 4},  {"", "SAME.TX", 5, 0},
+      {"", "SAME.TXT.txt", 5, 0},   {"", "OTHER.TXT", 64, 1},
   };
   for (const auto& s : steps) {
     SCOPED_TRACE(std::string(s.folder) + s.path + " from disk " + std::to_string(s.disk));
@@ -53,7 +48,8 @@ TEST(WrittenNames, AFullTableKeepsWhatItHolds) {
   EXPECT_EQ(noteWrittenName(&table, "", "NEW", 2), 0);
   EXPECT_EQ(table.count, kWrittenNameCapacity);
   EXPECT_EQ(noteWrittenName(&table, "", "F0", 2), 1);
-  EXPECT_EQ(noteWrittenName(&table, "", ("F" + std::to_string(kWrittenNameCapacity - 1)).c_str(), 2), 1);
+  EXPECT_EQ(
+      noteWrittenName(&table, "", ("F" + std::to_string(kWrittenNameCapacity - 1)).c_str(), 2), 1);
 }
 
 }  // namespace

@@ -29,12 +29,12 @@ TEST(ClusterChain, WalksToTheLastClusterOrBreaksOffBeforeTheFault) {
   } cases[] = {
       {0, kWholeChain, {0, 2, 5, 1}, 27, true},  // 0 → 2 → 5 → 1, last of 3 sectors
       {1, kWholeChain, {1}, 3, true},
-      {3, kWholeChain, {3}, 8, false},           // 3 names itself: a loop
-      {4, kWholeChain, {}, 0, false},            // broken at once
-      {6, kWholeChain, {6}, 8, false},           // 6 names itself
-      {7, kWholeChain, {7}, 8, false},           // 7 names 9, past the set
-      {8, kWholeChain, {}, 0, false},            // the first is past the set
-      {0, 9, {0, 2}, 16, false},                 // enough once 9 sectors are held
+      {3, kWholeChain, {3}, 8, false},  // 3 names itself: a loop
+      {4, kWholeChain, {}, 0, false},   // broken at once
+      {6, kWholeChain, {6}, 8, false},  // 6 names itself
+      {7, kWholeChain, {7}, 8, false},  // 7 names 9, past the set
+      {8, kWholeChain, {}, 0, false},   // the first is past the set
+      {0, 9, {0, 2}, 16, false},        // enough once 9 sectors are held
       {0, 8, {0}, 8, false},
       {0, 0, {}, 0, false},
   };
@@ -64,12 +64,14 @@ TEST(ClusterChain, ReadsWholeClustersAPieceAndTheLastInPart) {
   };
   const auto nextOf = [&next](std::uint32_t k) { return next[k]; };
   std::vector<std::int32_t> pieces;
-  for (std::int32_t got; (got = readChain(&cursor, 4, clusterBytes, 256, readCluster, nextOf, dest.data())) > 0;) {
+  for (std::int32_t got;
+       (got = readChain(&cursor, 4, clusterBytes, 256, readCluster, nextOf, dest.data())) > 0;) {
     pieces.push_back(got);
   }
   EXPECT_EQ(pieces, (std::vector<std::int32_t>{131072, 68928}));
   // The last cluster's 3392 bytes are 14 sectors, the last one in part.
-  EXPECT_EQ(reads, (std::vector<std::pair<std::uint32_t, std::int32_t>>{{3, 256}, {0, 256}, {2, 256}, {1, 14}}));
+  EXPECT_EQ(reads, (std::vector<std::pair<std::uint32_t, std::int32_t>>{
+                       {3, 256}, {0, 256}, {2, 256}, {1, 14}}));
   EXPECT_TRUE(cursor.damaged);
   // A cluster past the table is never read: the read ends there, damaged.
   EntryCursor past{};

@@ -20,11 +20,11 @@ TEST(LogicalSectors, PlacesEachSectorOnItsTrack) {
     std::int32_t sector;
     SectorPlace place;
   } cases[] = {
-      {&twoSides, 0, {0, 0, 0, 1}},        {&twoSides, 8, {0, 0, 0, 9}},
-      {&twoSides, 9, {1, 0, 1, 1}},        {&twoSides, 18, {2, 1, 0, 1}},
-      {&twoSides, 719, {79, 39, 1, 9}},    {&oneSideAt2C, 15, {0, 0, 0, 16}},
-      {&oneSideAt2C, 16, {2, 1, 0, 1}},    {&oneSideAt2C, 16 * 39 + 3, {78, 39, 0, 4}},
-      {&oneSideAtC, 16, {1, 1, 0, 1}},     {&oneSideAtC, 16 * 39 + 3, {39, 39, 0, 4}},
+      {&twoSides, 0, {0, 0, 0, 1}},     {&twoSides, 8, {0, 0, 0, 9}},
+      {&twoSides, 9, {1, 0, 1, 1}},     {&twoSides, 18, {2, 1, 0, 1}},
+      {&twoSides, 719, {79, 39, 1, 9}}, {&oneSideAt2C, 15, {0, 0, 0, 16}},
+      {&oneSideAt2C, 16, {2, 1, 0, 1}}, {&oneSideAt2C, 16 * 39 + 3, {78, 39, 0, 4}},
+      {&oneSideAtC, 16, {1, 1, 0, 1}},  {&oneSideAtC, 16 * 39 + 3, {39, 39, 0, 4}},
   };
   for (const auto& c : cases) {
     const SectorPlace got = placeSector(*c.map, c.sector);
@@ -43,9 +43,9 @@ fixture::Bytes twoTracks() {
     for (int r = 1; r <= 4; ++r) {
       if (h == 1 && r == 3) continue;
       const std::size_t size = h == 1 && r == 2 ? 100 : 256;
-      image.tracks[h].records.push_back(fixture::record(
-          0, static_cast<std::uint8_t>(h), static_cast<std::uint8_t>(r), 1,
-          fixture::pattern(size, static_cast<std::uint32_t>(4 * h + r))));
+      image.tracks[h].records.push_back(
+          fixture::record(0, static_cast<std::uint8_t>(h), static_cast<std::uint8_t>(r), 1,
+                          fixture::pattern(size, static_cast<std::uint32_t>(4 * h + r))));
     }
   }
   return fixture::build({image});

@@ -68,11 +68,13 @@ TEST(LongName, ChecksumAndSlotUnits) {
   EXPECT_EQ(shortNameChecksum(alias), 0x4F);
   const std::uint8_t dotless[] = {'A', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
   EXPECT_EQ(shortNameChecksum(dotless), 0x80);
-  const std::uint8_t slot[32] = {0x41, 'T', 0, 'w', 0, 'e', 0, 'l', 0, 'v', 0, 0x0F, 0, 0x4F,
-                                 'e', 0, ' ', 0, 'c', 0, 'h', 0, 'a', 0, 'r', 0, 0, 0, 's', 0, 0, 0};
+  const std::uint8_t slot[32] = {0x41, 'T', 0,    'w', 0, 'e', 0,   'l', 0, 'v', 0,
+                                 0x0F, 0,   0x4F, 'e', 0, ' ', 0,   'c', 0, 'h', 0,
+                                 'a',  0,   'r',  0,   0, 0,   's', 0,   0, 0};
   std::uint16_t units[kLongNameSlotUnits];
   slotUnits(slot, units);
-  const std::vector<std::uint16_t> expected = {'T', 'w', 'e', 'l', 'v', 'e', ' ', 'c', 'h', 'a', 'r', 's', 0};
+  const std::vector<std::uint16_t> expected = {'T', 'w', 'e', 'l', 'v', 'e', ' ',
+                                               'c', 'h', 'a', 'r', 's', 0};
   EXPECT_EQ(std::vector<std::uint16_t>(units, units + kLongNameSlotUnits), expected);
 }
 

@@ -87,7 +87,7 @@ const char* expandImagePath(const char* path, bool* several);
 
 /// What openImageFile found under a path.
 struct FoundImage {
-  bool inPlace;           ///< a regular file (on Windows any file), read where it is; else a stream to copy
+  bool inPlace;  ///< a regular file (on Windows any file), read where it is; else a stream to copy
   FileIdentity identity;  ///< the file's, where known
   std::uint64_t size;     ///< the bytes of a file read in place (0 when they cannot be told)
   int error;              ///< why it cannot be opened (an errno value); 0 for no reason given

@@ -50,7 +50,8 @@ std::filesystem::path nativePath(const char* path, bool) { return path; }
 FileIdentity identityOf(int fd) {
   struct stat status {};
   if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) return {false, 0, 0};
-  return {true, static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
+  return {true, static_cast<std::uint64_t>(status.st_dev),
+          static_cast<std::uint64_t>(status.st_ino)};
 }
 
 namespace {
@@ -182,7 +183,8 @@ bool linkTemporary(int fd) {
 bool temporaryHolds(const struct stat& own) {
   struct stat there {};
   if (fstatat(pendingFolder, pendingName, &there, AT_SYMLINK_NOFOLLOW) != 0) return false;
-  if (S_ISREG(there.st_mode) && there.st_dev == own.st_dev && there.st_ino == own.st_ino) return true;
+  if (S_ISREG(there.st_mode) && there.st_dev == own.st_dev && there.st_ino == own.st_ino)
+    return true;
   errno = EEXIST;  // something else is under the name
   return false;
 }
@@ -190,7 +192,8 @@ bool temporaryHolds(const struct stat& own) {
 // Moves the temporary name onto `finalName`, unless something is there now.
 int renameNoReplace() {
 #ifdef RENAME_NOREPLACE
-  if (renameat2(pendingFolder, pendingName, pendingFolder, finalName, RENAME_NOREPLACE) == 0) return 0;
+  if (renameat2(pendingFolder, pendingName, pendingFolder, finalName, RENAME_NOREPLACE) == 0)
+    return 0;
   if (errno != EINVAL && errno != ENOSYS) return -1;
 #endif
   if (linkat(pendingFolder, pendingName, pendingFolder, finalName, 0) != 0) return -1;
@@ -245,9 +248,9 @@ Opened lookAtExisting(int folder, const char* name, const struct stat& old,
   // place: the owner's own bits tell, else the system is asked.
   errno = EACCES;
   const bool mayWrite =
-      user == 0 || (old.st_uid == user
-                        ? (old.st_mode & S_IWUSR) != 0
-                        : faccessat(folder, name, W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) == 0);
+      user == 0 ||
+      (old.st_uid == user ? (old.st_mode & S_IWUSR) != 0
+                          : faccessat(folder, name, W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) == 0);
   if (!mayWrite) return Opened::failed;
   // A regular file keeps its owner and permission bits; anything else gets a new file's.
   if (S_ISREG(old.st_mode)) {
@@ -298,8 +301,8 @@ FolderHandle openDestination(const char* path, bool utf8, bool make) {
   return open(path, kFolder);
 }
 
-FolderHandle openFolderBelow(FolderHandle parent, const char* name, const char*, bool,
-                             bool make, bool* created) {
+FolderHandle openFolderBelow(FolderHandle parent, const char* name, const char*, bool, bool make,
+                             bool* created) {
   const int at = static_cast<int>(parent);
   if (created != nullptr) *created = false;
   if (parent == kNoFolder) {
@@ -331,8 +334,8 @@ bool setFolderTime(FolderHandle folder, const char*, bool, std::time_t when) {
   return futimens(static_cast<int>(folder), times) == 0;
 }
 
-Opened openOutput(FolderHandle folderHandle, const char* name, const char* path, bool,
-                  bool keep, const FileIdentity& image, const char*, int* fd) {
+Opened openOutput(FolderHandle folderHandle, const char* name, const char* path, bool, bool keep,
+                  const FileIdentity& image, const char*, int* fd) {
   const int folder = static_cast<int>(folderHandle);
   replacing = false;
   anonymous = false;
@@ -550,7 +553,8 @@ std::FILE* openTemporaryFile() {
   const char* folder = std::getenv("TMPDIR");
   char name[4096];
   if (folder == nullptr || folder[0] == '\0' ||
-      std::snprintf(name, sizeof name, "%s/d88unpack-XXXXXX", folder) >= static_cast<int>(sizeof name)) {
+      std::snprintf(name, sizeof name, "%s/d88unpack-XXXXXX", folder) >=
+          static_cast<int>(sizeof name)) {
     return std::tmpfile();
   }
   const int fd = mkstemp(name);

@@ -1,12 +1,13 @@
 #include "host.h"
 
-#include <fcntl.h>
+#include <windows.h>
+
 #include <direct.h>
+#include <fcntl.h>
 #include <io.h>
+#include <shellapi.h>
 #include <sys/stat.h>
 #include <sys/utime.h>
-#include <windows.h>
-#include <shellapi.h>
 
 #include <atomic>
 #include <cerrno>
@@ -71,10 +72,10 @@ char temporaryPath[kWidePathSize];
 // writing but not for deletion, so that it cannot be renamed or removed while
 // held. Unless `mayBeLink`, a link (a reparse point) is refused.
 FolderHandle holdFolder(const wchar_t* path, bool mayBeLink) {
-  const HANDLE folder =
-      CreateFileW(path, FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                  nullptr, OPEN_EXISTING,
-                  FILE_FLAG_BACKUP_SEMANTICS | (mayBeLink ? 0 : FILE_FLAG_OPEN_REPARSE_POINT), nullptr);
+  const HANDLE folder = CreateFileW(
+      path, FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
+      nullptr, OPEN_EXISTING,
+      FILE_FLAG_BACKUP_SEMANTICS | (mayBeLink ? 0 : FILE_FLAG_OPEN_REPARSE_POINT), nullptr);
   if (folder == INVALID_HANDLE_VALUE) {
     errno = GetLastError() == ERROR_ACCESS_DENIED ? EACCES : ENOENT;
     return kNoFolder;
@@ -95,14 +96,15 @@ FolderHandle holdFolder(const wchar_t* path, bool mayBeLink) {
 int createAt(const wchar_t* path) {
   std::wcscpy(pendingPath, path);
   phase = kOpening;
-  const HANDLE file = CreateFileW(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                  nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE file =
+      CreateFileW(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   int fd = -1;
   if (file == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
     errno = error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ? EEXIST
-            : error == ERROR_ACCESS_DENIED                             ? EACCES
-                                                                       : ENOENT;
+            : error == ERROR_ACCESS_DENIED                              ? EACCES
+                                                                        : ENOENT;
   } else {
     fd = _open_osfhandle(reinterpret_cast<std::intptr_t>(file), _O_WRONLY | _O_BINARY);
     if (fd < 0) {
@@ -230,7 +232,8 @@ bool isTerminal(int fd) { return _isatty(fd) != 0; }
 int codePageToUtf8(const char* text, int length, char* out, int capacity) {
   int written = 0;
   static wchar_t wide[kWidePathSize];
-  const int units = length > 0 ? MultiByteToWideChar(CP_ACP, 0, text, length, wide, kWidePathSize) : 0;
+  const int units =
+      length > 0 ? MultiByteToWideChar(CP_ACP, 0, text, length, wide, kWidePathSize) : 0;
   if (units > 0) {
     written = WideCharToMultiByte(CP_UTF8, 0, wide, units, out, capacity - 1, nullptr, nullptr);
   }
