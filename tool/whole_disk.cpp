@@ -141,8 +141,11 @@ bool writeSplit(const Extractor& run, const OutputFolder& folder, int disk,
   return !damaged && result != Extraction::writeFailed;
 }
 
+// The JSON names of the four ways a record can be unusual, by their bit in
+// the sector map's oddities and their place in a track summary's marks.
+constexpr const char* kOddityNames[] = {"id", "length", "deleted", "status"};
+
 bool printSectorMap(const Extractor& run, int disk) {
-  static const char* const kNames[] = {"id", "length", "deleted", "status"};
   SectorMapCursor cursor;
   startSectorMap(*run.room.image, &cursor);
   int number = 0;
@@ -170,7 +173,7 @@ bool printSectorMap(const Extractor& run, int disk) {
       jsonNumber(&out, "status", record.status);
       jsonOpen(&out, "unusual", '[');
       for (int bit = 0; bit < 4; ++bit) {
-        if ((mapped.oddities >> bit & 1) != 0) jsonPlain(&out, nullptr, kNames[bit]);
+        if ((mapped.oddities >> bit & 1) != 0) jsonPlain(&out, nullptr, kOddityNames[bit]);
       }
       jsonClose(&out, ']');
       writeBounded(stdout, json, static_cast<std::size_t>(endJsonLine(&out)));
@@ -191,7 +194,6 @@ bool printTrackSummaries(const Extractor& run, int disk) {
   TrackSummary& summary = buffers.summary;
   char* line = buffers.trackLine;
   char* json = buffers.trackJson;
-  static const char* const kNames[] = {"id", "length", "deleted", "status"};
   startTrackSummaries(*run.room.image, &cursor);
   // As for the sector map: a listing nobody reads any more is not summed up on.
   while (!std::ferror(stdout) && !listingCut() &&
@@ -217,7 +219,7 @@ bool printTrackSummaries(const Extractor& run, int disk) {
     }
     jsonClose(&out, ']');
     jsonOpen(&out, "unusual", '{');
-    for (int bit = 0; bit < 4; ++bit) jsonNumber(&out, kNames[bit], summary.marks[bit]);
+    for (int bit = 0; bit < 4; ++bit) jsonNumber(&out, kOddityNames[bit], summary.marks[bit]);
     jsonClose(&out, '}');
     const int length = endJsonLine(&out);
     writeBounded(stdout, json, static_cast<std::size_t>(length));

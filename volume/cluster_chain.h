@@ -44,6 +44,8 @@ ChainWalk walkChain(std::uint32_t first, std::uint32_t count, std::uint32_t enou
                     Visit visit) {
   ChainWalk walk{0, false};
   bool met[kMaxChainClusters] = {};
+  // `met` bounds the walk, whatever the caller gives.
+  if (count > kMaxChainClusters) count = kMaxChainClusters;
   for (std::uint32_t k = first; walk.sectors < enough && k < count && !met[k];) {
     met[k] = true;
     const ClusterLink link = linkOf(k);

@@ -454,9 +454,10 @@ bool endOutputFile(int fd, bool complete, std::uint64_t, std::time_t when, int* 
     struct stat own {};
     if (fstat(fd, &own) != 0 || !temporaryHolds(own)) {
       fail();
+      // First: an interruption from now on removes nothing under that name.
+      pendingName[0] = '\0';  // not the run's to remove
       if (ftruncate(fd, 0) != 0) {
       }
-      pendingName[0] = '\0';  // not the run's to remove
     } else {
       giveFinalAttributes(fd);
     }
