@@ -40,6 +40,11 @@ struct Job {
   FolderHandle destination = kNoFolder;
   int destinationError = 0;
   char outputPath[kOutputPathSize];  ///< the path of the file being written (see pathIn)
+  /// --many: the image file's own folder below the destination, never
+  /// followed through a link; null for the destination itself.
+  const char* fileFolder = nullptr;
+  bool fileFolderOpen = false;  ///< the file's folder was opened (or failed): `destination` is it
+  int disksRead = 0;            ///< the images of the file the run selected and read
 
   // Standard output, as the job lists on it.
   ListingSink listing;

@@ -7,6 +7,7 @@
 
 #include "host/host.h"
 #include "job.h"
+#include "many.h"
 #include "messages.h"
 #include "options.h"
 #include "run.h"
@@ -42,6 +43,12 @@ int main(int argc, char** argv) {
   }
   // Where the user's characters are UTF-8, names are read as -u reads them.
   if (userLocaleIsUtf8() && !options.byteNames) options.utf8 = true;
+  // A collection is read as a UTF-8 locale reads it, each disk as -F auto does.
+  if (options.many) {
+    if (!options.byteNames) options.utf8 = true;
+    if (!options.layoutGiven) options.layout = Layout::automatic;
+    options.layoutGiven = true;
+  }
   chooseMessageStyle(options.utf8);
   // While files are written, a closed listing pipe must not stop them: the
   // failed listing is reported at the end. Where standard output is the
@@ -53,5 +60,6 @@ int main(int argc, char** argv) {
   }
   // An interrupted run leaves no file cut short under its name.
   if (options.sink == Sink::files) removeOutputOnInterrupt();
+  if (options.many) return runMany(job.get(), 1);
   return runImageFile(*job);
 }

@@ -360,3 +360,17 @@ void reportListingCut(const char* file, std::uint64_t bound) {
   std::fprintf(stderr, translate("%s: listing cut at %llu bytes\n"), shown(file),
                static_cast<unsigned long long>(bound));
 }
+
+void reportFolderUnread(const char* folder, int reason) {
+  std::fflush(stdout);
+  printBounded(stderr, translate("%s: folder cannot be read (%s)\n"), shown(folder),
+               std::strerror(reason));
+}
+
+void reportManyTally(const ManyTally& tally) {
+  std::fflush(stdout);
+  // clang-format off
+  printBounded(stderr, translate("d88unpack: image files read: %ld, disks: %ld, files written: %ld, skipped: %ld, failed: %ld\n"),
+               tally.imageFiles, tally.disks, tally.filesWritten, tally.passedOver, tally.failed);
+  // clang-format on
+}

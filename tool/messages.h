@@ -200,3 +200,20 @@ void reportPathTooLong(EntryPlace place, const char* path);
 /// listing cut at N bytes" and a newline, written past the bound. Standard
 /// output is flushed first.
 void reportListingCut(const char* file, std::uint64_t bound);
+
+/// --many: a folder that cannot be searched: "FOLDER: folder cannot be read
+/// (REASON)" and a newline.
+void reportFolderUnread(const char* folder, int reason);
+
+/// What a --many run did, told at its end.
+struct ManyTally {
+  long imageFiles;    ///< image files read
+  long disks;         ///< their disks read
+  long filesWritten;  ///< files written into the destination
+  long passedOver;    ///< files in searched folders that are no image, and other entries skipped
+  long failed;        ///< image files and operands with a failure
+};
+
+/// "d88unpack: image files read: N, disks: N, files written: N, skipped: N,
+/// failed: N" and a newline. Standard output is flushed first.
+void reportManyTally(const ManyTally& tally);

@@ -17,7 +17,7 @@ namespace {
 // The options: the short ones in one string, the long-only ones by codes past
 // any character. kHelp and kHelpTail say what each does, around -F's lines,
 // which the file-system registry gives.
-constexpr const char kShortOptions[] = ":lLC:sd:nOvuF:hV";
+constexpr const char kShortOptions[] = ":lLC:sd:nOvuF:hVmj:";
 constexpr int kJsonOption = 0x100;  // long only
 constexpr int kRawOption = 0x101;
 constexpr int kSplitOption = 0x102;
@@ -50,12 +50,15 @@ const option kLongOptions[] = {{"list", no_argument, nullptr, 'l'},
                                {"geometry", required_argument, nullptr, kGeometryOption},
                                {"container", required_argument, nullptr, kContainerOption},
                                {"byte-names", no_argument, nullptr, kByteNamesOption},
+                               {"many", no_argument, nullptr, 'm'},
+                               {"jobs", required_argument, nullptr, 'j'},
                                {"help", no_argument, nullptr, 'h'},
                                {"version", no_argument, nullptr, 'V'},
                                {nullptr, 0, nullptr, 0}};
 
 constexpr const char kHelp[] =
     "Usage: d88unpack [OPTION]... FILE [NAME]...\n"
+    "  or:  d88unpack --many [OPTION]... FILE|FOLDER...\n"
     "List the root directory of every disk image in FILE and write each entry's\n"
     "data to a file of its name. FILE is told apart by its content, tried in this\n"
     "order: NFD r0, FDI, DIM, D88, a headerless image of a known size (or of\n"
@@ -99,6 +102,13 @@ constexpr const char kHelpTail[] =
     "      --geometry=CxHxSxB  read FILE as headerless with C cylinders, H heads,\n"
     "                        S sectors a track of B bytes (as 40x2x16x256),\n"
     "                        whatever its content\n"
+    "  -m, --many            every operand an image file or a folder searched\n"
+    "                        for them, each file's output in DEST/STEM/ (STEM\n"
+    "                        its name without its extension); -F auto and\n"
+    "                        names as -u reads them by default, messages led\n"
+    "                        by the file's path, a summary at the end\n"
+    "  -j, --jobs=N          with --many, read N image files at once (1 to 64);\n"
+    "                        the output stays that of -j 1\n"
     "  -h, --help            show this help and exit\n"
     "  -V, --version         show the version and exit\n"
     "\n"
@@ -118,6 +128,7 @@ constexpr const char kHelpTail[] =
     "  d88unpack -F auto --text -O game.d88 START | less   a program's listing\n"
     "  d88unpack --split game.fdi          convert to D88: 01.d88\n"
     "  d88unpack -F auto --geometry=80x2x8x512 disk.img\n"
+    "  d88unpack --many -j 8 -C out collection/   out/alpha/..., out/beta/...\n"
     "\n"
     "Messages: in a UTF-8 locale in English, or in Japanese where the language is\n"
     "Japanese (LANGUAGE as gettext reads it; on Windows the interface language);\n"
@@ -269,7 +280,7 @@ bool parseDiskList(const char* list, std::uint64_t* disks) {
 Command parseCommandLine(int argc, char** argv, Options* options) {
   if (argc < 2) return Command::usage;
   *options = Options{};
-  bool listOnly = false, toStdout = false, disksGiven = false;
+  bool listOnly = false, toStdout = false, disksGiven = false, jobsGiven = false;
   std::uint64_t disks = 0;
   opterr = 0;  // the messages are ours, the same on every system
   optind = 0;  // a full reset, so that the parser can run again
@@ -375,6 +386,21 @@ Command parseCommandLine(int argc, char** argv, Options* options) {
           return Command::error;
         }
         break;
+      case 'm':
+        options->many = true;
+        break;
+      case 'j': {
+        int jobs = 0;
+        const char* p = optarg;
+        for (; *p >= '0' && *p <= '9' && jobs <= kMaxJobs; ++p) jobs = jobs * 10 + (*p - '0');
+        if (*p != '\0' || jobs < 1 || jobs > kMaxJobs) {
+          wrongCommandLine(translate("-j takes a number from 1 to 64: "), optarg);
+          return Command::error;
+        }
+        options->jobs = jobs;
+        jobsGiven = true;
+        break;
+      }
       case 'h':
         return Command::help;
       case 'V':
@@ -422,7 +448,21 @@ Command parseCommandLine(int argc, char** argv, Options* options) {
     wrongCommandLine(translate("no image file given"), "");
     return Command::error;
   }
-  if (options->whole != WholeDisk::none && argc - optind > 1) {
+  if (jobsGiven && !options->many) {
+    wrongCommandLine(translate("-j needs --many"), "");
+    return Command::error;
+  }
+  if (options->many) {
+    // Every operand is a file or a folder: none is standard input, whose
+    // output would have no name of its own.
+    for (int k = optind; k < argc; ++k) {
+      if (std::strcmp(argv[k], "-") == 0) {
+        wrongCommandLine(translate("--many reads no standard input: "), argv[k]);
+        return Command::error;
+      }
+    }
+  }
+  if (options->whole != WholeDisk::none && argc - optind > 1 && !options->many) {
     wrongCommandLine(translate("NAME operands cannot be used with "),
                      kWholeDiskOptions[static_cast<int>(options->whole)]);
     return Command::error;
@@ -438,6 +478,11 @@ Command parseCommandLine(int argc, char** argv, Options* options) {
                                                    : Sink::files;
   if (disksGiven) options->disks = disks;
   options->imagePath = argv[optind];
+  if (options->many) {
+    options->operands = argv + optind;
+    options->operandCount = argc - optind;
+    return Command::run;
+  }
   options->names = argv + optind + 1;
   options->nameCount = argc - optind - 1;
   return Command::run;

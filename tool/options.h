@@ -40,6 +40,9 @@ constexpr int kMaxDiskLists = 64;
 /// fits a fixed buffer.
 constexpr int kMaxDirectoryLength = 3072;
 
+/// The most image files -j reads at once: each job holds its own large buffers.
+constexpr int kMaxJobs = 64;
+
 /// What the command line asked for.
 struct Options {
   const char* imagePath = nullptr;  ///< the image file; "-" for standard input
@@ -64,6 +67,10 @@ struct Options {
   bool geometryGiven = false;         ///< --geometry: FILE is headerless, of `geometry`
   DiskGeometry geometry = {};
   Container container = Container::none;  ///< --container: FILE read as this; none: by content
+  bool many = false;                      ///< -m: every operand an image file, archive or folder
+  int jobs = 1;                           ///< -j: image files read at once under -m
+  char** operands = nullptr;              ///< -m: the operands, in the order given
+  int operandCount = 0;
 };
 
 /// What main does after parsing.

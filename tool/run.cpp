@@ -52,9 +52,23 @@ bool prepareFolder(Job& job, const char* directory, int disk) {
   folder.handle = kNoFolder;
   const bool writing = options.sink == Sink::files && options.whole != WholeDisk::sectors &&
                        options.whole != WholeDisk::tracks;
-  if (writing && destination == kNoFolder) {
+  if (writing && destination == kNoFolder && !job.fileFolderOpen) {
     destination = openDestination(folder.path, options.utf8, true);
     destinationError = errno;
+  }
+  if (job.fileFolder != nullptr) {
+    // The file's own folder below the destination, opened as a disk's is.
+    endInSlash(folder.path);
+    const std::size_t end = std::strlen(folder.path);
+    std::snprintf(folder.path + end, sizeof folder.path - end, "%s", job.fileFolder);
+    if (writing && destination != kNoFolder && !job.fileFolderOpen) {
+      const FolderHandle own =
+          openFolderBelow(destination, job.fileFolder, folder.path, options.utf8, true);
+      destinationError = errno;
+      closeFolder(destination);
+      destination = own;
+      job.fileFolderOpen = true;
+    }
   }
   if (disk > 0) {
     // The destination first, quietly: a failure shows as its disk's folder's,
@@ -231,6 +245,8 @@ int runImageFile(Job& job) {
   D88Image& diskImage = job.image;
   OutputFolder& folder = job.folder;
   const Volume& volume = job.volume;
+  job.disksRead = 0;
+  job.fileFolderOpen = false;
   // A hostile name shown on a terminal cannot move its cursor or forge a
   // line: the image file's own, in every message, as much as those it holds.
   const Masking masking = maskingFor(options.utf8);
@@ -302,6 +318,7 @@ int runImageFile(Job& job) {
   for (int index = 0; index < count && !(listingOnly && listingCut()); ++index) {
     if ((options.disks >> index & 1) == 0) continue;
     diskImage.selectImage(index);
+    ++job.disksRead;
     if (options.perDisk) allWritten = prepareFolder(job, directory, index + 1) && allWritten;
     if (options.whole != WholeDisk::none) {
       if (options.sink != Sink::standardOutput)

@@ -63,6 +63,23 @@ bool isFolder(const char* path);
 /// not tell it (Linux tells it through /proc, Windows is not asked).
 long programPath(char* out, std::size_t capacity);
 
+// Folders searched for image files (--many).
+
+/// What an entry of a searched folder is.
+enum class FolderItem : std::uint8_t {
+  file,          ///< a regular file, or a symbolic link to one
+  folder,        ///< a folder itself, no link
+  linkedFolder,  ///< a symbolic link to a folder (on Windows any reparse point): never entered
+  other,         ///< anything else: a FIFO, a device, a socket, a dangling link
+};
+
+/// Calls `visit` with the name of each entry of the folder `path` but "."
+/// and "..", and what it is, in the order the system gives them; on Windows
+/// names are in the system's code page, as image paths are opened. False when
+/// the folder cannot be read (errno tells why).
+bool readFolder(const char* path, void (*visit)(void* context, const char* name, FolderItem item),
+                void* context);
+
 // The image file.
 
 /// Which file a path or an open file is, so that two names of one file (the

@@ -303,6 +303,32 @@ bool isFolder(const char* path) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
+bool readFolder(const char* path, void (*visit)(void* context, const char* name, FolderItem item),
+                void* context) {
+  char pattern[4096];
+  std::snprintf(pattern, sizeof pattern, "%s\\*", path);
+  WIN32_FIND_DATAA found;
+  const HANDLE search = FindFirstFileA(pattern, &found);
+  if (search == INVALID_HANDLE_VALUE) {
+    errno = GetLastError() == ERROR_FILE_NOT_FOUND ? 0 : ENOENT;
+    return errno == 0;
+  }
+  do {
+    const char* name = found.cFileName;
+    if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
+    const DWORD attributes = found.dwFileAttributes;
+    const FolderItem item =
+        (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0
+            ? ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? FolderItem::linkedFolder
+                                                            : FolderItem::file)
+        : (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? FolderItem::folder
+                                                       : FolderItem::file;
+    visit(context, name, item);
+  } while (FindNextFileA(search, &found));
+  FindClose(search);
+  return true;
+}
+
 bool isOpenDescriptor(int fd) { return _get_osfhandle(fd) != -1; }
 
 std::FILE* openTemporaryFile() {
