@@ -1,0 +1,164 @@
+// --many end to end: a tree of images of several containers and layouts with
+// files that hold none, colliding stems, the folders each file gets, the
+// listing's file lines, the summary and the exit status.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "container_files.h"
+#include "formatted_disk.h"
+#include "hu_disk.h"
+#include "n88_disk.h"
+#include "sample.h"
+#include "unpack_run.h"
+
+namespace {
+
+using fixture::Bytes;
+using fixture::RunResult;
+namespace fs = std::filesystem;
+
+// A collection: images in several containers and layouts, two files of one
+// stem, and files that hold no image (text, a file too short for any
+// container, a FIFO, a link to a folder).
+struct Collection {
+  Collection() {
+    fs::create_directories(root / "games");
+    fs::create_directories(root / "more" / "deeper");
+    fs::create_directory(cwd);
+    fixture::writeFile(root / "games" / "alpha.d88", fixture::sampleImage());
+    fixture::N88Disk n88(fixture::kN88_2D);
+    n88.addFile("PLAIN", "BAS", {10, 11}, 3, 5);
+    fixture::writeFile(root / "games" / "beta.fdi",
+                       fixture::fdiOf(fixture::rawOf(n88.image()), 40, 2, 16, 256));
+    fixture::HuDisk hu(fixture::kHu2D);
+    fixture::HuFile file;
+    file.name = "GAME";
+    file.ext = "BIN";
+    file.clusters = {10, 11};
+    file.lastUsed = 4;
+    file.size = 4000;
+    hu.addFile(file, 9);
+    // Its extension says D88; its content is NFD.
+    fixture::writeFile(root / "more" / "alpha.d88", fixture::nfdOf(hu.image()));
+    fixture::FormattedDisk flat(80);
+    flat.addFile("README", "TXT", fixture::pattern(3000, 8));
+    fixture::writeFile(root / "more" / "deeper" / "flat", fixture::rawOf(flat.image()));
+    fixture::writeFile(root / "notes.txt", Bytes(5000, 'x'));
+    fixture::writeFile(root / "short", Bytes(10, 1));
+    mkfifo((root / "more" / "fifo").c_str(), 0600);
+    fs::create_directory_symlink(root / "games", root / "more" / "link");
+  }
+  RunResult run(std::vector<std::string> args) const {
+    for (std::string& arg : args) {
+      if (arg == "ROOT") arg = root.string();
+    }
+    return fixture::runTool(args, cwd);
+  }
+  std::string path(const std::string& below) const { return (root / below).string(); }
+  fixture::ScratchDir dir;
+  fs::path root = dir / "collection";
+  fs::path cwd = dir / "cwd";
+};
+
+// The folders and files below `folder`, relative to it.
+std::vector<std::string> treeOf(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& item : fs::recursive_directory_iterator(folder)) {
+    names.push_back(fs::relative(item.path(), folder).generic_string() +
+                    (item.is_directory() ? "/" : ""));
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(ManyRun, ReadsEveryImageOfATreeIntoAFolderOfItsOwn) {
+  const Collection c;
+  const RunResult r = c.run({"--many", "-C", "out", "ROOT"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(treeOf(c.cwd / "out"),
+            (std::vector<std::string>{"alpha.d88/", "alpha.d88/GAME.BIN", "alpha/",
+                                      "alpha/DATA.BIN", "alpha/HELLO.BAS", "alpha/MANUAL.TXT",
+                                      "alpha/NOTES", "alpha/README.TXT", "alpha/SCORES.DAT",
+                                      "beta/", "beta/PLAIN.BAS", "flat/", "flat/README.TXT"}));
+  // Each file named before its listing, in the byte order of the paths.
+  std::vector<std::string> named;
+  for (std::size_t at = 0, end; (end = r.out.find('\n', at)) != std::string::npos; at = end + 1) {
+    const std::string line = r.out.substr(at, end - at);
+    if (!line.empty() && line.back() == ':') named.push_back(line);
+  }
+  EXPECT_EQ(named, (std::vector<std::string>{
+                       c.path("games/alpha.d88") + ":", c.path("games/beta.fdi") + ":",
+                       c.path("more/alpha.d88") + ":", c.path("more/deeper/flat") + ":"}));
+  EXPECT_NE(r.err.find("d88unpack: image files read: 4, disks: 5, files written: 9, skipped: 4, "
+                       "failed: 0\n"),
+            std::string::npos)
+      << r.err;
+}
+
+// With -s each disk has its folder inside the file's; whole disks go there
+// as NN.d88; -l writes nothing at all.
+TEST(ManyRun, KeepsTheFileFolderUnderEveryOutput) {
+  const Collection c;
+  const RunResult perDisk = c.run({"-m", "-s", "-C", "out", c.path("games/alpha.d88")});
+  ASSERT_EQ(perDisk.status, 0) << perDisk.err;
+  EXPECT_TRUE(fs::is_regular_file(c.cwd / "out" / "alpha" / "01" / "README.TXT"));
+  EXPECT_TRUE(fs::is_regular_file(c.cwd / "out" / "alpha" / "02" / "MANUAL.TXT"));
+  const RunResult split =
+      c.run({"-m", "--split", "-C", "whole", c.path("games/alpha.d88"), c.path("more/alpha.d88")});
+  ASSERT_EQ(split.status, 0) << split.err;
+  EXPECT_EQ(treeOf(c.cwd / "whole"),
+            (std::vector<std::string>{"alpha.d88/", "alpha.d88/01.d88", "alpha/", "alpha/01.d88",
+                                      "alpha/02.d88"}));
+  const RunResult listed = c.run({"-m", "-l", "ROOT"});
+  EXPECT_EQ(listed.status, 0) << listed.err;
+  EXPECT_EQ(
+      treeOf(c.cwd),
+      (std::vector<std::string>{
+          "out/", "out/alpha/", "out/alpha/01/", "out/alpha/01/DATA.BIN", "out/alpha/01/HELLO.BAS",
+          "out/alpha/01/NOTES", "out/alpha/01/README.TXT", "out/alpha/02/",
+          "out/alpha/02/MANUAL.TXT", "out/alpha/02/SCORES.DAT", "whole/", "whole/alpha.d88/",
+          "whole/alpha.d88/01.d88", "whole/alpha/", "whole/alpha/01.d88", "whole/alpha/02.d88"}));
+}
+
+// A named file that holds no image fails, as one that cannot be opened does;
+// the others are still read. A file's folder that is a link is not followed.
+TEST(ManyRun, FailsWhereANamedOperandHoldsNoImage) {
+  const Collection c;
+  const RunResult r =
+      c.run({"-m", "-l", c.path("notes.txt"), c.path("games/beta.fdi"), c.path("missing.d88")});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find(c.path("notes.txt") + ": not a disk image\n"), std::string::npos) << r.err;
+  EXPECT_NE(r.out.find("PLAIN.BAS"), std::string::npos);
+  EXPECT_NE(r.err.find("image files read: 2, disks: 1, files written: 0, skipped: 0, failed: 2"),
+            std::string::npos)
+      << r.err;
+  fs::create_directories(c.dir / "elsewhere");
+  fs::create_directories(c.cwd / "out");
+  fs::create_directory_symlink(c.dir / "elsewhere", c.cwd / "out" / "beta");
+  const RunResult linked = c.run({"-m", "-C", "out", c.path("games/beta.fdi")});
+  EXPECT_EQ(linked.status, 1);
+  EXPECT_TRUE(fs::is_empty(c.dir / "elsewhere"));
+}
+
+TEST(ManyRun, RefusesWrongCommandLines) {
+  const Collection c;
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"-j", "2", "ROOT"},
+                                               {"-m", "-j", "0", "ROOT"},
+                                               {"-m", "-j", "65", "ROOT"},
+                                               {"-m", "-j", "2x", "ROOT"},
+                                               {"-m", "-"}}) {
+    const RunResult r = c.run(args);
+    EXPECT_EQ(r.status, 1) << args[0] << args[1];
+    EXPECT_NE(r.err.find("Try 'd88unpack --help'."), std::string::npos) << r.err;
+    EXPECT_TRUE(r.out.empty());
+  }
+}
+
+}  // namespace
