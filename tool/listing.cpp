@@ -123,6 +123,29 @@ void printEntryLine(ListingSink& sink, const ListedEntry& entry) {
   writeBounded(stdout, line, static_cast<std::size_t>(length));
 }
 
+void nameListedFile(ListingSink& sink, const char* file, const char* member, bool utf8) {
+  char* at = sink.fileMembers;
+  *at = '\0';
+  if (file == nullptr || std::strlen(file) > kMaxListedFilePath) return;
+  at = appendText(at, "\"file\": ");
+  at += quoteJson(file, utf8, at);
+  if (member != nullptr && std::strlen(member) <= kMaxListedFilePath) {
+    at = appendText(at, ", \"member\": ");
+    at += quoteJson(member, utf8, at);
+  }
+  appendText(at, ", ");
+}
+
+void writeJsonLine(const ListingSink& sink, const char* line, std::size_t length) {
+  if (sink.fileMembers[0] == '\0' || length == 0) {
+    writeBounded(stdout, line, length);
+    return;
+  }
+  if (writeBounded(stdout, "{", 1) && putsBounded(sink.fileMembers, stdout)) {
+    writeBounded(stdout, line + 1, length - 1);
+  }
+}
+
 void printDiskLine(const ListingSink& sink, const ListedDisk& disk) {
   char hex[8];
   char name[decodedSize(16)];
@@ -176,7 +199,7 @@ void printDiskJson(ListingSink& sink, const ListedDisk& disk, bool utf8) {
   jsonPlain(&out, "layout", disk.layout);
   jsonPlain(&out, "container", disk.container);
   jsonRaw(&out, "geometry", more);
-  writeBounded(stdout, sink.json, static_cast<std::size_t>(endJsonLine(&out)));
+  writeJsonLine(sink, sink.json, static_cast<std::size_t>(endJsonLine(&out)));
 }
 
 void printEntryJson(ListingSink& sink, const ListedEntry& entry, Extraction result, bool utf8) {
@@ -225,7 +248,7 @@ void printEntryJson(ListingSink& sink, const ListedEntry& entry, Extraction resu
       jsonRaw(&out, "modified", "null");
     }
   }
-  writeBounded(stdout, sink.json, static_cast<std::size_t>(endJsonLine(&out)));
+  writeJsonLine(sink, sink.json, static_cast<std::size_t>(endJsonLine(&out)));
 }
 
 const char* resultName(Extraction result) {

@@ -56,6 +56,11 @@ int runMany(Job* jobs, int jobCount) {
   D88Image& reader = job.image;
   for (std::size_t k = 0; k < count; ++k) {
     const char* path = pathOf(collection, k);
+    if (std::strlen(path) > kMaxListedFilePath) {
+      reportOpenFailure(path, ENAMETOOLONG);
+      ++tally.failed;
+      continue;
+    }
     reader.setGeometry(base.geometryGiven ? &base.geometry : nullptr);
     reader.setContainer(base.container);
     // A file that cannot be opened is the run's to report.
@@ -79,6 +84,7 @@ int runMany(Job* jobs, int jobCount) {
     job.options = base;
     job.options.imagePath = pathOf(collection, k);
     job.fileFolder = folders[k].c_str();
+    nameListedFile(job.listing, job.options.imagePath, nullptr, base.utf8);
     if (fileLines) printFileLine(base, job.options.imagePath, first);
     first = false;
     const int status = runImageFile(job);
@@ -88,6 +94,7 @@ int runMany(Job* jobs, int jobCount) {
     if (status != 0) ++tally.failed;
   }
   job.fileFolder = nullptr;
+  nameListedFile(job.listing, nullptr, nullptr, false);
   reportManyTally(tally);
   return tally.failed > 0 ? 1 : 0;
 }

@@ -63,8 +63,9 @@ bool writeRaw(const Extractor& run, const OutputFolder& folder, int disk, bool a
   if (check != RawCheck::uniform) {
     if (listing && run.json) {
       printBounded(stdout,
-                   "{\"disk\": %d, \"%s\": null, \"damaged\": %s, \"result\": \"notWritten\"}\n",
-                   disk, key, check == RawCheck::oversized ? "true" : "false");
+                   "{%s\"disk\": %d, \"%s\": null, \"damaged\": %s, \"result\": \"notWritten\"}\n",
+                   run.room.listing->fileMembers, disk, key,
+                   check == RawCheck::oversized ? "true" : "false");
     }
     if (check == RawCheck::oversized) {
       reportDiskDamaged(disk);
@@ -104,12 +105,13 @@ bool writeRaw(const Extractor& run, const OutputFolder& folder, int disk, bool a
   if (listing && run.json) {
     printBounded(
         stdout,
-        "{\"disk\": %d, \"%s\": {\"name\": \"%s\", \"cylinders\": %d, \"heads\": %d, "
+        "{%s\"disk\": %d, \"%s\": {\"name\": \"%s\", \"cylinders\": %d, \"heads\": %d, "
         "\"sectors\": %d, \"sectorSize\": %d, \"firstSector\": %d, \"track0Sectors\": %d, "
         "\"track0SectorSize\": %d, \"size\": %llu}, \"damaged\": %s, \"result\": \"%s\"}\n",
-        disk, key, name, geometry.cylinders, geometry.heads, other.sectors, 128 << other.sizeCode,
-        other.firstSector, first.sectors, 128 << first.sizeCode,
-        static_cast<unsigned long long>(fileBytes), damaged ? "true" : "false", resultName(result));
+        run.room.listing->fileMembers, disk, key, name, geometry.cylinders, geometry.heads,
+        other.sectors, 128 << other.sizeCode, other.firstSector, first.sectors,
+        128 << first.sizeCode, static_cast<unsigned long long>(fileBytes),
+        damaged ? "true" : "false", resultName(result));
   }
   if (damaged) reportDiskDamaged(disk);
   return !damaged && result != Extraction::writeFailed;
@@ -132,10 +134,10 @@ bool writeSplit(const Extractor& run, const OutputFolder& folder, int disk,
   const bool damaged = split.corrected || result == Extraction::skipped;
   if (listing && run.json) {
     printBounded(stdout,
-                 "{\"disk\": %d, \"split\": {\"name\": \"%s\", \"size\": %lu}, \"damaged\": %s, "
+                 "{%s\"disk\": %d, \"split\": {\"name\": \"%s\", \"size\": %lu}, \"damaged\": %s, "
                  "\"result\": \"%s\"}\n",
-                 disk, name, static_cast<unsigned long>(split.bytes), damaged ? "true" : "false",
-                 resultName(result));
+                 run.room.listing->fileMembers, disk, name, static_cast<unsigned long>(split.bytes),
+                 damaged ? "true" : "false", resultName(result));
   }
   if (damaged) reportDiskDamaged(disk);
   return !damaged && result != Extraction::writeFailed;
@@ -176,7 +178,7 @@ bool printSectorMap(const Extractor& run, int disk) {
         if ((mapped.oddities >> bit & 1) != 0) jsonPlain(&out, nullptr, kOddityNames[bit]);
       }
       jsonClose(&out, ']');
-      writeBounded(stdout, json, static_cast<std::size_t>(endJsonLine(&out)));
+      writeJsonLine(*run.room.listing, json, static_cast<std::size_t>(endJsonLine(&out)));
       continue;
     }
     char line[kSectorLineSize];
@@ -222,7 +224,7 @@ bool printTrackSummaries(const Extractor& run, int disk) {
     for (int bit = 0; bit < 4; ++bit) jsonNumber(&out, kOddityNames[bit], summary.marks[bit]);
     jsonClose(&out, '}');
     const int length = endJsonLine(&out);
-    writeBounded(stdout, json, static_cast<std::size_t>(length));
+    writeJsonLine(*run.room.listing, json, static_cast<std::size_t>(length));
   }
   // A track cut off by the file's end: the summary lacks its rest.
   const bool damaged = cursor.map.cut || run.room.image->imageDamaged();
