@@ -147,6 +147,46 @@ TEST(ManyRun, FailsWhereANamedOperandHoldsNoImage) {
   EXPECT_TRUE(fs::is_empty(c.dir / "elsewhere"));
 }
 
+// Every --json object names its file, whatever it tells of.
+TEST(ManyRun, NamesTheFileInEveryJsonObject) {
+  const Collection c;
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"-l"}, {"--sectors"}, {"--tracks"}, {"--raw", "-C", "raw"}}) {
+    std::vector<std::string> all = {"-m", "--json"};
+    all.insert(all.end(), args.begin(), args.end());
+    all.push_back("ROOT");
+    const RunResult r = c.run(all);
+    EXPECT_EQ(r.status, 0) << args[0] << r.err;
+    EXPECT_EQ(fixture::jq(".file", r.out), fixture::jq("select(.file) | .file", r.out)) << args[0];
+    const std::string files = fixture::jq("[.file] | unique | .[]", r.out);
+    EXPECT_EQ(fixture::jq("select(.disk and (.entry | not) and (.record | not) and (.track | not) "
+                          "and (.raw | not)) | .file",
+                          r.out),
+              c.path("games/alpha.d88") + "\n" + c.path("games/alpha.d88") + "\n" +
+                  c.path("games/beta.fdi") + "\n" + c.path("more/alpha.d88") + "\n" +
+                  c.path("more/deeper/flat") + "\n")
+        << args[0];
+  }
+  // A single file's objects stay as they were.
+  const RunResult single = c.run({"--json", "-l", c.path("games/alpha.d88")});
+  EXPECT_EQ(single.out.find("\"file\": "), std::string::npos);
+}
+
+// The summary is translated where the messages are.
+TEST(ManyRun, TellsTheSummaryInTheUsersLanguage) {
+  if (fixture::toolIsWindows()) GTEST_SKIP() << "the console's code page decides there";
+  const Collection c;
+  fixture::RunSetup setup;
+  setup.locale = "ja_JP.UTF-8";
+  const RunResult r = fixture::runToolWith(setup, {"-m", "-l", c.path("games")}, c.cwd);
+  if (r.err.find("image files read") != std::string::npos && std::getenv("CI") == nullptr) {
+    GTEST_SKIP() << "no ja_JP.UTF-8 locale";
+  }
+  EXPECT_EQ(r.err,
+            "d88unpack: 読んだイメージファイル: 2、ディスク: 3、書き出したファイル: 0、"
+            "飛ばしたもの: 0、失敗: 0\n");
+}
+
 TEST(ManyRun, RefusesWrongCommandLines) {
   const Collection c;
   for (const std::vector<std::string>& args : {std::vector<std::string>{"-j", "2", "ROOT"},
