@@ -1,6 +1,7 @@
 #include "many.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -38,6 +39,49 @@ void printFileLine(const Options& options, const char* path, bool first) {
   std::fwrite(line.data(), 1, line.size(), stdout);
 }
 
+// What a file of the collection is, told before any is run.
+enum class Kind : std::uint8_t { image, foreign, namedForeign, tooLong };
+
+// One file of the collection as the run takes it, and what came of it.
+struct Task {
+  const char* path;
+  Kind kind;
+  std::string folder;  ///< an image's own folder below the destination
+  bool first;          ///< the first image file: its file line stands alone
+  int status = 0;
+  int disks = 0;
+  std::uint64_t written = 0;
+};
+
+// Runs `task` in `job`: an image file into its folder, its listing led by its
+// file line; a named file that holds no image is reported.
+void runTask(Job& job, const Options& base, Task& task) {
+  switch (task.kind) {
+    case Kind::foreign:
+      return;
+    case Kind::namedForeign:
+      reportNotADiskImage(task.path);
+      task.status = 1;
+      return;
+    case Kind::tooLong:
+      reportOpenFailure(task.path, ENAMETOOLONG);
+      task.status = 1;
+      return;
+    case Kind::image:
+      break;
+  }
+  job.options = base;
+  job.options.imagePath = task.path;
+  job.fileFolder = task.folder.c_str();
+  nameListedFile(job.listing, task.path, nullptr, base.utf8);
+  if (!base.json && base.sink != Sink::standardOutput) printFileLine(base, task.path, task.first);
+  task.status = runImageFile(job);
+  task.disks = job.disksRead;
+  task.written = job.budget.files;
+  job.fileFolder = nullptr;
+  nameListedFile(job.listing, nullptr, nullptr, false);
+}
+
 }  // namespace
 
 int runMany(Job* jobs, int jobCount) {
@@ -46,55 +90,39 @@ int runMany(Job* jobs, int jobCount) {
   const Options base = job.options;
   Collection collection;
   for (int k = 0; k < base.operandCount; ++k) collect(&collection, base.operands[k]);
-  ManyTally tally{0, 0, 0, collection.passedOver, collection.unread};
   // Which files hold images, told by content as the run tells them, and
   // their folders, given in the collection's order.
   const std::size_t count = collection.files.size();
-  std::vector<bool> images(count, false);
-  std::vector<std::string> folders(count);
+  std::vector<Task> tasks;
+  tasks.reserve(count);
   FileFolders taken;
   D88Image& reader = job.image;
-  for (std::size_t k = 0; k < count; ++k) {
-    const char* path = pathOf(collection, k);
-    if (std::strlen(path) > kMaxListedFilePath) {
-      reportOpenFailure(path, ENAMETOOLONG);
-      ++tally.failed;
-      continue;
-    }
-    reader.setGeometry(base.geometryGiven ? &base.geometry : nullptr);
-    reader.setContainer(base.container);
-    // A file that cannot be opened is the run's to report.
-    if (reader.open(path) && holdsNoImage(reader)) {
-      if (collection.files[k].named) {
-        reportNotADiskImage(path);
-        ++tally.failed;
-      } else {
-        ++tally.passedOver;
-      }
-      continue;
-    }
-    images[k] = true;
-    folders[k] = folderFor(&taken, path);
-  }
-  reader.open(nullptr);
-  const bool fileLines = !base.json && base.sink != Sink::standardOutput;
   bool first = true;
   for (std::size_t k = 0; k < count; ++k) {
-    if (!images[k]) continue;
-    job.options = base;
-    job.options.imagePath = pathOf(collection, k);
-    job.fileFolder = folders[k].c_str();
-    nameListedFile(job.listing, job.options.imagePath, nullptr, base.utf8);
-    if (fileLines) printFileLine(base, job.options.imagePath, first);
-    first = false;
-    const int status = runImageFile(job);
-    ++tally.imageFiles;
-    tally.disks += job.disksRead;
-    tally.filesWritten += static_cast<long>(job.budget.files);
-    if (status != 0) ++tally.failed;
+    const char* path = pathOf(collection, k);
+    Kind kind = Kind::image;
+    reader.setGeometry(base.geometryGiven ? &base.geometry : nullptr);
+    reader.setContainer(base.container);
+    if (std::strlen(path) > kMaxListedFilePath) {
+      kind = Kind::tooLong;
+    } else if (reader.open(path) && holdsNoImage(reader)) {
+      // A file that cannot be opened is the run's to report.
+      kind = collection.files[k].named ? Kind::namedForeign : Kind::foreign;
+    }
+    tasks.push_back(Task{path, kind, kind == Kind::image ? folderFor(&taken, path) : "",
+                         kind == Kind::image && first});
+    if (kind == Kind::image) first = false;
   }
-  job.fileFolder = nullptr;
-  nameListedFile(job.listing, nullptr, nullptr, false);
+  reader.open(nullptr);
+  for (Task& task : tasks) runTask(job, base, task);
+  ManyTally tally{0, 0, 0, collection.passedOver, collection.unread};
+  for (const Task& task : tasks) {
+    if (task.kind == Kind::image) ++tally.imageFiles;
+    if (task.kind == Kind::foreign) ++tally.passedOver;
+    if (task.status != 0) ++tally.failed;
+    tally.disks += task.disks;
+    tally.filesWritten += static_cast<long>(task.written);
+  }
   reportManyTally(tally);
   return tally.failed > 0 ? 1 : 0;
 }
