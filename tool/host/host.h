@@ -94,6 +94,10 @@ struct FileIdentity {
 /// The identity of the open file `fd`; not known when it is no regular file.
 FileIdentity identityOf(int fd);
 
+/// True when descriptors `a` and `b` are open on one file, pipe or device
+/// (standard output and error sent to one log, as by 2>&1); on Windows never.
+bool sameOpenFile(int a, int b);
+
 /// The image file that `path` names. On Windows, whose shells leave wildcards
 /// to the program and whose file names hold no `*` or `?`, a `path` with them
 /// names the one file its last component matches (the system's own matching,

@@ -547,6 +547,13 @@ bool isFolder(const char* path) {
   return stat(path, &status) == 0 && S_ISDIR(status.st_mode);
 }
 
+bool sameOpenFile(int a, int b) {
+  struct stat first {
+  }, second{};
+  return fstat(a, &first) == 0 && fstat(b, &second) == 0 && first.st_dev == second.st_dev &&
+         first.st_ino == second.st_ino;
+}
+
 bool readFolder(const char* path, void (*visit)(void* context, const char* name, FolderItem item),
                 void* context) {
   DIR* folder = opendir(path);

@@ -303,6 +303,8 @@ bool isFolder(const char* path) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
+bool sameOpenFile(int, int) { return false; }
+
 bool readFolder(const char* path, void (*visit)(void* context, const char* name, FolderItem item),
                 void* context) {
   char pattern[4096];
