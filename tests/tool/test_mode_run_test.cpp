@@ -174,7 +174,7 @@ TEST(TestModeRun, ReadsAsExtractionAndWritesNothing) {
         EXPECT_EQ(tested.result.err, extracted.result.err);
         EXPECT_EQ(tested.result.out, extracted.result.out);
         EXPECT_EQ(tested.entries, 0);
-        if (disk.status == 0) EXPECT_FALSE(extracted.files.empty());
+        EXPECT_TRUE(disk.status != 0 || !extracted.files.empty());
 
         args.push_back("--json");
         const ToolRun json(disk.image, args);
@@ -240,6 +240,21 @@ TEST(TestModeRun, OtherOptionsSelectWhatIsRead) {
     const ToolRun byOption(flat.broken, {"-t", "-N", "README.TXT"});
     EXPECT_EQ(byOption.result.out, run.result.out);
     EXPECT_EQ(byOption.result.status, 0);
+  }
+  {  // names the folder rule refuses are reported as extraction reports them
+    fixture::N88Disk disk(fixture::kN88_2D);
+    disk.addFile("..", "", {40}, 1, 1);
+    disk.addFile("C:D", "", {42}, 1, 3);
+    disk.addFile("E", "", {43}, 3, 4);
+    disk.removeSector(disk.clusterTrack(43), disk.clusterRecord(43));
+    const ToolRun run(fixture::build({disk.image()}), {"-F", "n88basic", "-t", "--json"});
+    EXPECT_EQ(run.result.status, 1);
+    EXPECT_EQ(run.result.err,
+              "..: not written: unsafe name\nC:D: not written: unsafe name\nE: damaged\n");
+    EXPECT_EQ(
+        fixture::jq("select(.entry) | .result + \" \" + (.damaged | tostring)", run.result.out),
+        "unsafeName false\nunsafeName false\ntested true\n");
+    EXPECT_EQ(run.entries, 0);
   }
   {  // a disk not in the file is reported as by extraction
     const ToolRun run(flat.sound, {"-t", "-d", "2"});
