@@ -296,7 +296,8 @@ int runImageFile(Job& job) {
   }
   bool allWritten = (options.perDisk || prepareFolder(job, directory, 0)) && !containerFailed;
   // Runs whose only product is the listing end where it is cut.
-  const bool listingOnly = options.sink == Sink::nowhere || options.whole == WholeDisk::sectors ||
+  const bool listingOnly = options.sink == Sink::nowhere || options.sink == Sink::tested ||
+                           options.whole == WholeDisk::sectors ||
                            options.whole == WholeDisk::tracks;
   const int count = diskImage.imageCount();
   for (int index = 0; index < count && !(listingOnly && listingCut()); ++index) {
