@@ -18,6 +18,7 @@ enum class Extraction {
   writeFailed,  ///< the file could not be created, written or closed, or is the image
   listed,       ///< -l: listed only, nothing read
   skipped,      ///< not written: it would take the run's output past its budget
+  tested,       ///< -t: its bytes were read as for a file, then dropped
 };
 
 /// What a run may write, files, standard output and whole disks together:

@@ -45,6 +45,10 @@ struct Job {
   const char* fileFolder = nullptr;
   bool fileFolderOpen = false;  ///< the file's folder was opened (or failed): `destination` is it
   int disksRead = 0;            ///< the images of the file the run selected and read
+  int imageCount = 0;           ///< the images the file holds
+  /// --many: a -d item or NAME that selects nothing of this file is no
+  /// failure of its own; the run tells those that select nothing of any.
+  bool acrossFiles = false;
 
   // Standard output, as the job lists on it.
   ListingSink listing;

@@ -267,6 +267,8 @@ const char* resultName(Extraction result) {
       return "listed";
     case Extraction::skipped:
       return "notWritten";
+    case Extraction::tested:
+      return "tested";
   }
   return "unknown";
 }

@@ -156,5 +156,5 @@ void printEntryJson(ListingSink& sink, const ListedEntry& entry, Extraction resu
 const char* mediaName(std::int32_t media, char (&hex)[8]);
 
 /// The name of `result` in --json: written, notRead, unsafeName, kept,
-/// writeFailed, listed, notWritten.
+/// writeFailed, listed, notWritten, tested.
 const char* resultName(Extraction result);

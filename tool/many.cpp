@@ -44,13 +44,15 @@ enum class Kind : std::uint8_t { image, foreign, namedForeign, tooLong };
 
 // One file of the collection as the run takes it, and what came of it.
 struct Task {
-  const char* path;
-  Kind kind;
+  const char* path = nullptr;
+  Kind kind = Kind::image;
   std::string folder;  ///< an image's own folder below the destination
-  bool first;          ///< the first image file: its file line stands alone
+  bool first = false;  ///< the first image file: its file line stands alone
   int status = 0;
   int disks = 0;
+  int images = 0;  ///< the images the file holds
   std::uint64_t written = 0;
+  std::vector<const char*> matched;  ///< the NAME patterns that matched in it
 };
 
 // Runs `task` in `job`: an image file into its folder, its listing led by its
@@ -72,14 +74,49 @@ void runTask(Job& job, const Options& base, Task& task) {
   }
   job.options = base;
   job.options.imagePath = task.path;
+  job.options.names = job.options.nameOptions;  // the job's own: a run reorders them
+  job.acrossFiles = true;
   job.fileFolder = task.folder.c_str();
   nameListedFile(job.listing, task.path, nullptr, base.utf8);
   if (!base.json && base.sink != Sink::standardOutput) printFileLine(base, task.path, task.first);
   task.status = runImageFile(job);
   task.disks = job.disksRead;
   task.written = job.budget.files;
+  task.images = job.imageCount;
+  task.matched.assign(job.names.patterns, job.names.patterns + job.names.matched);
   job.fileFolder = nullptr;
   nameListedFile(job.listing, nullptr, nullptr, false);
+}
+
+// Reports each -d item that selects none of the first `most` images, and
+// each NAME that no file of `tasks` matched; true when there was one.
+bool reportUnselected(const Options& base, int most, const std::vector<Task>& tasks) {
+  bool any = false;
+  const std::uint64_t present = most >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << most) - 1;
+  for (int list = 0; list < base.diskListCount; ++list) {
+    for (const char* p = base.diskLists[list]; *p != '\0';) {
+      const char* item = p;
+      std::uint64_t selected = 0;
+      if (!parseDiskItem(&p, &selected)) break;  // parsed once already: cannot happen
+      if ((selected & present) == 0) {
+        reportNotInFile(item, static_cast<int>(p - item));
+        any = true;
+      }
+      if (*p == ',') ++p;
+    }
+  }
+  for (int k = 0; k < base.nameOptionCount; ++k) {
+    const char* pattern = base.nameOptions[k];
+    bool found = false;
+    for (const Task& task : tasks) {
+      for (const char* matched : task.matched) found = found || matched == pattern;
+    }
+    if (!found) {
+      reportNotFound(base.utf8 ? commandLineUtf8(pattern) : pattern);
+      any = true;
+    }
+  }
+  return any;
 }
 
 }  // namespace
@@ -109,13 +146,22 @@ int runMany(Job* jobs, int jobCount) {
       // A file that cannot be opened is the run's to report.
       kind = collection.files[k].named ? Kind::namedForeign : Kind::foreign;
     }
-    tasks.push_back(Task{path, kind, kind == Kind::image ? folderFor(&taken, path) : "",
-                         kind == Kind::image && first});
+    Task task;
+    task.path = path;
+    task.kind = kind;
+    if (kind == Kind::image) task.folder = folderFor(&taken, path);
+    task.first = kind == Kind::image && first;
+    tasks.push_back(task);
     if (kind == Kind::image) first = false;
   }
   reader.open(nullptr);
   for (Task& task : tasks) runTask(job, base, task);
   ManyTally tally{0, 0, 0, collection.passedOver, collection.unread};
+  // Each -d item that selects no image of any file, and each NAME that
+  // matched in none, told once.
+  int most = 0;
+  for (const Task& task : tasks) most = task.images > most ? task.images : most;
+  if (reportUnselected(base, most, tasks)) ++tally.failed;
   for (const Task& task : tasks) {
     if (task.kind == Kind::image) ++tally.imageFiles;
     if (task.kind == Kind::foreign) ++tally.passedOver;

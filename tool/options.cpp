@@ -17,7 +17,7 @@ namespace {
 // The options: the short ones in one string, the long-only ones by codes past
 // any character. kHelp and kHelpTail say what each does, around -F's lines,
 // which the file-system registry gives.
-constexpr const char kShortOptions[] = ":lLC:sd:nOvuF:hVmj:";
+constexpr const char kShortOptions[] = ":lLC:sd:nOvuF:tN:hVmj:";
 constexpr int kJsonOption = 0x100;  // long only
 constexpr int kRawOption = 0x101;
 constexpr int kSplitOption = 0x102;
@@ -50,6 +50,8 @@ const option kLongOptions[] = {{"list", no_argument, nullptr, 'l'},
                                {"geometry", required_argument, nullptr, kGeometryOption},
                                {"container", required_argument, nullptr, kContainerOption},
                                {"byte-names", no_argument, nullptr, kByteNamesOption},
+                               {"test", no_argument, nullptr, 't'},
+                               {"name", required_argument, nullptr, 'N'},
                                {"many", no_argument, nullptr, 'm'},
                                {"jobs", required_argument, nullptr, 'j'},
                                {"help", no_argument, nullptr, 'h'},
@@ -68,9 +70,15 @@ constexpr const char kHelp[] =
     "letters match in either case, * also matches /, a folder's name (GAMES or\n"
     "GAMES/) selects all below it, and \\ takes the next character literally (so\n"
     "select a Shift-JIS name whose second byte is 0x5C with -u, or with ? for\n"
-    "that byte).\n"
+    "that byte). -N PATTERN selects as a NAME does.\n"
     "\n"
-    "  -l, --list            list only: nothing is written, nothing created\n"
+    "  -l, --list            list only: nothing is written, nothing created, and\n"
+    "                        no file data is read (damage in it shows with -t)\n"
+    "  -t, --test            read every selected file (and disk) as extraction\n"
+    "                        would, --text included, and write nothing: the\n"
+    "                        listing, with each damaged entry reported\n"
+    "  -N, --name=PATTERN    select the entries PATTERN matches, as a NAME does;\n"
+    "                        may be repeated, and adds to the NAMEs\n"
     "  -L, --long            the long listing: a line about each disk, sizes in\n"
     "                        decimal, dates, kinds, full paths and totals;\n"
     "                        nothing is written, as with -l\n"
@@ -125,6 +133,7 @@ constexpr const char kHelpTail[] =
     "  d88unpack --sectors game.d88 | grep '!'   the records copy protection uses\n"
     "  d88unpack --tracks game.d88         one line a track\n"
     "  d88unpack -F auto -L -l games.d88   sizes, dates, kinds and totals\n"
+    "  d88unpack -F auto -t games.d88      read every file; status 1 for damage\n"
     "  d88unpack -F auto --text -O game.d88 START | less   a program's listing\n"
     "  d88unpack --split game.fdi          convert to D88: 01.d88\n"
     "  d88unpack -F auto --geometry=80x2x8x512 disk.img\n"
@@ -135,8 +144,8 @@ constexpr const char kHelpTail[] =
     "in the C locale and any other, the bytes they always were.\n"
     "\n"
     "Exit status: 0 when every selected image was read and every selected file\n"
-    "written; 1 when any failure or damage was reported, or a NAME or disk was not\n"
-    "found.\n";
+    "written (with -t: read whole); 1 when any failure or damage was reported, or\n"
+    "a NAME or disk was not found.\n";
 
 void wrongCommandLine(const char* problem, const char* what) {
   std::fprintf(stderr, translate("d88unpack: %s%s\nTry 'd88unpack --help'.\n"), problem,
@@ -280,7 +289,7 @@ bool parseDiskList(const char* list, std::uint64_t* disks) {
 Command parseCommandLine(int argc, char** argv, Options* options) {
   if (argc < 2) return Command::usage;
   *options = Options{};
-  bool listOnly = false, toStdout = false, disksGiven = false, jobsGiven = false;
+  bool listOnly = false, toStdout = false, disksGiven = false, test = false, jobsGiven = false;
   std::uint64_t disks = 0;
   opterr = 0;  // the messages are ours, the same on every system
   optind = 0;  // a full reset, so that the parser can run again
@@ -315,6 +324,16 @@ Command parseCommandLine(int argc, char** argv, Options* options) {
       }
       case 'n':
         options->noClobber = true;
+        break;
+      case 't':
+        test = true;
+        break;
+      case 'N':
+        if (options->nameOptionCount == kMaxNameOptions) {
+          wrongCommandLine(translate("too many -N patterns: "), optarg);
+          return Command::error;
+        }
+        options->nameOptions[options->nameOptionCount++] = optarg;
         break;
       case 'O':
         toStdout = true;
@@ -414,6 +433,16 @@ Command parseCommandLine(int argc, char** argv, Options* options) {
     refuseTogether("-l", "-O");
     return Command::error;
   }
+  // -t reads what extraction would and writes nothing: -l reads no file data,
+  // -O writes it.
+  if (test && listOnly) {
+    refuseTogether("-l", "-t");
+    return Command::error;
+  }
+  if (test && toStdout) {
+    refuseTogether("-t", "-O");
+    return Command::error;
+  }
   if ((options->whole == WholeDisk::sectors || options->whole == WholeDisk::tracks) && toStdout) {
     refuseTogether(kWholeDiskOptions[static_cast<int>(options->whole)], "-O");
     return Command::error;
@@ -467,24 +496,36 @@ Command parseCommandLine(int argc, char** argv, Options* options) {
                      kWholeDiskOptions[static_cast<int>(options->whole)]);
     return Command::error;
   }
+  if (options->whole != WholeDisk::none && options->nameOptionCount > 0) {
+    refuseTogether("-N", kWholeDiskOptions[static_cast<int>(options->whole)]);
+    return Command::error;
+  }
   if (options->directory != nullptr &&
       (options->directory[0] == '\0' || std::strlen(options->directory) > kMaxDirectoryLength)) {
     wrongCommandLine(translate("unusable destination folder: "), options->directory);
     return Command::error;
   }
   // -L is a listing, as unzip -l and ls -l are: with or without -l nothing is written.
-  options->sink = listOnly || options->longListing ? Sink::nowhere
-                  : toStdout                       ? Sink::standardOutput
-                                                   : Sink::files;
+  options->sink = test                               ? Sink::tested
+                  : listOnly || options->longListing ? Sink::nowhere
+                  : toStdout                         ? Sink::standardOutput
+                                                     : Sink::files;
   if (disksGiven) options->disks = disks;
   options->imagePath = argv[optind];
   if (options->many) {
+    // Every operand is a file or a folder; the NAMEs are the -N patterns.
     options->operands = argv + optind;
     options->operandCount = argc - optind;
+    options->names = options->nameOptions;
+    options->nameCount = options->nameOptionCount;
     return Command::run;
   }
-  options->names = argv + optind + 1;
-  options->nameCount = argc - optind - 1;
+  // The -N patterns go into the slots of the options before the operands
+  // (each -N took one at least), the image's among them: one list of NAMEs.
+  const int patterns = options->nameOptionCount;
+  for (int k = 0; k < patterns; ++k) argv[optind + 1 - patterns + k] = options->nameOptions[k];
+  options->names = argv + optind + 1 - patterns;
+  options->nameCount = argc - optind - 1 + patterns;
   return Command::run;
 }
 

@@ -246,6 +246,7 @@ int runImageFile(Job& job) {
   OutputFolder& folder = job.folder;
   const Volume& volume = job.volume;
   job.disksRead = 0;
+  job.imageCount = 0;
   job.fileFolderOpen = false;
   // A hostile name shown on a terminal cannot move its cursor or forge a
   // line: the image file's own, in every message, as much as those it holds.
@@ -312,7 +313,8 @@ int runImageFile(Job& job) {
   }
   bool allWritten = (options.perDisk || prepareFolder(job, directory, 0)) && !containerFailed;
   // Runs whose only product is the listing end where it is cut.
-  const bool listingOnly = options.sink == Sink::nowhere || options.whole == WholeDisk::sectors ||
+  const bool listingOnly = options.sink == Sink::nowhere || options.sink == Sink::tested ||
+                           options.whole == WholeDisk::sectors ||
                            options.whole == WholeDisk::tracks;
   const int count = diskImage.imageCount();
   for (int index = 0; index < count && !(listingOnly && listingCut()); ++index) {
@@ -358,9 +360,11 @@ int runImageFile(Job& job) {
     reportInputCut(imageName);
     allWritten = false;
   }
-  // Each number or range of -d that selects no image of the file.
+  // Each number or range of -d that selects no image of the file, and each
+  // NAME that matched nothing; --many tells them once for all its files.
+  job.imageCount = count;
   const std::uint64_t present = count >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1;
-  for (int list = 0; list < options.diskListCount; ++list) {
+  for (int list = 0; !job.acrossFiles && list < options.diskListCount; ++list) {
     for (const char* p = options.diskLists[list]; *p != '\0';) {
       const char* item = p;
       std::uint64_t selected = 0;
@@ -372,7 +376,7 @@ int runImageFile(Job& job) {
       if (*p == ',') ++p;
     }
   }
-  for (int k = names.matched; k < names.count; ++k) {
+  for (int k = names.matched; !job.acrossFiles && k < names.count; ++k) {
     const char* text = names.patterns[k];
     reportNotFound(options.utf8 ? commandLineUtf8(text) : text);
     allWritten = false;

@@ -425,10 +425,11 @@ void walkFolder(VolumeWalk& walk, const VolumeEntry& entry, const NamedEntry& na
   ++listed.columns;
   const bool safe = namesFileHere(named.component);
   if (selected && walk.listing && !run.json) printListed(run, walk.volume.system, listed);
-  Extraction result = run.sink == Sink::nowhere ? Extraction::listed
-                      : !safe                   ? Extraction::notInFolder
-                      : !entry.walkable         ? Extraction::notRead
-                                                : Extraction::written;
+  Extraction result = run.sink == Sink::nowhere  ? Extraction::listed
+                      : !safe                    ? Extraction::notInFolder
+                      : !entry.walkable          ? Extraction::notRead
+                      : run.sink == Sink::tested ? Extraction::tested
+                                                 : Extraction::written;
   if (result == Extraction::notInFolder && selected) {
     reportRefused(run, walk.disk, walk.charset, entry.name, longNames, depth);
     walk.allWritten = false;
@@ -563,7 +564,7 @@ bool listAndExtractVolume(const Extractor& run, const OutputFolder& folder, int 
   for (WalkStep step; (step = nextEntry(*run.room.image, volume, &entry)) != WalkStep::end;) {
     // Past the bound of the listing, only the files are still worth the walk.
     if (listingCut()) {
-      if (run.sink == Sink::nowhere) break;
+      if (run.sink == Sink::nowhere || run.sink == Sink::tested) break;
       walk.listing = false;
     }
     const int depth = entry.depth;

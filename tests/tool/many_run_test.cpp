@@ -147,6 +147,26 @@ TEST(ManyRun, FailsWhereANamedOperandHoldsNoImage) {
   EXPECT_TRUE(fs::is_empty(c.dir / "elsewhere"));
 }
 
+// -N and -d select across the collection: what selects nothing in one file
+// is no failure, what selects nothing in any is told once and fails.
+TEST(ManyRun, SelectsNamesAndDisksAcrossTheFiles) {
+  const Collection c;
+  const RunResult plain = c.run({"-m", "-l", "-N", "plain.bas", "-N", "GAME.*", "ROOT"});
+  EXPECT_EQ(plain.status, 0) << plain.err;
+  EXPECT_NE(plain.out.find("PLAIN.BAS"), std::string::npos);
+  EXPECT_NE(plain.out.find("GAME.BIN"), std::string::npos);
+  EXPECT_EQ(plain.out.find("README.TXT"), std::string::npos);
+  const RunResult none = c.run({"-m", "-l", "-N", "NOPE", "-N", "PLAIN.BAS", "ROOT"});
+  EXPECT_EQ(none.status, 1);
+  EXPECT_EQ(none.err.substr(0, none.err.find("d88unpack: image")), "NOPE: not found\n");
+  const RunResult second = c.run({"-m", "-l", "-d", "2", "ROOT"});
+  EXPECT_EQ(second.status, 0) << second.err;
+  EXPECT_NE(second.out.find("MANUAL.TXT"), std::string::npos);
+  const RunResult third = c.run({"-m", "-l", "-d", "2,3", "ROOT"});
+  EXPECT_EQ(third.status, 1);
+  EXPECT_EQ(third.err.substr(0, third.err.find("d88unpack: image")), "disk 3: not in the file\n");
+}
+
 // Every --json object names its file, whatever it tells of.
 TEST(ManyRun, NamesTheFileInEveryJsonObject) {
   const Collection c;
