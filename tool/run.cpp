@@ -276,7 +276,10 @@ int runImageFile(Job& job) {
   names = NameSelection{options.names, options.nameCount, 0};
   OutputBudget& budget = job.budget;
   budget = budgetFor(input.size);
-  job.digests.list = options.checksums;
+  // The digests are computed only where a listing shows them.
+  const bool digestsShown =
+      (options.json || options.longListing) && options.sink != Sink::standardOutput;
+  job.digests.list = digestsShown ? options.checksums : DigestList{};
   // --json --checksum: each disk's digests, where its files or whole disk are read.
   const bool digestsOfDisks =
       options.json && computesDigests(job.digests) && options.sink != Sink::nowhere &&

@@ -25,7 +25,7 @@ std::string pythonDigests(const fixture::Bytes& bytes) {
   const fs::path path = dir / "bytes";
   std::FILE* file = std::fopen(path.string().c_str(), "wb");
   if (file == nullptr) return "no file";
-  std::fwrite(bytes.data(), 1, bytes.size(), file);
+  if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), file);
   std::fclose(file);
   const std::string command =
       "python3 -c 'import hashlib, sys, zlib; b = open(sys.argv[1], \"rb\").read(); "
