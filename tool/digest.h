@@ -17,9 +17,9 @@ constexpr int kDigestHexSize = 2 * 32 + 1;
 /// or disk costs an allocation; let go of when the job goes.
 struct Digests {
   DigestList list{};
-  void* contexts[kDigestAlgorithmCount] = {};           ///< the library's, by place in `list`
-  void* providers[kDigestAlgorithmCount] = {};          ///< BCrypt's algorithm handles, by place
-  DigestAlgorithm madeFor[kDigestAlgorithmCount] = {};  ///< the algorithm of each context
+  void* contexts[kDigestAlgorithmCount] = {};   ///< the library's, by place in `list`
+  void* providers[kDigestAlgorithmCount] = {};  ///< the fetched algorithms (BCrypt: handles)
+  DigestAlgorithm madeFor[kDigestAlgorithmCount] = {};  ///< the algorithm of each provider
   std::uint32_t crc = 0;
   bool failed = false;  ///< the library refused: no digest is given
   bool open = false;    ///< started and not finished yet

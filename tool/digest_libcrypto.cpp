@@ -1,4 +1,6 @@
-// The digests by OpenSSL's libcrypto (EVP), crc32 by zlib.
+// The digests by OpenSSL's libcrypto (EVP), crc32 by zlib. Each algorithm is
+// fetched once for the job, as is its context: a fetch at each start would
+// cost an allocation of its own.
 #include <openssl/evp.h>
 
 #include "digest.h"
@@ -6,18 +8,41 @@
 
 namespace {
 
-const EVP_MD* mdOf(DigestAlgorithm algorithm) {
+// The algorithm's name as libcrypto fetches it; null for crc32.
+const char* mdName(DigestAlgorithm algorithm) {
   switch (algorithm) {
     case DigestAlgorithm::md5:
-      return EVP_md5();
+      return "MD5";
     case DigestAlgorithm::sha1:
-      return EVP_sha1();
+      return "SHA1";
     case DigestAlgorithm::sha256:
-      return EVP_sha256();
+      return "SHA256";
     case DigestAlgorithm::crc32:
       break;
   }
   return nullptr;
+}
+
+#if OPENSSL_VERSION_NUMBER >= 0x30000000L
+EVP_MD* fetchMd(const char* name) { return EVP_MD_fetch(nullptr, name, nullptr); }
+void freeMd(void* md) { EVP_MD_free(static_cast<EVP_MD*>(md)); }
+#else
+EVP_MD* fetchMd(const char* name) { return const_cast<EVP_MD*>(EVP_get_digestbyname(name)); }
+void freeMd(void*) {}
+#endif
+
+// The algorithm of `place`, fetched once.
+const EVP_MD* mdAt(Digests* digests, int place, const char* name) {
+  const DigestAlgorithm algorithm = digests->list.algorithms[place];
+  if (digests->providers[place] != nullptr && digests->madeFor[place] != algorithm) {
+    freeMd(digests->providers[place]);  // a job run again with another list
+    digests->providers[place] = nullptr;
+  }
+  if (digests->providers[place] == nullptr) {
+    digests->providers[place] = fetchMd(name);
+    digests->madeFor[place] = algorithm;
+  }
+  return static_cast<const EVP_MD*>(digests->providers[place]);
 }
 
 EVP_MD_CTX* contextAt(Digests* digests, int place) {
@@ -27,9 +52,10 @@ EVP_MD_CTX* contextAt(Digests* digests, int place) {
 }  // namespace
 
 Digests::~Digests() {
-  for (void*& context : contexts) {
-    EVP_MD_CTX_free(static_cast<EVP_MD_CTX*>(context));
-    context = nullptr;
+  for (int place = 0; place < kDigestAlgorithmCount; ++place) {
+    EVP_MD_CTX_free(static_cast<EVP_MD_CTX*>(contexts[place]));
+    if (providers[place] != nullptr) freeMd(providers[place]);
+    contexts[place] = providers[place] = nullptr;
   }
 }
 
@@ -37,11 +63,13 @@ void startDigests(Digests* digests) {
   digests->ready = false;
   digests->crc = 0;
   for (int place = 0; place < digests->list.count; ++place) {
-    const EVP_MD* md = mdOf(digests->list.algorithms[place]);
-    if (md == nullptr) continue;
+    const char* name = mdName(digests->list.algorithms[place]);
+    if (name == nullptr) continue;
+    const EVP_MD* md = mdAt(digests, place, name);
     if (digests->contexts[place] == nullptr) digests->contexts[place] = EVP_MD_CTX_new();
     EVP_MD_CTX* context = contextAt(digests, place);
-    if (context == nullptr || EVP_DigestInit_ex(context, md, nullptr) != 1) digests->failed = true;
+    if (md == nullptr || context == nullptr || EVP_DigestInit_ex(context, md, nullptr) != 1)
+      digests->failed = true;
   }
   digests->open = true;
 }
