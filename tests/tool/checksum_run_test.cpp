@@ -172,6 +172,27 @@ TEST(ChecksumRun, EachDisksDigestsAreThoseOfItsRawImage) {
   EXPECT_EQ(fixture::jq("select(.sha1 != null) | .name", listed.out), "") << listed.out;
 }
 
+// A file whose bytes were not written, kept by -n or not read by -l, has
+// null digests; its disk's stay those of its sectors when the files are read.
+TEST(ChecksumRun, FilesNotWrittenHaveNullDigests) {
+  fixture::FormattedDisk flat(40);
+  flat.addFile("A", "TXT", fixture::pattern(10, 1));
+  flat.addFile("B", "DAT", fixture::pattern(9000, 2));
+  fixture::UnpackRun run(fixture::build({flat.image()}));
+  ASSERT_EQ(run.result.status, 0) << run.result.err;
+  const std::string members = "[.name, .result, .sha1 // \"null\"] | join(\" \")";
+  const RunResult kept =
+      fixture::runTool({"-n", "--json", "--checksum=sha1", run.imagePath.string()}, run.out);
+  EXPECT_EQ(fixture::jq("select(.entry) | " + members, kept.out),
+            "A.TXT kept null\nB.DAT kept null\n");
+  const RunResult listed =
+      fixture::runTool({"-l", "--json", "--checksum=sha1", run.imagePath.string()}, run.out);
+  EXPECT_EQ(fixture::jq("select(.entry) | " + members, listed.out),
+            "A.TXT listed null\nB.DAT listed null\n");
+  EXPECT_EQ(fixture::jq("select(.entry | not) | .sha1", listed.out), "null\n");
+  EXPECT_EQ(fixture::jq("select(.entry | not) | .sha1", kept.out).size(), 41u) << kept.out;
+}
+
 // -L --checksum reads each file to show its first digest before its path,
 // "-" for a folder, every path in one column.
 TEST(ChecksumRun, TheLongListingShowsTheFirstDigest) {
