@@ -185,10 +185,18 @@ const char* chosenName(const VolumeEntry& entry, const char* shortShown, int* co
 
 // -L with --checksum, which writes nothing: reads the bytes of `entry`, at
 // most `most` of them, into the run's digests. `*damaged` when they could not
-// all be read.
+// all be read. The bytes read count against the run's budget as written ones
+// do: a file that would pass it is not read, nor the disk's later ones, and
+// the disk is reported damaged.
 void digestEntry(VolumeWalk& walk, const VolumeEntry& entry, std::uint64_t most, bool* damaged) {
   const Extractor& run = walk.run;
   Digests* digests = run.room.digests;
+  if (!walk.overBudget && !fitsBudget(*run.budget, most)) {
+    walk.overBudget = true;
+    reportDiskDamaged(walk.disk);
+    walk.allWritten = false;
+  }
+  if (walk.overBudget) return;
   EntryCursor cursor;
   startReading(walk.volume, entry, &cursor);
   startDigests(digests);
@@ -201,6 +209,7 @@ void digestEntry(VolumeWalk& walk, const VolumeEntry& entry, std::uint64_t most,
     delivered += static_cast<std::uint64_t>(piece);
     updateDigests(digests, walk.w.copyBuffer, static_cast<std::size_t>(piece));
   }
+  run.budget->spent += delivered;
   *damaged = cursor.damaged || past;
   if (!cursor.nothing || delivered > 0) finishDigests(digests);
 }
