@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "container.h"
+#include "digest_list.h"
 #include "volume.h"
 
 /// Where the bytes of the selected files go.
@@ -70,6 +71,7 @@ struct Options {
   bool geometryGiven = false;         ///< --geometry: FILE is headerless, of `geometry`
   DiskGeometry geometry = {};
   Container container = Container::none;  ///< --container: FILE read as this; none: by content
+  DigestList checksums{};                 ///< --checksum: the digests of each entry and disk
 };
 
 /// What main does after parsing.
