@@ -325,7 +325,9 @@ Extraction extractEntry(VolumeWalk& walk, const VolumeEntry& entry, const EntryF
   }
   const Extraction ended = endOutput(system, &out, entry.time);
   *reason = out.error;
-  if (digesting && ended == Extraction::written) finishDigests(digests);
+  if (digesting && (ended == Extraction::written || ended == Extraction::tested)) {
+    finishDigests(digests);
+  }
   return ended;
 }
 

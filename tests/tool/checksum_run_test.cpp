@@ -124,6 +124,17 @@ TEST(ChecksumRun, EachFilesDigestsAreThoseOfTheFileWritten) {
                           "\"crc32\"]) | .name",
                           result.out),
               "");
+    // -t reads what extraction writes: the same digests, files and disks, and
+    // nothing written.
+    fixture::ScratchDir nowhere;
+    std::vector<std::string> tested = args;
+    tested.insert(tested.begin(), "-t");
+    const RunResult test = fixture::runTool(tested, nowhere.path());
+    EXPECT_EQ(test.status, result.status) << test.err;
+    EXPECT_EQ(test.err, result.err);
+    const char* digestsOfAll = "[.disk, .entry, .sha256, .md5, .sha1, .crc32] | tostring";
+    EXPECT_EQ(fixture::jq(digestsOfAll, test.out), fixture::jq(digestsOfAll, result.out));
+    EXPECT_TRUE(fs::is_empty(nowhere.path()));
   }
 }
 
