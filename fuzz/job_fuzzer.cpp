@@ -210,6 +210,10 @@ void expectTextFiles(const fs::path& folder, const Entries& model, const Files& 
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   job = new Job;
+  // Every file's and disk's bytes pass through every digest, as with --checksum.
+  job->digests.list = DigestList{{DigestAlgorithm::crc32, DigestAlgorithm::md5,
+                                  DigestAlgorithm::sha1, DigestAlgorithm::sha256},
+                                 4};
   std::string pattern = (fs::temp_directory_path() / "d88-job-fuzz-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) fail("cannot make a scratch folder");
   root = pattern;
@@ -384,6 +388,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::uint64_t splitSpent = 0;
   for (std::int32_t index = 0; index < diskImage.imageCount(); ++index) {
     diskImage.selectImage(index);
+    digestRawImage(rawRun, size);
     writeWholeDisk(rawRun, wholeFolder, index + 1, WholeDisk::raw, size);
     writeWholeDisk(splitRun, wholeFolder, index + 1, WholeDisk::split, size);
     writeWholeDisk(run, wholeFolder, index + 1, WholeDisk::sectors, size);

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "d88_image.h"
+#include "digest.h"
 #include "extraction.h"
 #include "listing.h"
 #include "long_listing.h"
@@ -56,9 +57,11 @@ struct Job {
 
   WalkBuffers walk;
   WholeDiskBuffers whole;
+  Digests digests;  ///< --checksum's, their contexts made once for the job
 };
 
 /// The parts of `job` that its runs' walks and whole disks use.
 inline JobRoom roomOf(Job& job) {
-  return JobRoom{&job.image, &job.walk, &job.whole, &job.listing, &job.longListing, job.outputPath};
+  return JobRoom{&job.image,       &job.walk,      &job.whole,  &job.listing,
+                 &job.longListing, job.outputPath, &job.digests};
 }

@@ -199,6 +199,7 @@ void printDiskJson(ListingSink& sink, const ListedDisk& disk, bool utf8) {
   jsonPlain(&out, "layout", disk.layout);
   jsonPlain(&out, "container", disk.container);
   jsonRaw(&out, "geometry", more);
+  jsonDigests(&out, disk.digests);
   writeJsonLine(sink, sink.json, static_cast<std::size_t>(endJsonLine(&out)));
 }
 
@@ -248,7 +249,22 @@ void printEntryJson(ListingSink& sink, const ListedEntry& entry, Extraction resu
       jsonRaw(&out, "modified", "null");
     }
   }
+  jsonDigests(&out, entry.digests);
   writeJsonLine(sink, sink.json, static_cast<std::size_t>(endJsonLine(&out)));
+}
+
+void jsonDigests(JsonLine* line, const Digests* digests) {
+  if (digests == nullptr) return;
+  for (int place = 0; place < digests->list.count; ++place) {
+    jsonKey(line, digestName(digests->list.algorithms[place]));
+    if (!digests->ready) {
+      line->at = appendText(line->at, "null");
+      continue;
+    }
+    *line->at++ = '"';
+    line->at = appendText(line->at, digests->hex[place]);
+    *line->at++ = '"';
+  }
 }
 
 const char* resultName(Extraction result) {

@@ -64,6 +64,13 @@ int formatLongEntryLine(const ListedEntry& entry, const char* kind, char* line) 
   char date[24] = "-";
   if (entry.source != nullptr && entry.source->stampValid)
     formatStamp(entry.source->stamp, date, sizeof date);
+  if (entry.digests != nullptr && entry.digests->list.count > 0) {
+    const Digests& digests = *entry.digests;
+    const int width = 2 * digestSize(digests.list.algorithms[0]);
+    return std::snprintf(line, kLongLineSize, "%9lu  %-16s  %-5s  %-*s  %s\n",
+                         static_cast<unsigned long>(entry.size), date, kind, width,
+                         digests.ready ? digests.hex[0] : "-", entry.name);
+  }
   return std::snprintf(line, kLongLineSize, "%9lu  %-16s  %-5s  %s\n",
                        static_cast<unsigned long>(entry.size), date, kind, entry.name);
 }

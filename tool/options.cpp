@@ -28,6 +28,7 @@ constexpr int kFdiOption = 0x106;
 constexpr int kGeometryOption = 0x107;
 constexpr int kContainerOption = 0x108;
 constexpr int kByteNamesOption = 0x120;
+constexpr int kChecksumOption = 0x121;
 const char* const kWholeDiskOptions[] = {"",          "--raw",    "--split",
                                          "--sectors", "--tracks", "--fdi"};  // by WholeDisk
 const option kLongOptions[] = {{"list", no_argument, nullptr, 'l'},
@@ -54,6 +55,7 @@ const option kLongOptions[] = {{"list", no_argument, nullptr, 'l'},
                                {"name", required_argument, nullptr, 'N'},
                                {"many", no_argument, nullptr, 'm'},
                                {"jobs", required_argument, nullptr, 'j'},
+                               {"checksum", required_argument, nullptr, kChecksumOption},
                                {"help", no_argument, nullptr, 'h'},
                                {"version", no_argument, nullptr, 'V'},
                                {nullptr, 0, nullptr, 0}};
@@ -93,7 +95,11 @@ constexpr const char kHelp[] =
     "                        (the default in a UTF-8 locale)\n"
     "      --byte-names      keep names as the bytes on the disk in a UTF-8 locale\n"
     "                        too, as in the C locale\n"
-    "      --json            one JSON object per line for each image and entry\n";
+    "      --json            one JSON object per line for each image and entry\n"
+    "      --checksum=ALG[,ALG...]  with --json, each file's and disk's digests\n"
+    "                        as members named by ALG (crc32, md5, sha1, sha256),\n"
+    "                        in lower-case hex, over the bytes written (a disk's\n"
+    "                        as --raw writes it); with -L the first as a column\n";
 // Then -F's paragraph, from the file-system registry (printLayoutHelp).
 constexpr const char kHelpTail[] =
     "      --raw             write each image as a raw sector image, NN.img\n"
@@ -356,6 +362,24 @@ Command parseCommandLine(int argc, char** argv, Options* options) {
       case kContainerOption: {
         if (!containerNamed(optarg, &options->container)) {
           wrongCommandLine(translate("unknown container (d88, fdi, nfd, dim or raw): "), optarg);
+          return Command::error;
+        }
+        break;
+      }
+      case kChecksumOption: {
+        const char* item = nullptr;
+        int length = 0;
+        const DigestListProblem problem =
+            parseDigestList(optarg, &options->checksums, &item, &length);
+        if (problem != DigestListProblem::none) {
+          char shown[64];
+          std::snprintf(shown, sizeof shown, "%.*s", length, item);
+          wrongCommandLine(problem == DigestListProblem::empty
+                               ? translate("empty item in the checksum list: ")
+                           : problem == DigestListProblem::repeated
+                               ? translate("checksum given twice: ")
+                               : translate("unknown checksum (crc32, md5, sha1 or sha256): "),
+                           problem == DigestListProblem::empty ? optarg : shown);
           return Command::error;
         }
         break;

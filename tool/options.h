@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "container.h"
+#include "digest_list.h"
 #include "volume.h"
 
 /// Where the bytes of the selected files go.
@@ -77,6 +78,7 @@ struct Options {
   int jobs = 1;                           ///< -j: image files read at once under -m
   char** operands = nullptr;              ///< -m: the operands, in the order given
   int operandCount = 0;
+  DigestList checksums{};  ///< --checksum: the digests of each entry and disk
 };
 
 /// What main does after parsing.

@@ -226,15 +226,16 @@ void describeDisk(Job& job, int number, const char* layout, bool mounted = false
         job.listing,
         ListedDisk{number, diskImage.imageOffset(), diskImage.diskSize(), diskImage.mediaType(),
                    diskImage.writeProtected(), name, layout, containerName(diskImage.container()),
-                   measureDiskShape(diskImage), labelled, shownVolumeLabel(job, mounted)},
+                   measureDiskShape(diskImage), labelled, shownVolumeLabel(job, mounted),
+                   computesDigests(job.digests) ? &job.digests : nullptr},
         options.utf8);
   } else if (options.longListing) {
     describeDiskLong(job, number, name, mounted);
   } else if (options.verbose) {
-    printDiskLine(job.listing,
-                  ListedDisk{number, diskImage.imageOffset(), diskImage.diskSize(),
-                             diskImage.mediaType(), diskImage.writeProtected(), name, layout,
-                             containerName(diskImage.container()), DiskShape{}, false, nullptr});
+    printDiskLine(job.listing, ListedDisk{number, diskImage.imageOffset(), diskImage.diskSize(),
+                                          diskImage.mediaType(), diskImage.writeProtected(), name,
+                                          layout, containerName(diskImage.container()), DiskShape{},
+                                          false, nullptr, nullptr});
   }
 }
 
@@ -292,6 +293,15 @@ int runImageFile(Job& job) {
   names = NameSelection{options.names, options.nameCount, 0};
   OutputBudget& budget = job.budget;
   budget = budgetFor(input.size);
+  // The digests are computed only where a listing shows them.
+  const bool digestsShown =
+      (options.json || options.longListing) && options.sink != Sink::standardOutput;
+  job.digests.list = digestsShown ? options.checksums : DigestList{};
+  // --json --checksum: each disk's digests, where its files or whole disk are read.
+  const bool digestsOfDisks =
+      options.json && computesDigests(job.digests) && options.sink != Sink::nowhere &&
+      options.sink != Sink::standardOutput && options.whole != WholeDisk::sectors &&
+      options.whole != WholeDisk::tracks;
   const Extractor run{options.sink,
                       options.noClobber,
                       imageFile(fromStandardInput ? nullptr : options.imagePath, input.identity),
@@ -322,6 +332,8 @@ int runImageFile(Job& job) {
     diskImage.selectImage(index);
     ++job.disksRead;
     if (options.perDisk) allWritten = prepareFolder(job, directory, index + 1) && allWritten;
+    job.digests.ready = false;
+    if (digestsOfDisks) digestRawImage(run, input.size);
     if (options.whole != WholeDisk::none) {
       if (options.sink != Sink::standardOutput)
         describeDisk(job, index + 1, wholeDiskName(options.whole));

@@ -7,6 +7,7 @@
 
 #include "basic_text.h"
 #include "bounded_output.h"
+#include "digest.h"
 #include "host/host.h"
 #include "host/path_limit.h"
 #include "listing.h"
@@ -182,6 +183,37 @@ const char* chosenName(const VolumeEntry& entry, const char* shortShown, int* co
   return entry.longName;
 }
 
+// -L with --checksum, which writes nothing: reads the bytes of `entry`, at
+// most `most` of them, into the run's digests. `*damaged` when they could not
+// all be read. The bytes read count against the run's budget as written ones
+// do: a file that would pass it is not read, nor the disk's later ones, and
+// the disk is reported damaged.
+void digestEntry(VolumeWalk& walk, const VolumeEntry& entry, std::uint64_t most, bool* damaged) {
+  const Extractor& run = walk.run;
+  Digests* digests = run.room.digests;
+  if (!walk.overBudget && !fitsBudget(*run.budget, most)) {
+    walk.overBudget = true;
+    reportDiskDamaged(walk.disk);
+    walk.allWritten = false;
+  }
+  if (walk.overBudget) return;
+  EntryCursor cursor;
+  startReading(walk.volume, entry, &cursor);
+  startDigests(digests);
+  std::uint64_t delivered = 0;
+  bool past = false;
+  for (std::int32_t piece; !past && (piece = readEntry(*run.room.image, walk.volume, &cursor,
+                                                       walk.w.copyBuffer)) > 0;) {
+    past = static_cast<std::uint64_t>(piece) > most - delivered;
+    if (past) piece = static_cast<std::int32_t>(most - delivered);
+    delivered += static_cast<std::uint64_t>(piece);
+    updateDigests(digests, walk.w.copyBuffer, static_cast<std::size_t>(piece));
+  }
+  run.budget->spent += delivered;
+  *damaged = cursor.damaged || past;
+  if (!cursor.nothing || delivered > 0) finishDigests(digests);
+}
+
 // Sends the bytes of `entry`, the file `file` names, at `entryPath` below the
 // walk's folder, where its run sends files, at most `file.most` of the bytes
 // the volume delivers, adding those to the run's budget. `*damaged` when they
@@ -199,7 +231,12 @@ Extraction extractEntry(VolumeWalk& walk, const VolumeEntry& entry, const EntryF
   const char* textComponent = file.textComponent;
   const std::uint64_t most = file.most;
   WalkBuffers& w = walk.w;
-  if (run.sink == Sink::nowhere) return Extraction::listed;
+  Digests* digests = run.room.digests;
+  const bool digesting = computesDigests(*digests);
+  if (run.sink == Sink::nowhere) {
+    if (digesting && run.longListing) digestEntry(walk, entry, most, damaged);
+    return Extraction::listed;
+  }
   EntryCursor cursor;
   startReading(volume, entry, &cursor);
   std::int32_t piece = readEntry(*run.room.image, volume, &cursor, w.copyBuffer);
@@ -222,6 +259,8 @@ Extraction extractEntry(VolumeWalk& walk, const VolumeEntry& entry, const EntryF
                                         asText ? textComponent : component, path, &out);
   *reason = out.error;
   if (opened != Extraction::written) return opened;
+  // The digests are of the bytes as written: the text where it goes as text.
+  if (digesting) startDigests(digests);
   if (asText) startText(&w.basicText, kind, run.utf8);
   bool past =
       false;  // it delivered more than `most`, which no volume does: the rest is not written
@@ -230,9 +269,10 @@ Extraction extractEntry(VolumeWalk& walk, const VolumeEntry& entry, const EntryF
   // The text is held until the next piece's might not fit beside it.
   bool overBudget = false;
   int held = 0;
-  const auto writeHeld = [&w, &out, &held]() {
-    writeOutput(&out, reinterpret_cast<const std::uint8_t*>(w.textBuffer),
-                static_cast<std::size_t>(held));
+  const auto writeHeld = [&w, &out, &held, digesting, digests]() {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(w.textBuffer);
+    writeOutput(&out, bytes, static_cast<std::size_t>(held));
+    if (digesting) updateDigests(digests, bytes, static_cast<std::size_t>(held));
     held = 0;
   };
   // The text of the next piece goes at textAt(), after what is held.
@@ -257,6 +297,7 @@ Extraction extractEntry(VolumeWalk& walk, const VolumeEntry& entry, const EntryF
     delivered += static_cast<std::uint64_t>(piece);
     if (!asText) {
       writeOutput(&out, w.copyBuffer, static_cast<std::size_t>(piece));
+      if (digesting) updateDigests(digests, w.copyBuffer, static_cast<std::size_t>(piece));
     } else {
       for (std::int32_t at = 0; at < piece && !overBudget; at += kTextPieceSize) {
         const int size =
@@ -284,6 +325,9 @@ Extraction extractEntry(VolumeWalk& walk, const VolumeEntry& entry, const EntryF
   }
   const Extraction ended = endOutput(system, &out, entry.time);
   *reason = out.error;
+  if (digesting && (ended == Extraction::written || ended == Extraction::tested)) {
+    finishDigests(digests);
+  }
   return ended;
 }
 
@@ -473,7 +517,9 @@ void walkFile(VolumeWalk& walk, const VolumeEntry& entry, const NamedEntry& name
   WalkBuffers& w = walk.w;
   const int depth = entry.depth;
   const std::uint64_t longNames = named.longNames;
-  if (walk.listing && !run.json) printListed(run, walk.volume.system, listed);
+  // -L's checksum column is known once the bytes are read.
+  const bool listAfter = run.longListing && listed.digests != nullptr;
+  if (walk.listing && !run.json && !listAfter) printListed(run, walk.volume.system, listed);
   // --text: a program or ASCII file goes as text under its name with ".txt".
   const TextKind kind = run.text && run.sink != Sink::nowhere
                             ? textKindOf(walk.volume.system, entry.attributes)
@@ -507,6 +553,7 @@ void walkFile(VolumeWalk& walk, const VolumeEntry& entry, const NamedEntry& name
     walk.allWritten = false;
   }
   listed.damaged = listed.damaged || damaged;
+  if (walk.listing && !run.json && listAfter) printListed(run, walk.volume.system, listed);
   if (walk.listing && run.json) printEntryJson(*run.room.listing, listed, result, run.utf8);
   // In a UTF-8 locale, a file of this disk over one of another is told; no failure.
   if (result == Extraction::written && run.sink == Sink::files &&
@@ -594,6 +641,9 @@ bool listAndExtractVolume(const Extractor& run, const OutputFolder& folder, int 
         listedEntry(w, entry, disk, walk.entryNumber, level.columns + named.columns,
                     named.isLong ? named.shortShown : nullptr, named.longNames);
     listed.system = volume.system;
+    // Each entry's digests are its own, or none.
+    run.room.digests->ready = false;
+    if (computesDigests(*run.room.digests)) listed.digests = run.room.digests;
     if (entry.folder) {
       walkFolder(walk, entry, named, listed);
     } else if (named.selected) {

@@ -4,6 +4,7 @@
 
 #include "bounded_output.h"
 #include "d88_format.h"
+#include "digest.h"
 #include "fdi.h"
 #include "json_line.h"
 #include "listing.h"
@@ -233,6 +234,19 @@ bool printTrackSummaries(const Extractor& run, int disk) {
 }
 
 }  // namespace
+
+void digestRawImage(const Extractor& run, std::uint64_t fileSize) {
+  Digests* digests = run.room.digests;
+  digests->ready = false;
+  RawImage& raw = run.room.whole->raw;
+  if (measureRawImage(*run.room.image, fileSize, &raw) != RawCheck::uniform) return;
+  startDigests(digests);
+  std::uint8_t* piece = run.room.whole->piece;
+  for (std::int32_t got; (got = readRawImage(*run.room.image, &raw, piece)) > 0;) {
+    updateDigests(digests, piece, static_cast<std::size_t>(got));
+  }
+  finishDigests(digests);
+}
 
 bool writeWholeDisk(const Extractor& run, const OutputFolder& folder, int disk, WholeDisk whole,
                     std::uint64_t fileSize) {
