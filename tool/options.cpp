@@ -144,6 +144,8 @@ constexpr const char kHelpTail[] =
     "  d88unpack --split game.fdi          convert to D88: 01.d88\n"
     "  d88unpack -F auto --geometry=80x2x8x512 disk.img\n"
     "  d88unpack --many -j 8 -C out collection/   out/alpha/..., out/beta/...\n"
+    "  d88unpack --many -t --json --checksum=sha1,crc32 collection/ \\\n"
+    "      > catalogue.jsonl                a catalogue, nothing written\n"
     "\n"
     "Messages: in a UTF-8 locale in English, or in Japanese where the language is\n"
     "Japanese (LANGUAGE as gettext reads it; on Windows the interface language);\n"
