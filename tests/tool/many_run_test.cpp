@@ -207,6 +207,60 @@ TEST(ManyRun, TellsTheSummaryInTheUsersLanguage) {
             "飛ばしたもの: 0、失敗: 0\n");
 }
 
+// -j 8 gives what -j 1 gives, byte for byte: the listing, the JSON, the
+// messages of damaged and foreign files, the files written and the status.
+TEST(ManyRun, ReadsAtOnceWhatOneAtATimeReads) {
+  fixture::ScratchDir dir;
+  const fs::path root = dir / "collection";
+  for (int k = 0; k < 24; ++k) {
+    const fs::path folder = root / ("part" + std::to_string(k % 3));
+    fs::create_directories(folder);
+    fixture::FormattedDisk disk(2 + k % 4);
+    const int start = disk.addFile(
+        "FILE" + std::to_string(k), "BIN",
+        fixture::pattern(500 + 300 * static_cast<std::size_t>(k), static_cast<std::uint32_t>(k)));
+    disk.addFile("README", "TXT", fixture::pattern(700, 99));
+    if (k % 5 == 2) disk.removeSector(start + 1);  // FILEk.BIN: damaged
+    const std::string name = "disk" + std::to_string(k) + (k % 7 == 3 ? ".fdi" : ".d88");
+    fixture::writeFile(folder / name, fixture::build({disk.image("D" + std::to_string(k))}));
+    if (k % 6 == 1) fixture::writeFile(folder / ("notes" + std::to_string(k)), Bytes(3000, 'n'));
+  }
+  fixture::writeFile(dir / "named.txt", Bytes(3000, 't'));
+  for (const std::vector<std::string>& options : {std::vector<std::string>{},
+                                                  {"-s"},
+                                                  {"-l"},
+                                                  {"-L"},
+                                                  {"--json"},
+                                                  {"-t", "--json"},
+                                                  {"--split"},
+                                                  {"-N", "README.TXT"}}) {
+    std::map<std::string, RunResult> results;
+    for (const char* jobs : {"1", "8"}) {
+      const fs::path cwd = dir / (std::string("out") + jobs);
+      fs::remove_all(cwd);
+      fs::create_directories(cwd);
+      std::vector<std::string> args = {"-m", "-j", jobs, "-C", "dest"};
+      args.insert(args.end(), options.begin(), options.end());
+      args.push_back(root.string());
+      args.push_back((dir / "named.txt").string());
+      fixture::RunSetup setup;
+      setup.locale = "C.UTF-8";
+      results[jobs] = fixture::runToolWith(setup, args, cwd);
+    }
+    const std::string what = options.empty() ? "no option" : options[0];
+    const RunResult& one = results["1"];
+    const RunResult& eight = results["8"];
+    EXPECT_EQ(one.status, 1) << what;
+    EXPECT_EQ(eight.status, one.status) << what;
+    EXPECT_EQ(eight.out, one.out) << what;
+    EXPECT_EQ(eight.err, one.err) << what;
+    if (what == "no option" || what == "-s" || what == "-t") {  // the runs that read the files
+      EXPECT_NE(one.err.find("damaged"), std::string::npos) << what << one.err;
+    }
+    EXPECT_EQ(fixture::filesIn(dir / "out8"), fixture::filesIn(dir / "out1")) << what;
+  }
+}
+
 TEST(ManyRun, RefusesWrongCommandLines) {
   const Collection c;
   for (const std::vector<std::string>& args : {std::vector<std::string>{"-j", "2", "ROOT"},
