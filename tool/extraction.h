@@ -88,6 +88,7 @@ struct JobRoom {
   ListingSink* listing;
   LongListing* longListing;
   char* outputPath;  ///< kOutputPathSize bytes: the path of the file being written
+  Reporter* report;  ///< what the job reports through
 };
 
 /// What the walk over an image does with each entry, made once per run.

@@ -127,17 +127,18 @@ constexpr const char kHelpTail[] =
     "written; 1 when any failure or damage was reported, or a NAME or disk was not\n"
     "found.\n";
 
-void wrongCommandLine(const char* problem, const char* what) {
-  std::fprintf(stderr, translate("d88unpack: %s%s\nTry 'd88unpack --help'.\n"), problem,
-               shownInMessage(what));
+void wrongCommandLine(const MessageSettings& messages, const char* problem, const char* what) {
+  char room[kShownNameSize];
+  std::fprintf(stderr, translate(messages, "d88unpack: %s%s\nTry 'd88unpack --help'.\n"), problem,
+               shownInMessage(messages, what, room));
 }
 
 // Two options that cannot be given together: "A and B cannot be used together".
-void refuseTogether(const char* first, const char* second) {
+void refuseTogether(const MessageSettings& messages, const char* first, const char* second) {
   char problem[96];
-  std::snprintf(problem, sizeof problem, translate("%s and %s cannot be used together"), first,
-                second);
-  wrongCommandLine(problem, "");
+  std::snprintf(problem, sizeof problem, translate(messages, "%s and %s cannot be used together"),
+                first, second);
+  wrongCommandLine(messages, problem, "");
 }
 
 // The long option that `word` (--name or --name=value) names, when it is the
@@ -169,25 +170,28 @@ bool isAmbiguousLongOption(const char* word) {
 // value, '?' otherwise), named as the user wrote it: a long one whole, a short
 // one by its letter, since it may sit inside a bundle. The problem is told the
 // same way whatever the C library's getopt_long returns for it.
-void reportRefusedOption(int c, const char* word) {
+void reportRefusedOption(const MessageSettings& messages, int c, const char* word) {
   if (isAmbiguousLongOption(word)) {
-    wrongCommandLine(translate("ambiguous option: "), word);
+    wrongCommandLine(messages, translate(messages, "ambiguous option: "), word);
     return;
   }
   const option* known = reportedLongOption(word);
   if (std::strncmp(word, "--", 2) == 0 && (optopt == 0 || known != nullptr)) {
     const bool valueGiven = std::strchr(word, '=') != nullptr;
     if (known != nullptr && known->has_arg == no_argument && valueGiven) {
-      wrongCommandLine(translate("option takes no value: "), word);
+      wrongCommandLine(messages, translate(messages, "option takes no value: "), word);
     } else {
-      wrongCommandLine(
-          known != nullptr ? translate("option needs a value: ") : translate("unknown option: "),
-          word);
+      wrongCommandLine(messages,
+                       known != nullptr ? translate(messages, "option needs a value: ")
+                                        : translate(messages, "unknown option: "),
+                       word);
     }
     return;
   }
   const char shortName[] = {'-', static_cast<char>(optopt), '\0'};
-  wrongCommandLine(c == ':' ? translate("option needs a value: ") : translate("unknown option: "),
+  wrongCommandLine(messages,
+                   c == ':' ? translate(messages, "option needs a value: ")
+                            : translate(messages, "unknown option: "),
                    shortName);
 }
 
@@ -266,7 +270,7 @@ bool parseDiskList(const char* list, std::uint64_t* disks) {
   return true;
 }
 
-Command parseCommandLine(int argc, char** argv, Options* options) {
+Command parseCommandLine(int argc, char** argv, const MessageSettings& messages, Options* options) {
   if (argc < 2) return Command::usage;
   *options = Options{};
   bool listOnly = false, toStdout = false, disksGiven = false;
@@ -290,13 +294,13 @@ Command parseCommandLine(int argc, char** argv, Options* options) {
       case 'd': {
         std::uint64_t more = 0;
         if (!parseDiskList(optarg, &more)) {
-          wrongCommandLine(translate("malformed disk list: "), optarg);
+          wrongCommandLine(messages, translate(messages, "malformed disk list: "), optarg);
           return Command::error;
         }
         disks |= more;
         disksGiven = true;
         if (options->diskListCount == kMaxDiskLists) {
-          wrongCommandLine(translate("too many disk lists: "), optarg);
+          wrongCommandLine(messages, translate(messages, "too many disk lists: "), optarg);
           return Command::error;
         }
         options->diskLists[options->diskListCount++] = optarg;
@@ -325,14 +329,18 @@ Command parseCommandLine(int argc, char** argv, Options* options) {
         break;
       case kContainerOption: {
         if (!containerNamed(optarg, &options->container)) {
-          wrongCommandLine(translate("unknown container (d88, fdi, nfd, dim or raw): "), optarg);
+          wrongCommandLine(messages,
+                           translate(messages, "unknown container (d88, fdi, nfd, dim or raw): "),
+                           optarg);
           return Command::error;
         }
         break;
       }
       case kGeometryOption:
         if (!parseGeometry(optarg, &options->geometry)) {
-          wrongCommandLine(translate("malformed geometry (CxHxSxB, as 40x2x16x256): "), optarg);
+          wrongCommandLine(messages,
+                           translate(messages, "malformed geometry (CxHxSxB, as 40x2x16x256): "),
+                           optarg);
           return Command::error;
         }
         options->geometryGiven = true;
@@ -348,7 +356,7 @@ Command parseCommandLine(int argc, char** argv, Options* options) {
                                 : c == kFdiOption     ? WholeDisk::fdi
                                                       : WholeDisk::tracks;
         if (options->whole != WholeDisk::none && options->whole != whole) {
-          refuseTogether(kWholeDiskOptions[static_cast<int>(options->whole)],
+          refuseTogether(messages, kWholeDiskOptions[static_cast<int>(options->whole)],
                          kWholeDiskOptions[static_cast<int>(whole)]);
           return Command::error;
         }
@@ -370,7 +378,8 @@ Command parseCommandLine(int argc, char** argv, Options* options) {
             std::snprintf(layouts + length, sizeof layouts - length, "auto");
           std::fprintf(
               stderr,
-              translate("d88unpack: unknown layout: %s (layouts: %s)\nTry 'd88unpack --help'.\n"),
+              translate(messages,
+                        "d88unpack: unknown layout: %s (layouts: %s)\nTry 'd88unpack --help'.\n"),
               optarg, layouts);
           return Command::error;
         }
@@ -380,33 +389,33 @@ Command parseCommandLine(int argc, char** argv, Options* options) {
       case 'V':
         return Command::version;
       default:
-        reportRefusedOption(c, argv[optind - 1]);
+        reportRefusedOption(messages, c, argv[optind - 1]);
         return Command::error;
     }
   }
   if (listOnly && toStdout) {
-    refuseTogether("-l", "-O");
+    refuseTogether(messages, "-l", "-O");
     return Command::error;
   }
   if ((options->whole == WholeDisk::sectors || options->whole == WholeDisk::tracks) && toStdout) {
-    refuseTogether(kWholeDiskOptions[static_cast<int>(options->whole)], "-O");
+    refuseTogether(messages, kWholeDiskOptions[static_cast<int>(options->whole)], "-O");
     return Command::error;
   }
   if (options->utf8 && options->byteNames) {
-    refuseTogether("-u", "--byte-names");
+    refuseTogether(messages, "-u", "--byte-names");
     return Command::error;
   }
   if (options->longListing && toStdout) {
-    refuseTogether("-L", "-O");
+    refuseTogether(messages, "-L", "-O");
     return Command::error;
   }
   if (options->longListing && options->whole != WholeDisk::none) {
-    wrongCommandLine(translate("-L cannot be used with "),
+    wrongCommandLine(messages, translate(messages, "-L cannot be used with "),
                      kWholeDiskOptions[static_cast<int>(options->whole)]);
     return Command::error;
   }
   if (options->text && options->whole != WholeDisk::none) {
-    wrongCommandLine(translate("--text cannot be used with "),
+    wrongCommandLine(messages, translate(messages, "--text cannot be used with "),
                      kWholeDiskOptions[static_cast<int>(options->whole)]);
     return Command::error;
   }
@@ -415,21 +424,22 @@ Command parseCommandLine(int argc, char** argv, Options* options) {
       options->container != Container::raw) {
     char container[32];
     std::snprintf(container, sizeof container, "--container=%s", containerName(options->container));
-    refuseTogether("--geometry", container);
+    refuseTogether(messages, "--geometry", container);
     return Command::error;
   }
   if (optind >= argc) {
-    wrongCommandLine(translate("no image file given"), "");
+    wrongCommandLine(messages, translate(messages, "no image file given"), "");
     return Command::error;
   }
   if (options->whole != WholeDisk::none && argc - optind > 1) {
-    wrongCommandLine(translate("NAME operands cannot be used with "),
+    wrongCommandLine(messages, translate(messages, "NAME operands cannot be used with "),
                      kWholeDiskOptions[static_cast<int>(options->whole)]);
     return Command::error;
   }
   if (options->directory != nullptr &&
       (options->directory[0] == '\0' || std::strlen(options->directory) > kMaxDirectoryLength)) {
-    wrongCommandLine(translate("unusable destination folder: "), options->directory);
+    wrongCommandLine(messages, translate(messages, "unusable destination folder: "),
+                     options->directory);
     return Command::error;
   }
   // -L is a listing, as unzip -l and ls -l are: with or without -l nothing is written.
