@@ -269,7 +269,7 @@ int runImageFile(Job& job) {
   }
   bool containerFailed = false;
   if (!acceptContainer(job.report, diskImage, imageName, &containerFailed)) return 1;
-  if (isTerminal(1)) listForTerminal(job.listing, masking);
+  if (isTerminal(fileno(job.output.out))) listForTerminal(job.listing, masking);
   NameSelection& names = job.names;
   names = NameSelection{options.names, options.nameCount, 0};
   OutputBudget& budget = job.budget;
