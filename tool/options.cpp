@@ -270,6 +270,118 @@ bool parseDiskList(const char* list, std::uint64_t* disks) {
   return true;
 }
 
+namespace {
+
+// Reads the -d list `list` into `*disks` and keeps it among `options`' lists.
+// False, told, for a list that is malformed or one too many.
+bool readDiskList(const MessageSettings& messages, const char* list, Options* options,
+                  std::uint64_t* disks) {
+  std::uint64_t more = 0;
+  if (!parseDiskList(list, &more)) {
+    wrongCommandLine(messages, translate(messages, "malformed disk list: "), list);
+    return false;
+  }
+  *disks |= more;
+  if (options->diskListCount == kMaxDiskLists) {
+    wrongCommandLine(messages, translate(messages, "too many disk lists: "), list);
+    return false;
+  }
+  options->diskLists[options->diskListCount++] = list;
+  return true;
+}
+
+// Takes the whole-disk output that option `c` names. False, told, when
+// another was given already.
+bool chooseWholeDisk(const MessageSettings& messages, int c, Options* options) {
+  const WholeDisk whole = c == kRawOption       ? WholeDisk::raw
+                          : c == kSplitOption   ? WholeDisk::split
+                          : c == kSectorsOption ? WholeDisk::sectors
+                          : c == kFdiOption     ? WholeDisk::fdi
+                                                : WholeDisk::tracks;
+  if (options->whole != WholeDisk::none && options->whole != whole) {
+    refuseTogether(messages, kWholeDiskOptions[static_cast<int>(options->whole)],
+                   kWholeDiskOptions[static_cast<int>(whole)]);
+    return false;
+  }
+  options->whole = whole;
+  return true;
+}
+
+// Tells of the -F value `name` that names no layout, with every layout -F
+// takes, so that the user need not look them up.
+void refuseLayout(const MessageSettings& messages, const char* name) {
+  char layouts[256];
+  std::size_t length = 0;
+  for (int k = 0; k < kFileSystemCount && length < sizeof layouts; ++k) {
+    const int added = std::snprintf(layouts + length, sizeof layouts - length, "%s, ",
+                                    fileSystemName(static_cast<FileSystem>(k)));
+    length += added > 0 ? static_cast<std::size_t>(added) : 0;
+  }
+  if (length < sizeof layouts) std::snprintf(layouts + length, sizeof layouts - length, "auto");
+  std::fprintf(
+      stderr,
+      translate(messages, "d88unpack: unknown layout: %s (layouts: %s)\nTry 'd88unpack --help'.\n"),
+      name, layouts);
+}
+
+// True, told, when the options read (`listOnly` for -l, `toStdout` for -O)
+// cannot go together, or the operands from optind on do not fit them.
+bool refusesCombination(const MessageSettings& messages, int argc, const Options& options,
+                        bool listOnly, bool toStdout) {
+  if (listOnly && toStdout) {
+    refuseTogether(messages, "-l", "-O");
+    return true;
+  }
+  if ((options.whole == WholeDisk::sectors || options.whole == WholeDisk::tracks) && toStdout) {
+    refuseTogether(messages, kWholeDiskOptions[static_cast<int>(options.whole)], "-O");
+    return true;
+  }
+  if (options.utf8 && options.byteNames) {
+    refuseTogether(messages, "-u", "--byte-names");
+    return true;
+  }
+  if (options.longListing && toStdout) {
+    refuseTogether(messages, "-L", "-O");
+    return true;
+  }
+  if (options.longListing && options.whole != WholeDisk::none) {
+    wrongCommandLine(messages, translate(messages, "-L cannot be used with "),
+                     kWholeDiskOptions[static_cast<int>(options.whole)]);
+    return true;
+  }
+  if (options.text && options.whole != WholeDisk::none) {
+    wrongCommandLine(messages, translate(messages, "--text cannot be used with "),
+                     kWholeDiskOptions[static_cast<int>(options.whole)]);
+    return true;
+  }
+  // A geometry is a headerless file's: no other container has one to give.
+  if (options.geometryGiven && options.container != Container::none &&
+      options.container != Container::raw) {
+    char container[32];
+    std::snprintf(container, sizeof container, "--container=%s", containerName(options.container));
+    refuseTogether(messages, "--geometry", container);
+    return true;
+  }
+  if (optind >= argc) {
+    wrongCommandLine(messages, translate(messages, "no image file given"), "");
+    return true;
+  }
+  if (options.whole != WholeDisk::none && argc - optind > 1) {
+    wrongCommandLine(messages, translate(messages, "NAME operands cannot be used with "),
+                     kWholeDiskOptions[static_cast<int>(options.whole)]);
+    return true;
+  }
+  if (options.directory != nullptr &&
+      (options.directory[0] == '\0' || std::strlen(options.directory) > kMaxDirectoryLength)) {
+    wrongCommandLine(messages, translate(messages, "unusable destination folder: "),
+                     options.directory);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 Command parseCommandLine(int argc, char** argv, const MessageSettings& messages, Options* options) {
   if (argc < 2) return Command::usage;
   *options = Options{};
@@ -291,21 +403,10 @@ Command parseCommandLine(int argc, char** argv, const MessageSettings& messages,
       case 's':
         options->perDisk = true;
         break;
-      case 'd': {
-        std::uint64_t more = 0;
-        if (!parseDiskList(optarg, &more)) {
-          wrongCommandLine(messages, translate(messages, "malformed disk list: "), optarg);
-          return Command::error;
-        }
-        disks |= more;
+      case 'd':
+        if (!readDiskList(messages, optarg, options, &disks)) return Command::error;
         disksGiven = true;
-        if (options->diskListCount == kMaxDiskLists) {
-          wrongCommandLine(messages, translate(messages, "too many disk lists: "), optarg);
-          return Command::error;
-        }
-        options->diskLists[options->diskListCount++] = optarg;
         break;
-      }
       case 'n':
         options->noClobber = true;
         break;
@@ -349,38 +450,13 @@ Command parseCommandLine(int argc, char** argv, const MessageSettings& messages,
       case kSplitOption:
       case kSectorsOption:
       case kTracksOption:
-      case kFdiOption: {
-        const WholeDisk whole = c == kRawOption       ? WholeDisk::raw
-                                : c == kSplitOption   ? WholeDisk::split
-                                : c == kSectorsOption ? WholeDisk::sectors
-                                : c == kFdiOption     ? WholeDisk::fdi
-                                                      : WholeDisk::tracks;
-        if (options->whole != WholeDisk::none && options->whole != whole) {
-          refuseTogether(messages, kWholeDiskOptions[static_cast<int>(options->whole)],
-                         kWholeDiskOptions[static_cast<int>(whole)]);
-          return Command::error;
-        }
-        options->whole = whole;
+      case kFdiOption:
+        if (!chooseWholeDisk(messages, c, options)) return Command::error;
         break;
-      }
       case 'F':
         options->layoutGiven = true;
         if (!fileSystemNamed(optarg, &options->layout)) {
-          // Named, with every layout -F takes, so that the user need not look them up.
-          char layouts[256];
-          std::size_t length = 0;
-          for (int k = 0; k < kFileSystemCount && length < sizeof layouts; ++k) {
-            const int added = std::snprintf(layouts + length, sizeof layouts - length, "%s, ",
-                                            fileSystemName(static_cast<FileSystem>(k)));
-            length += added > 0 ? static_cast<std::size_t>(added) : 0;
-          }
-          if (length < sizeof layouts)
-            std::snprintf(layouts + length, sizeof layouts - length, "auto");
-          std::fprintf(
-              stderr,
-              translate(messages,
-                        "d88unpack: unknown layout: %s (layouts: %s)\nTry 'd88unpack --help'.\n"),
-              optarg, layouts);
+          refuseLayout(messages, optarg);
           return Command::error;
         }
         break;
@@ -393,55 +469,7 @@ Command parseCommandLine(int argc, char** argv, const MessageSettings& messages,
         return Command::error;
     }
   }
-  if (listOnly && toStdout) {
-    refuseTogether(messages, "-l", "-O");
-    return Command::error;
-  }
-  if ((options->whole == WholeDisk::sectors || options->whole == WholeDisk::tracks) && toStdout) {
-    refuseTogether(messages, kWholeDiskOptions[static_cast<int>(options->whole)], "-O");
-    return Command::error;
-  }
-  if (options->utf8 && options->byteNames) {
-    refuseTogether(messages, "-u", "--byte-names");
-    return Command::error;
-  }
-  if (options->longListing && toStdout) {
-    refuseTogether(messages, "-L", "-O");
-    return Command::error;
-  }
-  if (options->longListing && options->whole != WholeDisk::none) {
-    wrongCommandLine(messages, translate(messages, "-L cannot be used with "),
-                     kWholeDiskOptions[static_cast<int>(options->whole)]);
-    return Command::error;
-  }
-  if (options->text && options->whole != WholeDisk::none) {
-    wrongCommandLine(messages, translate(messages, "--text cannot be used with "),
-                     kWholeDiskOptions[static_cast<int>(options->whole)]);
-    return Command::error;
-  }
-  // A geometry is a headerless file's: no other container has one to give.
-  if (options->geometryGiven && options->container != Container::none &&
-      options->container != Container::raw) {
-    char container[32];
-    std::snprintf(container, sizeof container, "--container=%s", containerName(options->container));
-    refuseTogether(messages, "--geometry", container);
-    return Command::error;
-  }
-  if (optind >= argc) {
-    wrongCommandLine(messages, translate(messages, "no image file given"), "");
-    return Command::error;
-  }
-  if (options->whole != WholeDisk::none && argc - optind > 1) {
-    wrongCommandLine(messages, translate(messages, "NAME operands cannot be used with "),
-                     kWholeDiskOptions[static_cast<int>(options->whole)]);
-    return Command::error;
-  }
-  if (options->directory != nullptr &&
-      (options->directory[0] == '\0' || std::strlen(options->directory) > kMaxDirectoryLength)) {
-    wrongCommandLine(messages, translate(messages, "unusable destination folder: "),
-                     options->directory);
-    return Command::error;
-  }
+  if (refusesCombination(messages, argc, *options, listOnly, toStdout)) return Command::error;
   // -L is a listing, as unzip -l and ls -l are: with or without -l nothing is written.
   options->sink = listOnly || options->longListing ? Sink::nowhere
                   : toStdout                       ? Sink::standardOutput
