@@ -81,8 +81,10 @@ const char* shownInMessage(const MessageSettings& settings, const char* text, ch
 
 /// What one job reports through: its output sink, the process's message
 /// settings, and room for a name as a message shows it. With `prefix`, every
-/// message about what the image holds (its disks and entries) begins with
-/// "PREFIX: "; null, the default, changes no byte.
+/// message about what the image holds (its disks, its entries, the NAME
+/// operands and -d items it lacks) begins with "PREFIX: ", after
+/// "d88unpack: " in the detailed style; those that name the image file or an
+/// output file of its own already do not. Null, the default, changes no byte.
 struct Reporter {
   OutputSink* output = nullptr;
   const MessageSettings* settings = nullptr;
