@@ -125,7 +125,7 @@ void reportFileFailure(Reporter& r, bool aboutTheImage, const char* name, bool n
 // unpacked) and the build tree (its locale folder beside the executable)
 // both find theirs; else the folder the build was configured to install to.
 const char* catalogFolder(char* folder, std::size_t size) {
-  const long length = programPath(folder, static_cast<long>(size) - 64);
+  const long length = programPath(folder, size - 64);
   if (length > 0) {
     std::size_t end = static_cast<std::size_t>(length);
     while (end > 0 && folder[end - 1] != '/') --end;
