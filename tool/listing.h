@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "bounded_output.h"
 #include "digest.h"
 #include "disk_shape.h"
 #include "extraction.h"
@@ -101,7 +102,8 @@ constexpr int kDigestMembersSize = kDigestAlgorithmCount * (12 + kDigestHexSize 
 /// A job's listing on standard output: how it shows names, and the room its
 /// lines are built in.
 struct ListingSink {
-  bool maskNames = false;  ///< names shown as a terminal should
+  OutputSink* output = nullptr;  ///< the job's: where the listing is written, within its bound
+  bool maskNames = false;        ///< names, and JSON strings, shown as a terminal should
   Masking masking = Masking::c0;
   char line[kEntryLineSize];
   /// Room for a --json line: an entry's quoted path, short name and name
