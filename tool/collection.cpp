@@ -26,10 +26,10 @@ void addFile(Collection* collection, const std::string& path, bool named) {
 }
 
 // The files below `folder`, in the byte order of their names at each level.
-void search(Collection* collection, const std::string& folder) {
+void search(Collection* collection, const std::string& folder, Reporter& report) {
   std::vector<Item> items;
   if (!readFolder(folder.c_str(), keep, &items)) {
-    reportFolderUnread(folder.c_str(), errno);
+    reportFolderUnread(report, folder.c_str(), errno);
     ++collection->unread;
     return;
   }
@@ -45,7 +45,7 @@ void search(Collection* collection, const std::string& folder) {
         addFile(collection, prefix + item.name, false);
         break;
       case FolderItem::folder:
-        search(collection, prefix + item.name);
+        search(collection, prefix + item.name, report);
         break;
       case FolderItem::linkedFolder:
       case FolderItem::other:
@@ -57,9 +57,9 @@ void search(Collection* collection, const std::string& folder) {
 
 }  // namespace
 
-void collect(Collection* collection, const char* operand) {
+void collect(Collection* collection, const char* operand, Reporter& report) {
   if (isFolder(operand)) {
-    search(collection, operand);
+    search(collection, operand, report);
   } else {
     addFile(collection, operand, true);
   }

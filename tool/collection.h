@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+struct Reporter;
+
 /// One file of the collection.
 struct CollectedFile {
   std::size_t path;  ///< where its path starts in Collection::paths
@@ -33,5 +35,5 @@ inline const char* pathOf(const Collection& collection, std::size_t k) {
 /// byte order of names at each level, its subfolders' files where their
 /// names fall; a symbolic link to a folder below it is never followed; any
 /// other operand as a file, whatever it is. A folder that cannot be read is
-/// reported and counted.
-void collect(Collection* collection, const char* operand);
+/// reported through `report` and counted.
+void collect(Collection* collection, const char* operand, Reporter& report);

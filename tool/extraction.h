@@ -92,6 +92,7 @@ struct JobRoom {
   LongListing* longListing;
   char* outputPath;  ///< kOutputPathSize bytes: the path of the file being written
   Digests* digests;  ///< --checksum: the digests of the entry or disk being read
+  Reporter* report;  ///< what the job reports through
 };
 
 /// What the walk over an image does with each entry, made once per run.

@@ -102,7 +102,6 @@ int formatTrackLine(const TrackSummary& summary, int disk, char* line) {
 void listForTerminal(ListingSink& sink, Masking shownAs) {
   sink.maskNames = true;
   sink.masking = shownAs;
-  escapeJsonForTerminal(true);
 }
 
 bool listsForTerminal(const ListingSink& sink, Masking* shownAs) {
@@ -120,7 +119,7 @@ void printEntryLine(ListingSink& sink, const ListedEntry& entry) {
     std::memmove(line + shown, line + named, static_cast<std::size_t>(length - named));
     length -= named - shown;
   }
-  writeBounded(stdout, line, static_cast<std::size_t>(length));
+  writeBounded(*sink.output, sink.output->out, line, static_cast<std::size_t>(length));
 }
 
 void nameListedFile(ListingSink& sink, const char* file, const char* member, bool utf8) {
@@ -128,21 +127,23 @@ void nameListedFile(ListingSink& sink, const char* file, const char* member, boo
   *at = '\0';
   if (file == nullptr || std::strlen(file) > kMaxListedFilePath) return;
   at = appendText(at, "\"file\": ");
-  at += quoteJson(file, utf8, at);
+  at += quoteJson(file, utf8, sink.maskNames, at);
   if (member != nullptr && std::strlen(member) <= kMaxListedFilePath) {
     at = appendText(at, ", \"member\": ");
-    at += quoteJson(member, utf8, at);
+    at += quoteJson(member, utf8, sink.maskNames, at);
   }
-  appendText(at, ", ");
+  *appendText(at, ", ") = '\0';
 }
 
 void writeJsonLine(const ListingSink& sink, const char* line, std::size_t length) {
+  OutputSink& output = *sink.output;
   if (sink.fileMembers[0] == '\0' || length == 0) {
-    writeBounded(stdout, line, length);
+    writeBounded(output, output.out, line, length);
     return;
   }
-  if (writeBounded(stdout, "{", 1) && putsBounded(sink.fileMembers, stdout)) {
-    writeBounded(stdout, line + 1, length - 1);
+  if (writeBounded(output, output.out, "{", 1) &&
+      putsBounded(output, sink.fileMembers, output.out)) {
+    writeBounded(output, output.out, line + 1, length - 1);
   }
 }
 
@@ -154,7 +155,7 @@ void printDiskLine(const ListingSink& sink, const ListedDisk& disk) {
     name[maskControls(name, static_cast<int>(std::strlen(name)), sink.masking)] = '\0';
   }
   const bool d88 = std::strcmp(disk.container, "d88") == 0;
-  printBounded(stdout,
+  printBounded(*sink.output, sink.output->out,
                "DISK:%02d OFFSET:%08x SIZE:%08x MEDIA:%s PROTECTED:%s LAYOUT:%s %s%s%sNAME:%s\n",
                disk.disk, static_cast<unsigned>(disk.offset), static_cast<unsigned>(disk.size),
                mediaName(disk.media, hex), disk.writeProtected ? "yes" : "no", disk.layout,
@@ -181,7 +182,7 @@ void printDiskJson(ListingSink& sink, const ListedDisk& disk, bool utf8) {
   if (disk.labelled) {
     at = appendText(at, ", \"label\": ");
     if (disk.label != nullptr) {
-      at += quoteJson(disk.label, utf8, at);
+      at += quoteJson(disk.label, utf8, sink.maskNames, at);
     } else {
       at = appendText(at, "null");
     }
@@ -191,7 +192,7 @@ void printDiskJson(ListingSink& sink, const ListedDisk& disk, bool utf8) {
   jsonNumber(&out, "disk", disk.disk);
   jsonNumber(&out, "offset", disk.offset);
   jsonKey(&out, "name");
-  out.at += quoteJson(disk.name, utf8, out.at);
+  out.at += quoteJson(disk.name, utf8, sink.maskNames, out.at);
   jsonPlain(&out, "media", mediaName(disk.media, hex));
   jsonNumber(&out, "mediaByte", disk.media);
   jsonBool(&out, "writeProtected", disk.writeProtected);
@@ -209,10 +210,11 @@ void printEntryJson(ListingSink& sink, const ListedEntry& entry, Extraction resu
   jsonNumber(&out, "disk", entry.disk);
   jsonNumber(&out, "entry", entry.entry);
   jsonKey(&out, "name");
-  out.at += quoteJsonPath(entry.name, utf8, entry.utf8Components, entry.depth, out.at);
+  out.at +=
+      quoteJsonPath(entry.name, utf8, sink.maskNames, entry.utf8Components, entry.depth, out.at);
   if (entry.shortName != nullptr) {
     jsonKey(&out, "shortName");
-    out.at += quoteJson(entry.shortName, utf8, out.at);
+    out.at += quoteJson(entry.shortName, utf8, sink.maskNames, out.at);
   }
   jsonKey(&out, "nameBytes");
   *out.at++ = '"';
@@ -235,7 +237,7 @@ void printEntryJson(ListingSink& sink, const ListedEntry& entry, Extraction resu
   if (entry.textName != nullptr) {
     jsonBool(&out, "text", true);
     jsonKey(&out, "textName");
-    out.at += quoteJson(entry.textName, utf8, out.at);
+    out.at += quoteJson(entry.textName, utf8, sink.maskNames, out.at);
   }
   jsonPlain(&out, "result", resultName(result));
   if (entry.source != nullptr && entry.source->stamped) {

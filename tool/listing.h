@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "bounded_output.h"
 #include "digest.h"
 #include "disk_shape.h"
 #include "extraction.h"
@@ -105,7 +106,8 @@ constexpr int kDigestMembersSize = kDigestAlgorithmCount * (12 + kDigestHexSize 
 /// A job's listing on standard output: how it shows names, and the room its
 /// lines are built in.
 struct ListingSink {
-  bool maskNames = false;  ///< names shown as a terminal should
+  OutputSink* output = nullptr;  ///< the job's: where the listing is written, within its bound
+  bool maskNames = false;        ///< names, and JSON strings, shown as a terminal should
   Masking masking = Masking::c0;
   /// --many: the members that lead each --json object, `"file": "PATH", `
   /// and `"member": "NAME", ` (see nameListedFile); empty otherwise.

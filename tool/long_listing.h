@@ -64,4 +64,4 @@ void printLongEntryLine(LongListing& listing, const ListingSink& sink, FileSyste
                         const ListedEntry& entry);
 
 /// Prints the totals of the disk whose line came last.
-void printLongTotal(const LongListing& listing);
+void printLongTotal(const LongListing& listing, const ListingSink& sink);

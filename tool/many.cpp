@@ -1,10 +1,14 @@
 #include "many.h"
 
+#include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bounded_output.h"
@@ -26,19 +30,6 @@ bool holdsNoImage(const D88Image& image) {
          (image.imageCount() == 0 && image.containerProblem() == ContainerProblem::none);
 }
 
-// The line that names the file before its disks in the listing: "PATH:", as
-// ls names a folder; with -L after an empty line, but for the first.
-void printFileLine(const Options& options, const char* path, bool first) {
-  std::string line = options.longListing && !first ? "\n" : "";
-  line += path;
-  if (isTerminal(1)) {
-    line.resize(static_cast<std::size_t>(
-        maskControls(&line[0], static_cast<int>(line.size()), maskingFor(options.utf8))));
-  }
-  line += ":\n";
-  std::fwrite(line.data(), 1, line.size(), stdout);
-}
-
 // What a file of the collection is, told before any is run.
 enum class Kind : std::uint8_t { image, foreign, namedForeign, tooLong };
 
@@ -46,8 +37,9 @@ enum class Kind : std::uint8_t { image, foreign, namedForeign, tooLong };
 struct Task {
   const char* path = nullptr;
   Kind kind = Kind::image;
-  std::string folder;  ///< an image's own folder below the destination
-  bool first = false;  ///< the first image file: its file line stands alone
+  std::string folder;     ///< an image's own folder below the destination
+  std::string shownPath;  ///< the path as messages show it, before each about the image
+  bool first = false;     ///< the first image file: its file line stands alone
   int status = 0;
   int disks = 0;
   int images = 0;  ///< the images the file holds
@@ -55,18 +47,39 @@ struct Task {
   std::vector<const char*> matched;  ///< the NAME patterns that matched in it
 };
 
+// How every job of the run shows what it lists: the process's standard
+// output, wherever a job writes meanwhile.
+struct Shown {
+  bool terminal;  ///< standard output is a terminal
+  Masking masking;
+};
+
+// The line that names the file before its disks in the listing: "PATH:", as
+// ls names a folder; with -L after an empty line, but for the first.
+void printFileLine(Job& job, const Options& options, const Shown& shown, const Task& task) {
+  std::string line = options.longListing && !task.first ? "\n" : "";
+  line += task.path;
+  if (shown.terminal) {
+    line.resize(static_cast<std::size_t>(
+        maskControls(&line[0], static_cast<int>(line.size()), shown.masking)));
+  }
+  line += ":\n";
+  std::fwrite(line.data(), 1, line.size(), job.output.out);
+}
+
 // Runs `task` in `job`: an image file into its folder, its listing led by its
-// file line; a named file that holds no image is reported.
-void runTask(Job& job, const Options& base, Task& task) {
+// file line and its messages by its path; a named file that holds no image
+// is reported.
+void runTask(Job& job, const Options& base, const Shown& shown, Task& task) {
   switch (task.kind) {
     case Kind::foreign:
       return;
     case Kind::namedForeign:
-      reportNotADiskImage(task.path);
+      reportNotADiskImage(job.report, task.path);
       task.status = 1;
       return;
     case Kind::tooLong:
-      reportOpenFailure(task.path, ENAMETOOLONG);
+      reportOpenFailure(job.report, task.path, ENAMETOOLONG);
       task.status = 1;
       return;
     case Kind::image:
@@ -77,20 +90,105 @@ void runTask(Job& job, const Options& base, Task& task) {
   job.options.names = job.options.nameOptions;  // the job's own: a run reorders them
   job.acrossFiles = true;
   job.fileFolder = task.folder.c_str();
+  job.report.prefix = task.shownPath.c_str();
+  if (shown.terminal) listForTerminal(job.listing, shown.masking);
+  job.longListing.diskPrinted = false;  // the file line stands before its first disk
   nameListedFile(job.listing, task.path, nullptr, base.utf8);
-  if (!base.json && base.sink != Sink::standardOutput) printFileLine(base, task.path, task.first);
+  if (!base.json && base.sink != Sink::standardOutput) printFileLine(job, base, shown, task);
   task.status = runImageFile(job);
   task.disks = job.disksRead;
   task.written = job.budget.files;
   task.images = job.imageCount;
   task.matched.assign(job.names.patterns, job.names.patterns + job.names.matched);
   job.fileFolder = nullptr;
+  job.report.prefix = nullptr;
   nameListedFile(job.listing, nullptr, nullptr, false);
+}
+
+// Copies what `from` holds to `to`, from its start.
+void copyStream(std::FILE* from, std::FILE* to) {
+  std::fflush(from);
+  std::rewind(from);
+  char piece[65536];
+  for (std::size_t got; (got = std::fread(piece, 1, sizeof piece, from)) > 0;) {
+    std::fwrite(piece, 1, got, to);
+  }
+  std::fflush(to);
+}
+
+// The tasks run by `jobCount` jobs at once, the output the same as one job
+// running them in order: the job whose task is next in order writes to the
+// process's streams as it goes; the others write into temporary files of
+// their own, copied out when their turn comes. Where standard output and
+// standard error are one log, a job's temporary file holds both, so that
+// they interleave as they would have.
+void runAtOnce(Job* const* jobs, int jobCount, const Options& base, const Shown& shown,
+               std::vector<Task>& tasks) {
+  std::FILE* const out = jobs[0]->output.out;
+  std::FILE* const err = jobs[0]->output.err;
+  const bool oneLog = sameOpenFile(fileno(out), fileno(err));
+  std::atomic<std::size_t> next{0};
+  std::mutex turnLock;
+  std::condition_variable turnTaken;
+  std::size_t turn = 0;  // the task whose output comes next
+  const auto awaitTurn = [&](std::size_t k) {
+    std::unique_lock<std::mutex> lock(turnLock);
+    turnTaken.wait(lock, [&] { return turn == k; });
+  };
+  const auto passTurn = [&] {
+    {
+      const std::lock_guard<std::mutex> lock(turnLock);
+      ++turn;
+    }
+    turnTaken.notify_all();
+  };
+  const auto work = [&](Job& job) {
+    for (std::size_t k; (k = next.fetch_add(1)) < tasks.size();) {
+      bool head = false;
+      {
+        const std::lock_guard<std::mutex> lock(turnLock);
+        head = turn == k;
+      }
+      std::FILE* ownOut = head ? nullptr : openTemporaryFile();
+      std::FILE* ownErr = ownOut == nullptr || oneLog ? ownOut : openTemporaryFile();
+      if (ownOut == nullptr || ownErr == nullptr) {
+        // Live: at once as the head, else (no temporary file) once its turn comes.
+        if (ownOut != nullptr) std::fclose(ownOut);
+        awaitTurn(k);
+        job.output.out = out;
+        job.output.err = err;
+        runTask(job, base, shown, tasks[k]);
+        std::fflush(out);
+        std::fflush(err);
+        passTurn();
+        continue;
+      }
+      job.output.out = ownOut;
+      job.output.err = ownErr;
+      runTask(job, base, shown, tasks[k]);
+      awaitTurn(k);
+      copyStream(ownOut, out);
+      if (ownErr != ownOut) copyStream(ownErr, err);
+      std::fclose(ownOut);
+      if (ownErr != ownOut) std::fclose(ownErr);
+      passTurn();
+    }
+    job.output.out = out;
+    job.output.err = err;
+  };
+  std::vector<std::thread> threads;
+  const std::size_t more = tasks.size() < static_cast<std::size_t>(jobCount)
+                               ? tasks.size()
+                               : static_cast<std::size_t>(jobCount);
+  for (std::size_t j = 1; j < more; ++j) threads.emplace_back(work, std::ref(*jobs[j]));
+  work(*jobs[0]);
+  for (std::thread& thread : threads) thread.join();
 }
 
 // Reports each -d item that selects none of the first `most` images, and
 // each NAME that no file of `tasks` matched; true when there was one.
-bool reportUnselected(const Options& base, int most, const std::vector<Task>& tasks) {
+bool reportUnselected(Reporter& report, const Options& base, int most,
+                      const std::vector<Task>& tasks) {
   bool any = false;
   const std::uint64_t present = most >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << most) - 1;
   for (int list = 0; list < base.diskListCount; ++list) {
@@ -99,7 +197,7 @@ bool reportUnselected(const Options& base, int most, const std::vector<Task>& ta
       std::uint64_t selected = 0;
       if (!parseDiskItem(&p, &selected)) break;  // parsed once already: cannot happen
       if ((selected & present) == 0) {
-        reportNotInFile(item, static_cast<int>(p - item));
+        reportNotInFile(report, item, static_cast<int>(p - item));
         any = true;
       }
       if (*p == ',') ++p;
@@ -112,7 +210,7 @@ bool reportUnselected(const Options& base, int most, const std::vector<Task>& ta
       for (const char* matched : task.matched) found = found || matched == pattern;
     }
     if (!found) {
-      reportNotFound(base.utf8 ? commandLineUtf8(pattern) : pattern);
+      reportNotFound(report, base.utf8 ? commandLineUtf8(pattern) : pattern);
       any = true;
     }
   }
@@ -121,12 +219,12 @@ bool reportUnselected(const Options& base, int most, const std::vector<Task>& ta
 
 }  // namespace
 
-int runMany(Job* jobs, int jobCount) {
-  (void)jobCount;
-  Job& job = jobs[0];
+int runMany(Job* const* jobs, int jobCount) {
+  Job& job = *jobs[0];
   const Options base = job.options;
+  const MessageSettings& messages = *job.report.settings;
   Collection collection;
-  for (int k = 0; k < base.operandCount; ++k) collect(&collection, base.operands[k]);
+  for (int k = 0; k < base.operandCount; ++k) collect(&collection, base.operands[k], job.report);
   // Which files hold images, told by content as the run tells them, and
   // their folders, given in the collection's order.
   const std::size_t count = collection.files.size();
@@ -149,19 +247,31 @@ int runMany(Job* jobs, int jobCount) {
     Task task;
     task.path = path;
     task.kind = kind;
-    if (kind == Kind::image) task.folder = folderFor(&taken, path);
+    if (kind == Kind::image) {
+      task.folder = folderFor(&taken, path);
+      task.shownPath = path;
+      if (messages.maskNames) {
+        task.shownPath.resize(static_cast<std::size_t>(maskControls(
+            &task.shownPath[0], static_cast<int>(task.shownPath.size()), messages.masking)));
+      }
+    }
     task.first = kind == Kind::image && first;
     tasks.push_back(task);
     if (kind == Kind::image) first = false;
   }
   reader.open(nullptr);
-  for (Task& task : tasks) runTask(job, base, task);
+  const Shown shown{isTerminal(fileno(job.output.out)), maskingFor(base.utf8)};
+  if (jobCount > 1 && tasks.size() > 1) {
+    runAtOnce(jobs, jobCount, base, shown, tasks);
+  } else {
+    for (Task& task : tasks) runTask(job, base, shown, task);
+  }
   ManyTally tally{0, 0, 0, collection.passedOver, collection.unread};
   // Each -d item that selects no image of any file, and each NAME that
   // matched in none, told once.
   int most = 0;
   for (const Task& task : tasks) most = task.images > most ? task.images : most;
-  if (reportUnselected(base, most, tasks)) ++tally.failed;
+  if (reportUnselected(job.report, base, most, tasks)) ++tally.failed;
   for (const Task& task : tasks) {
     if (task.kind == Kind::image) ++tally.imageFiles;
     if (task.kind == Kind::foreign) ++tally.passedOver;
@@ -169,6 +279,6 @@ int runMany(Job* jobs, int jobCount) {
     tally.disks += task.disks;
     tally.filesWritten += static_cast<long>(task.written);
   }
-  reportManyTally(tally);
+  reportManyTally(job.report, tally);
   return tally.failed > 0 ? 1 : 0;
 }

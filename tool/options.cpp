@@ -155,17 +155,18 @@ constexpr const char kHelpTail[] =
     "written (with -t: read whole); 1 when any failure or damage was reported, or\n"
     "a NAME or disk was not found.\n";
 
-void wrongCommandLine(const char* problem, const char* what) {
-  std::fprintf(stderr, translate("d88unpack: %s%s\nTry 'd88unpack --help'.\n"), problem,
-               shownInMessage(what));
+void wrongCommandLine(const MessageSettings& messages, const char* problem, const char* what) {
+  char room[kShownNameSize];
+  std::fprintf(stderr, translate(messages, "d88unpack: %s%s\nTry 'd88unpack --help'.\n"), problem,
+               shownInMessage(messages, what, room));
 }
 
 // Two options that cannot be given together: "A and B cannot be used together".
-void refuseTogether(const char* first, const char* second) {
+void refuseTogether(const MessageSettings& messages, const char* first, const char* second) {
   char problem[96];
-  std::snprintf(problem, sizeof problem, translate("%s and %s cannot be used together"), first,
-                second);
-  wrongCommandLine(problem, "");
+  std::snprintf(problem, sizeof problem, translate(messages, "%s and %s cannot be used together"),
+                first, second);
+  wrongCommandLine(messages, problem, "");
 }
 
 // The long option that `word` (--name or --name=value) names, when it is the
@@ -197,25 +198,28 @@ bool isAmbiguousLongOption(const char* word) {
 // value, '?' otherwise), named as the user wrote it: a long one whole, a short
 // one by its letter, since it may sit inside a bundle. The problem is told the
 // same way whatever the C library's getopt_long returns for it.
-void reportRefusedOption(int c, const char* word) {
+void reportRefusedOption(const MessageSettings& messages, int c, const char* word) {
   if (isAmbiguousLongOption(word)) {
-    wrongCommandLine(translate("ambiguous option: "), word);
+    wrongCommandLine(messages, translate(messages, "ambiguous option: "), word);
     return;
   }
   const option* known = reportedLongOption(word);
   if (std::strncmp(word, "--", 2) == 0 && (optopt == 0 || known != nullptr)) {
     const bool valueGiven = std::strchr(word, '=') != nullptr;
     if (known != nullptr && known->has_arg == no_argument && valueGiven) {
-      wrongCommandLine(translate("option takes no value: "), word);
+      wrongCommandLine(messages, translate(messages, "option takes no value: "), word);
     } else {
-      wrongCommandLine(
-          known != nullptr ? translate("option needs a value: ") : translate("unknown option: "),
-          word);
+      wrongCommandLine(messages,
+                       known != nullptr ? translate(messages, "option needs a value: ")
+                                        : translate(messages, "unknown option: "),
+                       word);
     }
     return;
   }
   const char shortName[] = {'-', static_cast<char>(optopt), '\0'};
-  wrongCommandLine(c == ':' ? translate("option needs a value: ") : translate("unknown option: "),
+  wrongCommandLine(messages,
+                   c == ':' ? translate(messages, "option needs a value: ")
+                            : translate(messages, "unknown option: "),
                    shortName);
 }
 
@@ -233,6 +237,24 @@ bool parseDiskNumber(const char** text, int* number) {
   *text = p;
   *number = value;
   return true;
+}
+
+// -j without --many, and standard input among --many's operands.
+bool refusesMany(const MessageSettings& messages, int argc, char** argv, const Options& options,
+                 bool jobsGiven) {
+  if (jobsGiven && !options.many) {
+    wrongCommandLine(messages, translate(messages, "-j needs --many"), "");
+    return true;
+  }
+  // Every operand is a file or a folder: none is standard input, whose
+  // output would have no name of its own.
+  for (int k = optind; options.many && k < argc; ++k) {
+    if (std::strcmp(argv[k], "-") == 0) {
+      wrongCommandLine(messages, translate(messages, "--many reads no standard input: "), argv[k]);
+      return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace
@@ -294,7 +316,133 @@ bool parseDiskList(const char* list, std::uint64_t* disks) {
   return true;
 }
 
-Command parseCommandLine(int argc, char** argv, Options* options) {
+namespace {
+
+// Reads the -d list `list` into `*disks` and keeps it among `options`' lists.
+// False, told, for a list that is malformed or one too many.
+bool readDiskList(const MessageSettings& messages, const char* list, Options* options,
+                  std::uint64_t* disks) {
+  std::uint64_t more = 0;
+  if (!parseDiskList(list, &more)) {
+    wrongCommandLine(messages, translate(messages, "malformed disk list: "), list);
+    return false;
+  }
+  *disks |= more;
+  if (options->diskListCount == kMaxDiskLists) {
+    wrongCommandLine(messages, translate(messages, "too many disk lists: "), list);
+    return false;
+  }
+  options->diskLists[options->diskListCount++] = list;
+  return true;
+}
+
+// Takes the whole-disk output that option `c` names. False, told, when
+// another was given already.
+bool chooseWholeDisk(const MessageSettings& messages, int c, Options* options) {
+  const WholeDisk whole = c == kRawOption       ? WholeDisk::raw
+                          : c == kSplitOption   ? WholeDisk::split
+                          : c == kSectorsOption ? WholeDisk::sectors
+                          : c == kFdiOption     ? WholeDisk::fdi
+                                                : WholeDisk::tracks;
+  if (options->whole != WholeDisk::none && options->whole != whole) {
+    refuseTogether(messages, kWholeDiskOptions[static_cast<int>(options->whole)],
+                   kWholeDiskOptions[static_cast<int>(whole)]);
+    return false;
+  }
+  options->whole = whole;
+  return true;
+}
+
+// Tells of the -F value `name` that names no layout, with every layout -F
+// takes, so that the user need not look them up.
+void refuseLayout(const MessageSettings& messages, const char* name) {
+  char layouts[256];
+  std::size_t length = 0;
+  for (int k = 0; k < kFileSystemCount && length < sizeof layouts; ++k) {
+    const int added = std::snprintf(layouts + length, sizeof layouts - length, "%s, ",
+                                    fileSystemName(static_cast<FileSystem>(k)));
+    length += added > 0 ? static_cast<std::size_t>(added) : 0;
+  }
+  if (length < sizeof layouts) std::snprintf(layouts + length, sizeof layouts - length, "auto");
+  std::fprintf(
+      stderr,
+      translate(messages, "d88unpack: unknown layout: %s (layouts: %s)\nTry 'd88unpack --help'.\n"),
+      name, layouts);
+}
+
+// True, told, when the options read (`listOnly` for -l, `toStdout` for -O)
+// cannot go together, or the operands from optind on do not fit them.
+bool refusesCombination(const MessageSettings& messages, int argc, const Options& options,
+                        bool listOnly, bool toStdout, bool test) {
+  if (listOnly && toStdout) {
+    refuseTogether(messages, "-l", "-O");
+    return true;
+  }
+  // -t reads what extraction would and writes nothing: -l reads no file data,
+  // -O writes it.
+  if (test && listOnly) {
+    refuseTogether(messages, "-l", "-t");
+    return true;
+  }
+  if (test && toStdout) {
+    refuseTogether(messages, "-t", "-O");
+    return true;
+  }
+  if ((options.whole == WholeDisk::sectors || options.whole == WholeDisk::tracks) && toStdout) {
+    refuseTogether(messages, kWholeDiskOptions[static_cast<int>(options.whole)], "-O");
+    return true;
+  }
+  if (options.utf8 && options.byteNames) {
+    refuseTogether(messages, "-u", "--byte-names");
+    return true;
+  }
+  if (options.longListing && toStdout) {
+    refuseTogether(messages, "-L", "-O");
+    return true;
+  }
+  if (options.longListing && options.whole != WholeDisk::none) {
+    wrongCommandLine(messages, translate(messages, "-L cannot be used with "),
+                     kWholeDiskOptions[static_cast<int>(options.whole)]);
+    return true;
+  }
+  if (options.text && options.whole != WholeDisk::none) {
+    wrongCommandLine(messages, translate(messages, "--text cannot be used with "),
+                     kWholeDiskOptions[static_cast<int>(options.whole)]);
+    return true;
+  }
+  // A geometry is a headerless file's: no other container has one to give.
+  if (options.geometryGiven && options.container != Container::none &&
+      options.container != Container::raw) {
+    char container[32];
+    std::snprintf(container, sizeof container, "--container=%s", containerName(options.container));
+    refuseTogether(messages, "--geometry", container);
+    return true;
+  }
+  if (optind >= argc) {
+    wrongCommandLine(messages, translate(messages, "no image file given"), "");
+    return true;
+  }
+  if (options.whole != WholeDisk::none && argc - optind > 1 && !options.many) {
+    wrongCommandLine(messages, translate(messages, "NAME operands cannot be used with "),
+                     kWholeDiskOptions[static_cast<int>(options.whole)]);
+    return true;
+  }
+  if (options.whole != WholeDisk::none && options.nameOptionCount > 0) {
+    refuseTogether(messages, "-N", kWholeDiskOptions[static_cast<int>(options.whole)]);
+    return true;
+  }
+  if (options.directory != nullptr &&
+      (options.directory[0] == '\0' || std::strlen(options.directory) > kMaxDirectoryLength)) {
+    wrongCommandLine(messages, translate(messages, "unusable destination folder: "),
+                     options.directory);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+Command parseCommandLine(int argc, char** argv, const MessageSettings& messages, Options* options) {
   if (argc < 2) return Command::usage;
   *options = Options{};
   bool listOnly = false, toStdout = false, disksGiven = false, test = false, jobsGiven = false;
@@ -315,21 +463,10 @@ Command parseCommandLine(int argc, char** argv, Options* options) {
       case 's':
         options->perDisk = true;
         break;
-      case 'd': {
-        std::uint64_t more = 0;
-        if (!parseDiskList(optarg, &more)) {
-          wrongCommandLine(translate("malformed disk list: "), optarg);
-          return Command::error;
-        }
-        disks |= more;
+      case 'd':
+        if (!readDiskList(messages, optarg, options, &disks)) return Command::error;
         disksGiven = true;
-        if (options->diskListCount == kMaxDiskLists) {
-          wrongCommandLine(translate("too many disk lists: "), optarg);
-          return Command::error;
-        }
-        options->diskLists[options->diskListCount++] = optarg;
         break;
-      }
       case 'n':
         options->noClobber = true;
         break;
@@ -338,7 +475,7 @@ Command parseCommandLine(int argc, char** argv, Options* options) {
         break;
       case 'N':
         if (options->nameOptionCount == kMaxNameOptions) {
-          wrongCommandLine(translate("too many -N patterns: "), optarg);
+          wrongCommandLine(messages, translate(messages, "too many -N patterns: "), optarg);
           return Command::error;
         }
         options->nameOptions[options->nameOptionCount++] = optarg;
@@ -363,7 +500,9 @@ Command parseCommandLine(int argc, char** argv, Options* options) {
         break;
       case kContainerOption: {
         if (!containerNamed(optarg, &options->container)) {
-          wrongCommandLine(translate("unknown container (d88, fdi, nfd, dim or raw): "), optarg);
+          wrongCommandLine(messages,
+                           translate(messages, "unknown container (d88, fdi, nfd, dim or raw): "),
+                           optarg);
           return Command::error;
         }
         break;
@@ -376,19 +515,23 @@ Command parseCommandLine(int argc, char** argv, Options* options) {
         if (problem != DigestListProblem::none) {
           char shown[64];
           std::snprintf(shown, sizeof shown, "%.*s", length, item);
-          wrongCommandLine(problem == DigestListProblem::empty
-                               ? translate("empty item in the checksum list: ")
-                           : problem == DigestListProblem::repeated
-                               ? translate("checksum given twice: ")
-                               : translate("unknown checksum (crc32, md5, sha1 or sha256): "),
-                           problem == DigestListProblem::empty ? optarg : shown);
+          wrongCommandLine(
+              messages,
+              problem == DigestListProblem::empty
+                  ? translate(messages, "empty item in the checksum list: ")
+              : problem == DigestListProblem::repeated
+                  ? translate(messages, "checksum given twice: ")
+                  : translate(messages, "unknown checksum (crc32, md5, sha1 or sha256): "),
+              problem == DigestListProblem::empty ? optarg : shown);
           return Command::error;
         }
         break;
       }
       case kGeometryOption:
         if (!parseGeometry(optarg, &options->geometry)) {
-          wrongCommandLine(translate("malformed geometry (CxHxSxB, as 40x2x16x256): "), optarg);
+          wrongCommandLine(messages,
+                           translate(messages, "malformed geometry (CxHxSxB, as 40x2x16x256): "),
+                           optarg);
           return Command::error;
         }
         options->geometryGiven = true;
@@ -397,37 +540,13 @@ Command parseCommandLine(int argc, char** argv, Options* options) {
       case kSplitOption:
       case kSectorsOption:
       case kTracksOption:
-      case kFdiOption: {
-        const WholeDisk whole = c == kRawOption       ? WholeDisk::raw
-                                : c == kSplitOption   ? WholeDisk::split
-                                : c == kSectorsOption ? WholeDisk::sectors
-                                : c == kFdiOption     ? WholeDisk::fdi
-                                                      : WholeDisk::tracks;
-        if (options->whole != WholeDisk::none && options->whole != whole) {
-          refuseTogether(kWholeDiskOptions[static_cast<int>(options->whole)],
-                         kWholeDiskOptions[static_cast<int>(whole)]);
-          return Command::error;
-        }
-        options->whole = whole;
+      case kFdiOption:
+        if (!chooseWholeDisk(messages, c, options)) return Command::error;
         break;
-      }
       case 'F':
         options->layoutGiven = true;
         if (!fileSystemNamed(optarg, &options->layout)) {
-          // Named, with every layout -F takes, so that the user need not look them up.
-          char layouts[256];
-          std::size_t length = 0;
-          for (int k = 0; k < kFileSystemCount && length < sizeof layouts; ++k) {
-            const int added = std::snprintf(layouts + length, sizeof layouts - length, "%s, ",
-                                            fileSystemName(static_cast<FileSystem>(k)));
-            length += added > 0 ? static_cast<std::size_t>(added) : 0;
-          }
-          if (length < sizeof layouts)
-            std::snprintf(layouts + length, sizeof layouts - length, "auto");
-          std::fprintf(
-              stderr,
-              translate("d88unpack: unknown layout: %s (layouts: %s)\nTry 'd88unpack --help'.\n"),
-              optarg, layouts);
+          refuseLayout(messages, optarg);
           return Command::error;
         }
         break;
@@ -439,7 +558,8 @@ Command parseCommandLine(int argc, char** argv, Options* options) {
         const char* p = optarg;
         for (; *p >= '0' && *p <= '9' && jobs <= kMaxJobs; ++p) jobs = jobs * 10 + (*p - '0');
         if (*p != '\0' || jobs < 1 || jobs > kMaxJobs) {
-          wrongCommandLine(translate("-j takes a number from 1 to 64: "), optarg);
+          wrongCommandLine(messages, translate(messages, "-j takes a number from 1 to 64: "),
+                           optarg);
           return Command::error;
         }
         options->jobs = jobs;
@@ -451,84 +571,14 @@ Command parseCommandLine(int argc, char** argv, Options* options) {
       case 'V':
         return Command::version;
       default:
-        reportRefusedOption(c, argv[optind - 1]);
+        reportRefusedOption(messages, c, argv[optind - 1]);
         return Command::error;
     }
   }
-  if (listOnly && toStdout) {
-    refuseTogether("-l", "-O");
+  if (refusesCombination(messages, argc, *options, listOnly, toStdout, test)) {
     return Command::error;
   }
-  // -t reads what extraction would and writes nothing: -l reads no file data,
-  // -O writes it.
-  if (test && listOnly) {
-    refuseTogether("-l", "-t");
-    return Command::error;
-  }
-  if (test && toStdout) {
-    refuseTogether("-t", "-O");
-    return Command::error;
-  }
-  if ((options->whole == WholeDisk::sectors || options->whole == WholeDisk::tracks) && toStdout) {
-    refuseTogether(kWholeDiskOptions[static_cast<int>(options->whole)], "-O");
-    return Command::error;
-  }
-  if (options->utf8 && options->byteNames) {
-    refuseTogether("-u", "--byte-names");
-    return Command::error;
-  }
-  if (options->longListing && toStdout) {
-    refuseTogether("-L", "-O");
-    return Command::error;
-  }
-  if (options->longListing && options->whole != WholeDisk::none) {
-    wrongCommandLine(translate("-L cannot be used with "),
-                     kWholeDiskOptions[static_cast<int>(options->whole)]);
-    return Command::error;
-  }
-  if (options->text && options->whole != WholeDisk::none) {
-    wrongCommandLine(translate("--text cannot be used with "),
-                     kWholeDiskOptions[static_cast<int>(options->whole)]);
-    return Command::error;
-  }
-  // A geometry is a headerless file's: no other container has one to give.
-  if (options->geometryGiven && options->container != Container::none &&
-      options->container != Container::raw) {
-    char container[32];
-    std::snprintf(container, sizeof container, "--container=%s", containerName(options->container));
-    refuseTogether("--geometry", container);
-    return Command::error;
-  }
-  if (optind >= argc) {
-    wrongCommandLine(translate("no image file given"), "");
-    return Command::error;
-  }
-  if (jobsGiven && !options->many) {
-    wrongCommandLine(translate("-j needs --many"), "");
-    return Command::error;
-  }
-  if (options->many) {
-    // Every operand is a file or a folder: none is standard input, whose
-    // output would have no name of its own.
-    for (int k = optind; k < argc; ++k) {
-      if (std::strcmp(argv[k], "-") == 0) {
-        wrongCommandLine(translate("--many reads no standard input: "), argv[k]);
-        return Command::error;
-      }
-    }
-  }
-  if (options->whole != WholeDisk::none && argc - optind > 1 && !options->many) {
-    wrongCommandLine(translate("NAME operands cannot be used with "),
-                     kWholeDiskOptions[static_cast<int>(options->whole)]);
-    return Command::error;
-  }
-  if (options->whole != WholeDisk::none && options->nameOptionCount > 0) {
-    refuseTogether("-N", kWholeDiskOptions[static_cast<int>(options->whole)]);
-    return Command::error;
-  }
-  if (options->directory != nullptr &&
-      (options->directory[0] == '\0' || std::strlen(options->directory) > kMaxDirectoryLength)) {
-    wrongCommandLine(translate("unusable destination folder: "), options->directory);
+  if (refusesMany(messages, argc, argv, *options, jobsGiven)) {
     return Command::error;
   }
   // -L is a listing, as unzip -l and ls -l are: with or without -l nothing is written.

@@ -5,6 +5,7 @@
 
 #include "container.h"
 #include "digest_list.h"
+#include "messages.h"
 #include "volume.h"
 
 /// Where the bytes of the selected files go.
@@ -93,9 +94,10 @@ enum class Command {
 /// Parses `argv` in the GNU conventions (options before or after operands, `--`
 /// ends them, short options bundled, `--opt=value` or `--opt value`) into
 /// `options`. Reports a wrong command line on standard error itself, with a
-/// pointer to --help. Reorders `argv` as getopt_long does, and puts the -N
-/// patterns into it just before the NAME operands, so that both select alike.
-Command parseCommandLine(int argc, char** argv, Options* options);
+/// pointer to --help, as `messages` says. Reorders `argv` as getopt_long
+/// does, and puts the -N patterns into it just before the NAME operands, so
+/// that both select alike.
+Command parseCommandLine(int argc, char** argv, const MessageSettings& messages, Options* options);
 
 /// Parses a -d list: numbers from 1, `3`, `1,4`, `2-5`, `7-`, into a set of
 /// images (bit k for image k + 1; numbers above 64 select nothing). Returns

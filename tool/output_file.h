@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <ctime>
 
 #include "extraction.h"
@@ -17,6 +18,7 @@ struct OutputFile {
   bool failed;            ///< a write failed: nothing more is written
   int error;              ///< the system's reason for the failure (an errno value); 0 for none
   bool dropped;           ///< -t: nothing is opened, and the bytes are counted only
+  std::FILE* stream;      ///< for -O: the job's standard output
 };
 
 /// The image file at `path` (null: standard input) with `identity`, and its

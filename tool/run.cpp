@@ -86,7 +86,7 @@ bool prepareFolder(Job& job, const char* directory, int disk) {
     errno = destinationError;
   }
   if (writing && folder.handle == kNoFolder) {
-    reportWriteFailure(folder.path[0] != '\0' ? folder.path : ".", errno);
+    reportWriteFailure(job.report, folder.path[0] != '\0' ? folder.path : ".", errno);
     folder.usable = false;
   }
   endInSlash(folder.path);  // files go below it
@@ -108,16 +108,16 @@ bool mountLayout(Job& job, Layout layout) {
 
 // How the hint names a volume of `system`, in the user's language: the
 // catalog keeps these words. Null for a file system that is not hinted.
-const char* hintedKind(FileSystem system) {
+const char* hintedKind(const MessageSettings& messages, FileSystem system) {
   switch (system) {
     case FileSystem::fat:
-      return translate("a FAT");
+      return translate(messages, "a FAT");
     case FileSystem::n88basic:
-      return translate("an N88-BASIC");
+      return translate(messages, "an N88-BASIC");
     case FileSystem::hubasic:
-      return translate("a Hu-BASIC");
+      return translate(messages, "a Hu-BASIC");
     case FileSystem::fbasic:
-      return translate("an F-BASIC");
+      return translate(messages, "an F-BASIC");
     default:
       return nullptr;
   }
@@ -132,8 +132,8 @@ void hintOtherLayout(Job& job, int disk) {
   for (int place = 1; place <= kFileSystemCount; ++place) {
     const FileSystem system = fileSystemInAutoOrder(place).system;
     if (system == FileSystem::flat || !mountVolume(diskImage, system, true, &volume)) continue;
-    const char* kind = hintedKind(system);
-    if (kind != nullptr) reportOtherLayout(disk, kind);
+    const char* kind = hintedKind(*job.report.settings, system);
+    if (kind != nullptr) reportOtherLayout(job.report, disk, kind);
     return;
   }
 }
@@ -150,33 +150,34 @@ const char* wholeDiskName(WholeDisk whole) {
 // What the reader found of the file's container, reported once. False when
 // nothing can be read of it; `*failed` is set for a container that is read
 // with a problem.
-bool acceptContainer(const D88Image& diskImage, const char* imageName, bool* failed) {
+bool acceptContainer(Reporter& report, const D88Image& diskImage, const char* imageName,
+                     bool* failed) {
   const Container container = diskImage.container();
   if (diskImage.archive() != Archive::none) {
-    reportArchive(imageName, diskImage.archive());
+    reportArchive(report, imageName, diskImage.archive());
     return false;
   }
   if (container == Container::none) {
-    reportNotADiskImage(imageName);
+    reportNotADiskImage(report, imageName);
     return false;
   }
   switch (diskImage.containerProblem()) {
     case ContainerProblem::none:
       return true;
     case ContainerProblem::unknownMedia:
-      reportUnreadDimMedia(imageName, diskImage.unreadMediaType());
+      reportUnreadDimMedia(report, imageName, diskImage.unreadMediaType());
       return false;
     case ContainerProblem::longerThanGeometry:
-      reportLongerThanGeometry(imageName);
+      reportLongerThanGeometry(report, imageName);
       break;
     case ContainerProblem::cut:
-      reportContainerCut(imageName, container == Container::raw);
+      reportContainerCut(report, imageName, container == Container::raw);
       break;
     case ContainerProblem::badSizeCode:
-      reportBadNfdSizeCode(imageName);
+      reportBadNfdSizeCode(report, imageName);
       break;
     case ContainerProblem::cylindersPastTheLast:
-      reportCylindersPastTheLast(imageName);
+      reportCylindersPastTheLast(report, imageName);
       break;
   }
   *failed = true;
@@ -249,21 +250,19 @@ int runImageFile(Job& job) {
   job.disksRead = 0;
   job.imageCount = 0;
   job.fileFolderOpen = false;
-  // A hostile name shown on a terminal cannot move its cursor or forge a
-  // line: the image file's own, in every message, as much as those it holds.
   const Masking masking = maskingFor(options.utf8);
-  if (isTerminal(2)) maskNamesInMessages(masking);
   bool several = false;
   options.imagePath = expandImagePath(options.imagePath, &several);
   if (several) {
-    reportSeveralMatches(options.imagePath);
+    reportSeveralMatches(job.report, options.imagePath);
     return 1;
   }
   const bool fromStandardInput = isStandardInput(options.imagePath);
-  const char* imageName = fromStandardInput ? translate("standard input") : options.imagePath;
+  const char* imageName =
+      fromStandardInput ? translate(*job.report.settings, "standard input") : options.imagePath;
   // No image comes from a keyboard: refused at once rather than waiting, as tar does.
   if (fromStandardInput && isTerminal(0)) {
-    reportStandardInputIsTerminal();
+    reportStandardInputIsTerminal(job.report);
     return 1;
   }
   diskImage.setGeometry(options.geometryGiven ? &options.geometry : nullptr);
@@ -271,24 +270,24 @@ int runImageFile(Job& job) {
   const ImageInput input = openImageInput(diskImage, options.imagePath);
   if (!input.opened) {
     if (input.terminal) {
-      reportIsTerminal(imageName);
+      reportIsTerminal(job.report, imageName);
     } else {
-      reportOpenFailure(imageName, input.error);
+      reportOpenFailure(job.report, imageName, input.error);
     }
     return 1;
   }
   // From here on what is listed and reported grows with the image: bounded by its size.
-  boundListing(input.size, imageName, reportListingCut);
+  boundListing(job.output, input.size, imageName, reportListingCutTo, &job.report);
   // Nothing is written into the image, not even the listing.
-  const FileIdentity output = identityOf(fileno(stdout));
+  const FileIdentity output = identityOf(fileno(job.output.out));
   if (output.known && input.identity.known && output.device == input.identity.device &&
       output.inode == input.identity.inode) {
-    reportInputIsOutput(imageName);
+    reportInputIsOutput(job.report, imageName);
     return 1;
   }
   bool containerFailed = false;
-  if (!acceptContainer(diskImage, imageName, &containerFailed)) return 1;
-  if (isTerminal(1)) listForTerminal(job.listing, masking);
+  if (!acceptContainer(job.report, diskImage, imageName, &containerFailed)) return 1;
+  if (isTerminal(fileno(job.output.out))) listForTerminal(job.listing, masking);
   NameSelection& names = job.names;
   names = NameSelection{options.names, options.nameCount, 0};
   OutputBudget& budget = job.budget;
@@ -327,7 +326,7 @@ int runImageFile(Job& job) {
                            options.whole == WholeDisk::sectors ||
                            options.whole == WholeDisk::tracks;
   const int count = diskImage.imageCount();
-  for (int index = 0; index < count && !(listingOnly && listingCut()); ++index) {
+  for (int index = 0; index < count && !(listingOnly && listingCut(job.output)); ++index) {
     if ((options.disks >> index & 1) == 0) continue;
     diskImage.selectImage(index);
     ++job.disksRead;
@@ -349,27 +348,27 @@ int runImageFile(Job& job) {
     if (mounted) {
       allWritten = listAndExtractVolume(run, folder, index + 1, job.volume) && allWritten;
       if (options.longListing && !options.json && options.sink != Sink::standardOutput) {
-        printLongTotal(job.longListing);
+        printLongTotal(job.longListing, job.listing);
       }
       if (hint) hintOtherLayout(job, index + 1);
     } else if (options.layout == Layout::automatic) {
-      reportNoFileSystem(index + 1);  // a blank or boot-only disk is no failure
+      reportNoFileSystem(job.report, index + 1);  // a blank or boot-only disk is no failure
     } else {
-      reportNoVolume(index + 1, fileSystemRow(options.layout).title);
+      reportNoVolume(job.report, index + 1, fileSystemRow(options.layout).title);
       allWritten = false;
     }
     // Sectors its container lacks: whole-disk outputs tell of them themselves.
     if (diskImage.imageDamaged()) {
-      reportDiskDamaged(index + 1);
+      reportDiskDamaged(job.report, index + 1);
       allWritten = false;
     }
   }
   if (holdsImagesPastTheLast(diskImage, input.size)) {
-    reportImagesPastTheLast(imageName);
+    reportImagesPastTheLast(job.report, imageName);
     allWritten = false;
   }
   if (input.cut) {
-    reportInputCut(imageName);
+    reportInputCut(job.report, imageName);
     allWritten = false;
   }
   // Each number or range of -d that selects no image of the file, and each
@@ -382,7 +381,7 @@ int runImageFile(Job& job) {
       std::uint64_t selected = 0;
       if (!parseDiskItem(&p, &selected)) break;  // parsed once already: cannot happen
       if ((selected & present) == 0) {
-        reportNotInFile(item, static_cast<int>(p - item));
+        reportNotInFile(job.report, item, static_cast<int>(p - item));
         allWritten = false;
       }
       if (*p == ',') ++p;
@@ -390,7 +389,7 @@ int runImageFile(Job& job) {
   }
   for (int k = names.matched; !job.acrossFiles && k < names.count; ++k) {
     const char* text = names.patterns[k];
-    reportNotFound(options.utf8 ? commandLineUtf8(text) : text);
+    reportNotFound(job.report, options.utf8 ? commandLineUtf8(text) : text);
     allWritten = false;
   }
   // The folders go, with what the last replacement left in them.
@@ -399,9 +398,9 @@ int runImageFile(Job& job) {
   folder.handle = job.destination = kNoFolder;
   // A listing that could not be written is a failure too (a full disk, a closed pipe).
   errno = 0;
-  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    reportWriteFailure(translate("standard output"), errno);
+  if (std::fflush(job.output.out) != 0 || std::ferror(job.output.out)) {
+    reportWriteFailure(job.report, translate(*job.report.settings, "standard output"), errno);
     allWritten = false;
   }
-  return allWritten && !listingCut() ? 0 : 1;
+  return allWritten && !listingCut(job.output) ? 0 : 1;
 }

@@ -140,7 +140,8 @@ bool makeFoldersTo(const Extractor& run, const OutputFolder& folder, int disk, i
     if (!level.made) {
       // A path that went whole in UTF-8 is shown so.
       const std::uint64_t utf8 = system.utf8 ? ~std::uint64_t{0} : level.longNames;
-      reportEntryWriteFailure(placeOf(run, disk, utf8, k - 1, folder.path), path, errno);
+      reportEntryWriteFailure(*run.room.report, placeOf(run, disk, utf8, k - 1, folder.path), path,
+                              errno);
       level.failed = true;
     }
     w.entryPath[level.pathLength - 1] = saved;
@@ -193,7 +194,7 @@ void digestEntry(VolumeWalk& walk, const VolumeEntry& entry, std::uint64_t most,
   Digests* digests = run.room.digests;
   if (!walk.overBudget && !fitsBudget(*run.budget, most)) {
     walk.overBudget = true;
-    reportDiskDamaged(walk.disk);
+    reportDiskDamaged(*run.room.report, walk.disk);
     walk.allWritten = false;
   }
   if (walk.overBudget) return;
@@ -351,7 +352,8 @@ void reportRefused(const Extractor& run, int disk, NameCharset charset, const ch
     decodesSafely =
         namesFileHere(shownName(stored, true, charset, w.decoded, sizeof w.decoded, &columns));
   }
-  reportUnsafeName(placeOf(run, disk, longNames, depth), w.entryPath, decodesSafely);
+  reportUnsafeName(*run.room.report, placeOf(run, disk, longNames, depth), w.entryPath,
+                   decodesSafely);
 }
 
 // True when a NAME selects the entry of `depth` whose path holds a long name,
@@ -502,7 +504,7 @@ void walkFolder(VolumeWalk& walk, const VolumeEntry& entry, const NamedEntry& na
     printEntryJson(*run.room.listing, listed, result, run.utf8);
   }
   if (selected && listed.damaged) {
-    reportDamaged(placeOf(run, walk.disk, longNames, depth), w.entryPath);
+    reportDamaged(*run.room.report, placeOf(run, walk.disk, longNames, depth), w.entryPath);
     walk.allWritten = false;
   }
 }
@@ -538,7 +540,7 @@ void walkFile(VolumeWalk& walk, const VolumeEntry& entry, const NamedEntry& name
   const std::uint64_t most = whole > 0 && whole < entry.length ? whole : entry.length;
   if (!walk.overBudget && run.sink != Sink::nowhere && !fitsBudget(*run.budget, most)) {
     walk.overBudget = true;
-    reportDiskDamaged(disk);
+    reportDiskDamaged(*run.room.report, disk);
     walk.allWritten = false;
   }
   const Extraction result =
@@ -549,7 +551,7 @@ void walkFile(VolumeWalk& walk, const VolumeEntry& entry, const NamedEntry& name
                          &reason);
   if (result == Extraction::skipped && !walk.overBudget) {  // a listing that grew past it
     walk.overBudget = true;
-    reportDiskDamaged(disk);
+    reportDiskDamaged(*run.room.report, disk);
     walk.allWritten = false;
   }
   listed.damaged = listed.damaged || damaged;
@@ -557,14 +559,15 @@ void walkFile(VolumeWalk& walk, const VolumeEntry& entry, const NamedEntry& name
   if (walk.listing && run.json) printEntryJson(*run.room.listing, listed, result, run.utf8);
   // In a UTF-8 locale, a file of this disk over one of another is told; no failure.
   if (result == Extraction::written && run.sink == Sink::files &&
-      run.diskNaming == DiskNaming::number && userLocaleIsUtf8()) {
+      run.diskNaming == DiskNaming::number && userLocaleIsUtf8(*run.room.report->settings)) {
     const char* written = kind != TextKind::none ? w.textPath : w.entryPath;
     if (!w.writtenNamesEmptied) {
       std::memset(&w.writtenNames, 0, sizeof w.writtenNames);
       w.writtenNamesEmptied = true;
     }
     const int earlier = noteWrittenName(&w.writtenNames, folder.path, written, disk);
-    if (earlier != 0) reportReplacedFile(placeOf(run, disk, longNames, depth), written, earlier);
+    if (earlier != 0)
+      reportReplacedFile(*run.room.report, placeOf(run, disk, longNames, depth), written, earlier);
   }
   if (result == Extraction::notInFolder) {
     reportRefused(run, disk, walk.charset, entry.name, longNames, depth);
@@ -573,14 +576,14 @@ void walkFile(VolumeWalk& walk, const VolumeEntry& entry, const NamedEntry& name
   if (result == Extraction::writeFailed) {
     if (folder.usable && !w.levels[depth].failed) {
       reportEntryWriteFailure(
-          placeOf(run, disk, longNames, depth, folder.path),
+          *run.room.report, placeOf(run, disk, longNames, depth, folder.path),
           pathIn(folder, kind != TextKind::none ? w.textPath : w.entryPath, run.room.outputPath),
           reason);
     }
     walk.allWritten = false;
   }
   if (listed.damaged) {
-    reportDamaged(placeOf(run, disk, longNames, depth), w.entryPath);
+    reportDamaged(*run.room.report, placeOf(run, disk, longNames, depth), w.entryPath);
     walk.allWritten = false;
   }
 }
@@ -610,7 +613,7 @@ bool listAndExtractVolume(const Extractor& run, const OutputFolder& folder, int 
   VolumeEntry entry;
   for (WalkStep step; (step = nextEntry(*run.room.image, volume, &entry)) != WalkStep::end;) {
     // Past the bound of the listing, only the files are still worth the walk.
-    if (listingCut()) {
+    if (listingCut(*run.room.listing->output)) {
       if (run.sink == Sink::nowhere || run.sink == Sink::tested) break;
       walk.listing = false;
     }
@@ -619,7 +622,7 @@ bool listAndExtractVolume(const Extractor& run, const OutputFolder& folder, int 
     const Level& level = w.levels[depth];
     if (step == WalkStep::damagedFolder) {
       w.entryPath[level.pathLength] = '\0';  // the folder's path, with its slash
-      reportDamaged(placeOf(run, disk, level.longNames, depth), w.entryPath);
+      reportDamaged(*run.room.report, placeOf(run, disk, level.longNames, depth), w.entryPath);
       walk.allWritten = false;
       continue;
     }
@@ -631,7 +634,8 @@ bool listAndExtractVolume(const Extractor& run, const OutputFolder& folder, int 
                         std::strlen(named.component))) {
       if (named.selected && !w.levels[depth].pathsTooLong) {
         w.entryPath[level.pathLength] = '\0';  // the folder's path, with its slash
-        reportPathTooLong(placeOf(run, disk, level.longNames, depth), w.entryPath);
+        reportPathTooLong(*run.room.report, placeOf(run, disk, level.longNames, depth),
+                          w.entryPath);
         w.levels[depth].pathsTooLong = true;
       }
       walk.allWritten = walk.allWritten && !named.selected;

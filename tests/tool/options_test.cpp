@@ -24,7 +24,8 @@ Parsed parse(std::vector<std::string> words) {
   argv.push_back(nullptr);
   Parsed parsed{};
   testing::internal::CaptureStderr();
-  parsed.command = parseCommandLine(static_cast<int>(words.size()), argv.data(), &parsed.options);
+  parsed.command = parseCommandLine(static_cast<int>(words.size()), argv.data(), MessageSettings{},
+                                    &parsed.options);
   testing::internal::GetCapturedStderr();
   if (parsed.command == Command::run) {
     for (int k = 0; k < parsed.options.nameCount; ++k)
