@@ -197,36 +197,45 @@ const Keyword* keywordAt(BasicDialect dialect, const std::uint8_t* p, std::size_
   return best;
 }
 
-// A decimal constant of the text: its digits (the point left out), where the
-// point stands, and what marks it.
+// A decimal constant of the text: its digits from the first that is not 0,
+// the value being those kept times 10^scale, and what marks it.
 struct Number {
-  char digits[64];  // the first 64 are kept; the rest only counted
-  int count;        // digits seen, kept or not
-  int point;        // digits before the point
-  int exponent;     // after E or D, clamped far past the format's range
-  bool fraction;    // a point was written
-  char letter;      // 'E', 'D' or 0
-  bool marked;      // '#' follows
+  char digits[64];  // the first 64 are kept; past them only the scale counts
+  int kept;
+  int significant;  // the digits from the first that is not 0, kept or not
+  int scale;
+  int exponent;   // after E or D, clamped far past the format's range
+  bool fraction;  // a point was written
+  char letter;    // 'E', 'D' or 0
+  bool marked;    // '#' follows
   std::size_t length;
 };
 
 // Reads the constant at `p`, which begins with a digit or a point and a
 // digit. An E or D is an exponent only with digits after it (and a sign),
-// else it is the next keyword's (1ELSE).
-// A `#` after it marks a double where `marks`.
+// else it is the next keyword's (1ELSE). A `#` after it marks a double
+// where `marks`.
 Number readNumber(const std::uint8_t* p, std::size_t left, bool marks) {
   Number n{};
   std::size_t k = 0;
-  const auto digit = [&](std::uint8_t c) {
-    if (n.count < static_cast<int>(sizeof n.digits)) n.digits[n.count] = static_cast<char>(c);
-    ++n.count;
+  const auto digit = [&](std::uint8_t c, bool inFraction) {
+    if (n.significant == 0 && c == '0') {
+      if (inFraction) --n.scale;
+      return;
+    }
+    ++n.significant;
+    if (n.kept < static_cast<int>(sizeof n.digits)) {
+      n.digits[n.kept++] = static_cast<char>(c);
+      if (inFraction) --n.scale;
+    } else if (!inFraction) {
+      ++n.scale;
+    }
   };
-  while (k < left && isDigit(p[k])) digit(p[k++]);
-  n.point = n.count;
-  if (k < left && p[k] == '.') {
+  while (k < left && isDigit(p[k])) digit(p[k++], false);
+  if (k + 1 < left && p[k] == '.' && isDigit(p[k + 1])) {  // a point alone lists as no digit
     n.fraction = true;
     ++k;
-    while (k < left && isDigit(p[k])) digit(p[k++]);
+    while (k < left && isDigit(p[k])) digit(p[k++], true);
   }
   if (k < left && (p[k] == 'E' || p[k] == 'D')) {
     std::size_t e = k + 1;
@@ -264,10 +273,8 @@ unsigned wholeValue(const char* p, int count) {
 
 // A number with no point, exponent or mark, or 65536 for any other.
 unsigned wholeValue(const Number& n) {
-  if (n.fraction || n.letter != 0 || n.marked || n.count > static_cast<int>(sizeof n.digits)) {
-    return 65536;
-  }
-  return wholeValue(n.digits, n.count);
+  if (n.fraction || n.letter != 0 || n.marked || n.significant > n.kept) return 65536;
+  return wholeValue(n.digits, n.kept);
 }
 
 // Writes a decimal constant of N88-BASIC in the form its interpreter keeps:
@@ -287,15 +294,10 @@ void putN88Number(Tokenizer* t, const Number& n) {
     }
     return;
   }
-  int first = 0;
-  while (first < n.count && n.digits[first] == '0') ++first;
-  const bool isDouble = n.letter == 'D' || n.marked || (n.letter == 0 && n.count - first > 7);
-  int kept =
-      n.count < static_cast<int>(sizeof n.digits) ? n.count : static_cast<int>(sizeof n.digits);
-  // The value is 0.digits x 10^point; digits past those kept only add to the point.
-  const int exponent = n.exponent + n.point - kept;
+  const bool isDouble = n.letter == 'D' || n.marked || (n.letter == 0 && n.significant > 7);
+  const int exponent = n.exponent + n.scale;
   std::uint8_t bytes[8];
-  if (!readFloat(n.digits, kept, exponent, isDouble, bytes)) {
+  if (!readFloat(n.digits, n.kept, exponent, isDouble, bytes)) {
     fail(t, "number too large");
     return;
   }
@@ -385,6 +387,7 @@ void tokenizeBody(Tokenizer* t, const std::uint8_t* p, std::size_t size) {
   bool lineNumbers = false;  // a number here is a line's number
   bool afterColon = false;   // the last item was a colon of its own
   int lead = 0;              // the last item was a lead byte standing alone
+  bool afterNumber = false;  // the last item was a number, whose text may not run on
   for (std::size_t i = 0; i < size && t->failure == nullptr;) {
     const std::size_t left = size - i;
     std::uint8_t byte = 0;
@@ -417,6 +420,8 @@ void tokenizeBody(Tokenizer* t, const std::uint8_t* p, std::size_t size) {
     afterColon = false;
     const int leadBefore = lead;
     lead = 0;
+    const bool numberBefore = afterNumber;
+    afterNumber = false;
     // The first byte of the item about to be written must not make a
     // two-byte keyword with a lead byte before it.
     const auto startItem = [&](std::uint8_t first) {
@@ -453,10 +458,18 @@ void tokenizeBody(Tokenizer* t, const std::uint8_t* p, std::size_t size) {
     if (!t->n88 && c == '{' && (taken = putHuFloat(t, p + i, left)) > 0) {
       i += taken;
       name = lineNumbers = false;
+      afterNumber = true;
       continue;
     }
     const bool startsNumber = isDigit(c) || (c == '.' && left > 1 && isDigit(p[i + 1]) && !name);
     if (startsNumber && !name) {
+      // Listed, the number before may run into this one's text (&O7 and .5
+      // list as &O7.5): no program the interpreters write holds two so.
+      if (numberBefore) {
+        fail(t, "two numbers run together");
+        return;
+      }
+      afterNumber = true;
       if (lineNumbers && isDigit(c)) {
         std::size_t k = 0;
         unsigned value = 0;
@@ -475,6 +488,19 @@ void tokenizeBody(Tokenizer* t, const std::uint8_t* p, std::size_t size) {
         continue;
       }
       const Number n = readNumber(p + i, left, t->n88);
+      // What follows may not read as more of it once it lists (0E2D5 lists
+      // as 0D5, 1E5# as 100000#).
+      if (const std::size_t after = i + n.length; after < size) {
+        const std::uint8_t next = p[after];
+        const std::size_t sign =
+            after + 1 < size && (p[after + 1] == '+' || p[after + 1] == '-') ? 1 : 0;
+        const bool exponent =
+            (next == 'E' || next == 'D') && after + 1 + sign < size && isDigit(p[after + 1 + sign]);
+        if (exponent || (t->n88 && next == '#')) {
+          fail(t, "two numbers run together");
+          return;
+        }
+      }
       startItem(0);
       if (t->n88) {
         putN88Number(t, n);
@@ -488,6 +514,7 @@ void tokenizeBody(Tokenizer* t, const std::uint8_t* p, std::size_t size) {
     if (c == '&' && (taken = putRadix(t, p + i, left)) > 0) {
       i += taken;
       name = lineNumbers = false;
+      afterNumber = true;
       continue;
     }
     std::uint8_t escaped = 0;
