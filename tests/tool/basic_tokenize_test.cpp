@@ -368,6 +368,17 @@ TEST(BasicTokenize, Programs) {
   ASSERT_TRUE(start.done) << start.reason;
   EXPECT_EQ(start.bytes, stored);
 
+  // The run tests' programs: Hu-BASIC's byte for byte; N88-BASIC's but for
+  // its links, which count from 0x8000 and then from 0x8002.
+  const Outcome huRun = tokenize(BasicDialect::hubasic, "10 PRINT 1\n20 END\n");
+  ASSERT_TRUE(huRun.done) << huRun.reason;
+  EXPECT_EQ(huRun.bytes, std::string("\x08\x00\x0A\x00\x8F\x20\x02\x00", 8) +
+                             std::string("\x06\x00\x14\x00\x98\x00\x00\x00", 8));
+  const Outcome n88Run = tokenize(BasicDialect::n88, "10 PRINT \"\xB1\":GOTO 10\n20 END\n");
+  ASSERT_TRUE(n88Run.done) << n88Run.reason;
+  EXPECT_EQ(n88Run.bytes, std::string("\x11\x80\x0A\x00\x91 \"\xB1\":\x89 \x0E\x0A\x00\x00", 16) +
+                              std::string("\x17\x80\x14\x00\x81\x00\x00\x00", 8));
+
   // The empty listing: only the end.
   EXPECT_EQ(tokenize(BasicDialect::n88, "").bytes, word(0));
   EXPECT_EQ(tokenize(BasicDialect::hubasic, "\n\n").bytes, word(0));
