@@ -569,8 +569,10 @@ Opened openOutput(FolderHandle folderHandle, const char* name, const char* path,
 bool endOutputFile(int fd, bool complete, std::uint64_t size, std::time_t when, int* error) {
   for (Pending& p : slots) {
     if (!p.taken || p.fd != fd) continue;
-    const bool done = endOutputFileAlone(p, fd, complete, size, when, error);
+    // The descriptor is closed below: from then on another job may open its
+    // own under the same number, which must find its own slot.
     p.fd = -1;
+    const bool done = endOutputFileAlone(p, fd, complete, size, when, error);
     p.taken = false;
     return done;
   }
