@@ -215,11 +215,13 @@ TEST(ManyRun, ReadsAtOnceWhatOneAtATimeReads) {
   for (int k = 0; k < 24; ++k) {
     const fs::path folder = root / ("part" + std::to_string(k % 3));
     fs::create_directories(folder);
-    fixture::FormattedDisk disk(2 + k % 4);
+    fixture::FormattedDisk disk(4 + k % 4);
     const int start = disk.addFile(
         "FILE" + std::to_string(k), "BIN",
         fixture::pattern(500 + 300 * static_cast<std::size_t>(k), static_cast<std::uint32_t>(k)));
     disk.addFile("README", "TXT", fixture::pattern(700, 99));
+    // Small files, so that jobs open and end many at once.
+    for (int f = 0; f < 10; ++f) disk.addFile("SMALL" + std::to_string(f), "DAT", Bytes(40, 7));
     if (k % 5 == 2) disk.removeSector(start + 1);  // FILEk.BIN: damaged
     const std::string name = "disk" + std::to_string(k) + (k % 7 == 3 ? ".fdi" : ".d88");
     fixture::writeFile(folder / name, fixture::build({disk.image("D" + std::to_string(k))}));
