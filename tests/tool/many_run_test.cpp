@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "container_files.h"
+#include "expected_messages.h"
 #include "formatted_disk.h"
 #include "hu_disk.h"
 #include "n88_disk.h"
@@ -165,6 +166,47 @@ TEST(ManyRun, SelectsNamesAndDisksAcrossTheFiles) {
   const RunResult third = c.run({"-m", "-l", "-d", "2,3", "ROOT"});
   EXPECT_EQ(third.status, 1);
   EXPECT_EQ(third.err.substr(0, third.err.find("d88unpack: image")), "disk 3: not in the file\n");
+}
+
+// Every message about what an image holds begins with the image's path; the
+// messages about the file itself name it already.
+TEST(ManyRun, LeadsEachMessageWithItsFile) {
+  fixture::ScratchDir dir;
+  fixture::FormattedDisk disk(4);
+  const int start = disk.addFile("BROKEN", "BIN", fixture::pattern(3000, 3));
+  disk.addFile("GOOD", "TXT", fixture::pattern(100, 4));
+  disk.removeSector(start + 2);
+  fs::create_directories(dir / "games");
+  const fs::path broken = dir / "games" / "broken.d88";
+  fixture::writeFile(broken, fixture::build({disk.image(), disk.image()}));
+  fixture::writeFile(dir / "games" / "alpha.d88", fixture::sampleImage());
+  fs::create_directories(dir / "cwd" / "out" / "alpha" / "NOTES");  // in the way of a file
+  const std::string alpha = (dir / "games" / "alpha.d88").string();
+  const std::string written =
+      fixture::kWriteFailureUtf8.substr(0, fixture::kWriteFailureUtf8.size() - 1);
+  const struct {
+    std::string locale;
+    std::vector<std::string> lines;  // among the messages, each whole
+  } cases[] = {
+      {"C", {alpha + ": out/alpha/NOTES: " + written, broken.string() + ": BROKEN.BIN: damaged"}},
+      // The detailed style keeps the program's name first.
+      {"C.UTF-8",
+       {"d88unpack: " + alpha + ": disk 1: out/alpha/NOTES: cannot write (Is a directory)",
+        broken.string() + ": disk 1: BROKEN.BIN: damaged",
+        broken.string() + ": disk 2: BROKEN.BIN: damaged"}},
+  };
+  for (const auto& c : cases) {
+    fixture::RunSetup setup;
+    setup.locale = c.locale;
+    const RunResult r =
+        fixture::runToolWith(setup, {"-m", "-C", "out", (dir / "games").string()}, dir / "cwd");
+    EXPECT_EQ(r.status, 1) << c.locale;
+    for (const std::string& line : c.lines) {
+      EXPECT_NE(("\n" + r.err).find("\n" + line + "\n"), std::string::npos)
+          << c.locale << ": " << line << "\n"
+          << r.err;
+    }
+  }
 }
 
 // Every --json object names its file, whatever it tells of.
