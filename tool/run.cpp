@@ -312,6 +312,7 @@ int runImageFile(Job& job) {
   for (int index = 0; index < count && !(listingOnly && listingCut(job.output)); ++index) {
     if ((options.disks >> index & 1) == 0) continue;
     diskImage.selectImage(index);
+    startDiskOutcome(&job.outcome, index + 1);
     if (options.perDisk) allWritten = prepareFolder(job, directory, index + 1) && allWritten;
     job.digests.ready = false;
     if (digestsOfDisks) digestRawImage(run, input.size);
@@ -341,7 +342,7 @@ int runImageFile(Job& job) {
     }
     // Sectors its container lacks: whole-disk outputs tell of them themselves.
     if (diskImage.imageDamaged()) {
-      reportDiskDamaged(job.report, index + 1);
+      noteDiskDamaged(&job.outcome, job.report);
       allWritten = false;
     }
   }
