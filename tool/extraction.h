@@ -81,6 +81,7 @@ struct WholeDiskBuffers;
 struct ListingSink;
 struct LongListing;
 struct Digests;
+struct DiskOutcome;
 
 /// The parts of its job that a run's walk and its whole disks use: its
 /// reader and the room they write through (see Job, whose roomOf gives them).
@@ -90,9 +91,10 @@ struct JobRoom {
   WholeDiskBuffers* whole;
   ListingSink* listing;
   LongListing* longListing;
-  char* outputPath;  ///< kOutputPathSize bytes: the path of the file being written
-  Digests* digests;  ///< --checksum: the digests of the entry or disk being read
-  Reporter* report;  ///< what the job reports through
+  char* outputPath;      ///< kOutputPathSize bytes: the path of the file being written
+  Digests* digests;      ///< --checksum: the digests of the entry or disk being read
+  Reporter* report;      ///< what the job reports through
+  DiskOutcome* outcome;  ///< what became of the disk being read
 };
 
 /// What the walk over an image does with each entry, made once per run.

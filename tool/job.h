@@ -11,6 +11,7 @@
 #include "bounded_output.h"
 #include "d88_image.h"
 #include "digest.h"
+#include "disk_outcome.h"
 #include "extraction.h"
 #include "listing.h"
 #include "long_listing.h"
@@ -63,7 +64,8 @@ struct Job {
 
   WalkBuffers walk;
   WholeDiskBuffers whole;
-  Digests digests;  ///< --checksum's, their contexts made once for the job
+  Digests digests;        ///< --checksum's, their contexts made once for the job
+  DiskOutcome outcome{};  ///< what became of the disk being read, told once
 };
 
 /// Makes `job` report as `messages` say (the run's, which outlive it) and
@@ -80,6 +82,6 @@ inline void connectJob(Job& job, const MessageSettings& messages, std::FILE* out
 
 /// The parts of `job` that its runs' walks and whole disks use.
 inline JobRoom roomOf(Job& job) {
-  return JobRoom{&job.image,       &job.walk,      &job.whole,   &job.listing,
-                 &job.longListing, job.outputPath, &job.digests, &job.report};
+  return JobRoom{&job.image,     &job.walk,    &job.whole,  &job.listing, &job.longListing,
+                 job.outputPath, &job.digests, &job.report, &job.outcome};
 }

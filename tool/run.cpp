@@ -330,6 +330,7 @@ int runImageFile(Job& job) {
     if ((options.disks >> index & 1) == 0) continue;
     diskImage.selectImage(index);
     ++job.disksRead;
+    startDiskOutcome(&job.outcome, index + 1);
     if (options.perDisk) allWritten = prepareFolder(job, directory, index + 1) && allWritten;
     job.digests.ready = false;
     if (digestsOfDisks) digestRawImage(run, input.size);
@@ -359,7 +360,7 @@ int runImageFile(Job& job) {
     }
     // Sectors its container lacks: whole-disk outputs tell of them themselves.
     if (diskImage.imageDamaged()) {
-      reportDiskDamaged(job.report, index + 1);
+      noteDiskDamaged(&job.outcome, job.report);
       allWritten = false;
     }
   }

@@ -8,6 +8,7 @@
 #include "basic_text.h"
 #include "bounded_output.h"
 #include "digest.h"
+#include "disk_outcome.h"
 #include "host/host.h"
 #include "host/path_limit.h"
 #include "listing.h"
@@ -194,7 +195,7 @@ void digestEntry(VolumeWalk& walk, const VolumeEntry& entry, std::uint64_t most,
   Digests* digests = run.room.digests;
   if (!walk.overBudget && !fitsBudget(*run.budget, most)) {
     walk.overBudget = true;
-    reportDiskDamaged(*run.room.report, walk.disk);
+    noteDiskDamaged(run.room.outcome, *run.room.report);
     walk.allWritten = false;
   }
   if (walk.overBudget) return;
@@ -540,7 +541,7 @@ void walkFile(VolumeWalk& walk, const VolumeEntry& entry, const NamedEntry& name
   const std::uint64_t most = whole > 0 && whole < entry.length ? whole : entry.length;
   if (!walk.overBudget && run.sink != Sink::nowhere && !fitsBudget(*run.budget, most)) {
     walk.overBudget = true;
-    reportDiskDamaged(*run.room.report, disk);
+    noteDiskDamaged(run.room.outcome, *run.room.report);
     walk.allWritten = false;
   }
   const Extraction result =
@@ -551,7 +552,7 @@ void walkFile(VolumeWalk& walk, const VolumeEntry& entry, const NamedEntry& name
                          &reason);
   if (result == Extraction::skipped && !walk.overBudget) {  // a listing that grew past it
     walk.overBudget = true;
-    reportDiskDamaged(*run.room.report, disk);
+    noteDiskDamaged(run.room.outcome, *run.room.report);
     walk.allWritten = false;
   }
   listed.damaged = listed.damaged || damaged;

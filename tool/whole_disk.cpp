@@ -5,6 +5,7 @@
 #include "bounded_output.h"
 #include "d88_format.h"
 #include "digest.h"
+#include "disk_outcome.h"
 #include "fdi.h"
 #include "json_line.h"
 #include "listing.h"
@@ -70,7 +71,7 @@ bool writeRaw(const Extractor& run, const OutputFolder& folder, int disk, bool a
                    check == RawCheck::oversized ? "true" : "false");
     }
     if (check == RawCheck::oversized) {
-      reportDiskDamaged(*run.room.report, disk);
+      noteDiskDamaged(run.room.outcome, *run.room.report);
     } else {
       reportNoUniformGeometry(*run.room.report, disk);
     }
@@ -117,7 +118,7 @@ bool writeRaw(const Extractor& run, const OutputFolder& folder, int disk, bool a
         128 << first.sizeCode, static_cast<unsigned long long>(fileBytes),
         damaged ? "true" : "false", resultName(result));
   }
-  if (damaged) reportDiskDamaged(*run.room.report, disk);
+  if (damaged) noteDiskDamaged(run.room.outcome, *run.room.report);
   return !damaged && result != Extraction::writeFailed;
 }
 
@@ -144,7 +145,7 @@ bool writeSplit(const Extractor& run, const OutputFolder& folder, int disk,
                  run.room.listing->fileMembers, disk, name, static_cast<unsigned long>(split.bytes),
                  damaged ? "true" : "false", resultName(result));
   }
-  if (damaged) reportDiskDamaged(*run.room.report, disk);
+  if (damaged) noteDiskDamaged(run.room.outcome, *run.room.report);
   return !damaged && result != Extraction::writeFailed;
 }
 
@@ -193,7 +194,7 @@ bool printSectorMap(const Extractor& run, int disk) {
   }
   // A track cut off by the file's end: the map lacks its rest.
   const bool damaged = cursor.cut || run.room.image->imageDamaged();
-  if (damaged) reportDiskDamaged(*run.room.report, disk);
+  if (damaged) noteDiskDamaged(run.room.outcome, *run.room.report);
   return !damaged;
 }
 
@@ -236,7 +237,7 @@ bool printTrackSummaries(const Extractor& run, int disk) {
   }
   // A track cut off by the file's end: the summary lacks its rest.
   const bool damaged = cursor.map.cut || run.room.image->imageDamaged();
-  if (damaged) reportDiskDamaged(*run.room.report, disk);
+  if (damaged) noteDiskDamaged(run.room.outcome, *run.room.report);
   return !damaged;
 }
 
