@@ -105,6 +105,19 @@ void runTask(Job& job, const Options& base, const Shown& shown, Task& task) {
   nameListedFile(job.listing, nullptr, nullptr, false);
 }
 
+// Runs `work` on each of the first `jobCount` jobs at once, each on a thread
+// of its own but the first, which runs on this one; no more jobs than
+// `tasks` call for.
+template <typename Work>
+void atOnce(Job* const* jobs, int jobCount, std::size_t tasks, const Work& work) {
+  std::vector<std::thread> threads;
+  const std::size_t used =
+      tasks < static_cast<std::size_t>(jobCount) ? tasks : static_cast<std::size_t>(jobCount);
+  for (std::size_t j = 1; j < used; ++j) threads.emplace_back(work, std::ref(*jobs[j]));
+  work(*jobs[0]);
+  for (std::thread& thread : threads) thread.join();
+}
+
 // Copies what `from` holds to `to`, from its start.
 void copyStream(std::FILE* from, std::FILE* to) {
   std::fflush(from);
@@ -116,29 +129,43 @@ void copyStream(std::FILE* from, std::FILE* to) {
   std::fflush(to);
 }
 
+// A task's output held until its turn: its temporary files, once it is done.
+struct Held {
+  std::FILE* out = nullptr;
+  std::FILE* err = nullptr;  ///< `out` itself where the two streams are one log
+  bool done = false;
+};
+
 // The tasks run by `jobCount` jobs at once, the output the same as one job
 // running them in order: the job whose task is next in order writes to the
 // process's streams as it goes; the others write into temporary files of
-// their own, copied out when their turn comes. Where standard output and
-// standard error are one log, a job's temporary file holds both, so that
-// they interleave as they would have.
+// their own, copied out in order as the tasks before theirs end, by whichever
+// job ends the one they waited for. Where standard output and standard error
+// are one log, a task's temporary file holds both, so that they interleave as
+// they would have. A job runs at most a few tasks ahead of the one whose
+// output comes next, so that the files held stay few.
 void runAtOnce(Job* const* jobs, int jobCount, const Options& base, const Shown& shown,
                std::vector<Task>& tasks) {
   std::FILE* const out = jobs[0]->output.out;
   std::FILE* const err = jobs[0]->output.err;
   const bool oneLog = sameOpenFile(fileno(out), fileno(err));
+  const std::size_t ahead = 4 * static_cast<std::size_t>(jobCount);
+  std::vector<Held> held(tasks.size());
   std::atomic<std::size_t> next{0};
   std::mutex turnLock;
   std::condition_variable turnTaken;
   std::size_t turn = 0;  // the task whose output comes next
-  const auto awaitTurn = [&](std::size_t k) {
-    std::unique_lock<std::mutex> lock(turnLock);
-    turnTaken.wait(lock, [&] { return turn == k; });
-  };
-  const auto passTurn = [&] {
-    {
-      const std::lock_guard<std::mutex> lock(turnLock);
-      ++turn;
+  // With `turnLock` held: task k is done; the outputs now in order go out.
+  const auto end = [&](std::size_t k, std::FILE* ownOut, std::FILE* ownErr) {
+    held[k] = Held{ownOut, ownErr, true};
+    for (; turn < held.size() && held[turn].done; ++turn) {
+      Held& h = held[turn];
+      if (h.out == nullptr) continue;  // written as it went
+      copyStream(h.out, out);
+      if (h.err != h.out) copyStream(h.err, err);
+      std::fclose(h.out);
+      if (h.err != h.out) std::fclose(h.err);
+      h = Held{nullptr, nullptr, true};
     }
     turnTaken.notify_all();
   };
@@ -146,7 +173,8 @@ void runAtOnce(Job* const* jobs, int jobCount, const Options& base, const Shown&
     for (std::size_t k; (k = next.fetch_add(1)) < tasks.size();) {
       bool head = false;
       {
-        const std::lock_guard<std::mutex> lock(turnLock);
+        std::unique_lock<std::mutex> lock(turnLock);
+        turnTaken.wait(lock, [&] { return k < turn + ahead; });
         head = turn == k;
       }
       std::FILE* ownOut = head ? nullptr : openTemporaryFile();
@@ -154,35 +182,28 @@ void runAtOnce(Job* const* jobs, int jobCount, const Options& base, const Shown&
       if (ownOut == nullptr || ownErr == nullptr) {
         // Live: at once as the head, else (no temporary file) once its turn comes.
         if (ownOut != nullptr) std::fclose(ownOut);
-        awaitTurn(k);
+        {
+          std::unique_lock<std::mutex> lock(turnLock);
+          turnTaken.wait(lock, [&] { return turn == k; });
+        }
         job.output.out = out;
         job.output.err = err;
         runTask(job, base, shown, tasks[k]);
         std::fflush(out);
         std::fflush(err);
-        passTurn();
-        continue;
+        ownOut = ownErr = nullptr;
+      } else {
+        job.output.out = ownOut;
+        job.output.err = ownErr;
+        runTask(job, base, shown, tasks[k]);
       }
-      job.output.out = ownOut;
-      job.output.err = ownErr;
-      runTask(job, base, shown, tasks[k]);
-      awaitTurn(k);
-      copyStream(ownOut, out);
-      if (ownErr != ownOut) copyStream(ownErr, err);
-      std::fclose(ownOut);
-      if (ownErr != ownOut) std::fclose(ownErr);
-      passTurn();
+      const std::lock_guard<std::mutex> lock(turnLock);
+      end(k, ownOut, ownErr);
     }
     job.output.out = out;
     job.output.err = err;
   };
-  std::vector<std::thread> threads;
-  const std::size_t more = tasks.size() < static_cast<std::size_t>(jobCount)
-                               ? tasks.size()
-                               : static_cast<std::size_t>(jobCount);
-  for (std::size_t j = 1; j < more; ++j) threads.emplace_back(work, std::ref(*jobs[j]));
-  work(*jobs[0]);
-  for (std::thread& thread : threads) thread.join();
+  atOnce(jobs, jobCount, tasks.size(), work);
 }
 
 // Reports each -d item that selects none of the first `most` images, and
@@ -228,38 +249,39 @@ int runMany(Job* const* jobs, int jobCount) {
   // Which files hold images, told by content as the run tells them, and
   // their folders, given in the collection's order.
   const std::size_t count = collection.files.size();
-  std::vector<Task> tasks;
-  tasks.reserve(count);
-  FileFolders taken;
-  D88Image& reader = job.image;
-  bool first = true;
-  for (std::size_t k = 0; k < count; ++k) {
-    const char* path = pathOf(collection, k);
-    Kind kind = Kind::image;
-    reader.setGeometry(base.geometryGiven ? &base.geometry : nullptr);
-    reader.setContainer(base.container);
-    if (std::strlen(path) > kMaxListedFilePath) {
-      kind = Kind::tooLong;
-    } else if (reader.open(path) && holdsNoImage(reader)) {
-      // A file that cannot be opened is the run's to report.
-      kind = collection.files[k].named ? Kind::namedForeign : Kind::foreign;
-    }
-    Task task;
-    task.path = path;
-    task.kind = kind;
-    if (kind == Kind::image) {
-      task.folder = folderFor(&taken, path);
-      task.shownPath = path;
-      if (messages.maskNames) {
-        task.shownPath.resize(static_cast<std::size_t>(maskControls(
-            &task.shownPath[0], static_cast<int>(task.shownPath.size()), messages.masking)));
+  std::vector<Task> tasks(count);
+  // Each file told by its jobs at once, each with its own reader.
+  std::atomic<std::size_t> next{0};
+  const auto tell = [&](Job& teller) {
+    D88Image& reader = teller.image;
+    for (std::size_t k; (k = next.fetch_add(1)) < count;) {
+      Task& task = tasks[k];
+      task.path = pathOf(collection, k);
+      reader.setGeometry(base.geometryGiven ? &base.geometry : nullptr);
+      reader.setContainer(base.container);
+      if (std::strlen(task.path) > kMaxListedFilePath) {
+        task.kind = Kind::tooLong;
+      } else if (reader.open(task.path) && holdsNoImage(reader)) {
+        // A file that cannot be opened is the run's to report.
+        task.kind = collection.files[k].named ? Kind::namedForeign : Kind::foreign;
       }
     }
-    task.first = kind == Kind::image && first;
-    tasks.push_back(task);
-    if (kind == Kind::image) first = false;
+    reader.open(nullptr);
+  };
+  atOnce(jobs, jobCount, count, tell);
+  FileFolders taken;
+  bool first = true;
+  for (Task& task : tasks) {
+    if (task.kind != Kind::image) continue;
+    task.folder = folderFor(&taken, task.path);
+    task.shownPath = task.path;
+    if (messages.maskNames) {
+      task.shownPath.resize(static_cast<std::size_t>(maskControls(
+          &task.shownPath[0], static_cast<int>(task.shownPath.size()), messages.masking)));
+    }
+    task.first = first;
+    first = false;
   }
-  reader.open(nullptr);
   const Shown shown{isTerminal(fileno(job.output.out)), maskingFor(base.utf8)};
   if (jobCount > 1 && tasks.size() > 1) {
     runAtOnce(jobs, jobCount, base, shown, tasks);
