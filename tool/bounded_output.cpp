@@ -42,6 +42,10 @@ void boundListing(std::uint64_t fileSize, const char* file, ReportCut reportCut)
   imageName = file;
 }
 
+void growListingBound(std::uint64_t fileSize) {
+  if (listingBound(fileSize) > limit) limit = listingBound(fileSize);
+}
+
 bool writeBounded(std::FILE* stream, const void* data, std::size_t size) {
   if (!take(size)) return false;
   std::fwrite(data, 1, size, stream);

@@ -24,6 +24,10 @@ using ReportCut = void (*)(const char* file, std::uint64_t bound);
 /// so that what every report writes through depends on no report.
 void boundListing(std::uint64_t fileSize, const char* file, ReportCut reportCut);
 
+/// Raises the bound to listingBound(`fileSize`), what was written so far
+/// still counted: for an archive, whose members' bytes are known as they are read.
+void growListingBound(std::uint64_t fileSize);
+
 /// Writes `size` bytes of `data` to `stream` (standard output or standard
 /// error) when they fit in the bound. When they do not, nothing of them is
 /// written, nor anything after them, and standard error tells so once:

@@ -279,6 +279,37 @@ void reportArchive(const char* file, Archive archive) {
   printBounded(stderr, translate("%s: %s, not a disk image\n"), shown(file), kind);
 }
 
+void reportArchivesNotRead(const char* file) {
+  printBounded(stderr, translate("%s: archives are not read by this build\n"), shown(file));
+}
+
+void reportNoImageInArchive(const char* file) {
+  std::fflush(stdout);
+  printBounded(stderr, translate("%s: no disk image in the archive\n"), shown(file));
+}
+
+void reportMemberRefused(const char* member, MemberRefusal why) {
+  std::fflush(stdout);
+  const char* format = translate("%s: larger than 256 MiB; not read\n");
+  if (why == MemberRefusal::encrypted) format = translate("%s: encrypted; not read\n");
+  if (why == MemberRefusal::link) format = translate("%s: a link; not read\n");
+  if (why == MemberRefusal::archive)
+    format = translate("%s: an archive in the archive; not read\n");
+  printBounded(stderr, format, shown(member));
+}
+
+void reportMemberSkipped(const char* member) {
+  std::fflush(stdout);
+  printBounded(stderr, translate("%s: not a disk image; skipped\n"), shown(member));
+}
+
+void reportArchiveDamaged(const char* file, const char* reason) {
+  std::fflush(stdout);
+  printBounded(stderr, translate("%s: damaged archive; not read further"), shown(file));
+  if (reason != nullptr && reason[0] != '\0') printBounded(stderr, " (%s)", reason);
+  writeBounded(stderr, "\n", 1);
+}
+
 void reportLongerThanGeometry(const char* file) {
   printBounded(stderr, translate("%s: longer than its geometry\n"), shown(file));
 }
