@@ -226,6 +226,40 @@ TEST_F(ArchiveRun, HostileMembers) {
                                     (dir / "bomb.gz").string() + ": not a disk image\n");
 }
 
+// A member's name, stored by whoever made the archive, is masked on a
+// terminal as any other name is; a pipe gets its bytes.
+TEST_F(ArchiveRun, MemberNamesMaskedOnATerminal) {
+  if (!haveTools({"zip"})) return;
+  shell(dir.path(), "printf 'text' > \"$(printf 'a\\033[2Jb.txt')\" && zip -q names.zip a*b.txt");
+  fixture::RunSetup terminal;
+  terminal.stderrTerminal = true;
+  const RunResult shown = fixture::runToolWith(terminal, {"-v", "-l", "names.zip"}, dir.path());
+  EXPECT_EQ(shown.err,
+            "names.zip/a?[2Jb.txt: not a disk image; skipped\n"
+            "names.zip: no disk image in the archive\n");
+  const RunResult piped = fixture::runTool({"-v", "-l", "names.zip"}, dir.path());
+  EXPECT_EQ(piped.err,
+            "names.zip/a\033[2Jb.txt: not a disk image; skipped\n"
+            "names.zip: no disk image in the archive\n");
+}
+
+// The run's output budget counts the bytes of the members read, not the
+// archive's: a disk of zeros compresses to far less than it holds.
+TEST_F(ArchiveRun, BudgetCountsTheMembers) {
+  if (!haveTools({"zip"})) return;
+  fixture::FormattedDisk disk(80);
+  for (int k = 0; k < 10; ++k) disk.addFile("ZEROS" + std::to_string(k), "BIN", Bytes(60000, 0));
+  fixture::writeFile(dir / "zeros.d88", fixture::build({disk.image("Z")}));
+  shell(dir.path(), "zip -q -9 zeros.zip zeros.d88");
+  ASSERT_LT(fs::file_size(dir / "zeros.zip"), 600000u / 2);
+  const ToolRun plain(dir.path(), "plain", {(dir / "zeros.d88").string()});
+  const ToolRun zipped(dir.path(), "zipped", {(dir / "zeros.zip").string()});
+  EXPECT_EQ(zipped.result.status, 0);
+  EXPECT_EQ(zipped.result.err, "");
+  EXPECT_EQ(zipped.outputs(), plain.outputs());
+  EXPECT_EQ(zipped.outputs().size(), 10u);
+}
+
 // A corrupt archive is told of, with the images read before the damage.
 TEST_F(ArchiveRun, CorruptArchives) {
   if (!haveTools({"zip", "tar", "gzip"})) return;
