@@ -240,45 +240,6 @@ void reportUnreadDimMedia(const char* file, int media) {
                static_cast<unsigned>(media));
 }
 
-void reportArchive(const char* file, Archive archive) {
-  const char* kind = "";
-  switch (archive) {
-    case Archive::zip:
-      kind = translate("a ZIP archive");
-      break;
-    case Archive::lzh:
-      kind = translate("an LZH archive");
-      break;
-    case Archive::sevenZip:
-      kind = translate("a 7z archive");
-      break;
-    case Archive::rar:
-      kind = translate("a RAR archive");
-      break;
-    case Archive::cab:
-      kind = translate("a CAB archive");
-      break;
-    case Archive::tar:
-      kind = translate("a tar archive");
-      break;
-    case Archive::gzip:
-      kind = translate("a gzip file");
-      break;
-    case Archive::bzip2:
-      kind = translate("a bzip2 file");
-      break;
-    case Archive::xz:
-      kind = translate("an xz file");
-      break;
-    case Archive::zstd:
-      kind = translate("a zstd file");
-      break;
-    case Archive::none:
-      break;
-  }
-  printBounded(stderr, translate("%s: %s, not a disk image\n"), shown(file), kind);
-}
-
 void reportArchivesNotRead(const char* file) {
   printBounded(stderr, translate("%s: archives are not read by this build\n"), shown(file));
 }

@@ -131,11 +131,6 @@ void reportNotADiskImage(const char* file);
 /// 0xNN not read" and a newline.
 void reportUnreadDimMedia(const char* file, int media);
 
-/// A file that an archive's or compressed file's signature names: "FILE:
-/// KIND, not a disk image" (KIND "a ZIP archive", "a gzip file", ...) and a
-/// newline.
-void reportArchive(const char* file, Archive archive);
-
 /// An archive or compressed file in a build that reads none: "FILE:
 /// archives are not read by this build" and a newline.
 void reportArchivesNotRead(const char* file);

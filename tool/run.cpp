@@ -136,13 +136,9 @@ const char* wholeDiskName(WholeDisk whole) {
 
 // What the reader found of the file's container, reported once. False when
 // nothing can be read of it; `*failed` is set for a container that is read
-// with a problem.
+// with a problem. An archive is read in its place, never here.
 bool acceptContainer(const D88Image& diskImage, const char* imageName, bool* failed) {
   const Container container = diskImage.container();
-  if (diskImage.archive() != Archive::none) {
-    reportArchive(imageName, diskImage.archive());
-    return false;
-  }
   if (container == Container::none) {
     reportNotADiskImage(imageName);
     return false;
