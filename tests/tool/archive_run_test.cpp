@@ -142,7 +142,15 @@ TEST_F(ArchiveRun, MembersInOrderNumberedOn) {
   EXPECT_EQ(names, (std::vector<std::string>{"B1", "B2", "A1"}));
   EXPECT_NE(all.result.out.find("DISK:03 "), std::string::npos);
   // Without -v the member is passed over quietly.
-  EXPECT_EQ(ToolRun(dir.path(), "quiet", {"-l", set}).result.err, "");
+  const ToolRun quiet(dir.path(), "quiet", {"-l", set});
+  EXPECT_EQ(quiet.result.err, "");
+  // From standard input, a pipe, as from the file.
+  const Bytes zip = fixture::readFile(dir / "set.zip");
+  const RunResult piped =
+      fixture::runTool({"-v", "-l", "-"}, dir.path(), std::string(zip.begin(), zip.end()));
+  EXPECT_EQ(piped.status, 0);
+  EXPECT_EQ(piped.out, all.result.out);
+  EXPECT_EQ(piped.err, "standard input/notes.txt: not a disk image; skipped\n");
   // -d 3 is the third image, the first of the second image member.
   const ToolRun third(dir.path(), "third", {"-v", "-l", "-d", "3", set});
   EXPECT_EQ(third.result.status, 0);
