@@ -18,6 +18,7 @@ enum class Extraction {
   writeFailed,  ///< the file could not be created, written or closed, or is the image
   listed,       ///< -l: listed only, nothing read
   skipped,      ///< not written: it would take the run's output past its budget
+  tested,       ///< -t: its bytes were read as for a file, then dropped
 };
 
 /// What a run may write, files, standard output and whole disks together:
@@ -78,6 +79,7 @@ struct WalkBuffers;
 struct WholeDiskBuffers;
 struct ListingSink;
 struct LongListing;
+struct Digests;
 
 /// The parts of its job that a run's walk and its whole disks use: its
 /// reader and the room they write through (see Job, whose roomOf gives them).
@@ -88,6 +90,8 @@ struct JobRoom {
   ListingSink* listing;
   LongListing* longListing;
   char* outputPath;  ///< kOutputPathSize bytes: the path of the file being written
+  Digests* digests;  ///< --checksum: the digests of the entry or disk being read
+  Reporter* report;  ///< what the job reports through
 };
 
 /// What the walk over an image does with each entry, made once per run.

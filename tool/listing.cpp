@@ -102,7 +102,6 @@ int formatTrackLine(const TrackSummary& summary, int disk, char* line) {
 void listForTerminal(ListingSink& sink, Masking shownAs) {
   sink.maskNames = true;
   sink.masking = shownAs;
-  escapeJsonForTerminal(true);
 }
 
 bool listsForTerminal(const ListingSink& sink, Masking* shownAs) {
@@ -120,7 +119,7 @@ void printEntryLine(ListingSink& sink, const ListedEntry& entry) {
     std::memmove(line + shown, line + named, static_cast<std::size_t>(length - named));
     length -= named - shown;
   }
-  writeBounded(stdout, line, static_cast<std::size_t>(length));
+  writeBounded(*sink.output, sink.output->out, line, static_cast<std::size_t>(length));
 }
 
 void printDiskLine(const ListingSink& sink, const ListedDisk& disk) {
@@ -131,7 +130,7 @@ void printDiskLine(const ListingSink& sink, const ListedDisk& disk) {
     name[maskControls(name, static_cast<int>(std::strlen(name)), sink.masking)] = '\0';
   }
   const bool d88 = std::strcmp(disk.container, "d88") == 0;
-  printBounded(stdout,
+  printBounded(*sink.output, sink.output->out,
                "DISK:%02d OFFSET:%08x SIZE:%08x MEDIA:%s PROTECTED:%s LAYOUT:%s %s%s%sNAME:%s\n",
                disk.disk, static_cast<unsigned>(disk.offset), static_cast<unsigned>(disk.size),
                mediaName(disk.media, hex), disk.writeProtected ? "yes" : "no", disk.layout,
@@ -158,7 +157,7 @@ void printDiskJson(ListingSink& sink, const ListedDisk& disk, bool utf8) {
   if (disk.labelled) {
     at = appendText(at, ", \"label\": ");
     if (disk.label != nullptr) {
-      at += quoteJson(disk.label, utf8, at);
+      at += quoteJson(disk.label, utf8, sink.maskNames, at);
     } else {
       at = appendText(at, "null");
     }
@@ -168,7 +167,7 @@ void printDiskJson(ListingSink& sink, const ListedDisk& disk, bool utf8) {
   jsonNumber(&out, "disk", disk.disk);
   jsonNumber(&out, "offset", disk.offset);
   jsonKey(&out, "name");
-  out.at += quoteJson(disk.name, utf8, out.at);
+  out.at += quoteJson(disk.name, utf8, sink.maskNames, out.at);
   jsonPlain(&out, "media", mediaName(disk.media, hex));
   jsonNumber(&out, "mediaByte", disk.media);
   jsonBool(&out, "writeProtected", disk.writeProtected);
@@ -176,7 +175,9 @@ void printDiskJson(ListingSink& sink, const ListedDisk& disk, bool utf8) {
   jsonPlain(&out, "layout", disk.layout);
   jsonPlain(&out, "container", disk.container);
   jsonRaw(&out, "geometry", more);
-  writeBounded(stdout, sink.json, static_cast<std::size_t>(endJsonLine(&out)));
+  jsonDigests(&out, disk.digests);
+  writeBounded(*sink.output, sink.output->out, sink.json,
+               static_cast<std::size_t>(endJsonLine(&out)));
 }
 
 void printEntryJson(ListingSink& sink, const ListedEntry& entry, Extraction result, bool utf8) {
@@ -185,10 +186,11 @@ void printEntryJson(ListingSink& sink, const ListedEntry& entry, Extraction resu
   jsonNumber(&out, "disk", entry.disk);
   jsonNumber(&out, "entry", entry.entry);
   jsonKey(&out, "name");
-  out.at += quoteJsonPath(entry.name, utf8, entry.utf8Components, entry.depth, out.at);
+  out.at +=
+      quoteJsonPath(entry.name, utf8, sink.maskNames, entry.utf8Components, entry.depth, out.at);
   if (entry.shortName != nullptr) {
     jsonKey(&out, "shortName");
-    out.at += quoteJson(entry.shortName, utf8, out.at);
+    out.at += quoteJson(entry.shortName, utf8, sink.maskNames, out.at);
   }
   jsonKey(&out, "nameBytes");
   *out.at++ = '"';
@@ -211,7 +213,7 @@ void printEntryJson(ListingSink& sink, const ListedEntry& entry, Extraction resu
   if (entry.textName != nullptr) {
     jsonBool(&out, "text", true);
     jsonKey(&out, "textName");
-    out.at += quoteJson(entry.textName, utf8, out.at);
+    out.at += quoteJson(entry.textName, utf8, sink.maskNames, out.at);
   }
   jsonPlain(&out, "result", resultName(result));
   if (entry.source != nullptr && entry.source->stamped) {
@@ -225,7 +227,23 @@ void printEntryJson(ListingSink& sink, const ListedEntry& entry, Extraction resu
       jsonRaw(&out, "modified", "null");
     }
   }
-  writeBounded(stdout, sink.json, static_cast<std::size_t>(endJsonLine(&out)));
+  jsonDigests(&out, entry.digests);
+  writeBounded(*sink.output, sink.output->out, sink.json,
+               static_cast<std::size_t>(endJsonLine(&out)));
+}
+
+void jsonDigests(JsonLine* line, const Digests* digests) {
+  if (digests == nullptr) return;
+  for (int place = 0; place < digests->list.count; ++place) {
+    jsonKey(line, digestName(digests->list.algorithms[place]));
+    if (!digests->ready) {
+      line->at = appendText(line->at, "null");
+      continue;
+    }
+    *line->at++ = '"';
+    line->at = appendText(line->at, digests->hex[place]);
+    *line->at++ = '"';
+  }
 }
 
 const char* resultName(Extraction result) {
@@ -244,6 +262,8 @@ const char* resultName(Extraction result) {
       return "listed";
     case Extraction::skipped:
       return "notWritten";
+    case Extraction::tested:
+      return "tested";
   }
   return "unknown";
 }

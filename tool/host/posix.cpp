@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 
 #include "host_internal.h"
 #include "test_point.h"
@@ -150,15 +151,17 @@ bool mayLinkAnonymous() {
 
 // Gives the open file `fd` the name `name` in `folder`, which must be free.
 int linkDescriptor(int fd, int folder, const char* name) {
-  static bool emptyPathRefused = false;
-  if (!emptyPathRefused) {
+  static std::atomic<bool> emptyPathRefused{false};  // the kernel's, for every job
+  if (!emptyPathRefused.load(std::memory_order_relaxed)) {
     if (linkat(fd, "", folder, name, AT_EMPTY_PATH) == 0) return 0;
     if (errno != ENOENT && errno != EPERM && errno != EINVAL) return -1;
   }
   char link[32];
   std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
   const int linked = linkat(AT_FDCWD, link, folder, name, AT_SYMLINK_FOLLOW);
-  if (linked == 0) emptyPathRefused = true;  // not privileged to: through /proc from now on
+  if (linked == 0)
+    emptyPathRefused.store(
+        true, std::memory_order_relaxed);  // not privileged to: through /proc from now on
   return linked;
 }
 
@@ -280,14 +283,15 @@ Opened lookUp(int folder, const char* name, bool keep, const FileIdentity& image
 // Opens the folder `name` of `parent`, never through a symbolic link.
 int openFolderAt(int parent, const char* name) {
 #if defined(SYS_openat2) && defined(RESOLVE_NO_SYMLINKS)
-  static bool kernelLacksIt = false;
-  if (!kernelLacksIt) {
+  static std::atomic<bool> kernelLacksIt{false};  // the kernel's, for every job
+  if (!kernelLacksIt.load(std::memory_order_relaxed)) {
     open_how how{};
     how.flags = kFolder;
     how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS;
     const long fd = syscall(SYS_openat2, parent, name, &how, sizeof how);
     if (fd >= 0 || (errno != ENOSYS && errno != EPERM)) return static_cast<int>(fd);
-    kernelLacksIt = true;  // an older kernel, or a filter that refuses the call
+    kernelLacksIt.store(
+        true, std::memory_order_relaxed);  // an older kernel, or a filter that refuses the call
   }
 #endif
   return openat(parent, name, kFolder | O_NOFOLLOW);
@@ -334,8 +338,10 @@ bool setFolderTime(FolderHandle folder, const char*, bool, std::time_t when) {
   return futimens(static_cast<int>(folder), times) == 0;
 }
 
-Opened openOutput(FolderHandle folderHandle, const char* name, const char* path, bool, bool keep,
-                  const FileIdentity& image, const char*, int* fd) {
+namespace {
+
+Opened openOutputAlone(FolderHandle folderHandle, const char* name, const char* path, bool,
+                       bool keep, const FileIdentity& image, const char*, int* fd) {
   const int folder = static_cast<int>(folderHandle);
   replacing = false;
   anonymous = false;
@@ -400,7 +406,11 @@ Opened openOutput(FolderHandle folderHandle, const char* name, const char* path,
   return replacing ? Opened::replacing : Opened::created;
 }
 
-bool endOutputFile(int fd, bool complete, std::uint64_t, std::time_t when, int* error) {
+}  // namespace
+
+namespace {
+
+bool endOutputFileAlone(int fd, bool complete, std::uint64_t, std::time_t when, int* error) {
   *error = 0;
   bool done = complete;
   const auto fail = [&] {
@@ -479,6 +489,27 @@ bool endOutputFile(int fd, bool complete, std::uint64_t, std::time_t when, int* 
   pendingName[0] = '\0';
   replacing = false;
   anonymous = false;
+  return done;
+}
+
+// The file being written is the process's one, as an interruption finds it:
+// a job opens its file once another job's is ended, so that jobs on threads
+// take turns.
+std::mutex outputTurn;
+
+}  // namespace
+
+Opened openOutput(FolderHandle folderHandle, const char* name, const char* path, bool utf8,
+                  bool keep, const FileIdentity& image, const char* imagePath, int* fd) {
+  outputTurn.lock();
+  const Opened opened = openOutputAlone(folderHandle, name, path, utf8, keep, image, imagePath, fd);
+  if (opened != Opened::created && opened != Opened::replacing) outputTurn.unlock();
+  return opened;
+}
+
+bool endOutputFile(int fd, bool complete, std::uint64_t size, std::time_t when, int* error) {
+  const bool done = endOutputFileAlone(fd, complete, size, when, error);
+  outputTurn.unlock();
   return done;
 }
 

@@ -23,10 +23,11 @@ namespace {
 
 // The wide path of a narrow one: UTF-8, or the system's code page as the C
 // library's narrow functions read it. Empty when it cannot be converted.
+// The room is the calling thread's, so that jobs on threads convert apart.
 constexpr int kWidePathSize = 32768;
 const wchar_t* widePath(const char* path, bool utf8) {
-  static wchar_t wide[2][kWidePathSize];
-  static int next = 0;
+  thread_local wchar_t wide[2][kWidePathSize];
+  thread_local int next = 0;
   wchar_t* out = wide[next];
   next = 1 - next;  // two paths may be needed at once
   if (MultiByteToWideChar(utf8 ? CP_UTF8 : CP_ACP, 0, path, -1, out, kWidePathSize) == 0) {
@@ -151,8 +152,10 @@ bool setFolderTime(FolderHandle folder, const char*, bool, std::time_t when) {
   return SetFileTime(reinterpret_cast<HANDLE>(folder), nullptr, &time, &time) != 0;
 }
 
-Opened openOutput(FolderHandle, const char* name, const char* path, bool utf8, bool keepExisting,
-                  const FileIdentity&, const char* imagePath, int* fd) {
+namespace {
+
+Opened openOutputAlone(FolderHandle, const char* name, const char* path, bool utf8,
+                       bool keepExisting, const FileIdentity&, const char* imagePath, int* fd) {
   replacing = false;
   testPoint("open", path);
   *fd = createAt(widePath(path, utf8));
@@ -189,7 +192,11 @@ Opened openOutput(FolderHandle, const char* name, const char* path, bool utf8, b
   return Opened::replacing;
 }
 
-bool endOutputFile(int fd, bool complete, std::uint64_t, std::time_t when, int* error) {
+}  // namespace
+
+namespace {
+
+bool endOutputFileAlone(int fd, bool complete, std::uint64_t, std::time_t when, int* error) {
   *error = 0;
   bool done = complete;
   if (done && when != -1) {
@@ -214,6 +221,29 @@ bool endOutputFile(int fd, bool complete, std::uint64_t, std::time_t when, int* 
   return done;
 }
 
+// The file being written is the process's one, as an interruption finds it:
+// a job opens its file once another job's is ended, so that jobs on threads
+// take turns.
+SRWLOCK outputTurn = SRWLOCK_INIT;
+
+}  // namespace
+
+Opened openOutput(FolderHandle folder, const char* name, const char* path, bool utf8,
+                  bool keepExisting, const FileIdentity& image, const char* imagePath, int* fd) {
+  AcquireSRWLockExclusive(&outputTurn);
+  const Opened opened =
+      openOutputAlone(folder, name, path, utf8, keepExisting, image, imagePath, fd);
+  if (opened != Opened::created && opened != Opened::replacing)
+    ReleaseSRWLockExclusive(&outputTurn);
+  return opened;
+}
+
+bool endOutputFile(int fd, bool complete, std::uint64_t size, std::time_t when, int* error) {
+  const bool done = endOutputFileAlone(fd, complete, size, when, error);
+  ReleaseSRWLockExclusive(&outputTurn);
+  return done;
+}
+
 void removeOutputOnInterrupt() { SetConsoleCtrlHandler(onConsoleEvent, TRUE); }
 
 bool writeAll(int fd, const std::uint8_t* data, std::size_t size) {
@@ -231,7 +261,7 @@ bool isTerminal(int fd) { return _isatty(fd) != 0; }
 
 int codePageToUtf8(const char* text, int length, char* out, int capacity) {
   int written = 0;
-  static wchar_t wide[kWidePathSize];
+  thread_local wchar_t wide[kWidePathSize];  // the calling thread's
   const int units =
       length > 0 ? MultiByteToWideChar(CP_ACP, 0, text, length, wide, kWidePathSize) : 0;
   if (units > 0) {
@@ -342,7 +372,7 @@ const char* expandImagePath(const char* path, bool* several) {
   for (int k = 0; path[k] != '\0'; ++k) {
     if (path[k] == '/' || path[k] == '\\' || path[k] == ':') folder = k + 1;
   }
-  static char expanded[4096];
+  thread_local char expanded[4096];  // the calling thread's: its job's path
   int matches = 0;
   do {
     if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) continue;
