@@ -169,6 +169,18 @@ TEST_F(ArchiveRun, MembersInOrderNumberedOn) {
   const ToolRun fourth(dir.path(), "fourth", {"-l", "-d", "4", set});
   EXPECT_EQ(fourth.result.status, 1);
   EXPECT_EQ(fourth.result.err, "disk 4: not in the file\n");
+  // Messages about what a member's images hold begin with the member's name;
+  // under -t, the test of each member's files too.
+  fixture::writeFile(dir / "blank.d88", fixture::build({fixture::Image{}}));
+  shell(dir.path(), "zip -q blank.zip a.d88 blank.d88");
+  const std::string blank = (dir / "blank.zip").string();
+  const ToolRun automatic(dir.path(), "automatic", {"-F", "auto", "-l", blank});
+  EXPECT_EQ(automatic.result.status, 0);
+  EXPECT_EQ(automatic.result.err, blank + "/blank.d88: disk 2: no file system found\n");
+  const ToolRun tested(dir.path(), "tested", {"-t", set});
+  EXPECT_EQ(tested.result.status, 0);
+  EXPECT_EQ(tested.result.err, "");
+  EXPECT_TRUE(tested.outputs().empty());
   // An archive with no image member at all.
   shell(dir.path(), "zip -q none.zip notes.txt");
   const ToolRun none(dir.path(), "none", {"-l", (dir / "none.zip").string()});
