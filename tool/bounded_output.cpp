@@ -37,6 +37,10 @@ void boundListing(OutputSink& sink, std::uint64_t fileSize, const char* file, Re
   sink.imageName = file;
 }
 
+void growListingBound(OutputSink& sink, std::uint64_t fileSize) {
+  if (listingBound(fileSize) > sink.limit) sink.limit = listingBound(fileSize);
+}
+
 bool writeBounded(OutputSink& sink, std::FILE* stream, const void* data, std::size_t size) {
   if (!take(sink, size)) return false;
   std::fwrite(data, 1, size, stream);

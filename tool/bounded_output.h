@@ -46,6 +46,11 @@ struct OutputSink {
 void boundListing(OutputSink& sink, std::uint64_t fileSize, const char* file, ReportCut reportCut,
                   void* context);
 
+/// Raises `sink`'s bound to listingBound(`fileSize`), what was written so
+/// far still counted: for an archive, whose members' bytes are known as they
+/// are read.
+void growListingBound(OutputSink& sink, std::uint64_t fileSize);
+
 /// Writes `size` bytes of `data` to `stream` (`sink.out` or `sink.err`)
 /// when they fit in the bound. When they do not, nothing of them is written,
 /// nor anything after them, and `sink.err` tells so once: "FILE: listing

@@ -40,6 +40,7 @@ struct Task {
   std::string folder;     ///< an image's own folder below the destination
   std::string shownPath;  ///< the path as messages show it, before each about the image
   bool first = false;     ///< the first image file: its file line stands alone
+  bool named = false;     ///< named on the command line, not found in a folder
   int status = 0;
   int disks = 0;
   int images = 0;  ///< the images the file holds
@@ -55,16 +56,15 @@ struct Shown {
 };
 
 // The line that names the file before its disks in the listing: "PATH:", as
-// ls names a folder; with -L after an empty line, but for the first.
-void printFileLine(Job& job, const Options& options, const Shown& shown, const Task& task) {
+// ls names a folder; with -L after an empty line, but for the first file.
+std::string fileLineOf(const Options& options, const Shown& shown, const Task& task) {
   std::string line = options.longListing && !task.first ? "\n" : "";
-  line += task.path;
+  std::string path = task.path;
   if (shown.terminal) {
-    line.resize(static_cast<std::size_t>(
-        maskControls(&line[0], static_cast<int>(line.size()), shown.masking)));
+    path.resize(static_cast<std::size_t>(
+        maskControls(&path[0], static_cast<int>(path.size()), shown.masking)));
   }
-  line += ":\n";
-  std::fwrite(line.data(), 1, line.size(), job.output.out);
+  return line + path + ":\n";
 }
 
 // Runs `task` in `job`: an image file into its folder, its listing led by its
@@ -89,18 +89,22 @@ void runTask(Job& job, const Options& base, const Shown& shown, Task& task) {
   job.options.imagePath = task.path;
   job.options.names = job.options.nameOptions;  // the job's own: a run reorders them
   job.acrossFiles = true;
+  job.noImageIsQuiet = !task.named;
   job.fileFolder = task.folder.c_str();
   job.report.prefix = task.shownPath.c_str();
   if (shown.terminal) listForTerminal(job.listing, shown.masking);
   job.longListing.diskPrinted = false;  // the file line stands before its first disk
   nameListedFile(job.listing, task.path, nullptr, base.utf8);
-  if (!base.json && base.sink != Sink::standardOutput) printFileLine(job, base, shown, task);
+  const std::string fileLine = fileLineOf(base, shown, task);
+  job.fileLine = !base.json && base.sink != Sink::standardOutput ? fileLine.c_str() : nullptr;
   task.status = runImageFile(job);
+  if (job.heldNoImage) task.kind = Kind::foreign;  // an archive of no disk image
   task.disks = job.disksRead;
   task.written = job.budget.files;
   task.images = job.imageCount;
   task.matched.assign(job.names.patterns, job.names.patterns + job.names.matched);
   job.fileFolder = nullptr;
+  job.fileLine = nullptr;
   job.report.prefix = nullptr;
   nameListedFile(job.listing, nullptr, nullptr, false);
 }
@@ -257,6 +261,7 @@ int runMany(Job* const* jobs, int jobCount) {
     for (std::size_t k; (k = next.fetch_add(1)) < count;) {
       Task& task = tasks[k];
       task.path = pathOf(collection, k);
+      task.named = collection.files[k].named;
       reader.setGeometry(base.geometryGiven ? &base.geometry : nullptr);
       reader.setContainer(base.container);
       if (std::strlen(task.path) > kMaxListedFilePath) {

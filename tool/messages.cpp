@@ -274,43 +274,37 @@ void reportUnreadDimMedia(Reporter& r, const char* file, int media) {
       static_cast<unsigned>(media));
 }
 
-void reportArchive(Reporter& r, const char* file, Archive archive) {
-  const char* kind = "";
-  switch (archive) {
-    case Archive::zip:
-      kind = translate(*r.settings, "a ZIP archive");
-      break;
-    case Archive::lzh:
-      kind = translate(*r.settings, "an LZH archive");
-      break;
-    case Archive::sevenZip:
-      kind = translate(*r.settings, "a 7z archive");
-      break;
-    case Archive::rar:
-      kind = translate(*r.settings, "a RAR archive");
-      break;
-    case Archive::cab:
-      kind = translate(*r.settings, "a CAB archive");
-      break;
-    case Archive::tar:
-      kind = translate(*r.settings, "a tar archive");
-      break;
-    case Archive::gzip:
-      kind = translate(*r.settings, "a gzip file");
-      break;
-    case Archive::bzip2:
-      kind = translate(*r.settings, "a bzip2 file");
-      break;
-    case Archive::xz:
-      kind = translate(*r.settings, "an xz file");
-      break;
-    case Archive::zstd:
-      kind = translate(*r.settings, "a zstd file");
-      break;
-    case Archive::none:
-      break;
+void reportArchivesNotRead(Reporter& r, const char* file) {
+  say(r, translate(*r.settings, "%s: archives are not read by this build\n"), shown(r, file));
+}
+
+void reportNoImageInArchive(Reporter& r, const char* file) {
+  flushListing(r);
+  say(r, translate(*r.settings, "%s: no disk image in the archive\n"), shown(r, file));
+}
+
+void reportMemberRefused(Reporter& r, const char* member, MemberRefusal why) {
+  flushListing(r);
+  const MessageSettings& settings = *r.settings;
+  const char* format = translate(settings, "%s: larger than 256 MiB; not read\n");
+  if (why == MemberRefusal::encrypted) format = translate(settings, "%s: encrypted; not read\n");
+  if (why == MemberRefusal::link) format = translate(settings, "%s: a link; not read\n");
+  if (why == MemberRefusal::archive) {
+    format = translate(settings, "%s: an archive in the archive; not read\n");
   }
-  say(r, translate(*r.settings, "%s: %s, not a disk image\n"), shown(r, file), kind);
+  say(r, format, shown(r, member));
+}
+
+void reportMemberSkipped(Reporter& r, const char* member) {
+  flushListing(r);
+  say(r, translate(*r.settings, "%s: not a disk image; skipped\n"), shown(r, member));
+}
+
+void reportArchiveDamaged(Reporter& r, const char* file, const char* reason) {
+  flushListing(r);
+  say(r, translate(*r.settings, "%s: damaged archive; not read further"), shown(r, file));
+  if (reason != nullptr && reason[0] != '\0') say(r, " (%s)", reason);
+  tell(r, "\n");
 }
 
 void reportLongerThanGeometry(Reporter& r, const char* file) {

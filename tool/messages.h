@@ -158,10 +158,36 @@ void reportNotADiskImage(Reporter& report, const char* file);
 /// 0xNN not read" and a newline.
 void reportUnreadDimMedia(Reporter& report, const char* file, int media);
 
-/// A file that an archive's or compressed file's signature names: "FILE:
-/// KIND, not a disk image" (KIND "a ZIP archive", "a gzip file", ...) and a
-/// newline.
-void reportArchive(Reporter& report, const char* file, Archive archive);
+/// An archive or compressed file in a build that reads none: "FILE:
+/// archives are not read by this build" and a newline.
+void reportArchivesNotRead(Reporter& report, const char* file);
+
+/// An archive none of whose members holds a disk image: "FILE: no disk image
+/// in the archive" and a newline.
+void reportNoImageInArchive(Reporter& report, const char* file);
+
+/// Why a member of an archive is not read, when that is reported.
+enum class MemberRefusal {
+  tooLarge,   ///< it holds more than 256 MiB
+  encrypted,  ///< its data needs a password
+  link,       ///< a symbolic or hard link
+  archive,    ///< it is an archive or compressed file itself
+};
+
+/// The member `member` ("ARCHIVE/NAME") is not read: "MEMBER: larger than
+/// 256 MiB; not read", "MEMBER: encrypted; not read", "MEMBER: a link; not
+/// read" or "MEMBER: an archive in the archive; not read", and a newline.
+/// Standard output is flushed first.
+void reportMemberRefused(Reporter& report, const char* member, MemberRefusal why);
+
+/// -v: a member that holds no disk image, passed over: "MEMBER: not a disk
+/// image; skipped" and a newline. Standard output is flushed first.
+void reportMemberSkipped(Reporter& report, const char* member);
+
+/// The archive `file` (or its member being read) cannot be read further:
+/// "FILE: damaged archive; not read further", " (REASON)" after it where the
+/// library gives one, and a newline. Standard output is flushed first.
+void reportArchiveDamaged(Reporter& report, const char* file, const char* reason);
 
 /// A headerless file longer than the geometry given: "FILE: longer than its
 /// geometry" and a newline.

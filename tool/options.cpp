@@ -66,7 +66,7 @@ constexpr const char kHelp[] =
     "List the root directory of every disk image in FILE and write each entry's\n"
     "data to a file of its name. FILE is told apart by its content, tried in this\n"
     "order: NFD r0, FDI, DIM, D88, a headerless image of a known size (or of\n"
-    "--geometry); an archive or a compressed file is named, not read. FILE -\n"
+    "--geometry); the images in archives and compressed files are read. FILE -\n"
     "reads the image from standard input, and a FIFO is read as it is. NAMEs are\n"
     "shell patterns (*, ?, [...]) that select entries by name or path; ASCII\n"
     "letters match in either case, * also matches /, a folder's name (GAMES or\n"

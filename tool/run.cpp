@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "archive_reader.h"
 #include "bounded_output.h"
 #include "container_check.h"
 #include "disk_shape.h"
@@ -149,14 +150,10 @@ const char* wholeDiskName(WholeDisk whole) {
 
 // What the reader found of the file's container, reported once. False when
 // nothing can be read of it; `*failed` is set for a container that is read
-// with a problem.
+// with a problem. An archive is read in its place, never here.
 bool acceptContainer(Reporter& report, const D88Image& diskImage, const char* imageName,
                      bool* failed) {
   const Container container = diskImage.container();
-  if (diskImage.archive() != Archive::none) {
-    reportArchive(report, imageName, diskImage.archive());
-    return false;
-  }
   if (container == Container::none) {
     reportNotADiskImage(report, imageName);
     return false;
@@ -215,6 +212,11 @@ void describeDisk(Job& job, int number, const char* layout, bool mounted = false
   const Options& options = job.options;
   D88Image& diskImage = job.image;
   const Volume& volume = job.volume;
+  // --many: the line naming the file, before its first disk.
+  if (job.fileLine != nullptr) {
+    putsBounded(job.output, job.fileLine, job.output.out);
+    job.fileLine = nullptr;
+  }
   const char* name = diskImage.diskName();
   if (options.utf8) {
     decodeShiftJis(name, job.diskName, sizeof job.diskName);
@@ -240,16 +242,215 @@ void describeDisk(Job& job, int number, const char* layout, bool mounted = false
   }
 }
 
+// What a run's images share, from one file or member to the next: they are
+// numbered on across an archive's members, for -d and -s as for messages.
+struct ImagesRead {
+  const char* directory;  ///< the destination, as prepareFolder takes it
+  bool listingOnly;       ///< the run's only product is the listing: it ends where it is cut
+  bool digestsOfDisks;    ///< --json --checksum: each disk's digests are computed
+  int count;              ///< images numbered so far
+  bool allWritten;
+  bool pastTheLast;  ///< images after the 64th were passed over, and told so
+};
+
+// Lists and extracts the selected images of the file open in the job's
+// reader (`size` bytes, `imageName` in messages), numbered after those before.
+void readImages(Job& job, const Extractor& run, ImagesRead* images, std::uint64_t size,
+                const char* imageName) {
+  const Options& options = job.options;
+  D88Image& diskImage = job.image;
+  OutputFolder& folder = job.folder;
+  const Volume& volume = job.volume;
+  bool& allWritten = images->allWritten;
+  const int count = diskImage.imageCount();
+  const int base = images->count;
+  for (int index = 0; index < count && !(images->listingOnly && listingCut(job.output)); ++index) {
+    const int number = base + index + 1;
+    if (number > 64) break;  // told below
+    if ((options.disks >> (number - 1) & 1) == 0) continue;
+    diskImage.selectImage(index);
+    ++job.disksRead;
+    startDiskOutcome(&job.outcome, number);
+    if (options.perDisk) allWritten = prepareFolder(job, images->directory, number) && allWritten;
+    job.digests.ready = false;
+    if (images->digestsOfDisks) digestRawImage(run, size);
+    if (options.whole != WholeDisk::none) {
+      if (options.sink != Sink::standardOutput)
+        describeDisk(job, number, wholeDiskName(options.whole));
+      allWritten = writeWholeDisk(run, folder, number, options.whole, size) && allWritten;
+      continue;
+    }
+    const bool mounted = mountLayout(job, options.layout);
+    // The default layout that finds no directory points to the one that reads the disk.
+    const bool hint = mounted && !options.layoutGiven && !holdsFlatDirectory(volume.flat);
+    if (options.sink != Sink::standardOutput) {
+      describeDisk(job, number, mounted ? fileSystemName(volume.system) : "none", mounted);
+    }
+    if (mounted) {
+      allWritten = listAndExtractVolume(run, folder, number, job.volume) && allWritten;
+      if (options.longListing && !options.json && options.sink != Sink::standardOutput) {
+        printLongTotal(job.longListing, job.listing);
+      }
+      if (hint) hintOtherLayout(job, number);
+    } else if (options.layout == Layout::automatic) {
+      reportNoFileSystem(job.report, number);  // a blank or boot-only disk is no failure
+    } else {
+      reportNoVolume(job.report, number, fileSystemRow(options.layout).title);
+      allWritten = false;
+    }
+    // Sectors its container lacks: whole-disk outputs tell of them themselves.
+    if (diskImage.imageDamaged()) {
+      noteDiskDamaged(&job.outcome, job.report);
+      allWritten = false;
+    }
+  }
+  images->count = base + count < 64 ? base + count : 64;
+  if (holdsImagesPastTheLast(diskImage, size) || (base + count > 64 && !images->pastTheLast)) {
+    reportImagesPastTheLast(job.report, imageName);
+    images->pastTheLast = base + count > 64;
+    allWritten = false;
+  }
+}
+
+// How messages name a member: "ARCHIVE/MEMBER", the archive alone for a
+// null `member` (a compressed image), in `name` (`size` bytes).
+void nameMember(const char* archiveName, const char* member, char* name, std::size_t size) {
+  if (member == nullptr) {
+    std::snprintf(name, size, "%s", archiveName);
+  } else {
+    std::snprintf(name, size, "%s/%s", archiveName, member);
+  }
+}
+
+// Room for "ARCHIVE/MEMBER" in messages: the archive's path and a member's
+// name as stored, cut where longer.
+constexpr std::size_t kMemberNameSize = 8192;
+
+// Reads the members of the archive open in the job's reader (`archiveSize`
+// bytes, named `archiveName`) in their order, each member that holds a disk
+// image as the images of one file, numbered on from the member before.
+// Members that hold none are passed over (told with -v); links, encrypted
+// members, archives in the archive and members larger than kMaxMemberBytes
+// are told of and not read.
+void readArchive(Job& job, const Extractor& run, ImagesRead* images, const char* archiveName,
+                 std::uint64_t archiveSize) {
+  const Options& options = job.options;
+  D88Image& diskImage = job.image;
+  bool& allWritten = images->allWritten;
+  ArchiveReader archive{};
+  if (!openArchive(&archive, diskImage.release())) {
+    reportArchiveDamaged(job.report, archiveName, archiveError(archive));
+    closeArchive(&archive);
+    allWritten = false;
+    return;
+  }
+  std::uint64_t membersRead = 0;  // the bytes of the members read, which bound the run's output
+  int imageMembers = 0;
+  char name[kMemberNameSize];
+  for (ArchiveMember member{}; !(images->listingOnly && listingCut(job.output));) {
+    const ArchiveStep step = nextMember(&archive, &member);
+    if (step == ArchiveStep::end) break;
+    if (step == ArchiveStep::damaged) {
+      reportArchiveDamaged(job.report, archiveName, archiveError(archive));
+      allWritten = false;
+      imageMembers = -1;  // told already
+      break;
+    }
+    // A compressed image is the file itself; a member is named below its archive.
+    nameMember(archiveName, archive.single ? nullptr : member.name, name, sizeof name);
+    if (member.kind == MemberKind::folder) continue;
+    if (member.kind == MemberKind::other) {
+      if (options.verbose) reportMemberSkipped(job.report, name);
+      continue;
+    }
+    if (member.kind != MemberKind::file || (member.sizeKnown && member.size > kMaxMemberBytes)) {
+      reportMemberRefused(job.report, name,
+                          member.kind == MemberKind::link        ? MemberRefusal::link
+                          : member.kind == MemberKind::encrypted ? MemberRefusal::encrypted
+                                                                 : MemberRefusal::tooLarge);
+      allWritten = false;
+      continue;
+    }
+    diskImage.setGeometry(options.geometryGiven ? &options.geometry : nullptr);
+    diskImage.setContainer(options.container);
+    const ImageInput input = openCopiedInput(diskImage, readMemberData, &archive, kMaxMemberBytes);
+    if (input.cut) {
+      reportMemberRefused(job.report, name, MemberRefusal::tooLarge);
+      allWritten = false;
+      continue;
+    }
+    if (!input.opened) {
+      if (input.error != 0) {
+        reportOpenFailure(job.report, name, input.error);
+      } else {
+        reportArchiveDamaged(job.report, name, archiveError(archive));
+        imageMembers = -1;
+      }
+      allWritten = false;
+      break;
+    }
+    if (diskImage.archive() != Archive::none) {
+      reportMemberRefused(job.report, name, MemberRefusal::archive);
+      allWritten = false;
+      continue;
+    }
+    // A file shorter than a D88 header holds no image either.
+    if (diskImage.container() == Container::none || diskImage.imageCount() == 0) {
+      if (options.verbose && !archive.single) reportMemberSkipped(job.report, name);
+      continue;
+    }
+    ++imageMembers;
+    membersRead += input.size;
+    job.budget.limit = budgetFor(membersRead).limit;
+    growListingBound(job.output, membersRead > archiveSize ? membersRead : archiveSize);
+    bool containerFailed = false;
+    if (!acceptContainer(job.report, diskImage, name, &containerFailed)) {
+      allWritten = false;
+      continue;
+    }
+    if (containerFailed) allWritten = false;
+    Extractor memberRun = run;
+    if (!options.perDisk && !(archive.single && diskImage.imageCount() == 1)) {
+      memberRun.diskNaming = DiskNaming::number;
+    }
+    // Every message about what the member holds begins with its name, and
+    // under --many each JSON object names it too.
+    const char* const prefix = job.report.prefix;
+    job.report.prefix = name;
+    const bool listedFile = job.listing.fileMembers[0] != '\0';
+    if (listedFile) {
+      nameListedFile(job.listing, archiveName, archive.single ? nullptr : member.name,
+                     options.utf8);
+    }
+    readImages(job, memberRun, images, input.size, name);
+    if (listedFile) nameListedFile(job.listing, archiveName, nullptr, options.utf8);
+    job.report.prefix = prefix;
+  }
+  const bool single = archive.single;
+  closeArchive(&archive);
+  // A compressed file is the one file it holds: what that is not, it is not.
+  // --many passes over one found in a folder, as any file that holds no image.
+  if (imageMembers == 0 && job.noImageIsQuiet) {
+    job.heldNoImage = true;
+  } else if (imageMembers == 0) {
+    if (single) {
+      reportNotADiskImage(job.report, archiveName);
+    } else {
+      reportNoImageInArchive(job.report, archiveName);
+    }
+    allWritten = false;
+  }
+}
 }  // namespace
 
 int runImageFile(Job& job) {
   Options& options = job.options;
   D88Image& diskImage = job.image;
   OutputFolder& folder = job.folder;
-  const Volume& volume = job.volume;
   job.disksRead = 0;
   job.imageCount = 0;
   job.fileFolderOpen = false;
+  job.heldNoImage = false;
   const Masking masking = maskingFor(options.utf8);
   bool several = false;
   options.imagePath = expandImagePath(options.imagePath, &several);
@@ -285,13 +486,19 @@ int runImageFile(Job& job) {
     reportInputIsOutput(job.report, imageName);
     return 1;
   }
+  // An archive's members are read in its place, where this build reads archives.
+  const bool archived = diskImage.archive() != Archive::none;
+  if (archived && !archivesAreRead()) {
+    reportArchivesNotRead(job.report, imageName);
+    return 1;
+  }
   bool containerFailed = false;
-  if (!acceptContainer(job.report, diskImage, imageName, &containerFailed)) return 1;
+  if (!archived && !acceptContainer(job.report, diskImage, imageName, &containerFailed)) return 1;
   if (isTerminal(fileno(job.output.out))) listForTerminal(job.listing, masking);
   NameSelection& names = job.names;
   names = NameSelection{options.names, options.nameCount, 0};
   OutputBudget& budget = job.budget;
-  budget = budgetFor(input.size);
+  budget = budgetFor(archived ? 0 : input.size);  // an archive's members count as they are read
   // The digests are computed only where a listing shows them.
   const bool digestsShown =
       (options.json || options.longListing) && options.sink != Sink::standardOutput;
@@ -308,9 +515,9 @@ int runImageFile(Job& job) {
                       options.utf8,
                       options.json,
                       options.longListing,
-                      options.perDisk              ? DiskNaming::folder
-                      : diskImage.imageCount() > 1 ? DiskNaming::number
-                                                   : DiskNaming::none,
+                      options.perDisk                           ? DiskNaming::folder
+                      : !archived && diskImage.imageCount() > 1 ? DiskNaming::number
+                                                                : DiskNaming::none,
                       options.text,
                       &budget,
                       roomOf(job)};
@@ -325,49 +532,14 @@ int runImageFile(Job& job) {
   const bool listingOnly = options.sink == Sink::nowhere || options.sink == Sink::tested ||
                            options.whole == WholeDisk::sectors ||
                            options.whole == WholeDisk::tracks;
-  const int count = diskImage.imageCount();
-  for (int index = 0; index < count && !(listingOnly && listingCut(job.output)); ++index) {
-    if ((options.disks >> index & 1) == 0) continue;
-    diskImage.selectImage(index);
-    ++job.disksRead;
-    startDiskOutcome(&job.outcome, index + 1);
-    if (options.perDisk) allWritten = prepareFolder(job, directory, index + 1) && allWritten;
-    job.digests.ready = false;
-    if (digestsOfDisks) digestRawImage(run, input.size);
-    if (options.whole != WholeDisk::none) {
-      if (options.sink != Sink::standardOutput)
-        describeDisk(job, index + 1, wholeDiskName(options.whole));
-      allWritten = writeWholeDisk(run, folder, index + 1, options.whole, input.size) && allWritten;
-      continue;
-    }
-    const bool mounted = mountLayout(job, options.layout);
-    // The default layout that finds no directory points to the one that reads the disk.
-    const bool hint = mounted && !options.layoutGiven && !holdsFlatDirectory(volume.flat);
-    if (options.sink != Sink::standardOutput) {
-      describeDisk(job, index + 1, mounted ? fileSystemName(volume.system) : "none", mounted);
-    }
-    if (mounted) {
-      allWritten = listAndExtractVolume(run, folder, index + 1, job.volume) && allWritten;
-      if (options.longListing && !options.json && options.sink != Sink::standardOutput) {
-        printLongTotal(job.longListing, job.listing);
-      }
-      if (hint) hintOtherLayout(job, index + 1);
-    } else if (options.layout == Layout::automatic) {
-      reportNoFileSystem(job.report, index + 1);  // a blank or boot-only disk is no failure
-    } else {
-      reportNoVolume(job.report, index + 1, fileSystemRow(options.layout).title);
-      allWritten = false;
-    }
-    // Sectors its container lacks: whole-disk outputs tell of them themselves.
-    if (diskImage.imageDamaged()) {
-      noteDiskDamaged(&job.outcome, job.report);
-      allWritten = false;
-    }
+  ImagesRead images{directory, listingOnly, digestsOfDisks, 0, allWritten, false};
+  if (archived) {
+    readArchive(job, run, &images, imageName, input.size);
+  } else {
+    readImages(job, run, &images, input.size, imageName);
   }
-  if (holdsImagesPastTheLast(diskImage, input.size)) {
-    reportImagesPastTheLast(job.report, imageName);
-    allWritten = false;
-  }
+  allWritten = images.allWritten;
+  const int count = images.count;
   if (input.cut) {
     reportInputCut(job.report, imageName);
     allWritten = false;

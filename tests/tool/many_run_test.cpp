@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -13,6 +14,7 @@
 
 #include "container_files.h"
 #include "expected_messages.h"
+#include "foreign_files.h"
 #include "formatted_disk.h"
 #include "hu_disk.h"
 #include "n88_disk.h"
@@ -270,6 +272,11 @@ TEST(ManyRun, ReadsAtOnceWhatOneAtATimeReads) {
     if (k % 6 == 1) fixture::writeFile(folder / ("notes" + std::to_string(k)), Bytes(3000, 'n'));
   }
   fixture::writeFile(dir / "named.txt", Bytes(3000, 't'));
+  // An archive of two of them, read as one file.
+  if (!fixture::toolIsWindows() && fixture::haveCommand("zip")) {
+    const std::string zip = "cd '" + (root / "part0").string() + "' && zip -q ../part1/pack.zip ";
+    ASSERT_EQ(std::system((zip + "disk0.d88 disk3.fdi").c_str()), 0);
+  }
   for (const std::vector<std::string>& options : {std::vector<std::string>{},
                                                   {"-s"},
                                                   {"-l"},
@@ -303,6 +310,52 @@ TEST(ManyRun, ReadsAtOnceWhatOneAtATimeReads) {
     }
     EXPECT_EQ(fixture::filesIn(dir / "out8"), fixture::filesIn(dir / "out1")) << what;
   }
+}
+
+// An archive is one file of the collection: its folder named after it, its
+// members' disks numbered on as in a single run (-s: 01, 02, ...), each
+// message led by "ARCHIVE/MEMBER", each JSON object naming the member. An
+// archive found in a folder that holds no disk image is skipped; a named one
+// fails.
+TEST(ManyRun, ReadsArchivesAsFilesOfTheCollection) {
+  if (fixture::toolIsWindows()) GTEST_SKIP() << "this build reads no archives";
+  if (!fixture::haveCommand("zip")) {
+    ADD_FAILURE() << "zip is not installed";
+    return;
+  }
+  fixture::ScratchDir dir;
+  const fs::path root = dir / "collection";
+  fs::create_directories(root);
+  fs::create_directories(dir / "cwd");
+  fixture::FormattedDisk disk(4);
+  const int start = disk.addFile("BROKEN", "BIN", fixture::pattern(3000, 3));
+  disk.removeSector(start + 2);
+  fixture::writeFile(dir / "DISK A.d88", fixture::sampleImage());
+  fixture::writeFile(dir / "DISK B.d88", fixture::build({disk.image()}));
+  fixture::writeFile(dir / "readme.txt", Bytes(100, 'r'));
+  const std::string zip = "cd '" + dir.path().string() + "' && zip -q ";
+  ASSERT_EQ(std::system((zip + "collection/game.zip 'DISK A.d88' 'DISK B.d88'").c_str()), 0);
+  ASSERT_EQ(std::system((zip + "collection/docs.zip readme.txt").c_str()), 0);
+  ASSERT_EQ(std::system((zip + "named.zip readme.txt").c_str()), 0);
+  const std::string game = (root / "game.zip").string();
+  const RunResult r = fixture::runTool({"-m", "-s", "-C", "out", root.string()}, dir / "cwd");
+  EXPECT_EQ(r.status, 1);  // BROKEN.BIN
+  EXPECT_EQ(treeOf(dir / "cwd" / "out"),
+            (std::vector<std::string>{"game/", "game/01/", "game/01/DATA.BIN", "game/01/HELLO.BAS",
+                                      "game/01/NOTES", "game/01/README.TXT", "game/02/",
+                                      "game/02/MANUAL.TXT", "game/02/SCORES.DAT", "game/03/",
+                                      "game/03/BROKEN.BIN"}));
+  EXPECT_NE(r.err.find(game + "/DISK B.d88: BROKEN.BIN: damaged\n"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("image files read: 1, disks: 3, files written: 7, skipped: 1, failed: 1"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(r.out.rfind(game + ":\n", 0), 0u) << r.out;
+  const RunResult json = fixture::runTool({"-m", "--json", "-l", root.string()}, dir / "cwd");
+  EXPECT_EQ(fixture::jq("select(.entry == null) | .file + \" \" + .member", json.out),
+            game + " DISK A.d88\n" + game + " DISK A.d88\n" + game + " DISK B.d88\n");
+  const RunResult named = fixture::runTool({"-m", "-l", (dir / "named.zip").string()}, dir / "cwd");
+  EXPECT_EQ(named.status, 1);
+  EXPECT_NE(named.err.find("failed: 1"), std::string::npos) << named.err;
 }
 
 TEST(ManyRun, RefusesWrongCommandLines) {
