@@ -69,14 +69,14 @@ int main(int argc, char** argv) {
   if (options.sink == Sink::files) removeOutputOnInterrupt();
   if (options.many) {
     // -j's jobs, allocated once: each as large as the first.
-    const int count = options.jobs;
-    const std::unique_ptr<Job[]> more(count > 1 ? new Job[count - 1] : nullptr);
+    const auto others = static_cast<std::size_t>(options.jobs - 1);
+    const std::unique_ptr<Job[]> more(others > 0 ? new Job[others] : nullptr);
     std::vector<Job*> jobs{job.get()};
-    for (int k = 0; k + 1 < count; ++k) {
+    for (std::size_t k = 0; k < others; ++k) {
       connectJob(more[k], messages);
       jobs.push_back(&more[k]);
     }
-    return runMany(jobs.data(), count);
+    return runMany(jobs.data(), options.jobs);
   }
   return runImageFile(*job);
 }
