@@ -60,13 +60,20 @@ const option kLongOptions[] = {{"list", no_argument, nullptr, 'l'},
                                {"version", no_argument, nullptr, 'V'},
                                {nullptr, 0, nullptr, 0}};
 
+// What the help says of archives: the Windows build may go without them.
+#if D88_READ_ARCHIVES
+#define D88_ARCHIVES_HELP \
+  "--geometry); the images in archives and compressed files are read. FILE -\n"
+#else
+#define D88_ARCHIVES_HELP "--geometry); this build reads no archives or compressed files. FILE -\n"
+#endif
+
 constexpr const char kHelp[] =
     "Usage: d88unpack [OPTION]... FILE [NAME]...\n"
     "  or:  d88unpack --many [OPTION]... FILE|FOLDER...\n"
     "List the root directory of every disk image in FILE and write each entry's\n"
     "data to a file of its name. FILE is told apart by its content, tried in this\n"
-    "order: NFD r0, FDI, DIM, D88, a headerless image of a known size (or of\n"
-    "--geometry); the images in archives and compressed files are read. FILE -\n"
+    "order: NFD r0, FDI, DIM, D88, a headerless image of a known size (or of\n" D88_ARCHIVES_HELP
     "reads the image from standard input, and a FIFO is read as it is. NAMEs are\n"
     "shell patterns (*, ?, [...]) that select entries by name or path; ASCII\n"
     "letters match in either case, * also matches /, a folder's name (GAMES or\n"
