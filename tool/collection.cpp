@@ -58,9 +58,19 @@ void search(Collection* collection, const std::string& folder, Reporter& report)
 }  // namespace
 
 void collect(Collection* collection, const char* operand, Reporter& report) {
-  if (isFolder(operand)) {
-    search(collection, operand, report);
-  } else {
-    addFile(collection, operand, true);
-  }
+  struct Gathering {
+    Collection* collection;
+    Reporter* report;
+  } gathering{collection, &report};
+  expandOperand(
+      operand,
+      [](void* context, const char* path) {
+        const auto* g = static_cast<Gathering*>(context);
+        if (isFolder(path)) {
+          search(g->collection, path, *g->report);
+        } else {
+          addFile(g->collection, path, true);
+        }
+      },
+      &gathering);
 }

@@ -30,7 +30,8 @@ inline const char* pathOf(const Collection& collection, std::size_t k) {
   return collection.paths.c_str() + collection.files[k].path;
 }
 
-/// Adds `operand` to `collection`: a folder (a link to one named here is
+/// Adds `operand` to `collection` (on Windows each path its wildcards match,
+/// see expandOperand): a folder (a link to one named here is
 /// followed, as the user's choice) with every regular file below it, in the
 /// byte order of names at each level, its subfolders' files where their
 /// names fall; a symbolic link to a folder below it is never followed; any

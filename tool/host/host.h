@@ -94,6 +94,14 @@ struct FileIdentity {
 /// The identity of the open file `fd`; not known when it is no regular file.
 FileIdentity identityOf(int fd);
 
+/// Calls `visit` with each path that the operand `path` of --many names. On
+/// Windows, whose shells leave wildcards to the program, a `path` with `*`
+/// or `?` names every file and folder its last component matches (the
+/// system's own matching), in the byte order of their names, or `path`
+/// itself where none matches; elsewhere the shell has expanded them
+/// already: `path` itself.
+void expandOperand(const char* path, void (*visit)(void* context, const char* path), void* context);
+
 /// True when descriptors `a` and `b` are open on one file, pipe or device
 /// (standard output and error sent to one log, as by 2>&1); on Windows never.
 bool sameOpenFile(int a, int b);

@@ -644,6 +644,11 @@ bool isFolder(const char* path) {
   return stat(path, &status) == 0 && S_ISDIR(status.st_mode);
 }
 
+void expandOperand(const char* path, void (*visit)(void* context, const char* path),
+                   void* context) {
+  visit(context, path);
+}
+
 bool sameOpenFile(int a, int b) {
   struct stat first {
   }, second{};
