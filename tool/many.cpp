@@ -306,6 +306,12 @@ int runMany(Job* const* jobs, int jobCount) {
     tally.disks += task.disks;
     tally.filesWritten += static_cast<long>(task.written);
   }
+  // A listing that could not be written, told once for every file.
+  errno = 0;
+  if (std::fflush(job.output.out) != 0 || std::ferror(job.output.out)) {
+    reportWriteFailure(job.report, translate(messages, "standard output"), errno);
+    ++tally.failed;
+  }
   reportManyTally(job.report, tally);
   return tally.failed > 0 ? 1 : 0;
 }

@@ -569,9 +569,10 @@ int runImageFile(Job& job) {
   if (folder.handle != job.destination) closeFolder(folder.handle);
   closeFolder(job.destination);
   folder.handle = job.destination = kNoFolder;
-  // A listing that could not be written is a failure too (a full disk, a closed pipe).
+  // A listing that could not be written is a failure too (a full disk, a
+  // closed pipe); --many tells it once, at its end.
   errno = 0;
-  if (std::fflush(job.output.out) != 0 || std::ferror(job.output.out)) {
+  if ((std::fflush(job.output.out) != 0 || std::ferror(job.output.out)) && !job.acrossFiles) {
     reportWriteFailure(job.report, translate(*job.report.settings, "standard output"), errno);
     allWritten = false;
   }

@@ -358,6 +358,22 @@ TEST(ManyRun, ReadsArchivesAsFilesOfTheCollection) {
   EXPECT_NE(named.err.find("failed: 1"), std::string::npos) << named.err;
 }
 
+// A listing that cannot be written is told once, at the end, whatever -j.
+TEST(ManyRun, TellsAFailedListingOnce) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  const Collection c;
+  std::string first;
+  for (const char* jobs : {"1", "8"}) {
+    const RunResult r =
+        fixture::runToolInto("/dev/full", {"-m", "-j", jobs, "-C", jobs, c.root.string()}, c.cwd);
+    EXPECT_EQ(r.status, 1) << jobs;
+    EXPECT_EQ(r.err.find("standard output"), r.err.rfind("standard output")) << r.err;
+    EXPECT_NE(r.err.find("standard output"), std::string::npos) << r.err;
+    if (first.empty()) first = r.err;
+    EXPECT_EQ(r.err, first) << jobs;
+  }
+}
+
 TEST(ManyRun, RefusesWrongCommandLines) {
   const Collection c;
   for (const std::vector<std::string>& args : {std::vector<std::string>{"-j", "2", "ROOT"},
