@@ -150,6 +150,32 @@ TEST(ManyRun, FailsWhereANamedOperandHoldsNoImage) {
   EXPECT_TRUE(fs::is_empty(c.dir / "elsewhere"));
 }
 
+// A folder's entries go in the byte order of their names, a subfolder's
+// files where its name falls; operands in the order given.
+TEST(ManyRun, TakesFilesInTheByteOrderOfTheirNames) {
+  fixture::ScratchDir dir;
+  const fs::path root = dir / "c";
+  fs::create_directories(root / "m");
+  fs::create_directories(dir / "cwd");
+  for (const char* name : {"a.d88", "Z.d88", "_.d88", "m/x.d88", "m.d88", "\xE3\x81\x82.d88"}) {
+    fixture::writeFile(root / name, fixture::sampleImage());
+  }
+  fixture::writeFile(dir / "last.d88", fixture::sampleImage());
+  const RunResult r = fixture::runTool(
+      {"-m", "-l", "-d", "1", (dir / "last.d88").string(), root.string()}, dir / "cwd");
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::string named;
+  for (std::size_t at = 0, end; (end = r.out.find('\n', at)) != std::string::npos; at = end + 1) {
+    const std::string line = r.out.substr(at, end - at);
+    if (!line.empty() && line.back() == ':')
+      named += line.substr(dir.path().string().size()) + "\n";
+  }
+  // "m" sorts before "m.d88": the folder's files come first.
+  EXPECT_EQ(named,
+            "/last.d88:\n/c/Z.d88:\n/c/_.d88:\n/c/a.d88:\n/c/m/x.d88:\n/c/m.d88:\n"
+            "/c/\xE3\x81\x82.d88:\n");
+}
+
 // -N and -d select across the collection: what selects nothing in one file
 // is no failure, what selects nothing in any is told once and fails.
 TEST(ManyRun, SelectsNamesAndDisksAcrossTheFiles) {
