@@ -22,6 +22,9 @@
 
 namespace {
 
+// The longest folder name of a file: as long as a file's name.
+constexpr int kMaxFolderName = 256;
+
 // True when the reader found nothing in the open file that the run would read:
 // no container, or an empty one too short to be any, and no archive either.
 bool holdsNoImage(const D88Image& image) {
@@ -279,6 +282,14 @@ int runMany(Job* const* jobs, int jobCount) {
   for (Task& task : tasks) {
     if (task.kind != Kind::image) continue;
     task.folder = folderFor(&taken, task.path);
+    // Where a whole path is in one encoding and the run's are UTF-8 (-u, on
+    // Windows), the name found in the system's code page is converted.
+    if (kPathsInOneEncoding && base.utf8) {
+      char converted[4 * kMaxFolderName];
+      const int length = codePageToUtf8(task.folder.c_str(), static_cast<int>(task.folder.size()),
+                                        converted, static_cast<int>(sizeof converted));
+      task.folder.assign(converted, static_cast<std::size_t>(length));
+    }
     task.shownPath = task.path;
     if (messages.maskNames) {
       task.shownPath.resize(static_cast<std::size_t>(maskControls(
