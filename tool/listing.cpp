@@ -10,6 +10,7 @@
 #include "shift_jis.h"
 #include "terminal_name.h"
 #include "text_append.h"
+#include "utf8_columns.h"
 
 namespace {
 
@@ -122,15 +123,31 @@ void printEntryLine(ListingSink& sink, const ListedEntry& entry) {
   writeBounded(*sink.output, sink.output->out, line, static_cast<std::size_t>(length));
 }
 
+namespace {
+
+// True when `text` is well-formed UTF-8 throughout.
+bool wellFormedUtf8(const char* text) {
+  for (const char* p = text; *p != '\0';) {
+    const Utf8Character c = utf8CharacterAt(p);
+    if ((c.value & 0x80000000u) != 0) return false;
+    p += c.length;
+  }
+  return true;
+}
+
+}  // namespace
+
 void nameListedFile(ListingSink& sink, const char* file, const char* member, bool utf8) {
   char* at = sink.fileMembers;
   *at = '\0';
   if (file == nullptr || std::strlen(file) > kMaxListedFilePath) return;
+  // A path of other bytes (a Shift-JIS name) keeps the JSON valid: its bytes
+  // of 0x80 and above as \u00XX, as names without -u are.
   at = appendText(at, "\"file\": ");
-  at += quoteJson(file, utf8, sink.maskNames, at);
+  at += quoteJson(file, utf8 && wellFormedUtf8(file), sink.maskNames, at);
   if (member != nullptr && std::strlen(member) <= kMaxListedFilePath) {
     at = appendText(at, ", \"member\": ");
-    at += quoteJson(member, utf8, sink.maskNames, at);
+    at += quoteJson(member, utf8 && wellFormedUtf8(member), sink.maskNames, at);
   }
   *appendText(at, ", ") = '\0';
 }

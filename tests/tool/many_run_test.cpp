@@ -257,6 +257,14 @@ TEST(ManyRun, NamesTheFileInEveryJsonObject) {
                   c.path("more/deeper/flat") + "\n")
         << args[0];
   }
+  // A path that is no UTF-8 (a Shift-JIS name) keeps the JSON valid: its
+  // high bytes as \u00XX, as names without -u are.
+  const std::string sjis = "\x83\x51\x81\x5b\x83\x80.d88";
+  fixture::writeFile(c.dir / sjis, fixture::sampleImage());
+  const RunResult odd = c.run({"-m", "--json", "-l", "-d", "1", (c.dir / sjis).string()});
+  EXPECT_EQ(odd.status, 0) << odd.err;
+  EXPECT_NE(odd.out.find("\\u0083Q\\u0081[\\u0083\\u0080.d88\", \"disk\": 1"), std::string::npos)
+      << odd.out;
   // A single file's objects stay as they were.
   const RunResult single = c.run({"--json", "-l", c.path("games/alpha.d88")});
   EXPECT_EQ(single.out.find("\"file\": "), std::string::npos);
