@@ -14,6 +14,7 @@
 
 #include "container_files.h"
 #include "expected_messages.h"
+#include "fbasic_disk.h"
 #include "foreign_files.h"
 #include "formatted_disk.h"
 #include "hu_disk.h"
@@ -53,6 +54,13 @@ struct Collection {
     fixture::FormattedDisk flat(80);
     flat.addFile("README", "TXT", fixture::pattern(3000, 8));
     fixture::writeFile(root / "more" / "deeper" / "flat", fixture::rawOf(flat.image()));
+    fixture::FBasicDisk fm7;
+    fixture::FBasicFile program;
+    program.name = "PROG";
+    program.clusters = {3, 4};
+    program.lastUsed = 5;
+    fm7.addFile(program, 7);
+    fixture::writeFile(root / "more" / "fm7.d77", fixture::build({fm7.image()}));
     fixture::writeFile(root / "notes.txt", Bytes(5000, 'x'));
     fixture::writeFile(root / "short", Bytes(10, 1));
     mkfifo((root / "more" / "fifo").c_str(), 0600);
@@ -86,10 +94,10 @@ TEST(ManyRun, ReadsEveryImageOfATreeIntoAFolderOfItsOwn) {
   const RunResult r = c.run({"--many", "-C", "out", "ROOT"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(treeOf(c.cwd / "out"),
-            (std::vector<std::string>{"alpha.d88/", "alpha.d88/GAME.BIN", "alpha/",
-                                      "alpha/DATA.BIN", "alpha/HELLO.BAS", "alpha/MANUAL.TXT",
-                                      "alpha/NOTES", "alpha/README.TXT", "alpha/SCORES.DAT",
-                                      "beta/", "beta/PLAIN.BAS", "flat/", "flat/README.TXT"}));
+            (std::vector<std::string>{
+                "alpha.d88/", "alpha.d88/GAME.BIN", "alpha/", "alpha/DATA.BIN", "alpha/HELLO.BAS",
+                "alpha/MANUAL.TXT", "alpha/NOTES", "alpha/README.TXT", "alpha/SCORES.DAT", "beta/",
+                "beta/PLAIN.BAS", "flat/", "flat/README.TXT", "fm7/", "fm7/PROG"}));
   // Each file named before its listing, in the byte order of the paths.
   std::vector<std::string> named;
   for (std::size_t at = 0, end; (end = r.out.find('\n', at)) != std::string::npos; at = end + 1) {
@@ -98,8 +106,9 @@ TEST(ManyRun, ReadsEveryImageOfATreeIntoAFolderOfItsOwn) {
   }
   EXPECT_EQ(named, (std::vector<std::string>{
                        c.path("games/alpha.d88") + ":", c.path("games/beta.fdi") + ":",
-                       c.path("more/alpha.d88") + ":", c.path("more/deeper/flat") + ":"}));
-  EXPECT_NE(r.err.find("d88unpack: image files read: 4, disks: 5, files written: 9, skipped: 4, "
+                       c.path("more/alpha.d88") + ":", c.path("more/deeper/flat") + ":",
+                       c.path("more/fm7.d77") + ":"}));
+  EXPECT_NE(r.err.find("d88unpack: image files read: 5, disks: 6, files written: 10, skipped: 4, "
                        "failed: 0\n"),
             std::string::npos)
       << r.err;
@@ -254,7 +263,7 @@ TEST(ManyRun, NamesTheFileInEveryJsonObject) {
                           r.out),
               c.path("games/alpha.d88") + "\n" + c.path("games/alpha.d88") + "\n" +
                   c.path("games/beta.fdi") + "\n" + c.path("more/alpha.d88") + "\n" +
-                  c.path("more/deeper/flat") + "\n")
+                  c.path("more/deeper/flat") + "\n" + c.path("more/fm7.d77") + "\n")
         << args[0];
   }
   // A path that is no UTF-8 (a Shift-JIS name) keeps the JSON valid: its
