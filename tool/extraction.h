@@ -28,10 +28,11 @@ enum class Extraction {
 struct OutputBudget {
   std::uint64_t limit;
   std::uint64_t spent;  ///< bytes written so far
+  std::uint64_t files;  ///< files and whole disks written into the destination so far
 };
 
 /// The budget of a run that reads a file of `fileSize` bytes.
-inline OutputBudget budgetFor(std::uint64_t fileSize) { return OutputBudget{2 * fileSize, 0}; }
+inline OutputBudget budgetFor(std::uint64_t fileSize) { return OutputBudget{2 * fileSize, 0, 0}; }
 
 /// True when `bytes` more still fit in `budget`.
 inline bool fitsBudget(const OutputBudget& budget, std::uint64_t bytes) {

@@ -45,6 +45,22 @@ struct Job {
   FolderHandle destination = kNoFolder;
   int destinationError = 0;
   char outputPath[kOutputPathSize];  ///< the path of the file being written (see pathIn)
+  /// --many: the image file's own folder below the destination, never
+  /// followed through a link; null for the destination itself.
+  const char* fileFolder = nullptr;
+  bool fileFolderOpen = false;  ///< the file's folder was opened (or failed): `destination` is it
+  int disksRead = 0;            ///< the images of the file the run selected and read
+  int imageCount = 0;           ///< the images the file holds
+  /// --many: a -d item or NAME that selects nothing of this file is no
+  /// failure of its own; the run tells those that select nothing of any.
+  bool acrossFiles = false;
+  /// --many, for a file found in a folder: an archive that holds no disk
+  /// image is passed over, no failure (`heldNoImage` then tells so).
+  bool noImageIsQuiet = false;
+  bool heldNoImage = false;
+  /// --many: the listing's line naming the file, printed before its first
+  /// disk; null once printed, and where none is.
+  const char* fileLine = nullptr;
 
   // The job's standard output and standard error (the process's, unless
   // given others), as it lists and reports on them within its bound.

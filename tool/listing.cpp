@@ -10,6 +10,7 @@
 #include "shift_jis.h"
 #include "terminal_name.h"
 #include "text_append.h"
+#include "utf8_columns.h"
 
 namespace {
 
@@ -122,6 +123,47 @@ void printEntryLine(ListingSink& sink, const ListedEntry& entry) {
   writeBounded(*sink.output, sink.output->out, line, static_cast<std::size_t>(length));
 }
 
+namespace {
+
+// True when `text` is well-formed UTF-8 throughout.
+bool wellFormedUtf8(const char* text) {
+  for (const char* p = text; *p != '\0';) {
+    const Utf8Character c = utf8CharacterAt(p);
+    if ((c.value & 0x80000000u) != 0) return false;
+    p += c.length;
+  }
+  return true;
+}
+
+}  // namespace
+
+void nameListedFile(ListingSink& sink, const char* file, const char* member, bool utf8) {
+  char* at = sink.fileMembers;
+  *at = '\0';
+  if (file == nullptr || std::strlen(file) > kMaxListedFilePath) return;
+  // A path of other bytes (a Shift-JIS name) keeps the JSON valid: its bytes
+  // of 0x80 and above as \u00XX, as names without -u are.
+  at = appendText(at, "\"file\": ");
+  at += quoteJson(file, utf8 && wellFormedUtf8(file), sink.maskNames, at);
+  if (member != nullptr && std::strlen(member) <= kMaxListedFilePath) {
+    at = appendText(at, ", \"member\": ");
+    at += quoteJson(member, utf8 && wellFormedUtf8(member), sink.maskNames, at);
+  }
+  *appendText(at, ", ") = '\0';
+}
+
+void writeJsonLine(const ListingSink& sink, const char* line, std::size_t length) {
+  OutputSink& output = *sink.output;
+  if (sink.fileMembers[0] == '\0' || length == 0) {
+    writeBounded(output, output.out, line, length);
+    return;
+  }
+  if (writeBounded(output, output.out, "{", 1) &&
+      putsBounded(output, sink.fileMembers, output.out)) {
+    writeBounded(output, output.out, line + 1, length - 1);
+  }
+}
+
 void printDiskLine(const ListingSink& sink, const ListedDisk& disk) {
   char hex[8];
   char name[decodedSize(16)];
@@ -176,8 +218,7 @@ void printDiskJson(ListingSink& sink, const ListedDisk& disk, bool utf8) {
   jsonPlain(&out, "container", disk.container);
   jsonRaw(&out, "geometry", more);
   jsonDigests(&out, disk.digests);
-  writeBounded(*sink.output, sink.output->out, sink.json,
-               static_cast<std::size_t>(endJsonLine(&out)));
+  writeJsonLine(sink, sink.json, static_cast<std::size_t>(endJsonLine(&out)));
 }
 
 void printEntryJson(ListingSink& sink, const ListedEntry& entry, Extraction result, bool utf8) {
@@ -228,8 +269,7 @@ void printEntryJson(ListingSink& sink, const ListedEntry& entry, Extraction resu
     }
   }
   jsonDigests(&out, entry.digests);
-  writeBounded(*sink.output, sink.output->out, sink.json,
-               static_cast<std::size_t>(endJsonLine(&out)));
+  writeJsonLine(sink, sink.json, static_cast<std::size_t>(endJsonLine(&out)));
 }
 
 void jsonDigests(JsonLine* line, const Digests* digests) {

@@ -96,6 +96,10 @@ constexpr int kTrackLineSize = 64 + kMaxTrackGroups * 18 + 4 * 20;
 /// Returns its length.
 int formatTrackLine(const TrackSummary& summary, int disk, char* line);
 
+/// The longest image file's path that --json names in its objects: as long as
+/// a path the system opens.
+constexpr int kMaxListedFilePath = 4095;
+
 /// Room for every --checksum member: its name, its quoted hex and ", ".
 constexpr int kDigestMembersSize = kDigestAlgorithmCount * (12 + kDigestHexSize + 4);
 
@@ -105,6 +109,9 @@ struct ListingSink {
   OutputSink* output = nullptr;  ///< the job's: where the listing is written, within its bound
   bool maskNames = false;        ///< names, and JSON strings, shown as a terminal should
   Masking masking = Masking::c0;
+  /// --many: the members that lead each --json object, `"file": "PATH", `
+  /// and `"member": "NAME", ` (see nameListedFile); empty otherwise.
+  char fileMembers[2 * jsonSize(kMaxListedFilePath) + 32] = "";
   char line[kEntryLineSize];
   /// Room for a --json line: an entry's quoted path, short name and name
   /// as text (with its ".txt"), decoded with -u, its file system's members
@@ -119,6 +126,14 @@ void listForTerminal(ListingSink& sink, Masking shownAs);
 
 /// Whether listForTerminal was called on `sink`, and its masking.
 bool listsForTerminal(const ListingSink& sink, Masking* shownAs);
+
+/// From now on each --json object of `sink` begins with "file": `file`, and
+/// "member": `member` unless it is null; a null `file` names none.
+void nameListedFile(ListingSink& sink, const char* file, const char* member, bool utf8);
+
+/// Writes the --json line `line` of `length` bytes on standard output, the
+/// members of nameListedFile after its opening brace.
+void writeJsonLine(const ListingSink& sink, const char* line, std::size_t length);
 
 /// Prints the line of formatEntryLine on standard output.
 void printEntryLine(ListingSink& sink, const ListedEntry& entry);

@@ -4,9 +4,11 @@
 #include <clocale>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 #include "host/host.h"
 #include "job.h"
+#include "many.h"
 #include "messages.h"
 #include "options.h"
 #include "run.h"
@@ -45,6 +47,12 @@ int main(int argc, char** argv) {
   }
   // Where the user's characters are UTF-8, names are read as -u reads them.
   if (userLocaleIsUtf8(messages) && !options.byteNames) options.utf8 = true;
+  // A collection is read as a UTF-8 locale reads it, each disk as -F auto does.
+  if (options.many) {
+    if (!options.byteNames) options.utf8 = true;
+    if (!options.layoutGiven) options.layout = Layout::automatic;
+    options.layoutGiven = true;
+  }
   chooseMessageStyle(&messages, options.utf8);
   // A hostile name shown on a terminal cannot move its cursor or forge a
   // line: the image file's own, in every message, as much as those it holds.
@@ -59,5 +67,16 @@ int main(int argc, char** argv) {
   }
   // An interrupted run leaves no file cut short under its name.
   if (options.sink == Sink::files) removeOutputOnInterrupt();
+  if (options.many) {
+    // -j's jobs, allocated once: each as large as the first.
+    const auto others = static_cast<std::size_t>(options.jobs - 1);
+    const std::unique_ptr<Job[]> more(others > 0 ? new Job[others] : nullptr);
+    std::vector<Job*> jobs{job.get()};
+    for (std::size_t k = 0; k < others; ++k) {
+      connectJob(more[k], messages);
+      jobs.push_back(&more[k]);
+    }
+    return runMany(jobs.data(), options.jobs);
+  }
   return runImageFile(*job);
 }

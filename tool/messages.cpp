@@ -396,3 +396,17 @@ void reportListingCut(Reporter& r, const char* file, std::uint64_t bound) {
 void reportListingCutTo(void* reporter, const char* file, std::uint64_t bound) {
   reportListingCut(*static_cast<Reporter*>(reporter), file, bound);
 }
+
+void reportFolderUnread(Reporter& r, const char* folder, int reason) {
+  flushListing(r);
+  say(r, translate(*r.settings, "%s: folder cannot be read (%s)\n"), shown(r, folder),
+      std::strerror(reason));
+}
+
+void reportManyTally(Reporter& r, const ManyTally& tally) {
+  flushListing(r);
+  // clang-format off
+  say(r, translate(*r.settings, "d88unpack: image files read: %ld, disks: %ld, files written: %ld, skipped: %ld, failed: %ld\n"),
+      tally.imageFiles, tally.disks, tally.filesWritten, tally.passedOver, tally.failed);
+  // clang-format on
+}

@@ -256,3 +256,20 @@ void reportListingCut(Reporter& report, const char* file, std::uint64_t bound);
 
 /// reportListingCut as the output sink calls it (see boundListing): `reporter` a Reporter.
 void reportListingCutTo(void* reporter, const char* file, std::uint64_t bound);
+
+/// --many: a folder that cannot be searched: "FOLDER: folder cannot be read
+/// (REASON)" and a newline.
+void reportFolderUnread(Reporter& report, const char* folder, int reason);
+
+/// What a --many run did, told at its end.
+struct ManyTally {
+  long imageFiles;    ///< image files read
+  long disks;         ///< their disks read
+  long filesWritten;  ///< files written into the destination
+  long passedOver;    ///< files in searched folders that are no image, and other entries skipped
+  long failed;        ///< image files and operands with a failure
+};
+
+/// "d88unpack: image files read: N, disks: N, files written: N, skipped: N,
+/// failed: N" and a newline. Standard output is flushed first.
+void reportManyTally(Reporter& report, const ManyTally& tally);

@@ -17,7 +17,7 @@ namespace {
 // The options: the short ones in one string, the long-only ones by codes past
 // any character. kHelp and kHelpTail say what each does, around -F's lines,
 // which the file-system registry gives.
-constexpr const char kShortOptions[] = ":lLC:sd:nOvuF:tN:hV";
+constexpr const char kShortOptions[] = ":lLC:sd:nOvuF:tN:hVmj:";
 constexpr int kJsonOption = 0x100;  // long only
 constexpr int kRawOption = 0x101;
 constexpr int kSplitOption = 0x102;
@@ -53,6 +53,8 @@ const option kLongOptions[] = {{"list", no_argument, nullptr, 'l'},
                                {"byte-names", no_argument, nullptr, kByteNamesOption},
                                {"test", no_argument, nullptr, 't'},
                                {"name", required_argument, nullptr, 'N'},
+                               {"many", no_argument, nullptr, 'm'},
+                               {"jobs", required_argument, nullptr, 'j'},
                                {"checksum", required_argument, nullptr, kChecksumOption},
                                {"help", no_argument, nullptr, 'h'},
                                {"version", no_argument, nullptr, 'V'},
@@ -68,6 +70,7 @@ const option kLongOptions[] = {{"list", no_argument, nullptr, 'l'},
 
 constexpr const char kHelp[] =
     "Usage: d88unpack [OPTION]... FILE [NAME]...\n"
+    "  or:  d88unpack --many [OPTION]... FILE|FOLDER...\n"
     "List the root directory of every disk image in FILE and write each entry's\n"
     "data to a file of its name. FILE is told apart by its content, tried in this\n"
     "order: NFD r0, FDI, DIM, D88, a headerless image of a known size (or of\n" D88_ARCHIVES_HELP
@@ -120,6 +123,14 @@ constexpr const char kHelpTail[] =
     "      --geometry=CxHxSxB  read FILE as headerless with C cylinders, H heads,\n"
     "                        S sectors a track of B bytes (as 40x2x16x256),\n"
     "                        whatever its content\n"
+    "  -m, --many            every operand an image file, an archive or a folder\n"
+    "                        searched for them, each file's output in DEST/STEM/\n"
+    "                        (STEM its name without its extension); -F auto\n"
+    "                        and names as -u reads them by default, NAMEs by\n"
+    "                        -N, messages led by the file's path, a summary\n"
+    "                        at the end\n"
+    "  -j, --jobs=N          with --many, read N image files at once (1 to 64);\n"
+    "                        the output stays that of -j 1\n"
     "  -h, --help            show this help and exit\n"
     "  -V, --version         show the version and exit\n"
     "\n"
@@ -140,6 +151,9 @@ constexpr const char kHelpTail[] =
     "  d88unpack -F auto --text -O game.d88 START | less   a program's listing\n"
     "  d88unpack --split game.fdi          convert to D88: 01.d88\n"
     "  d88unpack -F auto --geometry=80x2x8x512 disk.img\n"
+    "  d88unpack --many -j 8 -C out collection/   out/alpha/..., out/beta/...\n"
+    "  d88unpack --many -t --json --checksum=sha1,crc32 collection/ \\\n"
+    "      > catalogue.jsonl                a catalogue, nothing written\n"
     "\n"
     "Messages: in a UTF-8 locale in English, or in Japanese where the language is\n"
     "Japanese (LANGUAGE as gettext reads it; on Windows the interface language);\n"
@@ -231,6 +245,24 @@ bool parseDiskNumber(const char** text, int* number) {
   *text = p;
   *number = value;
   return true;
+}
+
+// -j without --many, and standard input among --many's operands.
+bool refusesMany(const MessageSettings& messages, int argc, char** argv, const Options& options,
+                 bool jobsGiven) {
+  if (jobsGiven && !options.many) {
+    wrongCommandLine(messages, translate(messages, "-j needs --many"), "");
+    return true;
+  }
+  // Every operand is a file or a folder: none is standard input, whose
+  // output would have no name of its own.
+  for (int k = optind; options.many && k < argc; ++k) {
+    if (std::strcmp(argv[k], "-") == 0) {
+      wrongCommandLine(messages, translate(messages, "--many reads no standard input: "), argv[k]);
+      return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace
@@ -398,7 +430,7 @@ bool refusesCombination(const MessageSettings& messages, int argc, const Options
     wrongCommandLine(messages, translate(messages, "no image file given"), "");
     return true;
   }
-  if (options.whole != WholeDisk::none && argc - optind > 1) {
+  if (options.whole != WholeDisk::none && argc - optind > 1 && !options.many) {
     wrongCommandLine(messages, translate(messages, "NAME operands cannot be used with "),
                      kWholeDiskOptions[static_cast<int>(options.whole)]);
     return true;
@@ -421,7 +453,7 @@ bool refusesCombination(const MessageSettings& messages, int argc, const Options
 Command parseCommandLine(int argc, char** argv, const MessageSettings& messages, Options* options) {
   if (argc < 2) return Command::usage;
   *options = Options{};
-  bool listOnly = false, toStdout = false, disksGiven = false, test = false;
+  bool listOnly = false, toStdout = false, disksGiven = false, test = false, jobsGiven = false;
   std::uint64_t disks = 0;
   opterr = 0;  // the messages are ours, the same on every system
   optind = 0;  // a full reset, so that the parser can run again
@@ -526,6 +558,22 @@ Command parseCommandLine(int argc, char** argv, const MessageSettings& messages,
           return Command::error;
         }
         break;
+      case 'm':
+        options->many = true;
+        break;
+      case 'j': {
+        int jobs = 0;
+        const char* p = optarg;
+        for (; *p >= '0' && *p <= '9' && jobs <= kMaxJobs; ++p) jobs = jobs * 10 + (*p - '0');
+        if (*p != '\0' || jobs < 1 || jobs > kMaxJobs) {
+          wrongCommandLine(messages, translate(messages, "-j takes a number from 1 to 64: "),
+                           optarg);
+          return Command::error;
+        }
+        options->jobs = jobs;
+        jobsGiven = true;
+        break;
+      }
       case 'h':
         return Command::help;
       case 'V':
@@ -538,6 +586,9 @@ Command parseCommandLine(int argc, char** argv, const MessageSettings& messages,
   if (refusesCombination(messages, argc, *options, listOnly, toStdout, test)) {
     return Command::error;
   }
+  if (refusesMany(messages, argc, argv, *options, jobsGiven)) {
+    return Command::error;
+  }
   // -L is a listing, as unzip -l and ls -l are: with or without -l nothing is written.
   options->sink = test                               ? Sink::tested
                   : listOnly || options->longListing ? Sink::nowhere
@@ -545,6 +596,14 @@ Command parseCommandLine(int argc, char** argv, const MessageSettings& messages,
                                                      : Sink::files;
   if (disksGiven) options->disks = disks;
   options->imagePath = argv[optind];
+  if (options->many) {
+    // Every operand is a file or a folder; the NAMEs are the -N patterns.
+    options->operands = argv + optind;
+    options->operandCount = argc - optind;
+    options->names = options->nameOptions;
+    options->nameCount = options->nameOptionCount;
+    return Command::run;
+  }
   // The -N patterns go into the slots of the options before the operands
   // (each -N took one at least), the image's among them: one list of NAMEs.
   const int patterns = options->nameOptionCount;

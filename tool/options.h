@@ -46,6 +46,9 @@ constexpr int kMaxNameOptions = 256;
 /// fits a fixed buffer.
 constexpr int kMaxDirectoryLength = 3072;
 
+/// The most image files -j reads at once: each job holds its own large buffers.
+constexpr int kMaxJobs = 64;
+
 /// What the command line asked for.
 struct Options {
   const char* imagePath = nullptr;  ///< the image file; "-" for standard input
@@ -72,7 +75,11 @@ struct Options {
   bool geometryGiven = false;         ///< --geometry: FILE is headerless, of `geometry`
   DiskGeometry geometry = {};
   Container container = Container::none;  ///< --container: FILE read as this; none: by content
-  DigestList checksums{};                 ///< --checksum: the digests of each entry and disk
+  bool many = false;                      ///< -m: every operand an image file, archive or folder
+  int jobs = 1;                           ///< -j: image files read at once under -m
+  char** operands = nullptr;              ///< -m: the operands, in the order given
+  int operandCount = 0;
+  DigestList checksums{};  ///< --checksum: the digests of each entry and disk
 };
 
 /// What main does after parsing.

@@ -67,5 +67,6 @@ Extraction endOutput(const Extractor& run, OutputFile* out, std::time_t when) {
   const bool done = endOutputFile(out->fd, !out->failed, out->written, when, &error);
   if (!out->failed && error != 0) out->error = error;
   out->fd = -1;
+  if (done) ++run.budget->files;
   return done ? Extraction::written : Extraction::writeFailed;
 }

@@ -53,9 +53,23 @@ bool prepareFolder(Job& job, const char* directory, int disk) {
   folder.handle = kNoFolder;
   const bool writing = options.sink == Sink::files && options.whole != WholeDisk::sectors &&
                        options.whole != WholeDisk::tracks;
-  if (writing && destination == kNoFolder) {
+  if (writing && destination == kNoFolder && !job.fileFolderOpen) {
     destination = openDestination(folder.path, options.utf8, true);
     destinationError = errno;
+  }
+  if (job.fileFolder != nullptr) {
+    // The file's own folder below the destination, opened as a disk's is.
+    endInSlash(folder.path);
+    const std::size_t end = std::strlen(folder.path);
+    std::snprintf(folder.path + end, sizeof folder.path - end, "%s", job.fileFolder);
+    if (writing && destination != kNoFolder && !job.fileFolderOpen) {
+      const FolderHandle own =
+          openFolderBelow(destination, job.fileFolder, folder.path, options.utf8, true);
+      destinationError = errno;
+      closeFolder(destination);
+      destination = own;
+      job.fileFolderOpen = true;
+    }
   }
   if (disk > 0) {
     // The destination first, quietly: a failure shows as its disk's folder's,
@@ -198,6 +212,11 @@ void describeDisk(Job& job, int number, const char* layout, bool mounted = false
   const Options& options = job.options;
   D88Image& diskImage = job.image;
   const Volume& volume = job.volume;
+  // --many: the line naming the file, before its first disk.
+  if (job.fileLine != nullptr) {
+    putsBounded(job.output, job.fileLine, job.output.out);
+    job.fileLine = nullptr;
+  }
   const char* name = diskImage.diskName();
   if (options.utf8) {
     decodeShiftJis(name, job.diskName, sizeof job.diskName);
@@ -250,6 +269,7 @@ void readImages(Job& job, const Extractor& run, ImagesRead* images, std::uint64_
     if (number > 64) break;  // told below
     if ((options.disks >> (number - 1) & 1) == 0) continue;
     diskImage.selectImage(index);
+    ++job.disksRead;
     startDiskOutcome(&job.outcome, number);
     if (options.perDisk) allWritten = prepareFolder(job, images->directory, number) && allWritten;
     job.digests.ready = false;
@@ -393,16 +413,26 @@ void readArchive(Job& job, const Extractor& run, ImagesRead* images, const char*
     if (!options.perDisk && !(archive.single && diskImage.imageCount() == 1)) {
       memberRun.diskNaming = DiskNaming::number;
     }
-    // Every message about what the member holds begins with its name.
+    // Every message about what the member holds begins with its name, and
+    // under --many each JSON object names it too.
     const char* const prefix = job.report.prefix;
     job.report.prefix = name;
+    const bool listedFile = job.listing.fileMembers[0] != '\0';
+    if (listedFile) {
+      nameListedFile(job.listing, archiveName, archive.single ? nullptr : member.name,
+                     options.utf8);
+    }
     readImages(job, memberRun, images, input.size, name);
+    if (listedFile) nameListedFile(job.listing, archiveName, nullptr, options.utf8);
     job.report.prefix = prefix;
   }
   const bool single = archive.single;
   closeArchive(&archive);
   // A compressed file is the one file it holds: what that is not, it is not.
-  if (imageMembers == 0) {
+  // --many passes over one found in a folder, as any file that holds no image.
+  if (imageMembers == 0 && job.noImageIsQuiet) {
+    job.heldNoImage = true;
+  } else if (imageMembers == 0) {
     if (single) {
       reportNotADiskImage(job.report, archiveName);
     } else {
@@ -417,6 +447,10 @@ int runImageFile(Job& job) {
   Options& options = job.options;
   D88Image& diskImage = job.image;
   OutputFolder& folder = job.folder;
+  job.disksRead = 0;
+  job.imageCount = 0;
+  job.fileFolderOpen = false;
+  job.heldNoImage = false;
   const Masking masking = maskingFor(options.utf8);
   bool several = false;
   options.imagePath = expandImagePath(options.imagePath, &several);
@@ -510,9 +544,11 @@ int runImageFile(Job& job) {
     reportInputCut(job.report, imageName);
     allWritten = false;
   }
-  // Each number or range of -d that selects no image of the file.
+  // Each number or range of -d that selects no image of the file, and each
+  // NAME that matched nothing; --many tells them once for all its files.
+  job.imageCount = count;
   const std::uint64_t present = count >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1;
-  for (int list = 0; list < options.diskListCount; ++list) {
+  for (int list = 0; !job.acrossFiles && list < options.diskListCount; ++list) {
     for (const char* p = options.diskLists[list]; *p != '\0';) {
       const char* item = p;
       std::uint64_t selected = 0;
@@ -524,7 +560,7 @@ int runImageFile(Job& job) {
       if (*p == ',') ++p;
     }
   }
-  for (int k = names.matched; k < names.count; ++k) {
+  for (int k = names.matched; !job.acrossFiles && k < names.count; ++k) {
     const char* text = names.patterns[k];
     reportNotFound(job.report, options.utf8 ? commandLineUtf8(text) : text);
     allWritten = false;
@@ -533,9 +569,10 @@ int runImageFile(Job& job) {
   if (folder.handle != job.destination) closeFolder(folder.handle);
   closeFolder(job.destination);
   folder.handle = job.destination = kNoFolder;
-  // A listing that could not be written is a failure too (a full disk, a closed pipe).
+  // A listing that could not be written is a failure too (a full disk, a
+  // closed pipe); --many tells it once, at its end.
   errno = 0;
-  if (std::fflush(job.output.out) != 0 || std::ferror(job.output.out)) {
+  if ((std::fflush(job.output.out) != 0 || std::ferror(job.output.out)) && !job.acrossFiles) {
     reportWriteFailure(job.report, translate(*job.report.settings, "standard output"), errno);
     allWritten = false;
   }

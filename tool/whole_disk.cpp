@@ -66,8 +66,9 @@ bool writeRaw(const Extractor& run, const OutputFolder& folder, int disk, bool a
   if (check != RawCheck::uniform) {
     if (listing && run.json) {
       printBounded(*run.room.listing->output, run.room.listing->output->out,
-                   "{\"disk\": %d, \"%s\": null, \"damaged\": %s, \"result\": \"notWritten\"}\n",
-                   disk, key, check == RawCheck::oversized ? "true" : "false");
+                   "{%s\"disk\": %d, \"%s\": null, \"damaged\": %s, \"result\": \"notWritten\"}\n",
+                   run.room.listing->fileMembers, disk, key,
+                   check == RawCheck::oversized ? "true" : "false");
     }
     if (check == RawCheck::oversized) {
       noteDiskDamaged(run.room.outcome, *run.room.report);
@@ -109,12 +110,13 @@ bool writeRaw(const Extractor& run, const OutputFolder& folder, int disk, bool a
   if (listing && run.json) {
     printBounded(
         *run.room.listing->output, run.room.listing->output->out,
-        "{\"disk\": %d, \"%s\": {\"name\": \"%s\", \"cylinders\": %d, \"heads\": %d, "
+        "{%s\"disk\": %d, \"%s\": {\"name\": \"%s\", \"cylinders\": %d, \"heads\": %d, "
         "\"sectors\": %d, \"sectorSize\": %d, \"firstSector\": %d, \"track0Sectors\": %d, "
         "\"track0SectorSize\": %d, \"size\": %llu}, \"damaged\": %s, \"result\": \"%s\"}\n",
-        disk, key, name, geometry.cylinders, geometry.heads, other.sectors, 128 << other.sizeCode,
-        other.firstSector, first.sectors, 128 << first.sizeCode,
-        static_cast<unsigned long long>(fileBytes), damaged ? "true" : "false", resultName(result));
+        run.room.listing->fileMembers, disk, key, name, geometry.cylinders, geometry.heads,
+        other.sectors, 128 << other.sizeCode, other.firstSector, first.sectors,
+        128 << first.sizeCode, static_cast<unsigned long long>(fileBytes),
+        damaged ? "true" : "false", resultName(result));
   }
   if (damaged) noteDiskDamaged(run.room.outcome, *run.room.report);
   return !damaged && result != Extraction::writeFailed;
@@ -138,10 +140,10 @@ bool writeSplit(const Extractor& run, const OutputFolder& folder, int disk,
   const bool damaged = split.corrected || result == Extraction::skipped;
   if (listing && run.json) {
     printBounded(*run.room.listing->output, run.room.listing->output->out,
-                 "{\"disk\": %d, \"split\": {\"name\": \"%s\", \"size\": %lu}, \"damaged\": %s, "
+                 "{%s\"disk\": %d, \"split\": {\"name\": \"%s\", \"size\": %lu}, \"damaged\": %s, "
                  "\"result\": \"%s\"}\n",
-                 disk, name, static_cast<unsigned long>(split.bytes), damaged ? "true" : "false",
-                 resultName(result));
+                 run.room.listing->fileMembers, disk, name, static_cast<unsigned long>(split.bytes),
+                 damaged ? "true" : "false", resultName(result));
   }
   if (damaged) noteDiskDamaged(run.room.outcome, *run.room.report);
   return !damaged && result != Extraction::writeFailed;
@@ -183,8 +185,7 @@ bool printSectorMap(const Extractor& run, int disk) {
         if ((mapped.oddities >> bit & 1) != 0) jsonPlain(&out, nullptr, kOddityNames[bit]);
       }
       jsonClose(&out, ']');
-      writeBounded(*run.room.listing->output, run.room.listing->output->out, json,
-                   static_cast<std::size_t>(endJsonLine(&out)));
+      writeJsonLine(*run.room.listing, json, static_cast<std::size_t>(endJsonLine(&out)));
       continue;
     }
     char line[kSectorLineSize];
@@ -232,8 +233,7 @@ bool printTrackSummaries(const Extractor& run, int disk) {
     for (int bit = 0; bit < 4; ++bit) jsonNumber(&out, kOddityNames[bit], summary.marks[bit]);
     jsonClose(&out, '}');
     const int length = endJsonLine(&out);
-    writeBounded(*run.room.listing->output, run.room.listing->output->out, json,
-                 static_cast<std::size_t>(length));
+    writeJsonLine(*run.room.listing, json, static_cast<std::size_t>(length));
   }
   // A track cut off by the file's end: the summary lacks its rest.
   const bool damaged = cursor.map.cut || run.room.image->imageDamaged();

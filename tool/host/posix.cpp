@@ -1,5 +1,6 @@
 #include "host.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
@@ -568,8 +569,10 @@ Opened openOutput(FolderHandle folderHandle, const char* name, const char* path,
 bool endOutputFile(int fd, bool complete, std::uint64_t size, std::time_t when, int* error) {
   for (Pending& p : slots) {
     if (!p.taken || p.fd != fd) continue;
-    const bool done = endOutputFileAlone(p, fd, complete, size, when, error);
+    // The descriptor is closed below: from then on another job may open its
+    // own under the same number, which must find its own slot.
     p.fd = -1;
+    const bool done = endOutputFileAlone(p, fd, complete, size, when, error);
     p.taken = false;
     return done;
   }
@@ -639,6 +642,48 @@ long programPath(char* out, std::size_t capacity) {
 bool isFolder(const char* path) {
   struct stat status {};
   return stat(path, &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+void expandOperand(const char* path, void (*visit)(void* context, const char* path),
+                   void* context) {
+  visit(context, path);
+}
+
+bool sameOpenFile(int a, int b) {
+  struct stat first {
+  }, second{};
+  return fstat(a, &first) == 0 && fstat(b, &second) == 0 && first.st_dev == second.st_dev &&
+         first.st_ino == second.st_ino;
+}
+
+bool readFolder(const char* path, void (*visit)(void* context, const char* name, FolderItem item),
+                void* context) {
+  DIR* folder = opendir(path);
+  if (folder == nullptr) return false;
+  const int at = dirfd(folder);
+  errno = 0;
+  for (const dirent* entry; (entry = readdir(folder)) != nullptr; errno = 0) {
+    const char* name = entry->d_name;
+    if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
+    struct stat status {};
+    FolderItem item = FolderItem::other;
+    if (fstatat(at, name, &status, AT_SYMLINK_NOFOLLOW) == 0) {
+      if (S_ISDIR(status.st_mode)) {
+        item = FolderItem::folder;
+      } else if (S_ISREG(status.st_mode)) {
+        item = FolderItem::file;
+      } else if (S_ISLNK(status.st_mode) && fstatat(at, name, &status, 0) == 0) {
+        item = S_ISDIR(status.st_mode)   ? FolderItem::linkedFolder
+               : S_ISREG(status.st_mode) ? FolderItem::file
+                                         : FolderItem::other;
+      }
+    }
+    visit(context, name, item);
+  }
+  const int error = errno;
+  closedir(folder);
+  errno = error;
+  return error == 0;
 }
 
 bool isOpenDescriptor(int fd) { return fcntl(fd, F_GETFD) != -1 || errno != EBADF; }

@@ -9,12 +9,15 @@
 #include <sys/stat.h>
 #include <sys/utime.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <string>
 #include <system_error>
+#include <vector>
 
 #include "host_internal.h"
 #include "test_point.h"
@@ -331,6 +334,59 @@ long programPath(char*, std::size_t) { return -1; }
 bool isFolder(const char* path) {
   const DWORD attributes = GetFileAttributesW(widePath(path, false));
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+void expandOperand(const char* path, void (*visit)(void* context, const char* path),
+                   void* context) {
+  WIN32_FIND_DATAA found;
+  const HANDLE search =
+      std::strpbrk(path, "*?") != nullptr ? FindFirstFileA(path, &found) : INVALID_HANDLE_VALUE;
+  if (search == INVALID_HANDLE_VALUE) {
+    visit(context, path);
+    return;
+  }
+  // The matches lie in the folder that the path names before its last component.
+  int folder = 0;
+  for (int k = 0; path[k] != '\0'; ++k) {
+    if (path[k] == '/' || path[k] == '\\' || path[k] == ':') folder = k + 1;
+  }
+  std::vector<std::string> matches;
+  do {
+    if (std::strcmp(found.cFileName, ".") == 0 || std::strcmp(found.cFileName, "..") == 0) continue;
+    matches.push_back(std::string(path, static_cast<std::size_t>(folder)) + found.cFileName);
+  } while (FindNextFileA(search, &found));
+  FindClose(search);
+  std::sort(matches.begin(), matches.end());
+  if (matches.empty()) visit(context, path);
+  for (const std::string& match : matches) visit(context, match.c_str());
+}
+
+bool sameOpenFile(int, int) { return false; }
+
+bool readFolder(const char* path, void (*visit)(void* context, const char* name, FolderItem item),
+                void* context) {
+  char pattern[4096];
+  std::snprintf(pattern, sizeof pattern, "%s\\*", path);
+  WIN32_FIND_DATAA found;
+  const HANDLE search = FindFirstFileA(pattern, &found);
+  if (search == INVALID_HANDLE_VALUE) {
+    errno = GetLastError() == ERROR_FILE_NOT_FOUND ? 0 : ENOENT;
+    return errno == 0;
+  }
+  do {
+    const char* name = found.cFileName;
+    if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
+    const DWORD attributes = found.dwFileAttributes;
+    const FolderItem item =
+        (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0
+            ? ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? FolderItem::linkedFolder
+                                                            : FolderItem::file)
+        : (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? FolderItem::folder
+                                                       : FolderItem::file;
+    visit(context, name, item);
+  } while (FindNextFileA(search, &found));
+  FindClose(search);
+  return true;
 }
 
 bool isOpenDescriptor(int fd) { return _get_osfhandle(fd) != -1; }
