@@ -1,9 +1,13 @@
 // Benchmark of collections: the 64-image workload kept as 64 files of one
 // disk each, read by one d88unpack --many run (-j 1 and -j 8) against 64
 // single runs one after another and against xargs -P 8 starting one run a
-// file. Prints figures and ratios; never fails on them.
+// file; then the same files in one ZIP, read by --many against bsdtar's own
+// decompression of it plus 1.10 x --many reading the 64 files. Prints figures
+// and ratios; never fails on them.
 //
 // Usage: d88unpack_many_benchmark [--rounds N] [--dir FOLDER]
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -18,6 +22,26 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::uint32_t kSeed = 20261222;
+
+// The share of reading the files themselves that reading them from an archive
+// may add to the archive's own decompression.
+constexpr double kFromFiles = 1.10;
+
+// Prints `reading`'s ratio to the time of `decompressing` plus kFromFiles x
+// `fromFiles`: of the medians, and the median of each round's own ratio.
+void printArchiveRatio(const bench::Contender& reading, const bench::Contender& decompressing,
+                       const bench::Contender& fromFiles, int rounds) {
+  std::vector<double> each;
+  for (int round = 0; round < rounds; ++round) {
+    const auto k = static_cast<std::size_t>(round);
+    each.push_back(reading.walls[k] / (decompressing.walls[k] + kFromFiles * fromFiles.walls[k]));
+  }
+  const double floor =
+      bench::median(decompressing.walls) + kFromFiles * bench::median(fromFiles.walls);
+  std::printf("| %s / (%s + %.2f x %s) | %.2f | %.2f |\n", reading.name.c_str(),
+              decompressing.name.c_str(), kFromFiles, fromFiles.name.c_str(),
+              bench::median(reading.walls) / floor, bench::median(each));
+}
 
 }  // namespace
 
@@ -62,6 +86,35 @@ int main(int argc, char** argv) {
   };
   bench::runRounds(parallel, rounds, out);
   bench::printComparison(parallel, rounds);
+
+  // The same files in one ZIP, deflated as zip does by default.
+  const fs::path zip = work / "game.zip";
+  fs::remove(zip);
+  std::vector<std::string> zipping = {"zip", "-q", zip.string()};
+  for (const auto& entry : fs::directory_iterator(files)) {
+    zipping.push_back(entry.path().filename().string());
+  }
+  std::sort(zipping.begin() + 3, zipping.end());
+  if (bench::run(zipping, files).status != 0) {
+    std::printf("\nzip failed; no archive figures\n");
+    fs::remove_all(out);
+    return 0;
+  }
+  std::printf("\nthe same files in one ZIP of %ju bytes\n",
+              static_cast<std::uintmax_t>(fs::file_size(zip)));
+  std::vector<bench::Contender> archive = {
+      {"d88unpack --many game.zip", {tool, "--many", "-C", ".", zip.string()}, {}},
+      {"bsdtar -xf game.zip", {"bsdtar", "-xf", zip.string()}, {}},
+      {"d88unpack --many on the files", {tool, "--many", "-C", ".", folder}, {}},
+      {"d88unpack -F auto -u -s game.zip",
+       {tool, "-F", "auto", "-u", "-s", "-C", ".", zip.string()},
+       {}},
+  };
+  bench::runRounds(archive, rounds, out);
+  bench::printComparison(archive, rounds);
+  std::printf("\n| goal: at most 1.00 | of the medians | median of the rounds |\n|---|---|---|\n");
+  printArchiveRatio(archive[0], archive[1], archive[2], rounds);
+  printArchiveRatio(archive[3], archive[1], archive[2], rounds);
   fs::remove_all(out);
   return 0;
 }
