@@ -625,9 +625,13 @@ Tokenized tokenizeBasic(BasicDialect dialect, bool utf8, const std::uint8_t* tex
   bool crKept = false;
   const Tokenized first =
       tokenizeLines(&t, text, size, programAddress, false, &crLfInCode, &crKept);
-  if (!first.done || !crLfInCode || !crKept) return first;
+  if (!crKept || (first.done && !crLfInCode)) return first;
   // A line that ends in CR LF in code shows a text of CR LF lines, which no
-  // listing is: every line's CR is its end.
+  // listing is: every line's CR is its end. The CRs kept may have filled the
+  // room before that line was reached.
   t = Tokenizer{dialect, dialect == BasicDialect::n88, utf8, out, room, 0, nullptr};
-  return tokenizeLines(&t, text, size, programAddress, true, &crLfInCode, &crKept);
+  crLfInCode = false;
+  const Tokenized second =
+      tokenizeLines(&t, text, size, programAddress, true, &crLfInCode, &crKept);
+  return first.done || crLfInCode ? second : first;
 }

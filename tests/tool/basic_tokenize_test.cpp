@@ -469,6 +469,13 @@ TEST(BasicTokenize, TheRoomIsKept) {
   EXPECT_FALSE(full.done);
   EXPECT_EQ(full.line, 3);
   EXPECT_STREQ(full.reason, "program too large");
+  // A text of CR LF lines fits where its CRs taken as a remark's bytes would not.
+  const std::string crLf = "10 REM\r\n20 END\r\n";
+  const Tokenized crLfFits =
+      tokenizeBasic(BasicDialect::n88, false, reinterpret_cast<const std::uint8_t*>(crLf.data()),
+                    crLf.size(), out, 14);
+  EXPECT_TRUE(crLfFits.done);
+  EXPECT_EQ(crLfFits.length, 14u);
   // Links past 0xFFFF cannot be.
   const Tokenized high = tokenizeBasic(BasicDialect::n88, false, bytes, 9, out, 16, 0xFFFA);
   EXPECT_FALSE(high.done);
