@@ -342,8 +342,9 @@ std::size_t putRadix(Tokenizer* t, const std::uint8_t* p, std::size_t left) {
   return k;
 }
 
-// Tokenizes one line's body (`size` bytes at `p`).
-void tokenizeBody(Tokenizer* t, const std::uint8_t* p, std::size_t size) {
+// Tokenizes one line's body (`size` bytes at `p`); returns where its end
+// stands (code, or inside a string, a remark or DATA).
+int tokenizeBody(Tokenizer* t, const std::uint8_t* p, std::size_t size) {
   int mode = kCode;
   bool name = false;         // a variable's name goes on: its digits are text
   bool lineNumbers = false;  // a number here is a line's number
@@ -362,7 +363,7 @@ void tokenizeBody(Tokenizer* t, const std::uint8_t* p, std::size_t size) {
       const int taken = decodeByte(*t, p + i, left, &byte);
       if (taken == 0) {
         fail(t, "a character that is not JIS X 0201");
-        return;
+        return mode;
       }
       if (mode == kData && byte == kColon) {
         mode = kCode;  // the statement's end: code again, from the colon
@@ -370,7 +371,7 @@ void tokenizeBody(Tokenizer* t, const std::uint8_t* p, std::size_t size) {
       }
       if (t->n88 && byte == 0x00) {
         fail(t, "a 0x00 byte, which ends an N88-BASIC line");
-        return;
+        return mode;
       }
       put(t, byte);
       i += static_cast<std::size_t>(taken);
@@ -438,7 +439,7 @@ void tokenizeBody(Tokenizer* t, const std::uint8_t* p, std::size_t size) {
       // list as &O7.5): no program the interpreters write holds two so.
       if (numberBefore || pointBefore || exponentBefore == 3) {
         fail(t, "two numbers run together");
-        return;
+        return mode;
       }
       afterNumber = true;
       exponentLike = 1;
@@ -451,7 +452,7 @@ void tokenizeBody(Tokenizer* t, const std::uint8_t* p, std::size_t size) {
         }
         if (value > 65535) {
           fail(t, "line number too large");
-          return;
+          return mode;
         }
         startItem(t->n88 ? kN88LineNumber : kHuLineNumber);
         put(t, t->n88 ? kN88LineNumber : kHuLineNumber);
@@ -461,7 +462,7 @@ void tokenizeBody(Tokenizer* t, const std::uint8_t* p, std::size_t size) {
       }
       if (lineNumbers) {  // .5 after GOTO may list as 5E-01, a line's number and more
         fail(t, "not a line number");
-        return;
+        return mode;
       }
       const Number n = readNumber(p + i, left, t->n88);
       // What follows may not read as more of it once it lists (0E2D5 lists
@@ -474,7 +475,7 @@ void tokenizeBody(Tokenizer* t, const std::uint8_t* p, std::size_t size) {
             (next == 'E' || next == 'D') && after + 1 + sign < size && isDigit(p[after + 1 + sign]);
         if (exponent || (t->n88 && next == '#')) {
           fail(t, "two numbers run together");
-          return;
+          return mode;
         }
       }
       startItem(0);
@@ -525,16 +526,16 @@ void tokenizeBody(Tokenizer* t, const std::uint8_t* p, std::size_t size) {
     const int length = decodeByte(*t, p + i, left, &byte);
     if (length == 0) {
       fail(t, "a character that is not JIS X 0201");
-      return;
+      return mode;
     }
     if (byte < 0x80 && listsAsConstant(t->dialect, byte)) {
       fail(t, "a control byte that lists as a constant");
-      return;
+      return mode;
     }
     if (byte >= 0x80 && !leadsTwoByteToken(t->dialect, byte) &&
         oneByteKeyword(t->dialect, byte) != nullptr) {
       fail(t, "a keyword's byte outside a string");
-      return;
+      return mode;
     }
     startItem(byte);
     put(t, byte);
@@ -549,13 +550,17 @@ void tokenizeBody(Tokenizer* t, const std::uint8_t* p, std::size_t size) {
     }
     if (byte != ' ' && byte != ',') lineNumbers = false;
   }
+  return mode;
 }
 
-}  // namespace
-
-Tokenized tokenizeBasic(BasicDialect dialect, bool utf8, const std::uint8_t* text, std::size_t size,
-                        std::uint8_t* out, std::size_t room, std::uint16_t programAddress) {
-  Tokenizer t{dialect, dialect == BasicDialect::n88, utf8, out, room, 0, nullptr};
+// The lines of `text` tokenized into `t`. A CR before a line's LF ends the
+// line with it where the line ends in code, where no listing holds a CR (its
+// byte lists as a constant there); inside a string, a remark or DATA it is
+// the line's own byte, as --text writes it, unless `crLf` (the text's lines
+// end in CR LF) says otherwise. `*crLfInCode` tells whether a line ended in
+// CR LF in code, `*crKept` whether a CR was kept as a line's final byte.
+Tokenized tokenizeLines(Tokenizer* t, const std::uint8_t* text, std::size_t size,
+                        std::uint16_t programAddress, bool crLf, bool* crLfInCode, bool* crKept) {
   int lineOfText = 0;
   long lastNumber = -1;
   for (std::size_t start = 0; start < size;) {
@@ -564,7 +569,8 @@ Tokenized tokenizeBasic(BasicDialect dialect, bool utf8, const std::uint8_t* tex
         static_cast<const std::uint8_t*>(std::memchr(text + start, '\n', size - start));
     const std::size_t end = found != nullptr ? static_cast<std::size_t>(found - text) : size;
     std::size_t last = end;
-    if (last > start && text[last - 1] == '\r') --last;
+    const bool endsInCr = last > start && text[last - 1] == '\r';
+    if (endsInCr) --last;
     const std::uint8_t* line = text + start;
     const std::size_t length = last - start;
     start = end + 1;
@@ -583,23 +589,49 @@ Tokenized tokenizeBasic(BasicDialect dialect, bool utf8, const std::uint8_t* tex
     if (number <= lastNumber) return {false, 0, lineOfText, "line number out of order"};
     lastNumber = number;
     if (k < length && line[k] == ' ') ++k;  // the space --text writes after the number
-    const std::size_t lineStart = t.at;
-    put16(&t, 0);  // the link or length, once the line's end is known
-    put16(&t, static_cast<unsigned>(number));
-    tokenizeBody(&t, line + k, length - k);
-    put(&t, 0x00);
-    if (t.failure == nullptr) {
-      const std::size_t value = t.n88 ? programAddress + t.at
-                                      : t.at - lineStart;  // the next line's address, or the length
+    const std::size_t lineStart = t->at;
+    put16(t, 0);  // the link or length, once the line's end is known
+    put16(t, static_cast<unsigned>(number));
+    const int mode = tokenizeBody(t, line + k, length - k);
+    if (endsInCr && mode == kCode) *crLfInCode = true;
+    if (endsInCr && mode != kCode && !crLf) {
+      put(t, '\r');
+      *crKept = true;
+    }
+    put(t, 0x00);
+    if (t->failure == nullptr) {
+      const std::size_t value = t->n88
+                                    ? programAddress + t->at
+                                    : t->at - lineStart;  // the next line's address, or the length
       if (value > 0xFFFF) {
-        fail(&t, t.n88 ? "program too large" : "line too long");
+        fail(t, t->n88 ? "program too large" : "line too long");
       } else {
-        d88::write16le(out + lineStart, static_cast<std::uint16_t>(value));
+        d88::write16le(t->out + lineStart, static_cast<std::uint16_t>(value));
       }
     }
-    if (t.failure != nullptr) return {false, 0, lineOfText, t.failure};
+    if (t->failure != nullptr) return {false, 0, lineOfText, t->failure};
   }
-  put16(&t, 0);  // the end: a link or length of 0
-  if (t.failure != nullptr) return {false, 0, lineOfText, t.failure};
-  return {true, t.at, 0, nullptr};
+  put16(t, 0);  // the end: a link or length of 0
+  if (t->failure != nullptr) return {false, 0, lineOfText, t->failure};
+  return {true, t->at, 0, nullptr};
+}
+
+}  // namespace
+
+Tokenized tokenizeBasic(BasicDialect dialect, bool utf8, const std::uint8_t* text, std::size_t size,
+                        std::uint8_t* out, std::size_t room, std::uint16_t programAddress) {
+  Tokenizer t{dialect, dialect == BasicDialect::n88, utf8, out, room, 0, nullptr};
+  bool crLfInCode = false;
+  bool crKept = false;
+  const Tokenized first =
+      tokenizeLines(&t, text, size, programAddress, false, &crLfInCode, &crKept);
+  if (!crKept || (first.done && !crLfInCode)) return first;
+  // A line that ends in CR LF in code shows a text of CR LF lines, which no
+  // listing is: every line's CR is its end. The CRs kept may have filled the
+  // room before that line was reached.
+  t = Tokenizer{dialect, dialect == BasicDialect::n88, utf8, out, room, 0, nullptr};
+  crLfInCode = false;
+  const Tokenized second =
+      tokenizeLines(&t, text, size, programAddress, true, &crLfInCode, &crKept);
+  return first.done || crLfInCode ? second : first;
 }

@@ -23,6 +23,9 @@ struct Tokenized {
 /// Tokenizes the listing `text` (`size` bytes; lines end in LF or CR LF; as
 /// --text writes it, with -u's UTF-8 and \xNN where `utf8`) into the program
 /// of `dialect`, written to `out` (`room` bytes), its end marker included.
+/// A CR before LF is a line's last byte where the line ends inside a string,
+/// a remark or DATA, as --text lists such a byte, unless some line ends in
+/// CR LF in code, which shows a text of CR LF lines.
 /// Keywords, constants and the line-number forms are those the dialect's own
 /// interpreter stores, so that a program --text lists comes back byte for
 /// byte; N88-BASIC's links count from `programAddress`. Blank lines are

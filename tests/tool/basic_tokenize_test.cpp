@@ -208,6 +208,7 @@ TEST(BasicTokenize, N88Lines) {
           {"DATA with quotes and colons", "DATA A,\"B:C\",GOTO:PRINT", "\x84 A,\"B:C\",GOTO:\x91"},
           {"the apostrophe", "PRINT' GOTO", "\x91:\x8F\xE9 GOTO"},
           {"REM after a colon", ":REM GOTO", ":\x8F GOTO"},
+          {"a CR that ends a remark is its byte", "REM\r", "\x8F\r"},
           {"colons", "::PRINT:", "::\x91:"},
           {"ELSE after a colon of its own", "A:ELSE", "A::\x9F"},
           {"functions", "A=INT(B)+CHR$(0)", "A\xF1\xFF\x85(B)\xF3\xFF\x96(\x11)"},
@@ -259,6 +260,7 @@ TEST(BasicTokenize, HuBasicLines) {
           {"a string holding token bytes", "PRINT \"A\x80:\x94\"GOTO", "\x8F \"A\x80:\x94\"\x80",
            "PRINT \"A\\x80:\\x94\"GOTO"},
           {"REM", "REM GOTO:\"", "\x97 GOTO:\""},
+          {"a CR that ends a string is its byte", "PRINT\"A\r", "\x8F\"A\r"},
           {"DATA with quotes and colons", "DATA A,\"B:C\",GOTO:PRINT", "\x94 A,\"B:C\",GOTO:\x8F"},
           {"the apostrophe", "PRINT' GOTO", "\x8F:' GOTO"},
           {"two-byte tokens", "PSET(1,2):CHARACTER$(1)", "\xFE\x81(\x02,\x03):\xFF\xCD(\x02)"},
@@ -345,6 +347,11 @@ TEST(BasicTokenize, Programs) {
   ASSERT_TRUE(withCrLf.done) << withCrLf.reason;
   EXPECT_EQ(withCrLf.bytes, bytes);
   EXPECT_EQ(list(BasicDialect::n88, bytes), text);
+  // A text of CR LF lines, told by a line that ends in code: each CR is its
+  // line's end, a remark's too.
+  const Outcome remarkCrLf = tokenize(BasicDialect::n88, "10 REM A\r\n20 END\r\n");
+  ASSERT_TRUE(remarkCrLf.done) << remarkCrLf.reason;
+  EXPECT_EQ(remarkCrLf.bytes, n88({{10, "\x8F A"}, {20, "\x81"}}));
 
   const std::string huBytes =
       hu({{10, "\x8F\"HI\""}, {20, bytesOf({0x80, ' ', 0x0B, 0x0A, 0x00})}, {30, ""}});
@@ -462,6 +469,13 @@ TEST(BasicTokenize, TheRoomIsKept) {
   EXPECT_FALSE(full.done);
   EXPECT_EQ(full.line, 3);
   EXPECT_STREQ(full.reason, "program too large");
+  // A text of CR LF lines fits where its CRs taken as a remark's bytes would not.
+  const std::string crLf = "10 REM\r\n20 END\r\n";
+  const Tokenized crLfFits =
+      tokenizeBasic(BasicDialect::n88, false, reinterpret_cast<const std::uint8_t*>(crLf.data()),
+                    crLf.size(), out, 14);
+  EXPECT_TRUE(crLfFits.done);
+  EXPECT_EQ(crLfFits.length, 14u);
   // Links past 0xFFFF cannot be.
   const Tokenized high = tokenizeBasic(BasicDialect::n88, false, bytes, 9, out, 16, 0xFFFA);
   EXPECT_FALSE(high.done);
