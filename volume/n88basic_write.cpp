@@ -224,14 +224,11 @@ bool formatN88Basic(store::SectorStore* store, const write::Media& media, const 
   }
   if (g == nullptr) return false;
   write::restartStore(store, media.mediaType);
-  const bool pc98 = g->sectorsPerTrack == 26;  // 2HD: track 0 of 26 FM sectors of 128 bytes
   for (std::int32_t c = 0; c < media.cylinders; ++c) {
     for (std::int32_t h = 0; h < media.heads; ++h) {
-      const std::int32_t track = 2 * c + h;
-      const bool fm = pc98 && track == 0;
-      if (!write::addFormattedTrack(store, track, static_cast<std::uint8_t>(c),
-                                    static_cast<std::uint8_t>(h), media.sectors, fm ? 0 : kSizeCode,
-                                    fm ? 0x40 : 0x00, kFormatFill)) {
+      if (!write::addFormattedTrack(store, 2 * c + h, static_cast<std::uint8_t>(c),
+                                    static_cast<std::uint8_t>(h), media.sectors, kSizeCode, 0x00,
+                                    kFormatFill)) {
         return false;
       }
     }
@@ -245,7 +242,7 @@ bool formatN88Basic(store::SectorStore* store, const write::Media& media, const 
   if (!writeAt(store, placeOf(m, g->systemTrack, g->directorySectors + 1), sector)) return false;
   std::memset(sector, kFree, sizeof sector);
   for (std::int32_t k = 0; k < g->clusterCount; ++k) {
-    if (k / perTrack(*g) == g->systemTrack || (pc98 && k == 0)) sector[k] = kReserved;
+    if (k / perTrack(*g) == g->systemTrack) sector[k] = kReserved;
   }
   return writeFats(store, m, sector);
 }

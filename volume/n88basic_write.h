@@ -15,9 +15,8 @@ extern const int kN88BasicMediaCount;
 /// Replaces the records of `store` (its name and protection kept) with a
 /// blank volume on `media`: every sector 0xFF, the ID sector 00 then 0xFF,
 /// the three FAT copies the system track's clusters 0xFE and every other
-/// 0xFF. A 2HD disk's track 0 is 26 FM sectors of 128 bytes, as on the
-/// PC-9801, its cluster reserved. `label` is not used. False when `media` is
-/// not one of kN88BasicMedia's geometries, or the store is full.
+/// 0xFF (the boot track is not reserved). `label` is not used. False when
+/// `media` is not one of kN88BasicMedia's geometries, or the store is full.
 bool formatN88Basic(store::SectorStore* store, const write::Media& media, const char* label);
 
 /// Adds `file` (its name as encodeN88BasicName gives it) to the volume of

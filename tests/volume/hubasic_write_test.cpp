@@ -48,6 +48,7 @@ fixture::WriteOutcome add(fixture::HeldStore& held, const FileToWrite& file, boo
 TEST(HuBasicWrite, BlankDisksMount) { fixture::expectBlankDisksMount(kWriter); }
 TEST(HuBasicWrite, FilesOfEverySizeReadBack) { fixture::expectFilesOfEverySize(kWriter); }
 TEST(HuBasicWrite, ReplaceAndDelete) { fixture::expectReplaceAndDelete(kWriter); }
+TEST(HuBasicWrite, AsciiFilesListAsTheirText) { fixture::expectTextComesBack(kWriter); }
 TEST(HuBasicWrite, RefusalsChangeNothing) { fixture::expectRefusalsChangeNothing(kWriter); }
 
 TEST(HuBasicWrite, BlankDisksAreAsTheMachineFormatsThem) {

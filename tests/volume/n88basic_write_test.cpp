@@ -30,12 +30,11 @@ std::uint64_t takes(const MediaShape& m, std::uint64_t size) {
   return size == 0 ? cluster : (size + cluster - 1) / cluster * cluster;
 }
 
-// Every cluster but the system track's, and on 2HD the FM track 0's.
+// Every cluster but the system track's.
 std::uint64_t blankFree(const MediaShape& m) {
   const N88Geometry& g = geometryOf(m);
   const int perTrack = g.sectorsPerTrack / g.sectorsPerCluster;
-  return std::uint64_t(g.clusterCount - perTrack - (g.sectorsPerTrack == 26 ? 1 : 0)) *
-         clusterBytes(m);
+  return std::uint64_t(g.clusterCount - perTrack) * clusterBytes(m);
 }
 
 // Whole sectors of the file, zeros past its end; one at least.
@@ -63,6 +62,7 @@ fixture::WriteOutcome add(fixture::HeldStore& held, const FileToWrite& file, boo
 TEST(N88BasicWrite, BlankDisksMount) { fixture::expectBlankDisksMount(kWriter); }
 TEST(N88BasicWrite, FilesOfEverySizeReadBack) { fixture::expectFilesOfEverySize(kWriter); }
 TEST(N88BasicWrite, ReplaceAndDelete) { fixture::expectReplaceAndDelete(kWriter); }
+TEST(N88BasicWrite, AsciiFilesListAsTheirText) { fixture::expectTextComesBack(kWriter); }
 TEST(N88BasicWrite, RefusalsChangeNothing) { fixture::expectRefusalsChangeNothing(kWriter); }
 
 TEST(N88BasicWrite, BlankDisksAreAsTheMachineFormatsThem) {
@@ -80,19 +80,11 @@ TEST(N88BasicWrite, BlankDisksAreAsTheMachineFormatsThem) {
     const int perTrack = g.sectorsPerTrack / g.sectorsPerCluster;
     for (int c = 0; c < perTrack; ++c)
       fat[static_cast<std::size_t>(g.systemTrack * perTrack + c)] = 0xFE;
-    if (g.sectorsPerTrack == 26) fat[0] = 0xFE;
     for (int copy = 0; copy < 3; ++copy)
       EXPECT_EQ(sectorOf(held.sectors, g, g.systemTrack, g.directorySectors + 2 + copy), fat);
+    // Every other sector, the boot track's too.
+    EXPECT_EQ(sectorOf(held.sectors, g, 0, 1), Bytes(256, 0xFF));
     EXPECT_EQ(sectorOf(held.sectors, g, 3, 5), Bytes(256, 0xFF));
-    // On 2HD, track 0 is 26 FM sectors of 128 bytes, as on the PC-9801.
-    const store::StoredRecord* first = store::findStored(held.sectors, 0, {0, 0, 1, 0});
-    if (g.sectorsPerTrack == 26) {
-      ASSERT_NE(first, nullptr);
-      EXPECT_EQ(first->length, 128);
-      EXPECT_EQ(first->marks.density, 0x40);
-    } else {
-      EXPECT_EQ(first, nullptr);
-    }
   }
 }
 

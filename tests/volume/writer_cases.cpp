@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+#include <memory>
+
+#include "basic_text.h"
+
 namespace fixture {
 
 std::string storedName(const WriterUnderTest& w, const char* utf8) {
@@ -140,6 +146,36 @@ void expectRefusalsChangeNothing(const WriterUnderTest& w) {
   EXPECT_EQ(deleteFile(w.system, &held.sectors, storedName(w, "NONE")).status, Written::notFound);
   EXPECT_EQ(changedRecords(before.sectors, held.sectors), 0);
   EXPECT_EQ(composeStore(before.sectors), composeStore(held.sectors));
+}
+
+void expectTextComesBack(const WriterUnderTest& w) {
+  HeldStore held;
+  formatBlank(w, mediaOf(w.system).front(), &held);
+  const std::string texts[] = {"", "10 PRINT \"HI\"\n20 END\n", "no end of line", "a\rb\n\n",
+                               std::string(3000, 'x') + "\n"};
+  for (std::size_t k = 0; k < std::size(texts); ++k) {
+    const FileToWrite file{storedName(w, ("T" + std::to_string(k)).c_str()),
+                           Bytes(texts[k].begin(), texts[k].end()), Kind::ascii};
+    ASSERT_EQ(addFile(w.system, &held.sectors, file, false).status, Written::done);
+  }
+  const ReadVolume read = readVolume(composeStore(held.sectors), w.system);
+  ASSERT_EQ(read.files.size(), std::size(texts));
+  for (std::size_t k = 0; k < std::size(texts); ++k) {
+    SCOPED_TRACE(k);
+    const Bytes& bytes = read.files[k].bytes;
+    ASSERT_EQ(textKindOf(w.system, read.files[k].attributes), TextKind::plainText);
+    auto text = std::make_unique<BasicText>();
+    std::vector<char> out(kTextRoom);
+    std::string listed;
+    startText(text.get(), TextKind::plainText, false);
+    for (std::size_t at = 0; at < bytes.size(); at += kTextPieceSize) {
+      const int size = static_cast<int>(std::min<std::size_t>(kTextPieceSize, bytes.size() - at));
+      listed.append(out.data(), static_cast<std::size_t>(
+                                    listText(text.get(), bytes.data() + at, size, out.data())));
+    }
+    listed.append(out.data(), static_cast<std::size_t>(endText(text.get(), out.data())));
+    EXPECT_EQ(listed, texts[k]);
+  }
 }
 
 }  // namespace fixture

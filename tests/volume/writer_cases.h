@@ -40,5 +40,7 @@ void expectBlankDisksMount(const WriterUnderTest& w);
 void expectFilesOfEverySize(const WriterUnderTest& w);
 void expectReplaceAndDelete(const WriterUnderTest& w);
 void expectRefusalsChangeNothing(const WriterUnderTest& w);
+/// An ASCII file (kind ascii) lists under --text as the text it was made of.
+void expectTextComesBack(const WriterUnderTest& w);
 
 }  // namespace fixture
