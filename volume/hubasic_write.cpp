@@ -113,6 +113,13 @@ bool isFree(const HuGeometry& g, const std::uint8_t* fat, std::uint32_t k) {
   return fat[at] == kFree && (g.fatSectors == 1 || fat[at + kClustersPerFatSector] == 0);
 }
 
+// True when a file may take cluster `k`. On 2HD a link to cluster 128 would
+// be the low part 0x00, which reads as free: that cluster is never taken.
+bool takeable(const HuGeometry& g, std::uint32_t k) {
+  return k >= static_cast<std::uint32_t>(g.systemClusters) &&
+         (g.fatSectors == 1 || k % kClustersPerFatSector != 0);
+}
+
 std::uint32_t firstOf(const std::uint8_t* raw) {
   return raw[kFirstClusterOffset] + kClustersPerFatSector * raw[kFirstClusterOffset + 1];
 }
@@ -271,8 +278,8 @@ write::Outcome addHuBasic(store::SectorStore* store, const write::NewFile& file,
   const std::uint64_t size = write::storedSize(stored);
   const std::uint64_t clusters = size == 0 ? 1 : (size + kClusterBytes - 1) / kClusterBytes;
   std::uint64_t free = 0;
-  for (std::int32_t k = g.systemClusters; k < g.clusterCount; ++k)
-    free += isFree(g, fat, static_cast<std::uint32_t>(k)) ? 1 : 0;
+  for (std::uint32_t k = 0; k < static_cast<std::uint32_t>(g.clusterCount); ++k)
+    free += takeable(g, k) && isFree(g, fat, k) ? 1 : 0;
   for (int e = 0; e < kEntries && slot < 0; ++e) {
     if (!inUse(m.directory + e * kEntrySize)) slot = e;
   }
@@ -284,9 +291,9 @@ write::Outcome addHuBasic(store::SectorStore* store, const write::NewFile& file,
 
   std::uint32_t chain[kMaxChainClusters];
   std::uint32_t taken = 0;
-  for (auto k = static_cast<std::uint32_t>(g.systemClusters);
-       k < static_cast<std::uint32_t>(g.clusterCount) && taken < clusters; ++k) {
-    if (isFree(g, fat, k)) chain[taken++] = k;
+  for (std::uint32_t k = 0; k < static_cast<std::uint32_t>(g.clusterCount) && taken < clusters;
+       ++k) {
+    if (takeable(g, k) && isFree(g, fat, k)) chain[taken++] = k;
   }
   for (std::uint32_t i = 0; i + 1 < taken; ++i) linkTo(g, fat, chain[i], chain[i + 1]);
   const std::uint64_t sectors = (size + kHuSectorSize - 1) / kHuSectorSize;

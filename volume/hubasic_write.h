@@ -22,7 +22,8 @@ bool formatHuBasic(store::SectorStore* store, const write::Media& media, const c
 
 /// Adds `file` (its name as encodeHuBasicName gives it) to the volume of
 /// `store`, replacing a file of that name when `replace`. Its clusters are
-/// the lowest free ones, nearest the system's; its size is kept in its entry,
+/// the lowest free ones, nearest the system's (on 2HD never cluster 128: a
+/// link to it would read as free); its size is kept in its entry,
 /// so that it holds at most 65,535 bytes (more is noRoom, with free at most
 /// 65,535). Modes: binary 0x01 (load and execution addresses in its entry;
 /// the execution address is the load address when only that is given),

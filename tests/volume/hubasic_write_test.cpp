@@ -23,9 +23,10 @@ std::uint32_t clusterBytes(const MediaShape&) { return kCluster; }
 std::uint64_t takes(const MediaShape&, std::uint64_t size) {
   return size == 0 ? kCluster : (size + kCluster - 1) / kCluster * kCluster;
 }
+// Every cluster after the system's; on 2HD not 128, whose link would read as free.
 std::uint64_t blankFree(const MediaShape& m) {
   const HuGeometry& g = geometryOf(m);
-  return std::uint64_t(g.clusterCount - g.systemClusters) * kCluster;
+  return std::uint64_t(g.clusterCount - g.systemClusters - (g.fatSectors == 2 ? 1 : 0)) * kCluster;
 }
 Bytes readsBack(const Bytes& bytes) { return bytes; }
 
@@ -123,6 +124,30 @@ TEST(HuBasicWrite, ModesAndAddresses) {
   FileToWrite addressedText{"X", Bytes(1, 'A'), Kind::ascii};
   addressedText.hasLoad = true;
   EXPECT_EQ(add(held, addressedText).status, Written::notAllowed);
+}
+
+TEST(HuBasicWrite, A2HDDiskFilledPastCluster128) {
+  // Cluster numbers from 128 on keep their high part in the FAT's second half.
+  fixture::HeldStore held;
+  fixture::formatBlank(kWriter, fixture::mediaOf(kHu)[1], &held);
+  std::vector<FileToWrite> files;
+  for (int k = 0; k < 16; ++k) {
+    files.push_back({"F" + std::to_string(k), fixture::pattern(k < 15 ? 0xFFFF : 6 * kCluster, k)});
+    ASSERT_EQ(add(held, files.back()).status, Written::done) << k;
+  }
+  const fixture::WriteOutcome full = add(held, {"MORE", Bytes(1, 1)});
+  EXPECT_EQ(full.status, Written::noRoom);
+  EXPECT_EQ(full.free, 0u);
+  const fixture::ReadVolume read = fixture::readVolume(fixture::composeStore(held.sectors), kHu);
+  ASSERT_EQ(read.files.size(), files.size());
+  for (std::size_t k = 0; k < files.size(); ++k) {
+    EXPECT_EQ(read.files[k].bytes, files[k].bytes) << k;
+    EXPECT_FALSE(read.files[k].damaged) << k;
+  }
+  EXPECT_EQ(read.files[7].entry.start, 3u + 7 * 16);  // 115 to 127, then 129 on
+  EXPECT_EQ(read.files[8].entry.start, 3u + 8 * 16 + 1);
+  ASSERT_EQ(fixture::deleteFile(kHu, &held.sectors, "F8").status, Written::done);
+  EXPECT_EQ(add(held, {"MORE", Bytes(0xFFFF, 1)}).status, Written::done);  // in F8's clusters
 }
 
 struct FixtureDisk {

@@ -144,6 +144,10 @@ void expectRefusalsChangeNothing(const WriterUnderTest& w) {
           .status,
       Written::noRoom);
   EXPECT_EQ(deleteFile(w.system, &held.sectors, storedName(w, "NONE")).status, Written::notFound);
+  // A replacement without room leaves the file it would replace.
+  EXPECT_EQ(
+      addFile(w.system, &held.sectors, {kept.name, Bytes(w.blankFree(m) + 1, 0)}, true).status,
+      Written::noRoom);
   EXPECT_EQ(changedRecords(before.sectors, held.sectors), 0);
   EXPECT_EQ(composeStore(before.sectors), composeStore(held.sectors));
 }
