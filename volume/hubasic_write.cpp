@@ -33,7 +33,6 @@ constexpr int kEntriesPerSector = kHuSectorSize / kEntrySize;
 constexpr int kEntries = kHuDirectorySectors * kEntriesPerSector;
 constexpr int kNameOffset = 1;
 constexpr int kNameSize = 13;
-constexpr int kExtensionOffset = 14;
 constexpr int kExtensionSize = 3;
 constexpr int kMarkOffset = 17;
 constexpr int kSizeOffset = 18;
