@@ -58,6 +58,17 @@ bool fileSize(const char* path, bool utf8, std::uintmax_t* size);
 /// True when `path` names a folder, links followed.
 bool isFolder(const char* path);
 
+/// The modification time of `path` (`utf8` as for fileSize), links
+/// followed; false when it cannot be looked up.
+bool fileTime(const char* path, bool utf8, std::time_t* when);
+
+/// Calls `each` with the name of every entry of the folder `path` but "."
+/// and "..", in the order the system gives them (on Windows in UTF-8 where
+/// `utf8`); `each` returning false stops the listing. False when the folder
+/// cannot be read or `each` stopped it.
+bool listFolder(const char* path, bool utf8, bool (*each)(void* context, const char* name),
+                void* context);
+
 /// Puts the path of the running program into `out` (`capacity` bytes), with
 /// no NUL after it, and returns its length; 0 or less where the system does
 /// not tell it (Linux tells it through /proc, Windows is not asked).

@@ -1,5 +1,6 @@
 #include "host.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
@@ -544,6 +545,28 @@ long programPath(char* out, std::size_t capacity) {
 bool isFolder(const char* path) {
   struct stat status {};
   return stat(path, &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+bool fileTime(const char* path, bool, std::time_t* when) {
+  struct stat status {};
+  if (stat(path, &status) != 0) return false;
+  *when = status.st_mtime;
+  return true;
+}
+
+bool listFolder(const char* path, bool, bool (*each)(void* context, const char* name),
+                void* context) {
+  DIR* folder = opendir(path);
+  if (folder == nullptr) return false;
+  bool whole = true;
+  errno = 0;
+  for (const dirent* entry; whole && (entry = readdir(folder)) != nullptr;) {
+    if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
+    whole = each(context, entry->d_name);
+  }
+  if (errno != 0) whole = false;
+  closedir(folder);
+  return whole;
 }
 
 bool isOpenDescriptor(int fd) { return fcntl(fd, F_GETFD) != -1 || errno != EBADF; }

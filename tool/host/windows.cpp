@@ -303,6 +303,31 @@ bool isFolder(const char* path) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
+bool fileTime(const char* path, bool utf8, std::time_t* when) {
+  struct _stat64 status {};
+  if (_wstat64(widePath(path, utf8), &status) != 0) return false;
+  *when = static_cast<std::time_t>(status.st_mtime);
+  return true;
+}
+
+bool listFolder(const char* path, bool utf8, bool (*each)(void* context, const char* name),
+                void* context) {
+  std::error_code error;
+  std::filesystem::directory_iterator entries(std::filesystem::path(widePath(path, utf8)), error);
+  if (error) return false;
+  for (; entries != std::filesystem::directory_iterator(); entries.increment(error)) {
+    if (error) return false;
+    const std::wstring name = entries->path().filename().wstring();
+    char bytes[4 * MAX_PATH];
+    if (WideCharToMultiByte(utf8 ? CP_UTF8 : CP_ACP, 0, name.c_str(), -1, bytes, sizeof bytes,
+                            nullptr, nullptr) == 0) {
+      return false;
+    }
+    if (!each(context, bytes)) return false;
+  }
+  return !error;
+}
+
 bool isOpenDescriptor(int fd) { return _get_osfhandle(fd) != -1; }
 
 std::FILE* openTemporaryFile() {

@@ -1,0 +1,148 @@
+#include "image_output.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "d88_record.h"
+#include "host/host.h"
+#include "test_point.h"
+
+namespace {
+
+bool writeToFd(void* context, const std::uint8_t* bytes, std::size_t size) {
+  return writeAll(*static_cast<int*>(context), bytes, size);
+}
+
+// Copies the old file into `fd`, the patches' bytes in place of theirs.
+bool copyPatched(PackJob& job, int fd, const RecordPatch* patches, std::int32_t count) {
+  std::FILE* old = std::fopen(job.options.image, "rb");
+  if (old == nullptr) return false;
+  std::uint64_t at = 0;
+  std::int32_t next = 0;
+  bool whole = true;
+  for (;;) {
+    const std::size_t got = std::fread(job.copy, 1, sizeof job.copy, old);
+    if (got == 0) break;
+    const std::uint64_t end = at + got;
+    // Each patch lies within one record; a record may cross the pieces' border.
+    for (std::int32_t k = next; k < count && patches[k].offset < end; ++k) {
+      const store::StoredRecord& record = job.disk.records[patches[k].record];
+      const std::uint64_t from = std::max(at, patches[k].offset);
+      const std::uint64_t to = std::min(end, patches[k].offset + record.length);
+      if (from < to) {
+        std::memcpy(job.copy + (from - at),
+                    job.disk.data + record.data + (from - patches[k].offset),
+                    static_cast<std::size_t>(to - from));
+      }
+      if (patches[k].offset + record.length <= end) next = k + 1;
+    }
+    if (!writeAll(fd, job.copy, got)) {
+      whole = false;
+      break;
+    }
+    at = end;
+  }
+  if (std::ferror(old) != 0) whole = false;
+  std::fclose(old);
+  return whole;
+}
+
+void splitPath(const char* path, char* folder, std::size_t room, const char** name) {
+  const char* last = path;
+  for (const char* p = path; *p != '\0'; ++p) {
+    if (*p == '/' || (kBackslashSeparates && *p == '\\')) last = p + 1;
+  }
+  *name = last;
+  const auto length = static_cast<std::size_t>(last - path);
+  if (length == 0) {
+    folder[0] = '\0';
+    return;
+  }
+  const std::size_t keep = length < room ? length : room - 1;
+  std::memcpy(folder, path, keep);
+  folder[keep] = '\0';
+}
+
+}  // namespace
+
+std::int32_t changedRecords(PackJob& job, RecordPatch* patches) {
+  D88Image& reader = job.reader;
+  const store::SectorStore& disk = job.disk;
+  std::int32_t k = 0, count = 0;
+  const auto base = static_cast<std::uint64_t>(reader.imageOffset());
+  for (std::int32_t track = 0; track < d88::kTrackCount; ++track) {
+    D88RecordWalk walk;
+    if (!reader.startRecordWalk(track, &walk)) continue;
+    for (D88Record record; reader.nextRecord(&walk, &record); ++k) {
+      if (k >= disk.recordCount) return -1;
+      const store::StoredRecord& stored = disk.records[k];
+      if (stored.track != track || stored.id.r != record.r || stored.id.c != record.c ||
+          stored.length > record.dataLength) {
+        return -1;
+      }
+      if (stored.fill) continue;  // never written: as it was
+      const std::int32_t got = reader.readImageBytes(record.dataOffset, job.piece, stored.length);
+      if (got != stored.length) return -1;
+      if (std::memcmp(job.piece, disk.data + stored.data, stored.length) == 0) continue;
+      patches[count++] = RecordPatch{base + record.dataOffset, k};
+    }
+  }
+  if (k != disk.recordCount) return -1;
+  std::sort(patches, patches + count,
+            [](const RecordPatch& a, const RecordPatch& b) { return a.offset < b.offset; });
+  return count;
+}
+
+bool writeImage(PackJob& job, Container container, const write::Media& media,
+                const RecordPatch* patches, std::int32_t patchCount) {
+  const char* image = job.options.image;
+  char folderPath[4096];
+  const char* name = nullptr;
+  splitPath(image, folderPath, sizeof folderPath, &name);
+  const FolderHandle folder = openDestination(folderPath, false, false);
+  if (folder == kNoFolder) {
+    std::fprintf(stderr, "d88pack: %s: cannot be written (%s)\n", image, std::strerror(errno));
+    return false;
+  }
+  int fd = -1;
+  // IMAGE is the file to replace here: no identity guards it.
+  const Opened opened =
+      openOutput(folder, name, image, false, false, FileIdentity{false, 0, 0}, image, &fd);
+  if (opened != Opened::created && opened != Opened::replacing) {
+    std::fprintf(stderr, "d88pack: %s: cannot be written (%s)\n", image, std::strerror(errno));
+    closeFolder(folder);
+    return false;
+  }
+  bool whole = false;
+  if (patches != nullptr) {
+    whole = copyPatched(job, fd, patches, patchCount);
+  } else {
+    const store::ByteSink sink{writeToFd, &fd};
+    switch (container) {
+      case Container::fdi:
+        whole = store::composeFdi(job.disk, media.cylinders, media.heads, media.sectors,
+                                  media.sectorBytes, sink);
+        break;
+      case Container::raw:
+        whole = store::composeHeaderless(job.disk, sink);
+        break;
+      default:
+        whole = store::composeImage(job.disk, sink);
+        break;
+    }
+  }
+  const int writeError = whole ? 0 : errno;
+  testPoint("written", image);
+  int error = 0;
+  const bool named = endOutputFile(fd, whole, 0, -1, &error);
+  closeFolder(folder);
+  if (!whole || !named) {
+    const int reason = whole ? error : writeError;
+    std::fprintf(stderr, "d88pack: %s: cannot be written%s%s%s\n", image, reason != 0 ? " (" : "",
+                 reason != 0 ? std::strerror(reason) : "", reason != 0 ? ")" : "");
+    return false;
+  }
+  return true;
+}
