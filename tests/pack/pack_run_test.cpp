@@ -16,6 +16,7 @@
 
 #include "d88_builder.h"
 #include "mtools_volume.h"
+#include "raw_disk.h"
 #include "run_tool.h"
 #include "scratch.h"
 
@@ -313,6 +314,51 @@ TEST(PackFat, ChangesLeaveEveryOtherByte) {
   EXPECT_TRUE(std::equal(after.begin(), after.begin() + diskBytes, joined.begin()));
   EXPECT_TRUE(
       std::equal(after.begin() + 2 * diskBytes, after.end(), joined.begin() + 2 * diskBytes));
+}
+
+// The track records of a disk keep their order, IDs, density, deleted marks
+// and status through a change, and a disk's extra records stay as they were.
+TEST(PackFat, TrackRecordsKeepTheirMarks) {
+  ScratchDir dir;
+  const fs::path raw = dir / "plain.img";
+  ASSERT_EQ(pack({"-c", "-F", "fat", "--media=720", raw.string()}, dir.path()).status, 0);
+  fixture::Image disk =
+      fixture::imageFromRaw(fixture::readFile(raw), fixture::Geometry{80, 2, 9, 2}, "MARKS");
+  // A track far from the first files: its records reordered, one deleted,
+  // one with an error status, one FM, and one more record of an odd ID.
+  auto& records = disk.tracks[150].records;
+  std::swap(records[0], records[8]);
+  records[2].deleted = 0x10;
+  records[3].status = 0xB0;
+  records[4].density = 0x40;
+  records.push_back(fixture::record(75, 0, 0xF5, 2, fixture::pattern(512, 8)));
+  std::vector<fixture::Placement> placements;
+  const Bytes before = fixture::build({disk}, &placements);
+  const fs::path image = dir / "marks.d88";
+  fixture::writeFile(image, before);
+  fixture::writeFile(dir / "NEW.BIN", fixture::pattern(4000, 3));
+  const RunResult changed = pack({image.string(), (dir / "NEW.BIN").string()}, dir.path());
+  ASSERT_EQ(changed.status, 0) << changed.err;
+  const Bytes after = fixture::readFile(image);
+  ASSERT_EQ(after.size(), before.size());
+  // Every record header as it was; beyond the first tracks, every byte.
+  EXPECT_TRUE(std::equal(after.begin(), after.begin() + 0x2B0, before.begin()));
+  for (const fixture::Placement& place : placements) {
+    const std::size_t header = place.offset - 16;
+    EXPECT_TRUE(
+        std::equal(after.begin() + header, after.begin() + place.offset, before.begin() + header))
+        << "track " << place.track << " R " << int{place.r};
+    if (place.track >= 4) {
+      EXPECT_TRUE(std::equal(after.begin() + place.offset,
+                             after.begin() + place.offset + place.length,
+                             before.begin() + place.offset));
+    }
+  }
+  fs::remove_all(dir / "out");
+  const RunResult read =
+      unpack({"-F", "fat", "-C", (dir / "out").string(), image.string()}, dir.path());
+  ASSERT_EQ(read.status, 0) << read.err;
+  EXPECT_EQ(fixture::readFile(dir / "out" / "NEW.BIN"), fixture::pattern(4000, 3));
 }
 
 // Each refusal leaves the image as it was, with exit status 1 and its message.
