@@ -15,8 +15,19 @@ bool sameId(const RecordId& a, const RecordId& b) {
 }
 
 std::int32_t findIndex(const SectorStore& store, std::int32_t track, RecordId id) {
-  for (std::int32_t k = 0; k < store.recordCount; ++k) {
-    if (store.records[k].track == track && sameId(store.records[k].id, id)) return k;
+  // The records are kept by track: the track's first is found by halving,
+  // then its records are looked through.
+  std::int32_t low = 0, high = store.recordCount;
+  while (low < high) {
+    const std::int32_t middle = low + (high - low) / 2;
+    if (store.records[middle].track < track) {
+      low = middle + 1;
+    } else {
+      high = middle;
+    }
+  }
+  for (std::int32_t k = low; k < store.recordCount && store.records[k].track == track; ++k) {
+    if (sameId(store.records[k].id, id)) return k;
   }
   return -1;
 }

@@ -11,8 +11,27 @@
 
 namespace {
 
-bool writeToFd(void* context, const std::uint8_t* bytes, std::size_t size) {
-  return writeAll(*static_cast<int*>(context), bytes, size);
+// The new file's bytes gathered into large writes: a composed image comes
+// in pieces of a record's header and its data.
+struct Gathered {
+  int fd;
+  std::uint8_t* buffer;
+  std::size_t used, room;
+};
+
+bool flush(Gathered* g) {
+  const bool whole = writeAll(g->fd, g->buffer, g->used);
+  g->used = 0;
+  return whole;
+}
+
+bool gather(void* context, const std::uint8_t* bytes, std::size_t size) {
+  auto* g = static_cast<Gathered*>(context);
+  if (g->room - g->used < size && !flush(g)) return false;
+  if (size >= g->room) return writeAll(g->fd, bytes, size);
+  std::memcpy(g->buffer + g->used, bytes, size);
+  g->used += size;
+  return true;
 }
 
 // Copies the old file into `fd`, the patches' bytes in place of theirs.
@@ -119,7 +138,8 @@ bool writeImage(PackJob& job, Container container, const write::Media& media,
   if (patches != nullptr) {
     whole = copyPatched(job, fd, patches, patchCount);
   } else {
-    const store::ByteSink sink{writeToFd, &fd};
+    Gathered gathered{fd, job.copy, 0, sizeof job.copy};
+    const store::ByteSink sink{gather, &gathered};
     switch (container) {
       case Container::fdi:
         whole = store::composeFdi(job.disk, media.cylinders, media.heads, media.sectors,
@@ -132,6 +152,7 @@ bool writeImage(PackJob& job, Container container, const write::Media& media,
         whole = store::composeImage(job.disk, sink);
         break;
     }
+    whole = whole && flush(&gathered);
   }
   const int writeError = whole ? 0 : errno;
   testPoint("written", image);
