@@ -2,7 +2,9 @@
 // media, and files and folders put in or taken out as mtools does, with
 // short names in code page 932 and VFAT long names with their short alias.
 // Every function works on a sector store and writes only the sectors its
-// change needs: the data clusters, the directory's sectors and the FATs.
+// change needs: the data clusters, the directory's sectors and the FATs. A
+// change that fails may leave part of it in the store (a folder made on the
+// way): the caller drops the store then, as d88pack writes nothing.
 #pragma once
 
 #include <cstdint>

@@ -361,6 +361,56 @@ TEST(PackFat, TrackRecordsKeepTheirMarks) {
   EXPECT_EQ(fixture::readFile(dir / "out" / "NEW.BIN"), fixture::pattern(4000, 3));
 }
 
+// A change to an FDI or headerless image, as to a D88 one: the new files under
+// the names given (a path's folders made), the others as they were, the file's
+// length the same.
+TEST(PackFat, ChangesInEveryContainer) {
+  ScratchDir dir;
+  fixture::writeFile(dir / "A.BIN", fixture::pattern(3000, 1));
+  fixture::writeFile(dir / "B.BIN", fixture::pattern(7000, 2));
+  for (const char* name : {"disk.d88", "disk.fdi", "disk.hdm", "disk.img"}) {
+    SCOPED_TRACE(name);
+    const fs::path image = dir / name;
+    ASSERT_EQ(pack({"-c", "-F", "fat", "--media=1232", image.string(), (dir / "A.BIN").string()},
+                   dir.path())
+                  .status,
+              0);
+    const std::size_t size = fs::file_size(image);
+    const RunResult changed =
+        pack({image.string(), (dir / "B.BIN").string() + "=New Folder/Deeper/b.bin"}, dir.path());
+    ASSERT_EQ(changed.status, 0) << changed.err;
+    EXPECT_EQ(fs::file_size(image), size);
+    fs::remove_all(dir / "out");
+    const RunResult read =
+        unpack({"-F", "auto", "-C", (dir / "out").string(), image.string()}, dir.path());
+    ASSERT_EQ(read.status, 0) << read.err;
+    EXPECT_EQ(fixture::readFile(dir / "out" / "A.BIN"), fixture::pattern(3000, 1));
+    EXPECT_EQ(fixture::readFile(dir / "out" / "New Folder" / "Deeper" / "b.bin"),
+              fixture::pattern(7000, 2));
+  }
+}
+
+// --help and --version answer on standard output; a command line without
+// IMAGE, or with an option d88pack does not know, is refused with the usage.
+TEST(PackCommand, HelpVersionAndUsage) {
+  ScratchDir dir;
+  RunResult result = pack({"--help"}, dir.path());
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out.rfind("Usage: d88pack [OPTION]... IMAGE [FILE]...\n", 0), 0u) << result.out;
+  EXPECT_NE(result.out.find("--media=MEDIA"), std::string::npos);
+  result = pack({"--version"}, dir.path());
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out.rfind("d88pack ", 0), 0u);
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{}, {"--bogus", "x.d88"}, {"-c", "x.d88"}, {"-F", "nonesuch"}}) {
+    result = pack(args, dir.path());
+    EXPECT_EQ(result.status, 1);
+    EXPECT_FALSE(result.err.empty());
+    EXPECT_TRUE(result.out.empty());
+  }
+  EXPECT_FALSE(fs::exists(dir / "x.d88"));
+}
+
 // Each refusal leaves the image as it was, with exit status 1 and its message.
 TEST(PackFat, RefusalsLeaveTheImage) {
   ScratchDir dir;
