@@ -11,29 +11,6 @@
 
 namespace {
 
-// The new file's bytes gathered into large writes: a composed image comes
-// in pieces of a record's header and its data.
-struct Gathered {
-  int fd;
-  std::uint8_t* buffer;
-  std::size_t used, room;
-};
-
-bool flush(Gathered* g) {
-  const bool whole = writeAll(g->fd, g->buffer, g->used);
-  g->used = 0;
-  return whole;
-}
-
-bool gather(void* context, const std::uint8_t* bytes, std::size_t size) {
-  auto* g = static_cast<Gathered*>(context);
-  if (g->room - g->used < size && !flush(g)) return false;
-  if (size >= g->room) return writeAll(g->fd, bytes, size);
-  std::memcpy(g->buffer + g->used, bytes, size);
-  g->used += size;
-  return true;
-}
-
 // Copies the old file into `fd`, the patches' bytes in place of theirs.
 bool copyPatched(PackJob& job, int fd, const RecordPatch* patches, std::int32_t count) {
   std::FILE* old = std::fopen(job.options.image, "rb");
@@ -85,6 +62,21 @@ void splitPath(const char* path, char* folder, std::size_t room, const char** na
 }
 
 }  // namespace
+
+bool flushGathered(Gathered* g) {
+  const bool whole = writeAll(g->fd, g->buffer, g->used);
+  g->used = 0;
+  return whole;
+}
+
+bool gather(void* context, const std::uint8_t* bytes, std::size_t size) {
+  auto* g = static_cast<Gathered*>(context);
+  if (g->room - g->used < size && !flushGathered(g)) return false;
+  if (size >= g->room) return writeAll(g->fd, bytes, size);
+  std::memcpy(g->buffer + g->used, bytes, size);
+  g->used += size;
+  return true;
+}
 
 std::int32_t changedRecords(PackJob& job, RecordPatch* patches) {
   D88Image& reader = job.reader;
@@ -138,7 +130,7 @@ bool writeImage(PackJob& job, Container container, const write::Media& media,
   if (patches != nullptr) {
     whole = copyPatched(job, fd, patches, patchCount);
   } else {
-    Gathered gathered{fd, job.copy, 0, sizeof job.copy};
+    Gathered gathered{fd, job.copy, 0, kGatherBytes};
     const store::ByteSink sink{gather, &gathered};
     switch (container) {
       case Container::fdi:
@@ -152,7 +144,7 @@ bool writeImage(PackJob& job, Container container, const write::Media& media,
         whole = store::composeImage(job.disk, sink);
         break;
     }
-    whole = whole && flush(&gathered);
+    whole = whole && flushGathered(&gathered);
   }
   const int writeError = whole ? 0 : errno;
   testPoint("written", image);

@@ -11,6 +11,23 @@
 #include "pack_job.h"
 #include "volume_write.h"
 
+/// A file's bytes gathered into writes of a few pages: a composed image
+/// comes in pieces of a record's header and its data. A ByteSink's context.
+struct Gathered {
+  int fd;
+  std::uint8_t* buffer;
+  std::size_t used, room;
+};
+
+/// The ByteSink function of a Gathered sink.
+bool gather(void* context, const std::uint8_t* bytes, std::size_t size);
+
+/// Writes what `g` holds; false when it cannot.
+bool flushGathered(Gathered* g);
+
+/// Room for the gathered pieces: larger writes gain nothing.
+constexpr std::size_t kGatherBytes = 64 * 1024;
+
 /// A changed record: where its data lies in the old file, and its index in the store.
 struct RecordPatch {
   std::uint64_t offset;

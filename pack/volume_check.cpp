@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "host/host.h"
+#include "image_output.h"
 #include "shift_jis.h"
 #include "writer_registry.h"
 
@@ -25,10 +26,6 @@ bool volumeSound(D88Image& reader, Volume& volume, std::uint8_t* piece) {
 }
 
 namespace {
-
-bool writeToFile(void* context, const std::uint8_t* bytes, std::size_t size) {
-  return std::fwrite(bytes, 1, size, static_cast<std::FILE*>(context)) == size;
-}
 
 bool samePath(const char* a, const char* b, std::size_t length, bool anyCase) {
   for (std::size_t k = 0; k < length; ++k) {
@@ -77,12 +74,14 @@ bool sameBytes(PackJob& job, const VolumeEntry& entry, const PackItem& item) {
 bool readBack(PackJob& job, FileSystem system, bool utf8Names) {
   std::FILE* temporary = openTemporaryFile();
   if (temporary == nullptr) return false;
-  const store::ByteSink sink{writeToFile, temporary};
-  if (!store::composeImage(job.disk, sink) || std::fflush(temporary) != 0) {
+  // Written through its descriptor, so that the reader takes a stream that
+  // stdio has not touched.
+  Gathered gathered{fileno(temporary), job.copy, 0, kGatherBytes};
+  if (!store::composeImage(job.disk, store::ByteSink{gather, &gathered}) ||
+      !flushGathered(&gathered)) {
     std::fclose(temporary);
     return false;
   }
-  std::rewind(temporary);
   if (!job.check.adopt(temporary) || !job.check.selectImage(0) ||
       !mountVolume(job.check, system, false, &job.volume)) {
     job.check.open(nullptr);
