@@ -89,14 +89,23 @@ int main(int argc, char** argv) {
   const fs::path image = dir / "adding" / "fat.d88";
   fs::create_directories(image.parent_path());
   bench::writeBytes(image, workload.image.data(), workload.image.size());
-  const fs::path added = dir / "adding" / "ADDED.BIN";
+  // Two files of different bytes taken in turn, so that every round changes the disk.
+  const fs::path folder = image.parent_path();
   std::vector<std::uint8_t> bytes(20000, 0x5A);
-  bench::writeBytes(added, bytes.data(), bytes.size());
+  bench::writeBytes(folder / "A.BIN", bytes.data(), bytes.size());
+  bytes.assign(bytes.size(), 0xA5);
+  bench::writeBytes(folder / "B.BIN", bytes.data(), bytes.size());
   std::printf("\nadding one file of %zu bytes to disk 33 of the %.1f MiB D88 file\n\n",
               bytes.size(), static_cast<double>(workload.image.size()) / (1024.0 * 1024.0));
+  const std::string turn =
+      "cd " + quoted(folder) + " && if [ -e turn ]; then rm turn; f=A; else : > turn; f=B; fi && ";
   std::vector<bench::Contender> adding = {
-      {"d88pack, one file", {D88PACK_EXE, "-d", "33", image.string(), added.string()}, {}},
-      {"cp of the file", {"cp", image.string(), (out / "copy.d88").string()}, {}},
+      {"d88pack, one file",
+       {"sh", "-c", turn + D88PACK_EXE + " -d 33 " + quoted(image) + " $f.BIN=ADDED.BIN"},
+       {}},
+      {"cp of the file",
+       {"sh", "-c", turn + "cp " + quoted(image) + " " + quoted(out / "copy.d88")},
+       {}},
   };
   bench::runRounds(adding, rounds, out);
   bench::printComparison(adding, rounds);

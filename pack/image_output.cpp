@@ -11,36 +11,23 @@
 
 namespace {
 
-// Copies the old file into `fd`, the patches' bytes in place of theirs.
+// Copies the old file into `fd`, the patches' bytes in place of theirs: the
+// spans between them copied file to file, each patch written from the store.
 bool copyPatched(PackJob& job, int fd, const RecordPatch* patches, std::int32_t count) {
   std::FILE* old = std::fopen(job.options.image, "rb");
   if (old == nullptr) return false;
+  const int from = fileno(old);
   std::uint64_t at = 0;
-  std::int32_t next = 0;
   bool whole = true;
-  for (;;) {
-    const std::size_t got = std::fread(job.copy, 1, sizeof job.copy, old);
-    if (got == 0) break;
-    const std::uint64_t end = at + got;
-    // Each patch lies within one record; a record may cross the pieces' border.
-    for (std::int32_t k = next; k < count && patches[k].offset < end; ++k) {
-      const store::StoredRecord& record = job.disk.records[patches[k].record];
-      const std::uint64_t from = std::max(at, patches[k].offset);
-      const std::uint64_t to = std::min(end, patches[k].offset + record.length);
-      if (from < to) {
-        std::memcpy(job.copy + (from - at),
-                    job.disk.data + record.data + (from - patches[k].offset),
-                    static_cast<std::size_t>(to - from));
-      }
-      if (patches[k].offset + record.length <= end) next = k + 1;
-    }
-    if (!writeAll(fd, job.copy, got)) {
-      whole = false;
-      break;
-    }
-    at = end;
+  for (std::int32_t k = 0; whole && k < count; ++k) {
+    const store::StoredRecord& record = job.disk.records[patches[k].record];
+    whole = copyFileBytes(from, at, patches[k].offset - at, fd, job.copy, sizeof job.copy) &&
+            writeAll(fd, job.disk.data + record.data, record.length);
+    at = patches[k].offset + record.length;
   }
-  if (std::ferror(old) != 0) whole = false;
+  std::uintmax_t size = 0;
+  whole = whole && fileSize(job.options.image, false, &size) && size >= at &&
+          copyFileBytes(from, at, size - at, fd, job.copy, sizeof job.copy);
   std::fclose(old);
   return whole;
 }

@@ -115,3 +115,31 @@ TEST(PackInterruption, EveryStepLeavesTheOldImage) {
 }
 
 }  // namespace
+
+namespace {
+
+// Where the system cannot copy file to file, the old file's bytes are read
+// and written: the change is the same.
+TEST(PackInterruption, ChangesWithoutCopyFileRange) {
+  ScratchDir dir;
+  fixture::writeFile(dir / "A.BIN", fixture::pattern(3000, 1));
+  fixture::writeFile(dir / "B.BIN", fixture::pattern(5000, 2));
+  Bytes results[2];
+  for (int k = 0; k < 2; ++k) {
+    const fs::path image = dir / ("disk" + std::to_string(k) + ".d88");
+    ASSERT_EQ(
+        fixture::runPack({"-c", "-F", "fat", image.string(), (dir / "A.BIN").string()}, dir.path())
+            .status,
+        0);
+    fixture::RunSetup setup;
+    setup.program = D88PACK_POINTS_EXE;
+    if (k == 1) setup.environment = {"D88UNPACK_WITHOUT=copy_file_range"};
+    const fixture::RunResult changed =
+        fixture::runToolWith(setup, {image.string(), (dir / "B.BIN").string()}, dir.path());
+    ASSERT_EQ(changed.status, 0) << changed.err;
+    results[k] = fixture::readFile(image);
+  }
+  EXPECT_EQ(results[0], results[1]);
+}
+
+}  // namespace

@@ -192,6 +192,13 @@ Opened openOutput(FolderHandle folder, const char* name, const char* path, bool 
 /// under -n a name that appeared meanwhile is kept. `size` is unused.
 bool endOutputFile(int fd, bool complete, std::uint64_t size, std::time_t when, int* error);
 
+/// Copies `length` bytes of the open file `from`, from its byte `offset`, to
+/// the end of what was written to `fd`: within the kernel where the system
+/// copies between files (copy_file_range), else read and written through
+/// `buffer` (`room` bytes). False when it cannot, or the file ends before.
+bool copyFileBytes(int from, std::uint64_t offset, std::uint64_t length, int fd,
+                   std::uint8_t* buffer, std::size_t room);
+
 /// Writes all `size` bytes to `fd`; false when it cannot.
 bool writeAll(int fd, const std::uint8_t* data, std::size_t size);
 

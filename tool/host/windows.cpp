@@ -216,6 +216,18 @@ bool endOutputFile(int fd, bool complete, std::uint64_t, std::time_t when, int* 
 
 void removeOutputOnInterrupt() { SetConsoleCtrlHandler(onConsoleEvent, TRUE); }
 
+bool copyFileBytes(int from, std::uint64_t offset, std::uint64_t length, int fd,
+                   std::uint8_t* buffer, std::size_t room) {
+  if (_lseeki64(from, static_cast<__int64>(offset), SEEK_SET) < 0) return false;
+  while (length > 0) {
+    const std::size_t piece = length < room ? static_cast<std::size_t>(length) : room;
+    const int got = _read(from, buffer, static_cast<unsigned>(piece));
+    if (got <= 0 || !writeAll(fd, buffer, static_cast<std::size_t>(got))) return false;
+    length -= static_cast<std::uint64_t>(got);
+  }
+  return true;
+}
+
 bool writeAll(int fd, const std::uint8_t* data, std::size_t size) {
   while (size > 0) {
     const unsigned chunk = size < 0x40000000 ? static_cast<unsigned>(size) : 0x40000000u;
