@@ -131,10 +131,6 @@ int create(PackJob& job) {
     std::fprintf(stderr, "d88pack: --media=%s: no %s media of that name\n", o.media, row.title);
     return 1;
   }
-  if (o.text) {
-    std::fprintf(stderr, "d88pack: --text: not in this build yet\n");
-    return 1;
-  }
   const Where at{o.image, 1, row.title, writer};
   job.itemCount = 0;
   if (!gatherItems(job, *writer, row.title)) return 1;
@@ -160,10 +156,6 @@ struct Patches {
 int change(PackJob& job) {
   const PackOptions& o = job.options;
   D88Image& reader = job.reader;
-  if (o.text) {
-    std::fprintf(stderr, "d88pack: --text: not in this build yet\n");
-    return 1;
-  }
   if (o.container != Container::none) reader.setContainer(o.container);
   if (!reader.open(o.image)) {
     std::fprintf(stderr, "d88pack: %s: cannot be read\n", o.image);

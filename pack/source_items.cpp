@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "basic_tokenize.h"
 #include "host/host.h"
 #include "locale_name.h"
 
@@ -34,6 +35,24 @@ struct Context {
   const char* layout;
   FileIdentity image;
 };
+
+// Tokenizes the listing `text` (`size` bytes) of `path` into the job's
+// content as `item`'s bytes: the program of the volume's dialect.
+bool tokenize(Context& c, const char* path, const std::uint8_t* text, std::size_t size,
+              PackItem* item) {
+  PackJob& job = *c.job;
+  const BasicDialect dialect =
+      c.writer->system == FileSystem::hubasic ? BasicDialect::hubasic : BasicDialect::n88;
+  const Tokenized program =
+      tokenizeBasic(dialect, userEncodingIsUtf8(), text, size, job.content + job.contentUsed,
+                    kContentBytes - job.contentUsed);
+  if (!program.done) {
+    std::fprintf(stderr, "d88pack: %s:%d: %s\n", path, program.line, program.reason);
+    return false;
+  }
+  item->size = static_cast<std::uint32_t>(program.length);
+  return true;
+}
 
 bool refuse(const char* name, const char* why) {
   std::fprintf(stderr, "d88pack: %s: %s\n", name, why);
@@ -89,14 +108,17 @@ bool readFile(Context& c, const char* path, PackItem* item) {
   }
   PackJob& job = *c.job;
   item->contentAt = job.contentUsed;
-  const std::size_t room = kContentBytes - job.contentUsed;
-  const std::size_t got = std::fread(job.content + job.contentUsed, 1, room, file);
+  // A listing to tokenize is read into the job's copy room first.
+  std::uint8_t* into = job.options.text ? job.copy : job.content + job.contentUsed;
+  const std::size_t room = job.options.text ? sizeof job.copy : kContentBytes - job.contentUsed;
+  const std::size_t got = std::fread(into, 1, room, file);
   const bool failed = std::ferror(file) != 0;
   const bool more = got == room && std::fgetc(file) != EOF;
   std::fclose(file);
   if (failed) return refuse(path, "cannot be read");
   if (more) return refuse(path, "larger than any disk holds");
-  item->size = static_cast<std::uint32_t>(got);
+  if (job.options.text && !tokenize(c, path, job.copy, got, item)) return false;
+  if (!job.options.text) item->size = static_cast<std::uint32_t>(got);
   job.contentUsed += item->size;
   std::time_t when = 0;
   item->modified = fileTime(path, false, &when) ? static_cast<std::int64_t>(when) : -1;
@@ -174,6 +196,13 @@ bool addTree(Context& c, const char* source, const char* stored, int depth) {
 
 bool gatherItems(PackJob& job, const WriterRow& writer, const char* layoutName) {
   Context c{&job, &writer, layoutName, FileIdentity{false, 0, 0}};
+  if (job.options.text && writer.system != FileSystem::n88basic &&
+      writer.system != FileSystem::hubasic) {
+    std::fprintf(stderr,
+                 "d88pack: --text: %s keeps no BASIC programs (N88-BASIC and Hu-BASIC do)\n",
+                 layoutName);
+    return false;
+  }
   if (std::FILE* image = std::fopen(job.options.image, "rb")) {
     c.image = identityOf(fileno(image));
     std::fclose(image);

@@ -411,6 +411,49 @@ TEST(PackCommand, HelpVersionAndUsage) {
   EXPECT_FALSE(fs::exists(dir / "x.d88"));
 }
 
+// --text tokenizes a listing into the volume's dialect; a line that does not
+// tokenize is FILE:LINE: reason, and nothing is made. Layouts without BASIC
+// programs refuse it. The Disk BASIC cases run where this build writes them.
+TEST(PackText, ListingsTokenizeOrNameTheirLine) {
+  ScratchDir dir;
+  const std::string good = "10 PRINT \"HELLO\"\n20 END\n";
+  fixture::writeFile(dir / "good.txt", Bytes(good.begin(), good.end()));
+  const std::string bad = "10 PRINT 1\n5 END\n";
+  fixture::writeFile(dir / "bad.txt", Bytes(bad.begin(), bad.end()));
+  RunResult result =
+      pack({"-c", "-F", "fat", "--text", (dir / "f.d88").string(), (dir / "good.txt").string()},
+           dir.path());
+  EXPECT_EQ(result.status, 1);
+  EXPECT_NE(result.err.find("--text: FAT keeps no BASIC programs"), std::string::npos)
+      << result.err;
+  EXPECT_FALSE(fs::exists(dir / "f.d88"));
+  for (const char* layout : {"n88basic", "hubasic"}) {
+    SCOPED_TRACE(layout);
+    const fs::path image = dir / (std::string(layout) + ".d88");
+    result = pack({"-c", "-F", layout, "--text", image.string(), (dir / "bad.txt").string()},
+                  dir.path());
+    if (result.err.find("not written by this build yet") != std::string::npos) continue;
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.err.find("bad.txt:2: line number out of order"), std::string::npos)
+        << result.err;
+    EXPECT_FALSE(fs::exists(image));
+    result = pack(
+        {"-c", "-F", layout, "--text", image.string(), (dir / "good.txt").string() + "=PROG.BAS"},
+        dir.path());
+    ASSERT_EQ(result.status, 0) << result.err;
+    const fs::path out = dir / (std::string(layout) + "-out");
+    const RunResult read =
+        unpack({"-F", layout, "--text", "-C", out.string(), image.string()}, dir.path());
+    ASSERT_EQ(read.status, 0) << read.err;
+    bool listed = false;
+    for (const auto& entry : fs::directory_iterator(out)) {
+      const Bytes bytes = fixture::readFile(entry.path());
+      listed = listed || std::string(bytes.begin(), bytes.end()) == good;
+    }
+    EXPECT_TRUE(listed);
+  }
+}
+
 // Each refusal leaves the image as it was, with exit status 1 and its message.
 TEST(PackFat, RefusalsLeaveTheImage) {
   ScratchDir dir;
