@@ -249,6 +249,28 @@ TEST(PackFat, DirectoryEntriesAreMcopys) {
   EXPECT_TRUE(std::equal(a.begin() + root + 224 * 32, a.end(), b.begin() + root + 224 * 32));
 }
 
+// A folder's tree as mcopy -s -m stores it: the same image but for
+// mformat's OEM name, serial number and boot code. One entry a folder: mcopy
+// takes a folder's entries in the order the system lists them, d88pack in
+// the order of their names.
+TEST(PackFat, TreesAreMcopySs) {
+  if (!fixture::haveMtools()) GTEST_SKIP() << "mtools is not installed";
+  ScratchDir dir;
+  const fs::path tree = dir / "Tree";
+  fs::create_directories(tree / "Sub Folder" / "deeper");
+  fixture::writeFile(tree / "Sub Folder" / "deeper" / "Mixed Name.bin", fixture::pattern(20000, 3));
+  setTime(tree / "Sub Folder" / "deeper" / "Mixed Name.bin", 1500007200);
+  setTime(tree / "Sub Folder" / "deeper", 1500010800);
+  setTime(tree / "Sub Folder", 1500014400);
+  setTime(tree, 1500018000);
+  const fs::path ours = dir / "ours.img", theirs = dir / "theirs.img";
+  const RunResult made = pack({"-c", "-F", "fat", ours.string(), tree.string()}, dir.path());
+  ASSERT_EQ(made.status, 0) << made.err;
+  ASSERT_TRUE(run("mformat -C -f 1440 -i " + quoted(theirs) + " :: && mcopy -s -m -i " +
+                  quoted(theirs) + " " + quoted(tree) + " ::"));
+  expectSameBlank(fixture::readFile(ours), fixture::readFile(theirs), 0);
+}
+
 // Three disks in one D88 file; disk 2 changed: disks 1 and 3, and every byte
 // of disk 2 but the sectors of the change, stay as they were.
 TEST(PackFat, ChangesLeaveEveryOtherByte) {
