@@ -105,9 +105,9 @@ bool writeImage(PackJob& job, Container container, const write::Media& media,
     return false;
   }
   int fd = -1;
-  // IMAGE is the file to replace here: no identity guards it.
+  // IMAGE is the file to replace here: neither its identity nor its path guards it.
   const Opened opened =
-      openOutput(folder, name, image, false, false, FileIdentity{false, 0, 0}, image, &fd);
+      openOutput(folder, name, image, false, false, FileIdentity{false, 0, 0}, nullptr, &fd);
   if (opened != Opened::created && opened != Opened::replacing) {
     std::fprintf(stderr, "d88pack: %s: cannot be written (%s)\n", image, std::strerror(errno));
     closeFolder(folder);

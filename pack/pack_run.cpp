@@ -204,6 +204,8 @@ int change(PackJob& job) {
     std::fprintf(stderr, "d88pack: %s: disk %d: damaged; not written\n", o.image, o.disk);
     return 1;
   }
+  // The old file is let go before it is replaced: an open file cannot be on every system.
+  reader.open(nullptr);
   const write::Media none{"", 0, 0, 0, 0, 0};
   return writeImage(job, container, none, patches.list, count) ? 0 : 1;
 }

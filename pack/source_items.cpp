@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include "basic_tokenize.h"
 #include "host/host.h"
@@ -34,6 +36,7 @@ struct Context {
   const WriterRow* writer;
   const char* layout;
   FileIdentity image;
+  bool utf8;  ///< source paths are UTF-8 (where the system takes whole paths in one encoding)
 };
 
 // Tokenizes the listing `text` (`size` bytes) of `path` into the job's
@@ -98,11 +101,19 @@ PackItem* newItem(Context& c) {
 
 // Reads the file `path` into the job's content.
 bool readFile(Context& c, const char* path, PackItem* item) {
-  std::FILE* file = std::fopen(path, "rb");
+  std::FILE* file = openFileToRead(path, c.utf8);
   if (file == nullptr) return refuse(path, "cannot be read");
+  // By identity where the host knows it (a hard or symbolic link too), else by path.
   const FileIdentity identity = identityOf(fileno(file));
-  if (identity.known && c.image.known && identity.device == c.image.device &&
-      identity.inode == c.image.inode) {
+  std::error_code error;
+  const bool image =
+      identity.known && c.image.known
+          ? identity.device == c.image.device && identity.inode == c.image.inode
+          : std::filesystem::equivalent(
+                std::filesystem::u8path(path),
+                std::filesystem::u8path(commandLineUtf8(c.job->options.image)), error) &&
+                !error;
+  if (image) {
     std::fclose(file);
     return refuse(path, "is the image itself");
   }
@@ -121,7 +132,7 @@ bool readFile(Context& c, const char* path, PackItem* item) {
   if (!job.options.text) item->size = static_cast<std::uint32_t>(got);
   job.contentUsed += item->size;
   std::time_t when = 0;
-  item->modified = fileTime(path, false, &when) ? static_cast<std::int64_t>(when) : -1;
+  item->modified = fileTime(path, c.utf8, &when) ? static_cast<std::int64_t>(when) : -1;
   return true;
 }
 
@@ -158,7 +169,7 @@ bool addSource(Context& c, const char* source, const char* stored, int depth) {
   if (item == nullptr) return refuse(source, "too many files");
   item->source = source;
   if (!encodeName(c, stored, item)) return false;
-  if (!isFolder(source)) return readFile(c, source, item);
+  if (!isFolderPath(source, c.utf8)) return readFile(c, source, item);
   if (c.writer->addFolder == nullptr) {
     char why[160];
     std::snprintf(why, sizeof why, "a folder; %s has no folders", c.layout);
@@ -166,7 +177,7 @@ bool addSource(Context& c, const char* source, const char* stored, int depth) {
   }
   item->folder = true;
   std::time_t when = 0;
-  item->modified = fileTime(source, false, &when) ? static_cast<std::int64_t>(when) : -1;
+  item->modified = fileTime(source, c.utf8, &when) ? static_cast<std::int64_t>(when) : -1;
   return addTree(c, source, stored, depth);
 }
 
@@ -174,7 +185,7 @@ bool addTree(Context& c, const char* source, const char* stored, int depth) {
   if (depth >= kMaxFolderDepth) return refuse(source, "folders nest too deep");
   static_assert(sizeof(Listing) <= 16 * 1024, "a listing fits a stack at every depth");
   Listing listing{c.job, {}, 0, false};
-  if (!listFolder(source, false, takeName, &listing)) {
+  if (!listFolder(source, c.utf8, takeName, &listing)) {
     return refuse(source, listing.full ? "too many files" : "cannot be read");
   }
   std::sort(listing.names, listing.names + listing.count,
@@ -195,7 +206,7 @@ bool addTree(Context& c, const char* source, const char* stored, int depth) {
 }  // namespace
 
 bool gatherItems(PackJob& job, const WriterRow& writer, const char* layoutName) {
-  Context c{&job, &writer, layoutName, FileIdentity{false, 0, 0}};
+  Context c{&job, &writer, layoutName, FileIdentity{false, 0, 0}, kPathsInOneEncoding};
   if (job.options.text && writer.system != FileSystem::n88basic &&
       writer.system != FileSystem::hubasic) {
     std::fprintf(stderr,
@@ -208,7 +219,8 @@ bool gatherItems(PackJob& job, const WriterRow& writer, const char* layoutName) 
     std::fclose(image);
   }
   for (int k = 0; k < job.options.fileCount; ++k) {
-    const char* argument = job.options.files[k];
+    // On Windows the command line's UTF-8, which the code page may not hold.
+    const char* argument = c.utf8 ? commandLineUtf8(job.options.files[k]) : job.options.files[k];
     if (job.options.remove) {
       PackItem* item = newItem(c);
       if (item == nullptr) return refuse(argument, "too many names");
@@ -219,12 +231,14 @@ bool gatherItems(PackJob& job, const WriterRow& writer, const char* layoutName) 
     const char* equals = std::strchr(argument, '=');
     std::uintmax_t size = 0;
     if (equals != nullptr && equals != argument && equals[1] != '\0' &&
-        !fileSize(argument, false, &size) && !isFolder(argument)) {
+        !fileSize(argument, c.utf8, &size) && !isFolderPath(argument, c.utf8)) {
       const char* source = keepName(job, argument, static_cast<std::size_t>(equals - argument));
       if (source == nullptr) return refuse(argument, "too many names");
       if (!addSource(c, source, equals + 1, 0)) return false;
       continue;
     }
+    // The stored name from the argument as the command line gave it (on
+    // Windows its UTF-8, which the code page may not hold).
     char base[4096];
     std::snprintf(base, sizeof base, "%s", lastComponent(argument));
     std::size_t length = std::strlen(base);

@@ -58,6 +58,13 @@ bool fileSize(const char* path, bool utf8, std::uintmax_t* size);
 /// True when `path` names a folder, links followed.
 bool isFolder(const char* path);
 
+/// Opens the file `path` for binary reading (`utf8` as for fileSize); null
+/// when it cannot (errno tells why).
+std::FILE* openFileToRead(const char* path, bool utf8);
+
+/// True when `path` (`utf8` as for fileSize) names a folder, links followed.
+bool isFolderPath(const char* path, bool utf8);
+
 /// The modification time of `path` (`utf8` as for fileSize), links
 /// followed; false when it cannot be looked up.
 bool fileTime(const char* path, bool utf8, std::time_t* when);

@@ -572,6 +572,10 @@ bool isFolder(const char* path) {
   return stat(path, &status) == 0 && S_ISDIR(status.st_mode);
 }
 
+std::FILE* openFileToRead(const char* path, bool) { return std::fopen(path, "rb"); }
+
+bool isFolderPath(const char* path, bool) { return isFolder(path); }
+
 bool fileTime(const char* path, bool, std::time_t* when) {
   struct stat status {};
   if (stat(path, &status) != 0) return false;

@@ -315,6 +315,15 @@ bool isFolder(const char* path) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
+std::FILE* openFileToRead(const char* path, bool utf8) {
+  return _wfopen(widePath(path, utf8), L"rb");
+}
+
+bool isFolderPath(const char* path, bool utf8) {
+  const DWORD attributes = GetFileAttributesW(widePath(path, utf8));
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
 bool fileTime(const char* path, bool utf8, std::time_t* when) {
   struct _stat64 status {};
   if (_wstat64(widePath(path, utf8), &status) != 0) return false;
