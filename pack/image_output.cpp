@@ -90,6 +90,11 @@ std::int32_t changedRecords(PackJob& job, RecordPatch* patches) {
   if (k != disk.recordCount) return -1;
   std::sort(patches, patches + count,
             [](const RecordPatch& a, const RecordPatch& b) { return a.offset < b.offset; });
+  // Records whose bytes the file shares are no disk a change can be written to.
+  for (std::int32_t p = 1; p < count; ++p) {
+    if (patches[p].offset < patches[p - 1].offset + disk.records[patches[p - 1].record].length)
+      return -1;
+  }
   return count;
 }
 
