@@ -32,6 +32,7 @@ constexpr std::uint8_t kN88Double = 0x1F;
 constexpr std::uint8_t kN88Data = 0x84;
 constexpr std::uint8_t kN88Remark = 0x8F;
 constexpr std::uint8_t kN88Else = 0x9F;
+constexpr std::uint8_t kN88Plus = 0xF3;
 constexpr std::uint8_t kN88Minus = 0xF4;
 constexpr std::uint8_t kN88Apostrophe = 0xE9;
 
@@ -46,6 +47,7 @@ constexpr std::uint8_t kHuSingle = 0x15;
 constexpr std::uint8_t kHuDouble = 0x18;
 constexpr std::uint8_t kHuData = 0x94;
 constexpr std::uint8_t kHuRemark = 0x97;
+constexpr std::uint8_t kHuPlus = 0xF7;
 constexpr std::uint8_t kHuMinus = 0xF8;
 
 // The keywords after which a number is a line's number, as RENUM must find
@@ -388,6 +390,11 @@ void tokenizeBody(Tokenizer* t, const std::uint8_t* p, std::size_t size) {
   bool afterColon = false;   // the last item was a colon of its own
   int lead = 0;              // the last item was a lead byte standing alone
   bool afterNumber = false;  // the last item was a number, whose text may not run on
+  // The items before: a raw point, or a number, then E or D, then a sign
+  // (1, 2, 3): a number after a point or such a sign would list as part of
+  // them (..5# as .5.5#, 1E+.5E+2 as 1E+50).
+  bool afterPoint = false;
+  int exponentLike = 0;
   for (std::size_t i = 0; i < size && t->failure == nullptr;) {
     const std::size_t left = size - i;
     std::uint8_t byte = 0;
@@ -422,6 +429,10 @@ void tokenizeBody(Tokenizer* t, const std::uint8_t* p, std::size_t size) {
     lead = 0;
     const bool numberBefore = afterNumber;
     afterNumber = false;
+    const bool pointBefore = afterPoint;
+    afterPoint = false;
+    const int exponentBefore = exponentLike;
+    exponentLike = 0;
     // The first byte of the item about to be written must not make a
     // two-byte keyword with a lead byte before it.
     const auto startItem = [&](std::uint8_t first) {
@@ -465,11 +476,12 @@ void tokenizeBody(Tokenizer* t, const std::uint8_t* p, std::size_t size) {
     if (startsNumber && !name) {
       // Listed, the number before may run into this one's text (&O7 and .5
       // list as &O7.5): no program the interpreters write holds two so.
-      if (numberBefore) {
+      if (numberBefore || pointBefore || exponentBefore == 3) {
         fail(t, "two numbers run together");
         return;
       }
       afterNumber = true;
+      exponentLike = 1;
       if (lineNumbers && isDigit(c)) {
         std::size_t k = 0;
         unsigned value = 0;
@@ -486,6 +498,10 @@ void tokenizeBody(Tokenizer* t, const std::uint8_t* p, std::size_t size) {
         put16(t, value);
         i += k;
         continue;
+      }
+      if (lineNumbers) {  // .5 after GOTO may list as 5E-01, a line's number and more
+        fail(t, "not a line number");
+        return;
       }
       const Number n = readNumber(p + i, left, t->n88);
       // What follows may not read as more of it once it lists (0E2D5 lists
@@ -528,6 +544,8 @@ void tokenizeBody(Tokenizer* t, const std::uint8_t* p, std::size_t size) {
       for (int k = 0; k < keyword->count; ++k) put(t, keyword->bytes[k]);
       i += static_cast<std::size_t>(keyword->length);
       const bool minus = token == (t->n88 ? kN88Minus : kHuMinus);
+      const bool plus = token == (t->n88 ? kN88Plus : kHuPlus);
+      if (exponentBefore == 2 && (plus || minus)) exponentLike = 3;
       lineNumbers =
           keyword->count == 1 && (takesLineNumbers(t->dialect, token) || (lineNumbers && minus));
       name = false;
@@ -560,6 +578,8 @@ void tokenizeBody(Tokenizer* t, const std::uint8_t* p, std::size_t size) {
     }
     startItem(byte);
     put(t, byte);
+    afterPoint = byte == '.';
+    if (exponentBefore == 1 && (byte == 'E' || byte == 'D')) exponentLike = 2;
     if (leadsTwoByteToken(t->dialect, byte)) lead = byte;
     i += static_cast<std::size_t>(length);
     if (isLetter(byte) || (name && (isDigit(byte) || byte == '.'))) {
