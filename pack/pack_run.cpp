@@ -21,7 +21,7 @@ struct Where {
   const WriterRow* writer;
 };
 
-bool report(const Where& at, const PackItem& item, const write::Outcome& outcome) {
+bool report(const Where& at, const PackItem& item, const write::Outcome& outcome, bool removing) {
   const char* name = item.stored;
   switch (outcome.status) {
     case write::Status::done:
@@ -48,7 +48,13 @@ bool report(const Where& at, const PackItem& item, const write::Outcome& outcome
       std::fprintf(stderr, "d88pack: %s: disk %d: damaged; not written\n", at.image, at.disk);
       break;
     case write::Status::notAllowed:
-      std::fprintf(stderr, "d88pack: %s: %s keeps no such kind or address here\n", name, at.layout);
+      if (removing) {
+        std::fprintf(stderr, "d88pack: %s: disk %d: %s: a folder that holds files\n", at.image,
+                     at.disk, name);
+      } else {
+        std::fprintf(stderr, "d88pack: %s: %s keeps no such kind or address here\n", name,
+                     at.layout);
+      }
       break;
   }
   return false;
@@ -84,7 +90,7 @@ bool applyItems(PackJob& job, const Where& at) {
         continue;
       }
     }
-    if (!report(at, item, outcome)) return false;
+    if (!report(at, item, outcome, o.remove)) return false;
   }
   return true;
 }

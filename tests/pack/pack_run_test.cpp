@@ -480,7 +480,12 @@ TEST(PackText, ListingsTokenizeOrNameTheirLine) {
 TEST(PackFat, RefusalsLeaveTheImage) {
   ScratchDir dir;
   const fs::path image = dir / "small.img";
-  ASSERT_EQ(pack({"-c", "-F", "fat", "--media=160", image.string()}, dir.path()).status, 0);
+  fixture::writeFile(dir / "IN.BIN", fixture::pattern(10, 2));
+  ASSERT_EQ(pack({"-c", "-F", "fat", "--media=160", image.string(),
+                  (dir / "IN.BIN").string() + "=DIR/IN.BIN"},
+                 dir.path())
+                .status,
+            0);
   fixture::writeFile(dir / "BIG.BIN", fixture::pattern(200000, 1));
   fixture::writeFile(dir / "OK.BIN", fixture::pattern(10, 1));
   const std::string longName(256, 'x');
@@ -494,7 +499,7 @@ TEST(PackFat, RefusalsLeaveTheImage) {
   const Case cases[] = {
       {"no room",
        {image.string(), (dir / "OK.BIN").string(), (dir / "BIG.BIN").string()},
-       "small.img: disk 1: no room for BIG.BIN (needs 200192 bytes, 159744 free)"},
+       "small.img: disk 1: no room for BIG.BIN (needs 200192 bytes, 158720 free)"},
       {"a name too long",
        {image.string(), (dir / "OK.BIN").string() + "=" + longName},
        "does not fit FAT names (255 characters)"},
@@ -504,6 +509,12 @@ TEST(PackFat, RefusalsLeaveTheImage) {
       {"the image among the files", {image.string(), image.string()}, "is the image itself"},
       {"-c over an existing image", {"-c", "-F", "fat", image.string()}, "small.img: exists"},
       {"nothing to delete", {"--delete", image.string(), "NONE.TXT"}, "NONE.TXT: no such file"},
+      {"a folder that holds files",
+       {"--delete", image.string(), "DIR"},
+       "small.img: disk 1: DIR: a folder that holds files"},
+      {"an address FAT keeps not",
+       {"--load=0x8000", image.string(), (dir / "OK.BIN").string()},
+       "OK.BIN: FAT keeps no such kind or address here"},
       {"a layout not written yet",
        {"-c", "-F", "n88basic", (dir / "n.d88").string()},
        "-F n88basic: not written by this build yet"},
@@ -517,7 +528,7 @@ TEST(PackFat, RefusalsLeaveTheImage) {
   }
   EXPECT_FALSE(fs::exists(dir / "n.d88"));
   // No temporary file is left beside the image.
-  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 4);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 5);
 }
 
 // A volume that d88unpack calls damaged, and a container that is not written.
