@@ -5,6 +5,7 @@
 
 #include "blank_tracks.h"
 #include "cp932_encode.h"
+#include "fat.h"
 #include "little_endian.h"
 #include "logical_sectors.h"
 #include "long_name.h"
@@ -25,17 +26,17 @@ const int kFatMediaCount = sizeof kFatMedias / sizeof kFatMedias[0];
 namespace {
 
 // What mformat gives each media beyond its geometry, by kFatMedias' order.
-struct FatLayout {
+struct FormatLayout {
   std::uint8_t sectorsPerCluster;
   std::uint16_t rootEntries;
   std::uint8_t media;
   std::uint16_t sectorsPerFat;
 };
-constexpr FatLayout kFatLayouts[] = {
+constexpr FormatLayout kFormatLayouts[] = {
     {1, 64, 0xFE, 1},  {1, 64, 0xFC, 2},  {2, 112, 0xFF, 1}, {2, 112, 0xFD, 2}, {2, 112, 0xFB, 2},
     {2, 112, 0xF9, 3}, {1, 224, 0xF9, 7}, {2, 448, 0xF0, 1}, {1, 224, 0xF0, 9},
 };
-static_assert(sizeof kFatLayouts / sizeof kFatLayouts[0] ==
+static_assert(sizeof kFormatLayouts / sizeof kFormatLayouts[0] ==
                   sizeof kFatMedias / sizeof kFatMedias[0],
               "a layout for every media");
 
@@ -117,8 +118,37 @@ bool hasOddTrack(const store::SectorStore& s) {
   return false;
 }
 
-// Reads the boot record and both FATs into `w`; false for a volume that
-// cannot be written: no valid boot record, or FAT copies that differ.
+// A disk without a boot record, as the reader takes it: the standard layout
+// of the media byte that begins its FAT (R 2 of track 0), of the first
+// track's sector size and count.
+bool standardLayout(const store::SectorStore& s, const store::StoredRecord& first, Geometry* g,
+                    std::int32_t* spt, std::int32_t* heads) {
+  const store::StoredRecord* fat =
+      store::findStored(s, 0, store::RecordId{first.id.c, first.id.h, 2, first.id.n});
+  if (fat == nullptr || fat->fill || fat->length < 3) return false;
+  const std::uint8_t* head = s.data + fat->data;
+  std::int32_t records = 0;
+  for (std::int32_t k = 0; k < s.recordCount && s.records[k].track <= 0; ++k) ++records;
+  FatLayout layout{};
+  if (head[0] < 0xF8 || head[1] != 0xFF || head[2] != 0xFF ||
+      !standardFatLayout(head[0], 128 << first.id.n, records, &layout)) {
+    return false;
+  }
+  g->bytesPerSector = layout.bytesPerSector;
+  g->sectorsPerCluster = layout.sectorsPerCluster;
+  g->reserved = layout.reservedSectors;
+  g->fatCount = layout.fatCount;
+  g->rootEntries = layout.rootEntries;
+  g->totalSectors = layout.totalSectors;
+  g->sectorsPerFat = layout.sectorsPerFat;
+  *spt = layout.sectorsPerTrack;
+  *heads = layout.heads;
+  return true;
+}
+
+// Reads the boot record (or the standard layout of a disk without one) and
+// both FATs into `w`; false for a volume that cannot be written: no layout,
+// or FAT copies that differ.
 bool load(store::SectorStore* s, Work* w) {
   w->store = s;
   Geometry& g = w->g;
@@ -146,11 +176,14 @@ bool load(store::SectorStore* s, Work* w) {
   if (g.totalSectors == 0)
     g.totalSectors = static_cast<std::int32_t>(d88::read32le(boot + 0x20) & 0xFFFFF);
   g.sectorsPerFat = d88::read16le(boot + 0x16);
-  const std::int32_t spt = d88::read16le(boot + 0x18);
-  const std::int32_t heads = d88::read16le(boot + 0x1A);
+  std::int32_t spt = d88::read16le(boot + 0x18);
+  std::int32_t heads = d88::read16le(boot + 0x1A);
+  const bool booted = jump && (g.bytesPerSector == 128 || g.bytesPerSector == 256 ||
+                               g.bytesPerSector == 512 || g.bytesPerSector == 1024);
+  if (!booted && !standardLayout(*s, *first, &g, &spt, &heads)) return false;
   const int spc = g.sectorsPerCluster;
-  if (!jump || g.bytesPerSector != bps || spc < 1 || spc > 128 || (spc & (spc - 1)) != 0 ||
-      g.reserved < 1 || g.fatCount < 1 || g.fatCount > 2 || g.rootEntries < 1 ||
+  if (g.bytesPerSector != bps || spc < 1 || spc > 128 || (spc & (spc - 1)) != 0 || g.reserved < 1 ||
+      g.fatCount < 1 || g.fatCount > 2 || g.rootEntries < 1 ||
       g.rootEntries * kEntrySize % bps != 0 || g.rootEntries * kEntrySize > kMaxFolderBytes ||
       g.sectorsPerFat < 1 || g.sectorsPerFat * bps > kMaxFatSize || spt < 1 || spt > 255 ||
       heads < 1 || heads > 2) {
@@ -707,7 +740,7 @@ bool formatFat(store::SectorStore* store, const write::Media& media, const char*
   while (row < kFatMediaCount && std::strcmp(kFatMedias[row].name, media.name) != 0) ++row;
   if (row == kFatMediaCount) return false;
   const write::Media& m = kFatMedias[row];
-  const FatLayout& f = kFatLayouts[row];
+  const FormatLayout& f = kFormatLayouts[row];
   std::uint8_t labelBytes[kNameBytes];
   std::memset(labelBytes, ' ', kNameBytes);
   const bool labelled = label != nullptr && label[0] != '\0';

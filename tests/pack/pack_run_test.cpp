@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <utime.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -474,6 +475,32 @@ TEST(PackText, ListingsTokenizeOrNameTheirLine) {
     }
     EXPECT_TRUE(listed);
   }
+}
+
+// A disk without a boot record (MS-DOS 1, MSX-DOS) is written in the standard
+// layout of its media byte, as d88unpack reads it.
+TEST(PackFat, DisksWithoutABootRecord) {
+  ScratchDir dir;
+  const fs::path image = dir / "msx.img";
+  fixture::writeFile(dir / "A.BIN", fixture::pattern(3000, 1));
+  ASSERT_EQ(
+      pack({"-c", "-F", "fat", "--media=720", image.string(), (dir / "A.BIN").string()}, dir.path())
+          .status,
+      0);
+  Bytes bytes = fixture::readFile(image);
+  std::fill(bytes.begin(), bytes.begin() + 512, 0);  // no boot record: media byte 0xF9 alone
+  fixture::writeFile(image, bytes);
+  fixture::writeFile(dir / "B.BIN", fixture::pattern(9000, 2));
+  const RunResult changed = pack({image.string(), (dir / "B.BIN").string()}, dir.path());
+  ASSERT_EQ(changed.status, 0) << changed.err;
+  const Bytes after = fixture::readFile(image);
+  EXPECT_TRUE(std::equal(after.begin(), after.begin() + 512, bytes.begin()));
+  fs::remove_all(dir / "out");
+  const RunResult read =
+      unpack({"-F", "auto", "-C", (dir / "out").string(), image.string()}, dir.path());
+  ASSERT_EQ(read.status, 0) << read.err;
+  EXPECT_EQ(fixture::readFile(dir / "out" / "A.BIN"), fixture::pattern(3000, 1));
+  EXPECT_EQ(fixture::readFile(dir / "out" / "B.BIN"), fixture::pattern(9000, 2));
 }
 
 // Each refusal leaves the image as it was, with exit status 1 and its message.
