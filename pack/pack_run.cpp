@@ -168,9 +168,13 @@ int change(PackJob& job) {
     return 1;
   }
   const Container container = reader.container();
+  if (container == Container::none) {
+    std::fprintf(stderr, "d88pack: %s: not a disk image\n", o.image);
+    return 1;
+  }
   if (container != Container::d88 && container != Container::fdi && container != Container::raw) {
     std::fprintf(stderr, "d88pack: %s: %s files are not written\n", o.image,
-                 container == Container::none ? "unknown" : containerTitle(container));
+                 containerTitle(container));
     return 1;
   }
   if (!reader.selectImage(o.disk - 1)) {

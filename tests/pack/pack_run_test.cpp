@@ -593,6 +593,11 @@ TEST(PackFat, DamagedVolumesAndOtherContainersAreNotWritten) {
   EXPECT_EQ(result.status, 1);
   EXPECT_NE(result.err.find("disk.nfd: NFD files are not written"), std::string::npos)
       << result.err;
+  fixture::writeFile(dir / "notes.txt", Bytes(1000, 'x'));
+  result = pack({(dir / "notes.txt").string(), (dir / "A.BIN").string()}, dir.path());
+  EXPECT_EQ(result.status, 1);
+  EXPECT_NE(result.err.find("notes.txt: not a disk image"), std::string::npos) << result.err;
+  EXPECT_EQ(fixture::readFile(dir / "notes.txt"), Bytes(1000, 'x'));
 }
 
 }  // namespace
