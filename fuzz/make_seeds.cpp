@@ -49,6 +49,11 @@ int main(int argc, char** argv) {
   const Bytes sample = fixture::sampleImage();
   seed("sample", sample);
   seed("sample-truncated", truncated(sample, sample.size() / 2));
+  // A listing for the tokenizer's target: constants, strings, DATA, remarks.
+  const std::string listing =
+      "10 PRINT \"HI\":GOTO 10\r\n20 A=1.5+.1#+&HFF+&B101+1E+07+40000:DATA 1,\"A:B\"\n"
+      "30 IF A1 THEN 10 ELSE 20' X\n40 B={single:810000000F}:LIST 10-20:REM \\xFF\n";
+  seed("listing", Bytes(listing.begin(), listing.end()));
 
   fixture::FormattedDisk names(2);
   for (const char* base : {".", "..", "A/B", "C:", "..\\X", " X", "\xE5OLD", "image"}) {

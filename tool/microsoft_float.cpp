@@ -201,6 +201,18 @@ int listFloat(std::uint64_t mantissa, int bits, int exponent, bool negative, int
   return static_cast<int>(at - out);
 }
 
+int bitLength(const Wide& w) {
+  if (w.used == 0) return 0;
+  int bits = 32 * (w.used - 1);
+  for (std::uint32_t top = w.limb[w.used - 1]; top != 0; top >>= 1) ++bits;
+  return bits;
+}
+
+// The most digits readFloat keeps: past them only whether any is not 0
+// matters, which a last digit 1 stands for. Enough for the 17 that a double
+// lists with; the arithmetic below then stays within a Wide.
+constexpr int kKeptDigits = 20;
+
 }  // namespace
 
 int listSingle(const std::uint8_t* bytes, char* out) {
@@ -213,4 +225,79 @@ int listDouble(const std::uint8_t* bytes, char* out) {
   std::uint64_t mantissa = bytes[6] & 0x7Fu;
   for (int k = 5; k >= 0; --k) mantissa = mantissa << 8 | bytes[k];
   return listFloat(mantissa, 56, bytes[7], (bytes[6] & 0x80) != 0, 16, 'D', true, out);
+}
+
+bool readFloat(const char* digits, int count, int exponent, bool isDouble, std::uint8_t* bytes) {
+  const int bits = isDouble ? 56 : 24;
+  const int size = isDouble ? 8 : 4;
+  int first = 0;
+  while (first < count && digits[first] == '0') ++first;
+  Wide value = wideOf(0);
+  int kept = 0;
+  bool dropped = false;
+  for (int k = first; k < count; ++k) {
+    if (kept < kKeptDigits) {
+      multiply(&value, 10);
+      value = sum(value, wideOf(static_cast<std::uint64_t>(digits[k] - '0')));
+      ++kept;
+    } else {
+      dropped = dropped || digits[k] != '0';
+      ++exponent;
+    }
+  }
+  if (dropped) {  // strictly between the kept digits and the next: ties round as they should
+    multiply(&value, 10);
+    value = sum(value, wideOf(1));
+    ++kept;
+    --exponent;
+  }
+  for (int k = 0; k < size; ++k) bytes[k] = 0;
+  if (value.used == 0) return true;
+  // 10^(magnitude - 1) <= value < 10^magnitude; the format holds
+  // 2^-129 (1.47E-39) to 2^127 (1.7E+38).
+  const int magnitude = kept + exponent;
+  if (magnitude > 39) return false;
+  if (magnitude < -38) return true;
+  Wide scale = wideOf(1);
+  for (int k = exponent; k < 0; ++k) multiply(&scale, 10);
+  for (int k = 0; k < exponent; ++k) multiply(&value, 10);
+  // Scale so that 1 <= value / scale < 2, the value being that times 2^power.
+  int power = bitLength(value) - bitLength(scale);
+  if (power >= 0) {
+    shiftLeft(&scale, power);
+  } else {
+    shiftLeft(&value, -power);
+  }
+  if (compare(value, scale) < 0) {
+    shiftLeft(&value, 1);
+    --power;
+  }
+  std::uint64_t mantissa = 0;
+  for (int k = 0; k < bits; ++k) {
+    int bit = 0;
+    if (compare(value, scale) >= 0) {
+      subtract(&value, scale);
+      bit = 1;
+    }
+    mantissa = mantissa << 1 | static_cast<std::uint64_t>(bit);
+    shiftLeft(&value, 1);
+  }
+  const int rest = compare(value, scale);  // the remainder against half a unit
+  if (rest > 0 || (rest == 0 && (mantissa & 1) != 0)) ++mantissa;
+  if (mantissa >> bits != 0) {
+    mantissa >>= 1;
+    ++power;
+  }
+  // value = 0.1mmm... (binary) x 2^(e - 128), so e = power + 129.
+  int biased = power + 129;
+  if (biased == 0 && mantissa + 1 >= std::uint64_t{1} << bits) {  // the smallest, rounded up to
+    biased = 1;
+    mantissa = std::uint64_t{1} << (bits - 1);
+  }
+  if (biased > 255) return false;
+  if (biased < 1) return true;
+  for (int k = 0; k < size - 1; ++k) bytes[k] = static_cast<std::uint8_t>(mantissa >> (8 * k));
+  bytes[size - 2] &= 0x7F;  // the hidden bit's place holds the sign, here +
+  bytes[size - 1] = static_cast<std::uint8_t>(biased);
+  return true;
 }

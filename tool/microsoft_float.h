@@ -1,5 +1,5 @@
 // Constants in Microsoft's binary floating-point format, as N88-BASIC keeps
-// them in a program, listed the way BASIC lists them.
+// them in a program, listed the way BASIC lists them and read back from text.
 #pragma once
 
 #include <cstdint>
@@ -20,3 +20,11 @@ int listSingle(const std::uint8_t* bytes, char* out);
 /// bit 7 of the seventh): up to 16 digits in fixed point, marked `#` (`.1#`,
 /// `5#`), else with `D` (`1D+16`, `1.25D-05`).
 int listDouble(const std::uint8_t* bytes, char* out);
+
+/// Reads a decimal constant into the format above: the value is the decimal
+/// digits `digits` (`count` of them, '0' to '9') times 10^`exponent`, rounded
+/// to the nearest single (four bytes) or double (eight, `isDouble`), a tie to
+/// the even mantissa; below the smallest it is 0. Returns false, writing
+/// nothing, where it is too large for the format. What listSingle and
+/// listDouble write reads back as the same bytes.
+bool readFloat(const char* digits, int count, int exponent, bool isDouble, std::uint8_t* bytes);

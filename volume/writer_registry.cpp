@@ -1,0 +1,28 @@
+#include "writer_registry.h"
+
+#include "ascii_name.h"
+#include "fat_write.h"
+
+namespace {
+
+// The registry, one row per file system written.
+const WriterRow kWriters[] = {
+    {FileSystem::fat, kFatMedias, kFatMediaCount, 8, formatFat, addFat, deleteFat, encodeFatName,
+     addFatFolder, "255 characters", true},
+};
+
+}  // namespace
+
+const WriterRow* writerOf(FileSystem system) {
+  for (const WriterRow& row : kWriters) {
+    if (row.system == system) return &row;
+  }
+  return nullptr;
+}
+
+const write::Media* mediaNamed(const WriterRow& row, const char* name) {
+  for (int k = 0; k < row.mediaCount; ++k) {
+    if (sameAsciiName(name, row.medias[k].name)) return &row.medias[k];
+  }
+  return nullptr;
+}
