@@ -2,6 +2,8 @@
 
 #include "ascii_name.h"
 #include "fat_write.h"
+#include "flat_write.h"
+#include "hubasic_write.h"
 
 namespace {
 
@@ -9,6 +11,10 @@ namespace {
 const WriterRow kWriters[] = {
     {FileSystem::fat, kFatMedias, kFatMediaCount, 8, formatFat, addFat, deleteFat, encodeFatName,
      addFatFolder, "255 characters", true},
+    {FileSystem::hubasic, kHuBasicMedia, kHuBasicMediaCount, 0, formatHuBasic, addHuBasic,
+     deleteHuBasic, encodeHuBasicName, nullptr, "13.3", false},
+    {FileSystem::flat, kFlatMedia, kFlatMediaCount, 0, formatFlat, addFlat, deleteFlat,
+     encodeFlatName, nullptr, "8.3", false},
 };
 
 }  // namespace

@@ -9,24 +9,13 @@
 #include <vector>
 
 #include "d88_builder.h"
+#include "fat_writing.h"
 #include "sector_store.h"
 #include "volume.h"
 
 namespace fixture {
 
-/// write::Status, value for value.
-enum class Written {
-  done,
-  noRoom,
-  nameDoesNotFit,
-  badCharacter,
-  exists,
-  notFound,
-  damaged,
-  notAllowed,
-};
-
-/// write::Outcome.
+/// write::Outcome (Written, fat_writing.h, is write::Status value for value).
 struct WriteOutcome {
   Written status;
   std::uint64_t needed;
