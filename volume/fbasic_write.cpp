@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "blank_tracks.h"
 #include "cluster_chain.h"
 #include "fbasic.h"
 #include "jis_name.h"
@@ -191,15 +192,7 @@ bool formatFBasic(store::SectorStore* store, const write::Media& media, const ch
     return false;
   }
   write::restartStore(store, media.mediaType);
-  for (std::int32_t c = 0; c < media.cylinders; ++c) {
-    for (std::int32_t h = 0; h < 2; ++h) {
-      if (!write::addFormattedTrack(store, 2 * c + h, static_cast<std::uint8_t>(c),
-                                    static_cast<std::uint8_t>(h), kSectorsPerSide, kSizeCode, 0x00,
-                                    kFormatFill)) {
-        return false;
-      }
-    }
-  }
+  if (!layBlankTracks(store, media, kFormatFill)) return false;
   std::uint8_t sector[kFBasicSectorSize];
   std::memset(sector, 0xFF, sizeof sector);
   const std::uint8_t id[] = {0x53, 0x20, 0x20, 0x01, 0x01};

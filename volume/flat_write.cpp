@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "blank_tracks.h"
 #include "d88_format.h"
 #include "jis_name.h"
 #include "little_endian.h"
@@ -142,15 +143,7 @@ bool formatFlat(store::SectorStore* store, const write::Media& media, const char
     return false;
   }
   write::restartStore(store, media.mediaType);
-  for (std::int32_t c = 0; c < media.cylinders; ++c) {
-    for (std::int32_t h = 0; h < 2; ++h) {
-      if (!write::addFormattedTrack(store, 2 * c + h, static_cast<std::uint8_t>(c),
-                                    static_cast<std::uint8_t>(h), kSectorsPerTrack, kSizeCode, 0x00,
-                                    kFormatFill)) {
-        return false;
-      }
-    }
-  }
+  if (!layBlankTracks(store, media, kFormatFill)) return false;
   std::uint8_t zeros[kSectorSize] = {};
   for (std::int32_t k = 0; k < kDirectorySectors; ++k) {
     if (!writeAt(store, kDirectoryStart + k, zeros)) return false;

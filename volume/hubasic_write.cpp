@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "blank_tracks.h"
 #include "cluster_chain.h"
 #include "hubasic.h"
 #include "jis_name.h"
@@ -224,15 +225,7 @@ bool formatHuBasic(store::SectorStore* store, const write::Media& media, const c
   }
   if (g == nullptr) return false;
   write::restartStore(store, media.mediaType);
-  for (std::int32_t c = 0; c < media.cylinders; ++c) {
-    for (std::int32_t h = 0; h < 2; ++h) {
-      if (!write::addFormattedTrack(store, 2 * c + h, static_cast<std::uint8_t>(c),
-                                    static_cast<std::uint8_t>(h), media.sectors, kSizeCode, 0x00,
-                                    kFormatFill)) {
-        return false;
-      }
-    }
-  }
+  if (!layBlankTracks(store, media, kFormatFill)) return false;
   std::uint8_t sector[2 * kHuSectorSize];
   std::memset(sector, 0xFF, kHuSectorSize);
   for (std::int32_t k = 0; k < kHuDirectorySectors; ++k) {

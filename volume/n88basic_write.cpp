@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "blank_tracks.h"
 #include "cluster_chain.h"
 #include "jis_name.h"
 #include "little_endian.h"
@@ -224,15 +225,7 @@ bool formatN88Basic(store::SectorStore* store, const write::Media& media, const 
   }
   if (g == nullptr) return false;
   write::restartStore(store, media.mediaType);
-  for (std::int32_t c = 0; c < media.cylinders; ++c) {
-    for (std::int32_t h = 0; h < media.heads; ++h) {
-      if (!write::addFormattedTrack(store, 2 * c + h, static_cast<std::uint8_t>(c),
-                                    static_cast<std::uint8_t>(h), media.sectors, kSizeCode, 0x00,
-                                    kFormatFill)) {
-        return false;
-      }
-    }
-  }
+  if (!layBlankTracks(store, media, kFormatFill)) return false;
   Mounted m{};
   m.g = g;
   m.map = {g->sectorsPerTrack, g->sides, false, kSizeCode, kUnboundedSectors};

@@ -24,19 +24,6 @@ bool storeHasOddTracks(const store::SectorStore& store) {
   return false;
 }
 
-bool addFormattedTrack(store::SectorStore* store, std::int32_t track, std::uint8_t c,
-                       std::uint8_t h, std::int32_t sectors, std::uint8_t n, std::uint8_t density,
-                       std::uint8_t fill) {
-  for (std::int32_t r = 1; r <= sectors; ++r) {
-    if (store::addRecord(store, track, {c, h, static_cast<std::uint8_t>(r), n}, {density, 0, 0},
-                         nullptr, static_cast<std::uint16_t>(128 << n),
-                         fill) != store::StoreResult::done) {
-      return false;
-    }
-  }
-  return true;
-}
-
 void restartStore(store::SectorStore* store, std::uint8_t mediaType) {
   char name[sizeof store->name];
   std::memcpy(name, store->name, sizeof name);
