@@ -41,9 +41,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-Job* job = nullptr;  // every input's, made once: its buffers are large
-fs::path root;       // holds only `work`
-fs::path work;       // holds only the image and `out`
+Job* job = nullptr;        // every input's, made once: its buffers are large
+MessageSettings messages;  // as the program's in the C locale
+fs::path root;             // holds only `work`
+fs::path work;             // holds only the image and `out`
 fs::path imagePath;
 fs::path out;         // the current folder of the job
 fs::path fatOut;      // where the job writes what it finds on FAT volumes
@@ -210,6 +211,11 @@ void expectTextFiles(const fs::path& folder, const Entries& model, const Files& 
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   job = new Job;
+  // Every file's and disk's bytes pass through every digest, as with --checksum.
+  job->digests.list = DigestList{{DigestAlgorithm::crc32, DigestAlgorithm::md5,
+                                  DigestAlgorithm::sha1, DigestAlgorithm::sha256},
+                                 4};
+  connectJob(*job, messages);
   std::string pattern = (fs::temp_directory_path() / "d88-job-fuzz-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) fail("cannot make a scratch folder");
   root = pattern;
@@ -289,7 +295,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       printLongDiskLine(job->longListing, job->listing,
                         LongDisk{index + 1, "", "D88", 0, shape, "fat", label});
       listAndExtractVolume(longRun, fatFolder, index + 1, volume);
-      printLongTotal(job->longListing);
+      printLongTotal(job->longListing, job->listing);
     }
   }
   // And as N88-BASIC, Hu-BASIC and F-BASIC volumes, each against the plain model.
@@ -384,6 +390,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::uint64_t splitSpent = 0;
   for (std::int32_t index = 0; index < diskImage.imageCount(); ++index) {
     diskImage.selectImage(index);
+    digestRawImage(rawRun, size);
     writeWholeDisk(rawRun, wholeFolder, index + 1, WholeDisk::raw, size);
     writeWholeDisk(splitRun, wholeFolder, index + 1, WholeDisk::split, size);
     writeWholeDisk(run, wholeFolder, index + 1, WholeDisk::sectors, size);

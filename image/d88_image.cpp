@@ -20,6 +20,7 @@ const SectorFace& D88Image::face() const {
 bool D88Image::open(const char* path) { return face().open(path); }
 
 bool D88Image::adopt(std::FILE* stream) { return face().adopt(stream); }
+std::FILE* D88Image::release() { return face().release(); }
 
 void D88Image::setGeometry(const DiskGeometry* geometry) { face().setGeometry(geometry); }
 

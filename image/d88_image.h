@@ -52,6 +52,10 @@ class D88Image {
   /// closed, when it cannot be positioned; true otherwise.
   bool adopt(std::FILE* stream);
 
+  /// Hands the open file over to the caller, who closes it, and closes the
+  /// reader; null when no file is open. Where it is positioned is unknown.
+  std::FILE* release();
+
   /// Takes the next file opened as headerless with `geometry` (null: by
   /// content again), whatever its size and content: a shorter file lacks its
   /// last sectors, a longer one is read as far as the geometry goes.

@@ -111,6 +111,12 @@ bool SectorFace::open(const char* path) {
   return adopt(file);
 }
 
+std::FILE* SectorFace::release() {
+  std::FILE* file = file_;
+  closeFile(file);
+  return file;
+}
+
 bool SectorFace::adopt(std::FILE* file) {
   closeFile(file);
   if (file == nullptr) return false;

@@ -21,6 +21,7 @@ class SectorFace {
   SectorFace& operator=(const SectorFace&) = delete;
   bool open(const char* path);
   bool adopt(std::FILE* stream);
+  std::FILE* release();
   void setGeometry(const DiskGeometry* geometry);
   void setContainer(Container container);
   Archive archive() const { return archive_; }

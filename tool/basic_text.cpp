@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "basic_bytes.h"
 #include "little_endian.h"
 #include "microsoft_float.h"
 #include "text_append.h"
@@ -10,48 +11,7 @@
 
 namespace {
 
-// What the bytes of a line's body are, where it stands.
-enum Mode {
-  kCode,        // tokens, constants and ASCII
-  kString,      // after ": to the next " or the line's end
-  kRemark,      // after REM or ': to the line's end
-  kData,        // after DATA: to the next : outside quotes
-  kDataString,  // a quoted string inside DATA
-};
-
-constexpr std::uint8_t kEndOfFile = 0x1A;
-constexpr std::uint8_t kQuote = '"';
-constexpr std::uint8_t kColon = ':';
-
-// N88-BASIC's bytes in a line's body.
-constexpr std::uint8_t kN88Octal = 0x0B;       // + 16 bits: &O
-constexpr std::uint8_t kN88Hex = 0x0C;         // + 16 bits: &H
-constexpr std::uint8_t kN88Address = 0x0D;     // + 16 bits: a line's address
-constexpr std::uint8_t kN88LineNumber = 0x0E;  // + 16 bits
-constexpr std::uint8_t kN88Byte = 0x0F;        // + 8 bits: 10 to 255
-constexpr std::uint8_t kN88Zero = 0x11;        // 0x11 to 0x1A: the digits
-constexpr std::uint8_t kN88Nine = 0x1A;
-constexpr std::uint8_t kN88Integer = 0x1C;  // + 16 bits, signed
-constexpr std::uint8_t kN88Single = 0x1D;   // + 4 bytes
-constexpr std::uint8_t kN88Double = 0x1F;   // + 8 bytes
-constexpr std::uint8_t kN88Data = 0x84;
-constexpr std::uint8_t kN88Remark = 0x8F;
-constexpr std::uint8_t kN88Else = 0x9F;
-constexpr std::uint8_t kN88Apostrophe = 0xE9;
-
-// Hu-BASIC's.
-constexpr std::uint8_t kHuZero = 0x01;  // 0x01 to 0x0A: the digits
-constexpr std::uint8_t kHuNine = 0x0A;
-constexpr std::uint8_t kHuLineNumber = 0x0B;  // + 16 bits
-constexpr std::uint8_t kHuOctal = 0x0D;       // + 16 bits: &O
-constexpr std::uint8_t kHuBinary = 0x0E;      // + 16 bits: &B
-constexpr std::uint8_t kHuHex = 0x0F;         // + 16 bits: &H
-constexpr std::uint8_t kHuInteger = 0x12;     // + 16 bits, signed
-constexpr std::uint8_t kHuSingle = 0x15;      // + 5 bytes
-constexpr std::uint8_t kHuDouble = 0x18;      // + 8 bytes
-constexpr std::uint8_t kHuData = 0x94;
-constexpr std::uint8_t kHuRemark = 0x97;
-constexpr std::uint8_t kHuApostrophe = '\'';
+using namespace basic_bytes;
 
 // A Hu-BASIC line holds at least its length, its number and its final 0x00.
 constexpr std::uint32_t kHuShortestLine = 5;

@@ -2,53 +2,13 @@
 
 #include <cstring>
 
+#include "basic_bytes.h"
 #include "little_endian.h"
 #include "microsoft_float.h"
 
 namespace {
 
-// What the text of a line's body is, where it stands (as the listing reads
-// the bytes back).
-enum Mode {
-  kCode,        // keywords, constants and ASCII
-  kString,      // after ": to the next " or the line's end
-  kRemark,      // after REM or ': to the line's end
-  kData,        // after DATA: to the next : outside quotes
-  kDataString,  // a quoted string inside DATA
-};
-
-constexpr std::uint8_t kQuote = '"';
-constexpr std::uint8_t kColon = ':';
-
-// N88-BASIC's bytes that tokenizing writes.
-constexpr std::uint8_t kN88Octal = 0x0B;
-constexpr std::uint8_t kN88Hex = 0x0C;
-constexpr std::uint8_t kN88LineNumber = 0x0E;
-constexpr std::uint8_t kN88Byte = 0x0F;
-constexpr std::uint8_t kN88Zero = 0x11;
-constexpr std::uint8_t kN88Integer = 0x1C;
-constexpr std::uint8_t kN88Single = 0x1D;
-constexpr std::uint8_t kN88Double = 0x1F;
-constexpr std::uint8_t kN88Data = 0x84;
-constexpr std::uint8_t kN88Remark = 0x8F;
-constexpr std::uint8_t kN88Else = 0x9F;
-constexpr std::uint8_t kN88Plus = 0xF3;
-constexpr std::uint8_t kN88Minus = 0xF4;
-constexpr std::uint8_t kN88Apostrophe = 0xE9;
-
-// Hu-BASIC's.
-constexpr std::uint8_t kHuZero = 0x01;
-constexpr std::uint8_t kHuLineNumber = 0x0B;
-constexpr std::uint8_t kHuOctal = 0x0D;
-constexpr std::uint8_t kHuBinary = 0x0E;
-constexpr std::uint8_t kHuHex = 0x0F;
-constexpr std::uint8_t kHuInteger = 0x12;
-constexpr std::uint8_t kHuSingle = 0x15;
-constexpr std::uint8_t kHuDouble = 0x18;
-constexpr std::uint8_t kHuData = 0x94;
-constexpr std::uint8_t kHuRemark = 0x97;
-constexpr std::uint8_t kHuPlus = 0xF7;
-constexpr std::uint8_t kHuMinus = 0xF8;
+using namespace basic_bytes;
 
 // The keywords after which a number is a line's number, as RENUM must find
 // it: GOTO, GOSUB, THEN, ELSE, RESTORE, RESUME, RUN, LIST, LLIST, DELETE,

@@ -5,75 +5,77 @@
 
 namespace {
 
-// Before the image is read, what is written is the command line's own: no bound.
-std::uint64_t limit = UINT64_MAX;
-std::uint64_t spent = 0;
-bool cut = false;
-const char* imageName = "";
-ReportCut reportCutOf = nullptr;
-bool messageOpen = false;  // standard error's last line has no newline yet
-
 // Notes whether what went to `stream` left a message without its newline.
-void ended(std::FILE* stream, char last) {
-  if (stream == stderr) messageOpen = last != '\n';
+void ended(OutputSink& sink, std::FILE* stream, char last) {
+  if (stream == sink.err) sink.messageOpen = last != '\n';
 }
 
 // True when `size` more bytes fit; else the listing is cut, and told once.
-bool take(std::size_t size) {
-  if (cut) return false;
-  if (size > limit - spent) {
-    cut = true;
+bool take(OutputSink& sink, std::size_t size) {
+  if (sink.cut) return false;
+  if (size > sink.limit - sink.spent) {
+    sink.cut = true;
     // The message cut short keeps its line; the cut is told on one of its own.
-    if (messageOpen) std::fputc('\n', stderr);
-    if (reportCutOf != nullptr) reportCutOf(imageName, limit);
+    if (sink.messageOpen) std::fputc('\n', sink.err);
+    if (sink.reportCut != nullptr)
+      sink.reportCut(sink.reportCutContext, sink.imageName, sink.limit);
     return false;
   }
-  spent += size;
+  sink.spent += size;
   return true;
 }
 
 }  // namespace
 
-void boundListing(std::uint64_t fileSize, const char* file, ReportCut reportCut) {
-  limit = listingBound(fileSize);
-  reportCutOf = reportCut;
-  spent = 0;
-  cut = false;
-  imageName = file;
+void boundListing(OutputSink& sink, std::uint64_t fileSize, const char* file, ReportCut reportCut,
+                  void* context) {
+  sink.limit = listingBound(fileSize);
+  sink.reportCut = reportCut;
+  sink.reportCutContext = context;
+  sink.spent = 0;
+  sink.cut = false;
+  sink.imageName = file;
 }
 
-bool writeBounded(std::FILE* stream, const void* data, std::size_t size) {
-  if (!take(size)) return false;
+void growListingBound(OutputSink& sink, std::uint64_t fileSize) {
+  if (listingBound(fileSize) > sink.limit) sink.limit = listingBound(fileSize);
+}
+
+bool writeBounded(OutputSink& sink, std::FILE* stream, const void* data, std::size_t size) {
+  if (!take(sink, size)) return false;
   std::fwrite(data, 1, size, stream);
-  if (size > 0) ended(stream, static_cast<const char*>(data)[size - 1]);
+  if (size > 0) ended(sink, stream, static_cast<const char*>(data)[size - 1]);
   return true;
 }
 
-bool putsBounded(const char* text, std::FILE* stream) {
-  return writeBounded(stream, text, std::strlen(text));
+bool putsBounded(OutputSink& sink, const char* text, std::FILE* stream) {
+  return writeBounded(sink, stream, text, std::strlen(text));
 }
 
-int printBounded(std::FILE* stream, const char* format, ...) {
-  if (cut) return -1;
-  // Every line but a --json one of a deep path fits; that one is formatted
-  // again, straight into the stream.
-  static char text[65536];
+int printBounded(OutputSink& sink, std::FILE* stream, const char* format, ...) {
   va_list arguments;
   va_start(arguments, format);
+  const int length = vprintBounded(sink, stream, format, arguments);
+  va_end(arguments);
+  return length;
+}
+
+int vprintBounded(OutputSink& sink, std::FILE* stream, const char* format, std::va_list arguments) {
+  if (sink.cut) return -1;
+  // Every line but a --json one of a deep path fits; that one is formatted
+  // again, straight into the stream.
+  char* text = sink.text;
   va_list again;
   va_copy(again, arguments);
-  const int length = std::vsnprintf(text, sizeof text, format, arguments);
-  va_end(arguments);
-  const bool written = length >= 0 && take(static_cast<std::size_t>(length));
-  if (written && static_cast<std::size_t>(length) < sizeof text) {
+  const int length = std::vsnprintf(text, sizeof sink.text, format, arguments);
+  const bool written = length >= 0 && take(sink, static_cast<std::size_t>(length));
+  if (written && static_cast<std::size_t>(length) < sizeof sink.text) {
     std::fwrite(text, 1, static_cast<std::size_t>(length), stream);
-    if (length > 0) ended(stream, text[length - 1]);
+    if (length > 0) ended(sink, stream, text[length - 1]);
   } else if (written) {
     std::vfprintf(stream, format, again);
-    ended(stream, format[std::strlen(format) - 1]);  // a long line ends as its format does
+    ended(sink, stream, format[std::strlen(format) - 1]);  // a long line ends as its format does
   }
   va_end(again);
   return written ? length : -1;
 }
-
-bool listingCut() { return cut; }

@@ -18,6 +18,7 @@ enum class Extraction {
   writeFailed,  ///< the file could not be created, written or closed, or is the image
   listed,       ///< -l: listed only, nothing read
   skipped,      ///< not written: it would take the run's output past its budget
+  tested,       ///< -t: its bytes were read as for a file, then dropped
 };
 
 /// What a run may write, files, standard output and whole disks together:
@@ -27,10 +28,11 @@ enum class Extraction {
 struct OutputBudget {
   std::uint64_t limit;
   std::uint64_t spent;  ///< bytes written so far
+  std::uint64_t files;  ///< files and whole disks written into the destination so far
 };
 
 /// The budget of a run that reads a file of `fileSize` bytes.
-inline OutputBudget budgetFor(std::uint64_t fileSize) { return OutputBudget{2 * fileSize, 0}; }
+inline OutputBudget budgetFor(std::uint64_t fileSize) { return OutputBudget{2 * fileSize, 0, 0}; }
 
 /// True when `bytes` more still fit in `budget`.
 inline bool fitsBudget(const OutputBudget& budget, std::uint64_t bytes) {
@@ -78,6 +80,8 @@ struct WalkBuffers;
 struct WholeDiskBuffers;
 struct ListingSink;
 struct LongListing;
+struct Digests;
+struct DiskOutcome;
 
 /// The parts of its job that a run's walk and its whole disks use: its
 /// reader and the room they write through (see Job, whose roomOf gives them).
@@ -87,7 +91,10 @@ struct JobRoom {
   WholeDiskBuffers* whole;
   ListingSink* listing;
   LongListing* longListing;
-  char* outputPath;  ///< kOutputPathSize bytes: the path of the file being written
+  char* outputPath;      ///< kOutputPathSize bytes: the path of the file being written
+  Digests* digests;      ///< --checksum: the digests of the entry or disk being read
+  Reporter* report;      ///< what the job reports through
+  DiskOutcome* outcome;  ///< what became of the disk being read
 };
 
 /// What the walk over an image does with each entry, made once per run.

@@ -1,6 +1,7 @@
 // The image file the command line names: a path, or standard input.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "host/host.h"
@@ -27,6 +28,16 @@ struct ImageInput {
 /// image's; a FIFO is waited on until a writer opens it, a device never
 /// while it is opened, and a terminal is refused.
 ImageInput openImageInput(D88Image& reader, const char* path);
+
+/// Reads up to `size` bytes of `source` into `buffer`: the bytes read, 0 at
+/// its end, -1 on an error (errno, where set, tells which).
+using ReadChunk = long (*)(void* source, void* buffer, std::size_t size);
+
+/// Opens in `reader` the bytes that `read` gives from `source` (an archive's
+/// member), at most `limit` of them, copied into an anonymous temporary file
+/// as standard input is; `cut` tells that there were more. Its identity is
+/// none.
+ImageInput openCopiedInput(D88Image& reader, ReadChunk read, void* source, std::uint64_t limit);
 
 /// True when `path` names standard input.
 bool isStandardInput(const char* path);

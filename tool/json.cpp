@@ -1,17 +1,11 @@
 #include "json.h"
 
-namespace {
-bool forTerminal = false;
-}  // namespace
-
-void escapeJsonForTerminal(bool on) { forTerminal = on; }
-
-int quoteJson(const char* text, bool utf8, char* out) {
-  return quoteJsonPath(text, utf8, 0, 0, out);
+int quoteJson(const char* text, bool utf8, bool forTerminal, char* out) {
+  return quoteJsonPath(text, utf8, forTerminal, 0, 0, out);
 }
 
-int quoteJsonPath(const char* text, bool utf8, std::uint64_t utf8Components, int lastComponent,
-                  char* out) {
+int quoteJsonPath(const char* text, bool utf8, bool forTerminal, std::uint64_t utf8Components,
+                  int lastComponent, char* out) {
   constexpr char kHex[] = "0123456789abcdef";
   int length = 0;
   int component = 0;

@@ -10,6 +10,7 @@
 #include "shift_jis.h"
 #include "terminal_name.h"
 #include "text_append.h"
+#include "utf8_columns.h"
 
 namespace {
 
@@ -102,7 +103,6 @@ int formatTrackLine(const TrackSummary& summary, int disk, char* line) {
 void listForTerminal(ListingSink& sink, Masking shownAs) {
   sink.maskNames = true;
   sink.masking = shownAs;
-  escapeJsonForTerminal(true);
 }
 
 bool listsForTerminal(const ListingSink& sink, Masking* shownAs) {
@@ -120,7 +120,48 @@ void printEntryLine(ListingSink& sink, const ListedEntry& entry) {
     std::memmove(line + shown, line + named, static_cast<std::size_t>(length - named));
     length -= named - shown;
   }
-  writeBounded(stdout, line, static_cast<std::size_t>(length));
+  writeBounded(*sink.output, sink.output->out, line, static_cast<std::size_t>(length));
+}
+
+namespace {
+
+// True when `text` is well-formed UTF-8 throughout.
+bool wellFormedUtf8(const char* text) {
+  for (const char* p = text; *p != '\0';) {
+    const Utf8Character c = utf8CharacterAt(p);
+    if ((c.value & 0x80000000u) != 0) return false;
+    p += c.length;
+  }
+  return true;
+}
+
+}  // namespace
+
+void nameListedFile(ListingSink& sink, const char* file, const char* member, bool utf8) {
+  char* at = sink.fileMembers;
+  *at = '\0';
+  if (file == nullptr || std::strlen(file) > kMaxListedFilePath) return;
+  // A path of other bytes (a Shift-JIS name) keeps the JSON valid: its bytes
+  // of 0x80 and above as \u00XX, as names without -u are.
+  at = appendText(at, "\"file\": ");
+  at += quoteJson(file, utf8 && wellFormedUtf8(file), sink.maskNames, at);
+  if (member != nullptr && std::strlen(member) <= kMaxListedFilePath) {
+    at = appendText(at, ", \"member\": ");
+    at += quoteJson(member, utf8 && wellFormedUtf8(member), sink.maskNames, at);
+  }
+  *appendText(at, ", ") = '\0';
+}
+
+void writeJsonLine(const ListingSink& sink, const char* line, std::size_t length) {
+  OutputSink& output = *sink.output;
+  if (sink.fileMembers[0] == '\0' || length == 0) {
+    writeBounded(output, output.out, line, length);
+    return;
+  }
+  if (writeBounded(output, output.out, "{", 1) &&
+      putsBounded(output, sink.fileMembers, output.out)) {
+    writeBounded(output, output.out, line + 1, length - 1);
+  }
 }
 
 void printDiskLine(const ListingSink& sink, const ListedDisk& disk) {
@@ -131,7 +172,7 @@ void printDiskLine(const ListingSink& sink, const ListedDisk& disk) {
     name[maskControls(name, static_cast<int>(std::strlen(name)), sink.masking)] = '\0';
   }
   const bool d88 = std::strcmp(disk.container, "d88") == 0;
-  printBounded(stdout,
+  printBounded(*sink.output, sink.output->out,
                "DISK:%02d OFFSET:%08x SIZE:%08x MEDIA:%s PROTECTED:%s LAYOUT:%s %s%s%sNAME:%s\n",
                disk.disk, static_cast<unsigned>(disk.offset), static_cast<unsigned>(disk.size),
                mediaName(disk.media, hex), disk.writeProtected ? "yes" : "no", disk.layout,
@@ -158,7 +199,7 @@ void printDiskJson(ListingSink& sink, const ListedDisk& disk, bool utf8) {
   if (disk.labelled) {
     at = appendText(at, ", \"label\": ");
     if (disk.label != nullptr) {
-      at += quoteJson(disk.label, utf8, at);
+      at += quoteJson(disk.label, utf8, sink.maskNames, at);
     } else {
       at = appendText(at, "null");
     }
@@ -168,7 +209,7 @@ void printDiskJson(ListingSink& sink, const ListedDisk& disk, bool utf8) {
   jsonNumber(&out, "disk", disk.disk);
   jsonNumber(&out, "offset", disk.offset);
   jsonKey(&out, "name");
-  out.at += quoteJson(disk.name, utf8, out.at);
+  out.at += quoteJson(disk.name, utf8, sink.maskNames, out.at);
   jsonPlain(&out, "media", mediaName(disk.media, hex));
   jsonNumber(&out, "mediaByte", disk.media);
   jsonBool(&out, "writeProtected", disk.writeProtected);
@@ -176,7 +217,8 @@ void printDiskJson(ListingSink& sink, const ListedDisk& disk, bool utf8) {
   jsonPlain(&out, "layout", disk.layout);
   jsonPlain(&out, "container", disk.container);
   jsonRaw(&out, "geometry", more);
-  writeBounded(stdout, sink.json, static_cast<std::size_t>(endJsonLine(&out)));
+  jsonDigests(&out, disk.digests);
+  writeJsonLine(sink, sink.json, static_cast<std::size_t>(endJsonLine(&out)));
 }
 
 void printEntryJson(ListingSink& sink, const ListedEntry& entry, Extraction result, bool utf8) {
@@ -185,10 +227,11 @@ void printEntryJson(ListingSink& sink, const ListedEntry& entry, Extraction resu
   jsonNumber(&out, "disk", entry.disk);
   jsonNumber(&out, "entry", entry.entry);
   jsonKey(&out, "name");
-  out.at += quoteJsonPath(entry.name, utf8, entry.utf8Components, entry.depth, out.at);
+  out.at +=
+      quoteJsonPath(entry.name, utf8, sink.maskNames, entry.utf8Components, entry.depth, out.at);
   if (entry.shortName != nullptr) {
     jsonKey(&out, "shortName");
-    out.at += quoteJson(entry.shortName, utf8, out.at);
+    out.at += quoteJson(entry.shortName, utf8, sink.maskNames, out.at);
   }
   jsonKey(&out, "nameBytes");
   *out.at++ = '"';
@@ -211,7 +254,7 @@ void printEntryJson(ListingSink& sink, const ListedEntry& entry, Extraction resu
   if (entry.textName != nullptr) {
     jsonBool(&out, "text", true);
     jsonKey(&out, "textName");
-    out.at += quoteJson(entry.textName, utf8, out.at);
+    out.at += quoteJson(entry.textName, utf8, sink.maskNames, out.at);
   }
   jsonPlain(&out, "result", resultName(result));
   if (entry.source != nullptr && entry.source->stamped) {
@@ -225,7 +268,22 @@ void printEntryJson(ListingSink& sink, const ListedEntry& entry, Extraction resu
       jsonRaw(&out, "modified", "null");
     }
   }
-  writeBounded(stdout, sink.json, static_cast<std::size_t>(endJsonLine(&out)));
+  jsonDigests(&out, entry.digests);
+  writeJsonLine(sink, sink.json, static_cast<std::size_t>(endJsonLine(&out)));
+}
+
+void jsonDigests(JsonLine* line, const Digests* digests) {
+  if (digests == nullptr) return;
+  for (int place = 0; place < digests->list.count; ++place) {
+    jsonKey(line, digestName(digests->list.algorithms[place]));
+    if (!digests->ready) {
+      line->at = appendText(line->at, "null");
+      continue;
+    }
+    *line->at++ = '"';
+    line->at = appendText(line->at, digests->hex[place]);
+    *line->at++ = '"';
+  }
 }
 
 const char* resultName(Extraction result) {
@@ -244,6 +302,8 @@ const char* resultName(Extraction result) {
       return "listed";
     case Extraction::skipped:
       return "notWritten";
+    case Extraction::tested:
+      return "tested";
   }
   return "unknown";
 }

@@ -4,9 +4,12 @@
 
 #include <cstdint>
 
+#include "bounded_output.h"
+#include "digest.h"
 #include "disk_shape.h"
 #include "extraction.h"
 #include "json.h"
+#include "json_line.h"
 #include "sector_map.h"
 #include "terminal_name.h"
 #include "track_summary.h"
@@ -36,6 +39,9 @@ struct ListedEntry {
   /// --json members, and its date and time; null for none of them.
   FileSystem system;
   const VolumeEntry* source;
+  /// --checksum: the run's digests, `ready` when they are this entry's
+  /// bytes; null without it.
+  const Digests* digests;
 };
 
 /// The current image, as -v and --json describe it.
@@ -52,6 +58,9 @@ struct ListedDisk {
   DiskShape shape;    ///< its geometry, as -L measures it
   bool labelled;      ///< its file system keeps a label: it gives "label"
   const char* label;  ///< that volume's label as shown; null for none
+  /// --checksum: the run's digests, `ready` when they are this disk's raw
+  /// image's; null without it.
+  const Digests* digests;
 };
 
 /// Room for a listing line: the longest path, its padding and the fields.
@@ -87,17 +96,28 @@ constexpr int kTrackLineSize = 64 + kMaxTrackGroups * 18 + 4 * 20;
 /// Returns its length.
 int formatTrackLine(const TrackSummary& summary, int disk, char* line);
 
+/// The longest image file's path that --json names in its objects: as long as
+/// a path the system opens.
+constexpr int kMaxListedFilePath = 4095;
+
+/// Room for every --checksum member: its name, its quoted hex and ", ".
+constexpr int kDigestMembersSize = kDigestAlgorithmCount * (12 + kDigestHexSize + 4);
+
 /// A job's listing on standard output: how it shows names, and the room its
 /// lines are built in.
 struct ListingSink {
-  bool maskNames = false;  ///< names shown as a terminal should
+  OutputSink* output = nullptr;  ///< the job's: where the listing is written, within its bound
+  bool maskNames = false;        ///< names, and JSON strings, shown as a terminal should
   Masking masking = Masking::c0;
+  /// --many: the members that lead each --json object, `"file": "PATH", `
+  /// and `"member": "NAME", ` (see nameListedFile); empty otherwise.
+  char fileMembers[2 * jsonSize(kMaxListedFilePath) + 32] = "";
   char line[kEntryLineSize];
   /// Room for a --json line: an entry's quoted path, short name and name
   /// as text (with its ".txt"), decoded with -u, its file system's members
   /// and the fixed ones at their widest; or a disk's line, far shorter.
   char json[jsonSize(kMaxEntryPathSize) + jsonSize(3 * kMaxComponentSize) +
-            jsonSize(kMaxEntryPathSize + 4) + kMaxJsonFieldsSize + 512];
+            jsonSize(kMaxEntryPathSize + 4) + kMaxJsonFieldsSize + 512 + kDigestMembersSize];
 };
 
 /// From now on `sink` shows names as a terminal should (see maskControls
@@ -106,6 +126,14 @@ void listForTerminal(ListingSink& sink, Masking shownAs);
 
 /// Whether listForTerminal was called on `sink`, and its masking.
 bool listsForTerminal(const ListingSink& sink, Masking* shownAs);
+
+/// From now on each --json object of `sink` begins with "file": `file`, and
+/// "member": `member` unless it is null; a null `file` names none.
+void nameListedFile(ListingSink& sink, const char* file, const char* member, bool utf8);
+
+/// Writes the --json line `line` of `length` bytes on standard output, the
+/// members of nameListedFile after its opening brace.
+void writeJsonLine(const ListingSink& sink, const char* line, std::size_t length);
 
 /// Prints the line of formatEntryLine on standard output.
 void printEntryLine(ListingSink& sink, const ListedEntry& entry);
@@ -118,7 +146,8 @@ void printDiskLine(const ListingSink& sink, const ListedDisk& disk);
 ///  "writeProtected": ..., "size": ..., "layout": ..., "container": ...,
 ///  "geometry": "CxHxSxBYTES" (null for a disk of no tracks), then
 ///  "track0Geometry": "SxBYTES" where track 0's shape differs, and where
-///  the file system keeps labels (FAT) "label": its label (null for none)},
+///  the file system keeps labels (FAT) "label": its label (null for none),
+///  then with --checksum a member for each algorithm (see jsonDigests)},
 ///  one line, the geometry as -L gives it. Strings are UTF-8 with `utf8`,
 ///  else their bytes of 0x80 and above as \u00XX.
 void printDiskJson(ListingSink& sink, const ListedDisk& disk, bool utf8);
@@ -134,12 +163,17 @@ void printDiskJson(ListingSink& sink, const ListedDisk& disk, bool utf8);
 ///  An entry written as text (--text) gives "text": true and "textName"
 ///  before "result". A FAT entry ends with "modified": its date and time as
 ///  stored, "YYYY-MM-DDTHH:MM:SS" (null where that is no valid time).
+///  With --checksum, last, a member for each algorithm (see jsonDigests).
 void printEntryJson(ListingSink& sink, const ListedEntry& entry, Extraction result, bool utf8);
+
+/// With `digests`, a member named by each of its algorithms, in the order
+/// given: its lower-case hex where the digests are ready, else null.
+void jsonDigests(JsonLine* line, const Digests* digests);
 
 /// The media byte by the name the header's makers give it (2D, 2DD, 2HD, 1D,
 /// 1DD), any other value as 0x and two hexadecimal digits in `hex`.
 const char* mediaName(std::int32_t media, char (&hex)[8]);
 
 /// The name of `result` in --json: written, notRead, unsafeName, kept,
-/// writeFailed, listed, notWritten.
+/// writeFailed, listed, notWritten, tested.
 const char* resultName(Extraction result);

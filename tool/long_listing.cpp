@@ -64,6 +64,13 @@ int formatLongEntryLine(const ListedEntry& entry, const char* kind, char* line) 
   char date[24] = "-";
   if (entry.source != nullptr && entry.source->stampValid)
     formatStamp(entry.source->stamp, date, sizeof date);
+  if (entry.digests != nullptr && entry.digests->list.count > 0) {
+    const Digests& digests = *entry.digests;
+    const int width = 2 * digestSize(digests.list.algorithms[0]);
+    return std::snprintf(line, kLongLineSize, "%9lu  %-16s  %-5s  %-*s  %s\n",
+                         static_cast<unsigned long>(entry.size), date, kind, width,
+                         digests.ready ? digests.hex[0] : "-", entry.name);
+  }
   return std::snprintf(line, kLongLineSize, "%9lu  %-16s  %-5s  %s\n",
                        static_cast<unsigned long>(entry.size), date, kind, entry.name);
 }
@@ -76,13 +83,14 @@ int formatLongTotal(std::int32_t files, std::uint64_t bytes, char* line) {
 
 void printLongDiskLine(LongListing& listing, const ListingSink& sink, const LongDisk& disk) {
   char* line = listing.diskLine;
-  if (listing.diskPrinted) putsBounded("\n", stdout);
+  if (listing.diskPrinted) putsBounded(*sink.output, "\n", sink.output->out);
   listing.diskPrinted = true;
   listing.totalFiles = 0;
   listing.totalBytes = 0;
   const int length =
       maskedLine(sink, line, formatLongDiskLine(disk, line, sizeof listing.diskLine));
-  if (length > 0) writeBounded(stdout, line, static_cast<std::size_t>(length));
+  if (length > 0)
+    writeBounded(*sink.output, sink.output->out, line, static_cast<std::size_t>(length));
 }
 
 void printLongEntryLine(LongListing& listing, const ListingSink& sink, FileSystem system,
@@ -93,16 +101,17 @@ void printLongEntryLine(LongListing& listing, const ListingSink& sink, FileSyste
   if (length >= kLongLineSize) length = kLongLineSize - 1;
   // Masking never lengthens the line.
   length = maskedLine(sink, line, length, entry.utf8Components, entry.depth);
-  if (length > 0) writeBounded(stdout, line, static_cast<std::size_t>(length));
+  if (length > 0)
+    writeBounded(*sink.output, sink.output->out, line, static_cast<std::size_t>(length));
   if (!entry.folder) {
     ++listing.totalFiles;
     listing.totalBytes += entry.size;
   }
 }
 
-void printLongTotal(const LongListing& listing) {
+void printLongTotal(const LongListing& listing, const ListingSink& sink) {
   char line[64];
   writeBounded(
-      stdout, line,
+      *sink.output, sink.output->out, line,
       static_cast<std::size_t>(formatLongTotal(listing.totalFiles, listing.totalBytes, line)));
 }

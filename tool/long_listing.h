@@ -20,9 +20,9 @@ struct LongDisk {
   const char* label;   ///< a FAT volume's label; null for none
 };
 
-/// Room for an entry's long line: the size, date and kind columns, the path
-/// and a newline.
-constexpr int kLongLineSize = kMaxEntryPathSize + 48;
+/// Room for an entry's long line: the size, date and kind columns, the
+/// checksum's, the path and a newline.
+constexpr int kLongLineSize = kMaxEntryPathSize + 48 + kDigestHexSize + 2;
 
 /// `Disk N "NAME": CONTAINER, MEDIA, CxHxSxBYTES[ (track 0 SxBYTES)], LAYOUT[,
 /// label "LABEL"]` and a newline, into `line` (room for 160 bytes and the
@@ -36,7 +36,10 @@ const char* entryKind(FileSystem system, const ListedEntry& entry, char* text);
 
 /// The entry's line, as printf's "%9lu  %-16s  %-5s  %s\n" writes its size,
 /// its date and time ("YYYY-MM-DD HH:MM", `-` where there is none), its kind
-/// and its path, into `line` (kLongLineSize bytes of room). Returns its length.
+/// and its path, into `line` (kLongLineSize bytes of room). With --checksum
+/// (`entry.digests`), the first algorithm's digest comes before the path,
+/// padded to its width, `-` where the entry has none (a folder, a file not
+/// read whole). Returns its length.
 int formatLongEntryLine(const ListedEntry& entry, const char* kind, char* line);
 
 /// "N files, M bytes" (singular for one) and a newline, into `line` (64 bytes of room).
@@ -61,4 +64,4 @@ void printLongEntryLine(LongListing& listing, const ListingSink& sink, FileSyste
                         const ListedEntry& entry);
 
 /// Prints the totals of the disk whose line came last.
-void printLongTotal(const LongListing& listing);
+void printLongTotal(const LongListing& listing, const ListingSink& sink);

@@ -4,6 +4,7 @@
 #include <libintl.h>
 #endif
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
@@ -34,79 +35,103 @@ constexpr unsigned char kWriteFailureUtf8[] = {
     0x82, 0x92, 0xE6, 0x9B, 0xB8, 0xE3, 0x81, 0x8D, 0xE8, 0xBE, 0xBC, 0xE3, 0x82,
     0x81, 0xE3, 0x81, 0xBE, 0xE3, 0x81, 0x9B, 0xE3, 0x82, 0x93, '\n'};
 
-MessageStyle style = MessageStyle::shiftJis;
-bool maskNames = false;  // standard error is a terminal
-Masking masking = Masking::c0;
-
 // The name of a file or path, from the image or the command line, as a
-// message shows it: on a terminal with its controls masked (maskNames), in a
-// buffer of its own that the next call reuses.
-const char* shown(const char* name, std::uint64_t utf8Components = 0, int lastComponent = 63) {
-  static char masked[65536];
-  if (!maskNames) return name;
-  std::snprintf(masked, sizeof masked, "%s", name);
-  masked[maskControls(masked, static_cast<int>(std::strlen(masked)), masking, utf8Components,
-                      lastComponent)] = '\0';
-  return masked;
+// message shows it: on a terminal with its controls masked (maskNames), in
+// `room` (kShownNameSize bytes), which the next call reuses.
+const char* shownIn(const MessageSettings& settings, char* room, const char* name,
+                    std::uint64_t utf8Components = 0, int lastComponent = 63) {
+  if (!settings.maskNames) return name;
+  std::snprintf(room, kShownNameSize, "%s", name);
+  room[maskControls(room, static_cast<int>(std::strlen(room)), settings.masking, utf8Components,
+                    lastComponent)] = '\0';
+  return room;
 }
-const char* shown(const char* path, EntryPlace place) {
-  return shown(path, place.utf8Components, place.lastComponent);
+const char* shown(Reporter& r, const char* name, std::uint64_t utf8Components = 0,
+                  int lastComponent = 63) {
+  return shownIn(*r.settings, r.shown, name, utf8Components, lastComponent);
+}
+const char* shown(Reporter& r, const char* path, EntryPlace place) {
+  return shown(r, path, place.utf8Components, place.lastComponent);
+}
+
+// Writes what printf would to the job's standard error, within its bound.
+#if defined(__MINGW32__)
+__attribute__((format(gnu_printf, 2, 3)))
+#elif defined(__GNUC__)
+__attribute__((format(printf, 2, 3)))
+#endif
+void say(Reporter& r, const char* format, ...) {
+  va_list arguments;
+  va_start(arguments, format);
+  vprintBounded(*r.output, r.output->err, format, arguments);
+  va_end(arguments);
+}
+
+// Writes `text` to the job's standard error, within its bound.
+void tell(Reporter& r, const char* text) { putsBounded(*r.output, text, r.output->err); }
+
+// The job's standard output, flushed so that a message follows its listing
+// line in a combined log.
+void flushListing(Reporter& r) { std::fflush(r.output->out); }
+
+// Before a message about what the image holds: "PREFIX: " where the job
+// names its image so.
+void lead(Reporter& r) {
+  if (r.prefix != nullptr) say(r, "%s: ", r.prefix);
 }
 
 // What comes before an entry's path in a UTF-8 locale: "disk N: ", or its
 // disk's folder. Elsewhere the bytes stay what they always were.
-void printPlace(EntryPlace place) {
-  if (style != MessageStyle::detailed) return;
-  if (place.naming == DiskNaming::number) printBounded(stderr, translate("disk %d: "), place.disk);
-  if (place.naming == DiskNaming::folder) printBounded(stderr, "%02d/", place.disk);
+void printPlace(Reporter& r, EntryPlace place) {
+  lead(r);
+  if (r.settings->style != MessageStyle::detailed) return;
+  if (place.naming == DiskNaming::number) say(r, translate(*r.settings, "disk %d: "), place.disk);
+  if (place.naming == DiskNaming::folder) say(r, "%02d/", place.disk);
 }
 
 // Writes `text` (Shift-JIS) or `utf8` as the style asks; in the detailed
 // style `english` (translated) after its disk, where given, and the file's
 // name, with the reason.
-void reportFileFailure(const char* name, bool namedBefore, int reason, const unsigned char* text,
-                       std::size_t textSize, const unsigned char* utf8, std::size_t utf8Size,
-                       const char* english, int disk = 0, std::uint64_t utf8Components = 0,
-                       int lastComponent = 63) {
-  std::fflush(stdout);
-  name = shown(name, utf8Components, lastComponent);
-  if (style == MessageStyle::detailed) {
-    putsBounded("d88unpack: ", stderr);
-    if (disk > 0) printBounded(stderr, translate("disk %d: "), disk);
-    printBounded(stderr, "%s: %s", name, english);
-    if (reason != 0) printBounded(stderr, " (%s)", std::strerror(reason));
-    writeBounded(stderr, "\n", 1);
+void reportFileFailure(Reporter& r, bool aboutTheImage, const char* name, bool namedBefore,
+                       int reason, const unsigned char* text, std::size_t textSize,
+                       const unsigned char* utf8, std::size_t utf8Size, const char* english,
+                       int disk = 0, std::uint64_t utf8Components = 0, int lastComponent = 63) {
+  flushListing(r);
+  name = shown(r, name, utf8Components, lastComponent);
+  if (r.settings->style == MessageStyle::detailed) {
+    tell(r, "d88unpack: ");
+    if (aboutTheImage) lead(r);
+    if (disk > 0) say(r, translate(*r.settings, "disk %d: "), disk);
+    say(r, "%s: %s", name, english);
+    if (reason != 0) say(r, " (%s)", std::strerror(reason));
+    tell(r, "\n");
     return;
   }
+  if (aboutTheImage) lead(r);
   if (namedBefore) {
-    putsBounded(name, stderr);
-    putsBounded(": ", stderr);
+    tell(r, name);
+    tell(r, ": ");
   }
-  if (style == MessageStyle::utf8) {
-    writeBounded(stderr, utf8, utf8Size);
+  if (r.settings->style == MessageStyle::utf8) {
+    writeBounded(*r.output, r.output->err, utf8, utf8Size);
   } else {
-    writeBounded(stderr, text, textSize);
+    writeBounded(*r.output, r.output->err, text, textSize);
   }
 }
-
-// The messages are translated where the user's characters are UTF-8; else
-// each is its English text, the bytes it always was.
-bool translating = false;
 
 #if D88_GETTEXT
 // The catalogs' folder, found from the executable's own place so that the
 // installed tree (bin/../share/locale, wherever it was installed or
 // unpacked) and the build tree (its locale folder beside the executable)
 // both find theirs; else the folder the build was configured to install to.
-const char* catalogFolder() {
-  static char folder[4096];
-  const long length = programPath(folder, sizeof folder - 64);
+const char* catalogFolder(char* folder, std::size_t size) {
+  const long length = programPath(folder, size - 64);
   if (length > 0) {
     std::size_t end = static_cast<std::size_t>(length);
     while (end > 0 && folder[end - 1] != '/') --end;
     static const char* const kBelow[] = {D88UNPACK_RELATIVE_LOCALEDIR, "locale"};
     for (const char* below : kBelow) {
-      std::snprintf(folder + end, sizeof folder - end, "%s", below);
+      std::snprintf(folder + end, size - end, "%s", below);
       if (isFolder(folder)) return folder;
     }
   }
@@ -124,32 +149,30 @@ struct Translation {
 const Translation kJapanese[] = {
 #include "messages_ja.inc"
 };
-bool japanese = false;
 #endif
 
 }  // namespace
 
-void chooseMessageLanguage() {
-  translating = userEncodingIsUtf8();
-  if (!translating) return;
+void chooseMessageLanguage(MessageSettings* settings) {
+  settings->translating = userEncodingIsUtf8();
+  if (!settings->translating) return;
 #if D88_GETTEXT
-  bindtextdomain("d88unpack", catalogFolder());
+  char folder[4096];  // bindtextdomain keeps a copy
+  bindtextdomain("d88unpack", catalogFolder(folder, sizeof folder));
   bind_textdomain_codeset("d88unpack", "UTF-8");
 #endif
 #if D88_BUILT_IN_MESSAGES
-  japanese = userLanguageIsJapanese();
+  settings->japanese = userLanguageIsJapanese();
 #endif
 }
 
-bool userLocaleIsUtf8() { return translating; }
-
-const char* translate(const char* english) {
-  if (!translating) return english;
+const char* translate(const MessageSettings& settings, const char* english) {
+  if (!settings.translating) return english;
 #if D88_GETTEXT
   return dgettext("d88unpack", english);
 #else
 #if D88_BUILT_IN_MESSAGES
-  if (japanese) {
+  if (settings.japanese) {
     for (const Translation& t : kJapanese) {
       if (std::strcmp(t.english, english) == 0) return t.japanese;
     }
@@ -159,204 +182,231 @@ const char* translate(const char* english) {
 #endif
 }
 
-void maskNamesInMessages(Masking shownAs) {
-  maskNames = true;
-  masking = shownAs;
+void maskNamesInMessages(MessageSettings* settings, Masking shownAs) {
+  settings->maskNames = true;
+  settings->masking = shownAs;
 }
 
-const char* shownInMessage(const char* text) { return shown(text); }
-
-void chooseMessageStyle(bool utf8) {
-  style = translating ? MessageStyle::detailed : utf8 ? MessageStyle::utf8 : MessageStyle::shiftJis;
+const char* shownInMessage(const MessageSettings& settings, const char* text, char* room) {
+  return shownIn(settings, room, text);
 }
 
-void reportUsage(const char* programName) {
-  printBounded(stderr, translate("Usage: %s [d88file]\n"), programName);
+void chooseMessageStyle(MessageSettings* settings, bool utf8) {
+  settings->style = settings->translating ? MessageStyle::detailed
+                    : utf8                ? MessageStyle::utf8
+                                          : MessageStyle::shiftJis;
+}
+
+void reportUsage(Reporter& r, const char* programName) {
+  say(r, translate(*r.settings, "Usage: %s [d88file]\n"), programName);
   // Where messages follow the locale, a pointer to the help; elsewhere the one line it always was.
-  if (translating) printBounded(stderr, translate("Try '%s --help'.\n"), programName);
+  if (r.settings->translating) say(r, translate(*r.settings, "Try '%s --help'.\n"), programName);
 }
 
-void reportOpenFailure(const char* file, int reason) {
-  reportFileFailure(file, false, reason, kOpenFailure, sizeof kOpenFailure, kOpenFailureUtf8,
-                    sizeof kOpenFailureUtf8, translate("cannot open"));
+void reportOpenFailure(Reporter& r, const char* file, int reason) {
+  reportFileFailure(r, false, file, false, reason, kOpenFailure, sizeof kOpenFailure,
+                    kOpenFailureUtf8, sizeof kOpenFailureUtf8,
+                    translate(*r.settings, "cannot open"));
 }
 
-void reportWriteFailure(const char* name, int reason) {
-  reportFileFailure(name, true, reason, kWriteFailure, sizeof kWriteFailure, kWriteFailureUtf8,
-                    sizeof kWriteFailureUtf8, translate("cannot write"));
+void reportWriteFailure(Reporter& r, const char* name, int reason) {
+  reportFileFailure(r, false, name, true, reason, kWriteFailure, sizeof kWriteFailure,
+                    kWriteFailureUtf8, sizeof kWriteFailureUtf8,
+                    translate(*r.settings, "cannot write"));
 }
 
-void reportEntryWriteFailure(EntryPlace place, const char* path, int reason) {
-  reportFileFailure(path, true, reason, kWriteFailure, sizeof kWriteFailure, kWriteFailureUtf8,
-                    sizeof kWriteFailureUtf8, translate("cannot write"),
+void reportEntryWriteFailure(Reporter& r, EntryPlace place, const char* path, int reason) {
+  reportFileFailure(r, true, path, true, reason, kWriteFailure, sizeof kWriteFailure,
+                    kWriteFailureUtf8, sizeof kWriteFailureUtf8,
+                    translate(*r.settings, "cannot write"),
                     place.naming == DiskNaming::number ? place.disk : 0, place.utf8Components,
                     place.lastComponent);
 }
 
-void reportStandardInputIsTerminal() {
-  putsBounded(translate("standard input is a terminal\n"), stderr);
+void reportStandardInputIsTerminal(Reporter& r) {
+  tell(r, translate(*r.settings, "standard input is a terminal\n"));
 }
 
-void reportSeveralMatches(const char* file) {
-  printBounded(stderr, translate("%s: matches more than one file\n"), shown(file));
+void reportSeveralMatches(Reporter& r, const char* file) {
+  say(r, translate(*r.settings, "%s: matches more than one file\n"), shown(r, file));
 }
 
-void reportIsTerminal(const char* file) {
-  printBounded(stderr, translate("%s: is a terminal\n"), shown(file));
+void reportIsTerminal(Reporter& r, const char* file) {
+  say(r, translate(*r.settings, "%s: is a terminal\n"), shown(r, file));
 }
 
-void reportOtherLayout(int disk, const char* kind) {
-  std::fflush(stdout);
-  printBounded(stderr, translate("disk %d: holds %s volume; -F auto reads it\n"), disk, kind);
+void reportOtherLayout(Reporter& r, int disk, const char* kind) {
+  flushListing(r);
+  lead(r);
+  say(r, translate(*r.settings, "disk %d: holds %s volume; -F auto reads it\n"), disk, kind);
 }
 
-void reportNotFound(const char* pattern) {
-  std::fflush(stdout);
-  printBounded(stderr, translate("%s: not found\n"), shown(pattern));
+void reportNotFound(Reporter& r, const char* pattern) {
+  flushListing(r);
+  lead(r);
+  say(r, translate(*r.settings, "%s: not found\n"), shown(r, pattern));
 }
 
-void reportDamaged(EntryPlace place, const char* path) {
-  std::fflush(stdout);
-  printPlace(place);
-  printBounded(stderr, translate("%s: damaged\n"), shown(path, place));
+void reportDamaged(Reporter& r, EntryPlace place, const char* path) {
+  flushListing(r);
+  printPlace(r, place);
+  say(r, translate(*r.settings, "%s: damaged\n"), shown(r, path, place));
 }
 
-void reportNoVolume(int disk, const char* kind) {
-  std::fflush(stdout);
-  printBounded(stderr, translate("disk %d: no %s volume\n"), disk, kind);
+void reportNoVolume(Reporter& r, int disk, const char* kind) {
+  flushListing(r);
+  lead(r);
+  say(r, translate(*r.settings, "disk %d: no %s volume\n"), disk, kind);
 }
 
-void reportNoFileSystem(int disk) {
-  std::fflush(stdout);
-  printBounded(stderr, translate("disk %d: no file system found\n"), disk);
+void reportNoFileSystem(Reporter& r, int disk) {
+  flushListing(r);
+  lead(r);
+  say(r, translate(*r.settings, "disk %d: no file system found\n"), disk);
 }
 
-void reportNotADiskImage(const char* file) {
-  printBounded(stderr, translate("%s: not a disk image\n"), shown(file));
+void reportNotADiskImage(Reporter& r, const char* file) {
+  say(r, translate(*r.settings, "%s: not a disk image\n"), shown(r, file));
 }
 
-void reportUnreadDimMedia(const char* file, int media) {
-  printBounded(stderr, translate("%s: DIM media type 0x%02X not read\n"), shown(file),
-               static_cast<unsigned>(media));
+void reportUnreadDimMedia(Reporter& r, const char* file, int media) {
+  say(r, translate(*r.settings, "%s: DIM media type 0x%02X not read\n"), shown(r, file),
+      static_cast<unsigned>(media));
 }
 
-void reportArchive(const char* file, Archive archive) {
-  const char* kind = "";
-  switch (archive) {
-    case Archive::zip:
-      kind = translate("a ZIP archive");
-      break;
-    case Archive::lzh:
-      kind = translate("an LZH archive");
-      break;
-    case Archive::sevenZip:
-      kind = translate("a 7z archive");
-      break;
-    case Archive::rar:
-      kind = translate("a RAR archive");
-      break;
-    case Archive::cab:
-      kind = translate("a CAB archive");
-      break;
-    case Archive::tar:
-      kind = translate("a tar archive");
-      break;
-    case Archive::gzip:
-      kind = translate("a gzip file");
-      break;
-    case Archive::bzip2:
-      kind = translate("a bzip2 file");
-      break;
-    case Archive::xz:
-      kind = translate("an xz file");
-      break;
-    case Archive::zstd:
-      kind = translate("a zstd file");
-      break;
-    case Archive::none:
-      break;
+void reportArchivesNotRead(Reporter& r, const char* file) {
+  say(r, translate(*r.settings, "%s: archives are not read by this build\n"), shown(r, file));
+}
+
+void reportNoImageInArchive(Reporter& r, const char* file) {
+  flushListing(r);
+  say(r, translate(*r.settings, "%s: no disk image in the archive\n"), shown(r, file));
+}
+
+void reportMemberRefused(Reporter& r, const char* member, MemberRefusal why) {
+  flushListing(r);
+  const MessageSettings& settings = *r.settings;
+  const char* format = translate(settings, "%s: larger than 256 MiB; not read\n");
+  if (why == MemberRefusal::encrypted) format = translate(settings, "%s: encrypted; not read\n");
+  if (why == MemberRefusal::link) format = translate(settings, "%s: a link; not read\n");
+  if (why == MemberRefusal::archive) {
+    format = translate(settings, "%s: an archive in the archive; not read\n");
   }
-  printBounded(stderr, translate("%s: %s, not a disk image\n"), shown(file), kind);
+  say(r, format, shown(r, member));
 }
 
-void reportLongerThanGeometry(const char* file) {
-  printBounded(stderr, translate("%s: longer than its geometry\n"), shown(file));
+void reportMemberSkipped(Reporter& r, const char* member) {
+  flushListing(r);
+  say(r, translate(*r.settings, "%s: not a disk image; skipped\n"), shown(r, member));
 }
 
-void reportCylindersPastTheLast(const char* file) {
-  printBounded(stderr, translate("%s: cylinders past the 82nd are not read\n"), shown(file));
+void reportArchiveDamaged(Reporter& r, const char* file, const char* reason) {
+  flushListing(r);
+  say(r, translate(*r.settings, "%s: damaged archive; not read further"), shown(r, file));
+  if (reason != nullptr && reason[0] != '\0') say(r, " (%s)", reason);
+  tell(r, "\n");
 }
 
-void reportContainerCut(const char* file, bool geometry) {
-  printBounded(stderr,
-               geometry ? translate("%s: shorter than its geometry\n")
-                        : translate("%s: shorter than its header says\n"),
-               shown(file));
+void reportLongerThanGeometry(Reporter& r, const char* file) {
+  say(r, translate(*r.settings, "%s: longer than its geometry\n"), shown(r, file));
 }
 
-void reportBadNfdSizeCode(const char* file) {
-  printBounded(
-      stderr,
-      translate("%s: NFD sector of size code above 7; it and those after it are not read\n"),
-      shown(file));
+void reportCylindersPastTheLast(Reporter& r, const char* file) {
+  say(r, translate(*r.settings, "%s: cylinders past the 82nd are not read\n"), shown(r, file));
 }
 
-void reportImagesPastTheLast(const char* file) {
-  std::fflush(stdout);
-  printBounded(stderr, translate("%s: images after the 64th are not read\n"), shown(file));
+void reportContainerCut(Reporter& r, const char* file, bool geometry) {
+  say(r,
+      geometry ? translate(*r.settings, "%s: shorter than its geometry\n")
+               : translate(*r.settings, "%s: shorter than its header says\n"),
+      shown(r, file));
 }
 
-void reportInputCut(const char* file) {
-  std::fflush(stdout);
-  printBounded(stderr, translate("%s: only its first 2 GiB are read\n"), shown(file));
+void reportBadNfdSizeCode(Reporter& r, const char* file) {
+  say(r,
+      translate(*r.settings,
+                "%s: NFD sector of size code above 7; it and those after it are not read\n"),
+      shown(r, file));
 }
 
-void reportInputIsOutput(const char* file) {
-  printBounded(stderr, translate("%s: input file is output file\n"), shown(file));
+void reportImagesPastTheLast(Reporter& r, const char* file) {
+  flushListing(r);
+  say(r, translate(*r.settings, "%s: images after the 64th are not read\n"), shown(r, file));
 }
 
-void reportNotInFile(const char* item, int length) {
-  std::fflush(stdout);
-  printBounded(stderr, translate("disk %.*s: not in the file\n"), length, item);
+void reportInputCut(Reporter& r, const char* file) {
+  flushListing(r);
+  say(r, translate(*r.settings, "%s: only its first 2 GiB are read\n"), shown(r, file));
 }
 
-void reportUnsafeName(EntryPlace place, const char* path, bool decodesSafely) {
-  std::fflush(stdout);
-  printPlace(place);
-  printBounded(stderr, translate("%s: not written: unsafe name%s\n"), shown(path, place),
-               decodesSafely ? translate("; -u reads it as a safe name") : "");
+void reportInputIsOutput(Reporter& r, const char* file) {
+  say(r, translate(*r.settings, "%s: input file is output file\n"), shown(r, file));
 }
 
-void reportReplacedFile(EntryPlace place, const char* path, int earlier) {
-  if (style != MessageStyle::detailed) return;
-  std::fflush(stdout);
-  printBounded(stderr, translate("disk %d: "), place.disk);
-  printBounded(stderr, translate("%s replaces the file from disk %d (-s keeps disks apart)\n"),
-               shown(path, place), earlier);
+void reportNotInFile(Reporter& r, const char* item, int length) {
+  flushListing(r);
+  lead(r);
+  say(r, translate(*r.settings, "disk %.*s: not in the file\n"), length, item);
 }
 
-void reportDiskDamaged(int disk) {
-  std::fflush(stdout);
-  printBounded(stderr, translate("disk %d: damaged\n"), disk);
+void reportUnsafeName(Reporter& r, EntryPlace place, const char* path, bool decodesSafely) {
+  flushListing(r);
+  printPlace(r, place);
+  say(r, translate(*r.settings, "%s: not written: unsafe name%s\n"), shown(r, path, place),
+      decodesSafely ? translate(*r.settings, "; -u reads it as a safe name") : "");
 }
 
-void reportNoUniformGeometry(int disk) {
-  std::fflush(stdout);
-  printBounded(stderr, translate("disk %d: no uniform geometry; see --sectors\n"), disk);
+void reportReplacedFile(Reporter& r, EntryPlace place, const char* path, int earlier) {
+  if (r.settings->style != MessageStyle::detailed) return;
+  flushListing(r);
+  lead(r);
+  say(r, translate(*r.settings, "disk %d: "), place.disk);
+  say(r, translate(*r.settings, "%s replaces the file from disk %d (-s keeps disks apart)\n"),
+      shown(r, path, place), earlier);
 }
 
-void reportPathTooLong(EntryPlace place, const char* path) {
-  std::fflush(stdout);
-  printPlace(place);
+void reportDiskDamaged(Reporter& r, int disk) {
+  flushListing(r);
+  lead(r);
+  say(r, translate(*r.settings, "disk %d: damaged\n"), disk);
+}
+
+void reportNoUniformGeometry(Reporter& r, int disk) {
+  flushListing(r);
+  lead(r);
+  say(r, translate(*r.settings, "disk %d: no uniform geometry; see --sectors\n"), disk);
+}
+
+void reportPathTooLong(Reporter& r, EntryPlace place, const char* path) {
+  flushListing(r);
+  printPlace(r, place);
   // The root of the disk's own folder is named by that folder alone.
-  const bool named =
-      path[0] != '\0' || (style == MessageStyle::detailed && place.naming == DiskNaming::folder);
-  printBounded(stderr, translate("%s: path too long; its entries past the limit are not listed\n"),
-               named ? shown(path, place) : ".");
+  const bool named = path[0] != '\0' || (r.settings->style == MessageStyle::detailed &&
+                                         place.naming == DiskNaming::folder);
+  say(r, translate(*r.settings, "%s: path too long; its entries past the limit are not listed\n"),
+      named ? shown(r, path, place) : ".");
 }
 
-void reportListingCut(const char* file, std::uint64_t bound) {
-  std::fflush(stdout);
-  std::fprintf(stderr, translate("%s: listing cut at %llu bytes\n"), shown(file),
-               static_cast<unsigned long long>(bound));
+void reportListingCut(Reporter& r, const char* file, std::uint64_t bound) {
+  flushListing(r);
+  std::fprintf(r.output->err, translate(*r.settings, "%s: listing cut at %llu bytes\n"),
+               shown(r, file), static_cast<unsigned long long>(bound));
+}
+
+void reportListingCutTo(void* reporter, const char* file, std::uint64_t bound) {
+  reportListingCut(*static_cast<Reporter*>(reporter), file, bound);
+}
+
+void reportFolderUnread(Reporter& r, const char* folder, int reason) {
+  flushListing(r);
+  say(r, translate(*r.settings, "%s: folder cannot be read (%s)\n"), shown(r, folder),
+      std::strerror(reason));
+}
+
+void reportManyTally(Reporter& r, const ManyTally& tally) {
+  flushListing(r);
+  // clang-format off
+  say(r, translate(*r.settings, "d88unpack: image files read: %ld, disks: %ld, files written: %ld, skipped: %ld, failed: %ld\n"),
+      tally.imageFiles, tally.disks, tally.filesWritten, tally.passedOver, tally.failed);
+  // clang-format on
 }

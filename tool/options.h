@@ -4,6 +4,8 @@
 #include <cstdint>
 
 #include "container.h"
+#include "digest_list.h"
+#include "messages.h"
 #include "volume.h"
 
 /// Where the bytes of the selected files go.
@@ -11,6 +13,7 @@ enum class Sink {
   files,           ///< a file per entry, in the destination folder
   standardOutput,  ///< one after another on standard output (-O)
   nowhere,         ///< not read at all: the listing only (-l)
+  tested,          ///< -t: read as for files, every byte then dropped; nothing is written
 };
 
 /// How an image's files are found: a file system of the registry (flat, one
@@ -36,15 +39,23 @@ constexpr int kMaxDiskNumber = 64;
 /// image of the file can be reported.
 constexpr int kMaxDiskLists = 64;
 
+/// The -N patterns a run takes, kept until they join the NAME operands.
+constexpr int kMaxNameOptions = 256;
+
 /// Room for the destination folder's name, so that every path built below it
 /// fits a fixed buffer.
 constexpr int kMaxDirectoryLength = 3072;
 
+/// The most image files -j reads at once: each job holds its own large buffers.
+constexpr int kMaxJobs = 64;
+
 /// What the command line asked for.
 struct Options {
   const char* imagePath = nullptr;  ///< the image file; "-" for standard input
-  char** names = nullptr;           ///< the NAME operands, patterns of entries to select
+  char** names = nullptr;           ///< the -N patterns, then the NAME operands: entries to select
   int nameCount = 0;
+  char* nameOptions[kMaxNameOptions] = {};  ///< -N: each pattern as given
+  int nameOptionCount = 0;
   Sink sink = Sink::files;
   const char* directory = nullptr;            ///< -C: the destination; null for the current folder
   bool perDisk = false;                       ///< -s: a folder per image, 01, 02, ...
@@ -64,6 +75,11 @@ struct Options {
   bool geometryGiven = false;         ///< --geometry: FILE is headerless, of `geometry`
   DiskGeometry geometry = {};
   Container container = Container::none;  ///< --container: FILE read as this; none: by content
+  bool many = false;                      ///< -m: every operand an image file, archive or folder
+  int jobs = 1;                           ///< -j: image files read at once under -m
+  char** operands = nullptr;              ///< -m: the operands, in the order given
+  int operandCount = 0;
+  DigestList checksums{};  ///< --checksum: the digests of each entry and disk
 };
 
 /// What main does after parsing.
@@ -78,8 +94,10 @@ enum class Command {
 /// Parses `argv` in the GNU conventions (options before or after operands, `--`
 /// ends them, short options bundled, `--opt=value` or `--opt value`) into
 /// `options`. Reports a wrong command line on standard error itself, with a
-/// pointer to --help. Reorders `argv` as getopt_long does.
-Command parseCommandLine(int argc, char** argv, Options* options);
+/// pointer to --help, as `messages` says. Reorders `argv` as getopt_long
+/// does, and puts the -N patterns into it just before the NAME operands, so
+/// that both select alike.
+Command parseCommandLine(int argc, char** argv, const MessageSettings& messages, Options* options);
 
 /// Parses a -d list: numbers from 1, `3`, `1,4`, `2-5`, `7-`, into a set of
 /// images (bit k for image k + 1; numbers above 64 select nothing). Returns

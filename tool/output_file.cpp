@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "host/host.h"
+#include "listing.h"
 #include "output_name.h"
 #include "test_point.h"
 
@@ -26,8 +27,8 @@ bool mayWriteName(const Extractor& run, const char* name) {
 
 Extraction beginOutput(const Extractor& run, FolderHandle folder, const char* name,
                        const char* path, OutputFile* out) {
-  *out = OutputFile{-1, path, 0, false, 0};
-  if (run.sink == Sink::standardOutput) return Extraction::written;
+  *out = OutputFile{-1, path, 0, false, 0, run.sink == Sink::tested, run.room.listing->output->out};
+  if (run.sink == Sink::standardOutput || out->dropped) return Extraction::written;
   if (folder == kNoFolder) return Extraction::writeFailed;
   switch (openOutput(folder, name, path, run.utf8, run.noClobber, run.image.identity,
                      run.image.path, &out->fd)) {
@@ -47,8 +48,10 @@ Extraction beginOutput(const Extractor& run, FolderHandle folder, const char* na
 
 void writeOutput(OutputFile* out, const std::uint8_t* data, std::size_t size) {
   if (size == 0 || out->failed) return;
-  if (out->fd < 0) {
-    if (std::fwrite(data, 1, size, stdout) != size) out->failed = true;
+  if (out->dropped) {
+    // Counted as written, so that the budget and the reports are extraction's.
+  } else if (out->fd < 0) {
+    if (std::fwrite(data, 1, size, out->stream) != size) out->failed = true;
   } else if (!writeAll(out->fd, data, size)) {
     out->failed = true;
     out->error = errno;
@@ -59,9 +62,11 @@ void writeOutput(OutputFile* out, const std::uint8_t* data, std::size_t size) {
 
 Extraction endOutput(const Extractor& run, OutputFile* out, std::time_t when) {
   if (run.sink == Sink::standardOutput) return Extraction::written;
+  if (out->dropped) return Extraction::tested;
   int error = 0;
   const bool done = endOutputFile(out->fd, !out->failed, out->written, when, &error);
   if (!out->failed && error != 0) out->error = error;
   out->fd = -1;
+  if (done) ++run.budget->files;
   return done ? Extraction::written : Extraction::writeFailed;
 }

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <ctime>
 
 #include "extraction.h"
@@ -16,6 +17,8 @@ struct OutputFile {
   std::uint64_t written;  ///< bytes written so far
   bool failed;            ///< a write failed: nothing more is written
   int error;              ///< the system's reason for the failure (an errno value); 0 for none
+  bool dropped;           ///< -t: nothing is opened, and the bytes are counted only
+  std::FILE* stream;      ///< for -O: the job's standard output
 };
 
 /// The image file at `path` (null: standard input) with `identity`, and its
@@ -34,7 +37,8 @@ bool mayWriteName(const Extractor& run, const char* name);
 /// replaced only once the new one is complete (see openOutput). Returns
 /// Extraction::written when `out` is ready, else kept or writeFailed (with no
 /// reason when `folder` is kNoFolder: a folder that could not be used, reported
-/// once). `path` must stay valid until endOutput.
+/// once). `path` must stay valid until endOutput. Under -t nothing is opened
+/// and the file is ready, its bytes to be dropped.
 Extraction beginOutput(const Extractor& run, FolderHandle folder, const char* name,
                        const char* path, OutputFile* out);
 
@@ -46,6 +50,7 @@ void writeOutput(OutputFile* out, const std::uint8_t* data, std::size_t size);
 /// reached it; otherwise writeFailed, and the new file is removed, so that no
 /// file cut short stays under its name and an old file stays whole. For
 /// standard output a failure shows in its error flag, checked at the end.
+/// Under -t: tested.
 Extraction endOutput(const Extractor& run, OutputFile* out, std::time_t when = -1);
 
 /// The path of `name` inside `folder`: `name` itself for the current folder,

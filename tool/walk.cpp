@@ -7,6 +7,8 @@
 
 #include "basic_text.h"
 #include "bounded_output.h"
+#include "digest.h"
+#include "disk_outcome.h"
 #include "host/host.h"
 #include "host/path_limit.h"
 #include "listing.h"
@@ -139,7 +141,8 @@ bool makeFoldersTo(const Extractor& run, const OutputFolder& folder, int disk, i
     if (!level.made) {
       // A path that went whole in UTF-8 is shown so.
       const std::uint64_t utf8 = system.utf8 ? ~std::uint64_t{0} : level.longNames;
-      reportEntryWriteFailure(placeOf(run, disk, utf8, k - 1, folder.path), path, errno);
+      reportEntryWriteFailure(*run.room.report, placeOf(run, disk, utf8, k - 1, folder.path), path,
+                              errno);
       level.failed = true;
     }
     w.entryPath[level.pathLength - 1] = saved;
@@ -182,6 +185,37 @@ const char* chosenName(const VolumeEntry& entry, const char* shortShown, int* co
   return entry.longName;
 }
 
+// -L with --checksum, which writes nothing: reads the bytes of `entry`, at
+// most `most` of them, into the run's digests. `*damaged` when they could not
+// all be read. The bytes read count against the run's budget as written ones
+// do: a file that would pass it is not read, nor the disk's later ones, and
+// the disk is reported damaged.
+void digestEntry(VolumeWalk& walk, const VolumeEntry& entry, std::uint64_t most, bool* damaged) {
+  const Extractor& run = walk.run;
+  Digests* digests = run.room.digests;
+  if (!walk.overBudget && !fitsBudget(*run.budget, most)) {
+    walk.overBudget = true;
+    noteDiskDamaged(run.room.outcome, *run.room.report);
+    walk.allWritten = false;
+  }
+  if (walk.overBudget) return;
+  EntryCursor cursor;
+  startReading(walk.volume, entry, &cursor);
+  startDigests(digests);
+  std::uint64_t delivered = 0;
+  bool past = false;
+  for (std::int32_t piece; !past && (piece = readEntry(*run.room.image, walk.volume, &cursor,
+                                                       walk.w.copyBuffer)) > 0;) {
+    past = static_cast<std::uint64_t>(piece) > most - delivered;
+    if (past) piece = static_cast<std::int32_t>(most - delivered);
+    delivered += static_cast<std::uint64_t>(piece);
+    updateDigests(digests, walk.w.copyBuffer, static_cast<std::size_t>(piece));
+  }
+  run.budget->spent += delivered;
+  *damaged = cursor.damaged || past;
+  if (!cursor.nothing || delivered > 0) finishDigests(digests);
+}
+
 // Sends the bytes of `entry`, the file `file` names, at `entryPath` below the
 // walk's folder, where its run sends files, at most `file.most` of the bytes
 // the volume delivers, adding those to the run's budget. `*damaged` when they
@@ -199,7 +233,12 @@ Extraction extractEntry(VolumeWalk& walk, const VolumeEntry& entry, const EntryF
   const char* textComponent = file.textComponent;
   const std::uint64_t most = file.most;
   WalkBuffers& w = walk.w;
-  if (run.sink == Sink::nowhere) return Extraction::listed;
+  Digests* digests = run.room.digests;
+  const bool digesting = computesDigests(*digests);
+  if (run.sink == Sink::nowhere) {
+    if (digesting && run.longListing) digestEntry(walk, entry, most, damaged);
+    return Extraction::listed;
+  }
   EntryCursor cursor;
   startReading(volume, entry, &cursor);
   std::int32_t piece = readEntry(*run.room.image, volume, &cursor, w.copyBuffer);
@@ -222,6 +261,8 @@ Extraction extractEntry(VolumeWalk& walk, const VolumeEntry& entry, const EntryF
                                         asText ? textComponent : component, path, &out);
   *reason = out.error;
   if (opened != Extraction::written) return opened;
+  // The digests are of the bytes as written: the text where it goes as text.
+  if (digesting) startDigests(digests);
   if (asText) startText(&w.basicText, kind, run.utf8);
   bool past =
       false;  // it delivered more than `most`, which no volume does: the rest is not written
@@ -230,9 +271,10 @@ Extraction extractEntry(VolumeWalk& walk, const VolumeEntry& entry, const EntryF
   // The text is held until the next piece's might not fit beside it.
   bool overBudget = false;
   int held = 0;
-  const auto writeHeld = [&w, &out, &held]() {
-    writeOutput(&out, reinterpret_cast<const std::uint8_t*>(w.textBuffer),
-                static_cast<std::size_t>(held));
+  const auto writeHeld = [&w, &out, &held, digesting, digests]() {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(w.textBuffer);
+    writeOutput(&out, bytes, static_cast<std::size_t>(held));
+    if (digesting) updateDigests(digests, bytes, static_cast<std::size_t>(held));
     held = 0;
   };
   // The text of the next piece goes at textAt(), after what is held.
@@ -257,6 +299,7 @@ Extraction extractEntry(VolumeWalk& walk, const VolumeEntry& entry, const EntryF
     delivered += static_cast<std::uint64_t>(piece);
     if (!asText) {
       writeOutput(&out, w.copyBuffer, static_cast<std::size_t>(piece));
+      if (digesting) updateDigests(digests, w.copyBuffer, static_cast<std::size_t>(piece));
     } else {
       for (std::int32_t at = 0; at < piece && !overBudget; at += kTextPieceSize) {
         const int size =
@@ -284,6 +327,9 @@ Extraction extractEntry(VolumeWalk& walk, const VolumeEntry& entry, const EntryF
   }
   const Extraction ended = endOutput(system, &out, entry.time);
   *reason = out.error;
+  if (digesting && (ended == Extraction::written || ended == Extraction::tested)) {
+    finishDigests(digests);
+  }
   return ended;
 }
 
@@ -307,7 +353,8 @@ void reportRefused(const Extractor& run, int disk, NameCharset charset, const ch
     decodesSafely =
         namesFileHere(shownName(stored, true, charset, w.decoded, sizeof w.decoded, &columns));
   }
-  reportUnsafeName(placeOf(run, disk, longNames, depth), w.entryPath, decodesSafely);
+  reportUnsafeName(*run.room.report, placeOf(run, disk, longNames, depth), w.entryPath,
+                   decodesSafely);
 }
 
 // True when a NAME selects the entry of `depth` whose path holds a long name,
@@ -425,10 +472,11 @@ void walkFolder(VolumeWalk& walk, const VolumeEntry& entry, const NamedEntry& na
   ++listed.columns;
   const bool safe = namesFileHere(named.component);
   if (selected && walk.listing && !run.json) printListed(run, walk.volume.system, listed);
-  Extraction result = run.sink == Sink::nowhere ? Extraction::listed
-                      : !safe                   ? Extraction::notInFolder
-                      : !entry.walkable         ? Extraction::notRead
-                                                : Extraction::written;
+  Extraction result = run.sink == Sink::nowhere  ? Extraction::listed
+                      : !safe                    ? Extraction::notInFolder
+                      : !entry.walkable          ? Extraction::notRead
+                      : run.sink == Sink::tested ? Extraction::tested
+                                                 : Extraction::written;
   if (result == Extraction::notInFolder && selected) {
     reportRefused(run, walk.disk, walk.charset, entry.name, longNames, depth);
     walk.allWritten = false;
@@ -457,7 +505,7 @@ void walkFolder(VolumeWalk& walk, const VolumeEntry& entry, const NamedEntry& na
     printEntryJson(*run.room.listing, listed, result, run.utf8);
   }
   if (selected && listed.damaged) {
-    reportDamaged(placeOf(run, walk.disk, longNames, depth), w.entryPath);
+    reportDamaged(*run.room.report, placeOf(run, walk.disk, longNames, depth), w.entryPath);
     walk.allWritten = false;
   }
 }
@@ -472,7 +520,9 @@ void walkFile(VolumeWalk& walk, const VolumeEntry& entry, const NamedEntry& name
   WalkBuffers& w = walk.w;
   const int depth = entry.depth;
   const std::uint64_t longNames = named.longNames;
-  if (walk.listing && !run.json) printListed(run, walk.volume.system, listed);
+  // -L's checksum column is known once the bytes are read.
+  const bool listAfter = run.longListing && listed.digests != nullptr;
+  if (walk.listing && !run.json && !listAfter) printListed(run, walk.volume.system, listed);
   // --text: a program or ASCII file goes as text under its name with ".txt".
   const TextKind kind = run.text && run.sink != Sink::nowhere
                             ? textKindOf(walk.volume.system, entry.attributes)
@@ -491,7 +541,7 @@ void walkFile(VolumeWalk& walk, const VolumeEntry& entry, const NamedEntry& name
   const std::uint64_t most = whole > 0 && whole < entry.length ? whole : entry.length;
   if (!walk.overBudget && run.sink != Sink::nowhere && !fitsBudget(*run.budget, most)) {
     walk.overBudget = true;
-    reportDiskDamaged(disk);
+    noteDiskDamaged(run.room.outcome, *run.room.report);
     walk.allWritten = false;
   }
   const Extraction result =
@@ -502,21 +552,23 @@ void walkFile(VolumeWalk& walk, const VolumeEntry& entry, const NamedEntry& name
                          &reason);
   if (result == Extraction::skipped && !walk.overBudget) {  // a listing that grew past it
     walk.overBudget = true;
-    reportDiskDamaged(disk);
+    noteDiskDamaged(run.room.outcome, *run.room.report);
     walk.allWritten = false;
   }
   listed.damaged = listed.damaged || damaged;
+  if (walk.listing && !run.json && listAfter) printListed(run, walk.volume.system, listed);
   if (walk.listing && run.json) printEntryJson(*run.room.listing, listed, result, run.utf8);
   // In a UTF-8 locale, a file of this disk over one of another is told; no failure.
   if (result == Extraction::written && run.sink == Sink::files &&
-      run.diskNaming == DiskNaming::number && userLocaleIsUtf8()) {
+      run.diskNaming == DiskNaming::number && userLocaleIsUtf8(*run.room.report->settings)) {
     const char* written = kind != TextKind::none ? w.textPath : w.entryPath;
     if (!w.writtenNamesEmptied) {
       std::memset(&w.writtenNames, 0, sizeof w.writtenNames);
       w.writtenNamesEmptied = true;
     }
     const int earlier = noteWrittenName(&w.writtenNames, folder.path, written, disk);
-    if (earlier != 0) reportReplacedFile(placeOf(run, disk, longNames, depth), written, earlier);
+    if (earlier != 0)
+      reportReplacedFile(*run.room.report, placeOf(run, disk, longNames, depth), written, earlier);
   }
   if (result == Extraction::notInFolder) {
     reportRefused(run, disk, walk.charset, entry.name, longNames, depth);
@@ -525,14 +577,14 @@ void walkFile(VolumeWalk& walk, const VolumeEntry& entry, const NamedEntry& name
   if (result == Extraction::writeFailed) {
     if (folder.usable && !w.levels[depth].failed) {
       reportEntryWriteFailure(
-          placeOf(run, disk, longNames, depth, folder.path),
+          *run.room.report, placeOf(run, disk, longNames, depth, folder.path),
           pathIn(folder, kind != TextKind::none ? w.textPath : w.entryPath, run.room.outputPath),
           reason);
     }
     walk.allWritten = false;
   }
   if (listed.damaged) {
-    reportDamaged(placeOf(run, disk, longNames, depth), w.entryPath);
+    reportDamaged(*run.room.report, placeOf(run, disk, longNames, depth), w.entryPath);
     walk.allWritten = false;
   }
 }
@@ -562,8 +614,8 @@ bool listAndExtractVolume(const Extractor& run, const OutputFolder& folder, int 
   VolumeEntry entry;
   for (WalkStep step; (step = nextEntry(*run.room.image, volume, &entry)) != WalkStep::end;) {
     // Past the bound of the listing, only the files are still worth the walk.
-    if (listingCut()) {
-      if (run.sink == Sink::nowhere) break;
+    if (listingCut(*run.room.listing->output)) {
+      if (run.sink == Sink::nowhere || run.sink == Sink::tested) break;
       walk.listing = false;
     }
     const int depth = entry.depth;
@@ -571,7 +623,7 @@ bool listAndExtractVolume(const Extractor& run, const OutputFolder& folder, int 
     const Level& level = w.levels[depth];
     if (step == WalkStep::damagedFolder) {
       w.entryPath[level.pathLength] = '\0';  // the folder's path, with its slash
-      reportDamaged(placeOf(run, disk, level.longNames, depth), w.entryPath);
+      reportDamaged(*run.room.report, placeOf(run, disk, level.longNames, depth), w.entryPath);
       walk.allWritten = false;
       continue;
     }
@@ -583,7 +635,8 @@ bool listAndExtractVolume(const Extractor& run, const OutputFolder& folder, int 
                         std::strlen(named.component))) {
       if (named.selected && !w.levels[depth].pathsTooLong) {
         w.entryPath[level.pathLength] = '\0';  // the folder's path, with its slash
-        reportPathTooLong(placeOf(run, disk, level.longNames, depth), w.entryPath);
+        reportPathTooLong(*run.room.report, placeOf(run, disk, level.longNames, depth),
+                          w.entryPath);
         w.levels[depth].pathsTooLong = true;
       }
       walk.allWritten = walk.allWritten && !named.selected;
@@ -593,6 +646,9 @@ bool listAndExtractVolume(const Extractor& run, const OutputFolder& folder, int 
         listedEntry(w, entry, disk, walk.entryNumber, level.columns + named.columns,
                     named.isLong ? named.shortShown : nullptr, named.longNames);
     listed.system = volume.system;
+    // Each entry's digests are its own, or none.
+    run.room.digests->ready = false;
+    if (computesDigests(*run.room.digests)) listed.digests = run.room.digests;
     if (entry.folder) {
       walkFolder(walk, entry, named, listed);
     } else if (named.selected) {

@@ -4,6 +4,8 @@
 
 #include "bounded_output.h"
 #include "d88_format.h"
+#include "digest.h"
+#include "disk_outcome.h"
 #include "fdi.h"
 #include "json_line.h"
 #include "listing.h"
@@ -37,7 +39,8 @@ Extraction sendDisk(const Extractor& run, const OutputFolder& folder, const char
     run.budget->spent += out.written;
     result = endOutput(run, &out);
   }
-  if (result == Extraction::writeFailed && folder.usable) reportWriteFailure(path, out.error);
+  if (result == Extraction::writeFailed && folder.usable)
+    reportWriteFailure(*run.room.report, path, out.error);
   return result;
 }
 
@@ -62,14 +65,15 @@ bool writeRaw(const Extractor& run, const OutputFolder& folder, int disk, bool a
   if (asFdi && check == RawCheck::uniform && !fitsFdi(geometry)) check = RawCheck::irregular;
   if (check != RawCheck::uniform) {
     if (listing && run.json) {
-      printBounded(stdout,
-                   "{\"disk\": %d, \"%s\": null, \"damaged\": %s, \"result\": \"notWritten\"}\n",
-                   disk, key, check == RawCheck::oversized ? "true" : "false");
+      printBounded(*run.room.listing->output, run.room.listing->output->out,
+                   "{%s\"disk\": %d, \"%s\": null, \"damaged\": %s, \"result\": \"notWritten\"}\n",
+                   run.room.listing->fileMembers, disk, key,
+                   check == RawCheck::oversized ? "true" : "false");
     }
     if (check == RawCheck::oversized) {
-      reportDiskDamaged(disk);
+      noteDiskDamaged(run.room.outcome, *run.room.report);
     } else {
-      reportNoUniformGeometry(disk);
+      reportNoUniformGeometry(*run.room.report, disk);
     }
     return false;
   }
@@ -79,13 +83,15 @@ bool writeRaw(const Extractor& run, const OutputFolder& folder, int disk, bool a
   const RawTrackShape& first = geometry.track0;
   const RawTrackShape& other = geometry.track;
   if (listing && !run.json) {
-    printBounded(stdout, "%-12s  CYLINDERS:%d HEADS:%d SECTORS:%d BYTES:%d SIZE:%llu", name,
+    printBounded(*run.room.listing->output, run.room.listing->output->out,
+                 "%-12s  CYLINDERS:%d HEADS:%d SECTORS:%d BYTES:%d SIZE:%llu", name,
                  geometry.cylinders, geometry.heads, other.sectors, 128 << other.sizeCode,
                  static_cast<unsigned long long>(fileBytes));
     if (first.sectors != other.sectors || first.sizeCode != other.sizeCode) {
-      printBounded(stdout, " TRACK0:%dx%d", first.sectors, 128 << first.sizeCode);
+      printBounded(*run.room.listing->output, run.room.listing->output->out, " TRACK0:%dx%d",
+                   first.sectors, 128 << first.sizeCode);
     }
-    putsBounded("\n", stdout);
+    putsBounded(*run.room.listing->output, "\n", run.room.listing->output->out);
   }
   bool headerSent = !asFdi;
   const Extraction result =
@@ -103,15 +109,16 @@ bool writeRaw(const Extractor& run, const OutputFolder& folder, int disk, bool a
       raw.damaged || run.room.image->imageDamaged() || result == Extraction::skipped;
   if (listing && run.json) {
     printBounded(
-        stdout,
-        "{\"disk\": %d, \"%s\": {\"name\": \"%s\", \"cylinders\": %d, \"heads\": %d, "
+        *run.room.listing->output, run.room.listing->output->out,
+        "{%s\"disk\": %d, \"%s\": {\"name\": \"%s\", \"cylinders\": %d, \"heads\": %d, "
         "\"sectors\": %d, \"sectorSize\": %d, \"firstSector\": %d, \"track0Sectors\": %d, "
         "\"track0SectorSize\": %d, \"size\": %llu}, \"damaged\": %s, \"result\": \"%s\"}\n",
-        disk, key, name, geometry.cylinders, geometry.heads, other.sectors, 128 << other.sizeCode,
-        other.firstSector, first.sectors, 128 << first.sizeCode,
-        static_cast<unsigned long long>(fileBytes), damaged ? "true" : "false", resultName(result));
+        run.room.listing->fileMembers, disk, key, name, geometry.cylinders, geometry.heads,
+        other.sectors, 128 << other.sizeCode, other.firstSector, first.sectors,
+        128 << first.sizeCode, static_cast<unsigned long long>(fileBytes),
+        damaged ? "true" : "false", resultName(result));
   }
-  if (damaged) reportDiskDamaged(disk);
+  if (damaged) noteDiskDamaged(run.room.outcome, *run.room.report);
   return !damaged && result != Extraction::writeFailed;
 }
 
@@ -122,7 +129,8 @@ bool writeSplit(const Extractor& run, const OutputFolder& folder, int disk,
   char name[8];
   std::snprintf(name, sizeof name, "%02d.d88", disk);
   if (listing && !run.json) {
-    printBounded(stdout, "%-12s  SIZE:%lu\n", name, static_cast<unsigned long>(split.bytes));
+    printBounded(*run.room.listing->output, run.room.listing->output->out, "%-12s  SIZE:%lu\n",
+                 name, static_cast<unsigned long>(split.bytes));
   }
   SplitCursor cursor{};
   const Extraction result =
@@ -131,13 +139,13 @@ bool writeSplit(const Extractor& run, const OutputFolder& folder, int disk,
       });
   const bool damaged = split.corrected || result == Extraction::skipped;
   if (listing && run.json) {
-    printBounded(stdout,
-                 "{\"disk\": %d, \"split\": {\"name\": \"%s\", \"size\": %lu}, \"damaged\": %s, "
+    printBounded(*run.room.listing->output, run.room.listing->output->out,
+                 "{%s\"disk\": %d, \"split\": {\"name\": \"%s\", \"size\": %lu}, \"damaged\": %s, "
                  "\"result\": \"%s\"}\n",
-                 disk, name, static_cast<unsigned long>(split.bytes), damaged ? "true" : "false",
-                 resultName(result));
+                 run.room.listing->fileMembers, disk, name, static_cast<unsigned long>(split.bytes),
+                 damaged ? "true" : "false", resultName(result));
   }
-  if (damaged) reportDiskDamaged(disk);
+  if (damaged) noteDiskDamaged(run.room.outcome, *run.room.report);
   return !damaged && result != Extraction::writeFailed;
 }
 
@@ -151,7 +159,8 @@ bool printSectorMap(const Extractor& run, int disk) {
   int number = 0;
   // A listing nobody reads any more is not formatted on: where a closed pipe
   // does not end the run (Windows), the map stops at the first failed write.
-  for (MappedRecord mapped; !std::ferror(stdout) && !listingCut() &&
+  for (MappedRecord mapped; !std::ferror(run.room.listing->output->out) &&
+                            !listingCut(*run.room.listing->output) &&
                             nextMappedRecord(*run.room.image, &cursor, &mapped);) {
     const D88Record& record = mapped.record;
     const bool fm = (record.density & d88::kSingleDensity) != 0;
@@ -176,15 +185,16 @@ bool printSectorMap(const Extractor& run, int disk) {
         if ((mapped.oddities >> bit & 1) != 0) jsonPlain(&out, nullptr, kOddityNames[bit]);
       }
       jsonClose(&out, ']');
-      writeBounded(stdout, json, static_cast<std::size_t>(endJsonLine(&out)));
+      writeJsonLine(*run.room.listing, json, static_cast<std::size_t>(endJsonLine(&out)));
       continue;
     }
     char line[kSectorLineSize];
-    writeBounded(stdout, line, static_cast<std::size_t>(formatSectorLine(mapped, disk, line)));
+    writeBounded(*run.room.listing->output, run.room.listing->output->out, line,
+                 static_cast<std::size_t>(formatSectorLine(mapped, disk, line)));
   }
   // A track cut off by the file's end: the map lacks its rest.
   const bool damaged = cursor.cut || run.room.image->imageDamaged();
-  if (damaged) reportDiskDamaged(disk);
+  if (damaged) noteDiskDamaged(run.room.outcome, *run.room.report);
   return !damaged;
 }
 
@@ -196,10 +206,11 @@ bool printTrackSummaries(const Extractor& run, int disk) {
   char* json = buffers.trackJson;
   startTrackSummaries(*run.room.image, &cursor);
   // As for the sector map: a listing nobody reads any more is not summed up on.
-  while (!std::ferror(stdout) && !listingCut() &&
+  while (!std::ferror(run.room.listing->output->out) && !listingCut(*run.room.listing->output) &&
          nextTrackSummary(*run.room.image, &cursor, &summary)) {
     if (!run.json) {
-      writeBounded(stdout, line, static_cast<std::size_t>(formatTrackLine(summary, disk, line)));
+      writeBounded(*run.room.listing->output, run.room.listing->output->out, line,
+                   static_cast<std::size_t>(formatTrackLine(summary, disk, line)));
       continue;
     }
     // One line, written whole or not at all.
@@ -222,15 +233,28 @@ bool printTrackSummaries(const Extractor& run, int disk) {
     for (int bit = 0; bit < 4; ++bit) jsonNumber(&out, kOddityNames[bit], summary.marks[bit]);
     jsonClose(&out, '}');
     const int length = endJsonLine(&out);
-    writeBounded(stdout, json, static_cast<std::size_t>(length));
+    writeJsonLine(*run.room.listing, json, static_cast<std::size_t>(length));
   }
   // A track cut off by the file's end: the summary lacks its rest.
   const bool damaged = cursor.map.cut || run.room.image->imageDamaged();
-  if (damaged) reportDiskDamaged(disk);
+  if (damaged) noteDiskDamaged(run.room.outcome, *run.room.report);
   return !damaged;
 }
 
 }  // namespace
+
+void digestRawImage(const Extractor& run, std::uint64_t fileSize) {
+  Digests* digests = run.room.digests;
+  digests->ready = false;
+  RawImage& raw = run.room.whole->raw;
+  if (measureRawImage(*run.room.image, fileSize, &raw) != RawCheck::uniform) return;
+  startDigests(digests);
+  std::uint8_t* piece = run.room.whole->piece;
+  for (std::int32_t got; (got = readRawImage(*run.room.image, &raw, piece)) > 0;) {
+    updateDigests(digests, piece, static_cast<std::size_t>(got));
+  }
+  finishDigests(digests);
+}
 
 bool writeWholeDisk(const Extractor& run, const OutputFolder& folder, int disk, WholeDisk whole,
                     std::uint64_t fileSize) {

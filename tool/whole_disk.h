@@ -26,5 +26,10 @@ struct WholeDiskBuffers {
 /// single-disk file (NN.d88) or the FDI file (NN.fdi) where `run` sends files,
 /// below `folder`; or prints its sector map or its track summary. Reports a disk that is damaged,
 /// is no disk of one geometry, or could not be written; returns false when there was any.
+/// --checksum: the digests of the current image's raw image, its sectors
+/// as --raw writes them, into the run's digests, of an image file of
+/// `fileSize` bytes; not ready for a disk that is no disk of one geometry.
+void digestRawImage(const Extractor& run, std::uint64_t fileSize);
+
 bool writeWholeDisk(const Extractor& run, const OutputFolder& folder, int disk, WholeDisk whole,
                     std::uint64_t fileSize);

@@ -143,6 +143,22 @@ TEST(HostileRuns, NoRunWritesMoreThanTwiceTheFileItReads) {
     ++notWritten;
   }
   EXPECT_EQ(notWritten, 108u);
+  // -L --checksum hashes no more of them than a run writes: those past the
+  // budget show no digest.
+  const RunResult hashed =
+      fixture::runTool({"-L", "--checksum=crc32", run.imagePath.string()}, run.out);
+  EXPECT_EQ(hashed.status, 1);
+  EXPECT_EQ(hashed.err, "disk 1: damaged\n");
+  std::size_t withDigest = 0, without = 0;
+  for (std::size_t at = 0; (at = hashed.out.find('\n', at)) != std::string::npos; ++at) {
+    const std::size_t start = hashed.out.rfind('\n', at - 1) + 1;
+    const std::string line = hashed.out.substr(start, at - start);
+    // The column after the size, the date and the kind, at 36.
+    if (line.size() > 46 && line.compare(36, 10, "-         ") == 0) ++without;
+    if (line.size() > 46 && line.find_first_of("0123456789abcdef", 36) == 36) ++withDigest;
+  }
+  EXPECT_EQ(withDigest, 4u) << hashed.out;
+  EXPECT_EQ(without, 108u) << hashed.out;
   // A listing that grew past it too.
   fixture::UnpackRun text(keywords, false);
   const RunResult listed =

@@ -751,4 +751,20 @@ TEST(ContainerRun, CutContainerLosesOnlyWhatIsMissing) {
   EXPECT_EQ(run.outputs().at("FIRST.TXT"), fixture::pattern(2000, 1));
 }
 
+// A disk found damaged twice over, its output past the run's budget and its
+// container cut, is reported damaged once.
+TEST(ContainerRun, DamageFoundTwiceIsReportedOnce) {
+  if (!fixture::haveMtools()) GTEST_SKIP() << "mtools is not installed";
+  fixture::ScratchDir scratch;
+  fixture::MtoolsVolume volume(scratch / "v.raw", {80, 2, 9, 2});
+  volume.write("FIRST.TXT", fixture::pattern(2000, 1));
+  volume.write("BIG.BIN", fixture::pattern(700000, 2));
+  const Bytes fdi = fixture::fdiOf(volume.bytes(), 80, 2, 9, 512);
+  const ContainerRun run(Bytes(fdi.begin(), fdi.begin() + 300000), {"-F", "fat"});
+  EXPECT_EQ(run.result.status, 1);
+  EXPECT_EQ(run.result.err,
+            run.path.string() + ": shorter than its header says\ndisk 1: damaged\n");
+  EXPECT_EQ(run.outputs().at("FIRST.TXT"), fixture::pattern(2000, 1));
+}
+
 }  // namespace

@@ -1,5 +1,5 @@
-// What the tool takes a file for, end to end: archives made by zip, gzip and
-// xz and by the fixture builder are named, other files are no disk image,
+// What the tool takes a file for, end to end: archives made by the fixture
+// builder are read and hold no disk image, other files are no disk image,
 // cut D88 files and headerless disks read as what they are, and
 // --container and --geometry force the reading.
 #include <cstdlib>
@@ -45,47 +45,31 @@ Bytes flatDisk() {
 
 TEST(DetectionRun, ArchivesAreNamedAndNothingIsWritten) {
   fixture::ScratchDir dir;
-  fixture::writeFile(dir / "disk.d88", flatDisk());
   struct Made {
     std::string name;
-    std::string kind;  // "" for no disk image of a known kind
+    std::string refusal;  // what follows "FILE: "
   };
   std::vector<Made> made;
-  // As the tools make them: zip, deflated and stored, gzip and xz.
-  const std::string folder = "cd '" + dir.path().string() + "' && ";
-  const struct {
-    const char* tool;
-    const char* command;
-    const char* name;
-    const char* kind;
-  } tools[] = {{"zip", "zip -q disk.zip disk.d88", "disk.zip", "a ZIP archive"},
-               {"zip", "zip -q -0 stored.zip disk.d88", "stored.zip", "a ZIP archive"},
-               {"gzip", "gzip -c disk.d88 > disk.d88.gz", "disk.d88.gz", "a gzip file"},
-               {"xz", "xz -c disk.d88 > disk.d88.xz", "disk.d88.xz", "an xz file"}};
-  for (const auto& t : tools) {
-    if (!fixture::haveCommand(t.tool)) {
-      ADD_FAILURE() << t.tool << " is not installed";
-      continue;
-    }
-    ASSERT_EQ(std::system((folder + t.command).c_str()), 0) << t.command;
-    made.push_back({t.name, t.kind});
-  }
-  // As the fixture builder makes them.
+  // Archives as the fixture builder makes them, their members junk: read
+  // (archive_run_test.cpp reads those the tools make) and found to hold no
+  // disk image; in a build that reads no archives, named.
+  const bool read = !fixture::toolIsWindows();
+  const std::string damaged = "damaged archive; not read further";
   using fixture::Foreign;
   const struct {
     Foreign kind;
-    const char* name;
-  } built[] = {{Foreign::zip, "a ZIP archive"},
-               {Foreign::lzh, "an LZH archive"},
-               {Foreign::sevenZip, "a 7z archive"},
-               {Foreign::rar, "a RAR archive"},
-               {Foreign::cab, "a CAB archive"},
-               {Foreign::tar, "a tar archive"},
-               {Foreign::gzip, "a gzip file"},
-               {Foreign::bzip2, "a bzip2 file"},
-               {Foreign::xz, "an xz file"},
-               {Foreign::zstd, "a zstd file"},
-               {Foreign::emptyZip, "a ZIP archive"},
+    std::string refusal;
+  } built[] = {{Foreign::zip, "no disk image in the archive"},
+               {Foreign::lzh, damaged + " (LHa header sum error)"},
+               {Foreign::sevenZip, damaged + " (Unexpected Property ID = 7e)"},
+               {Foreign::rar, damaged + " (Header CRC error)"},
+               {Foreign::cab, damaged + " (Invalid CAB header)"},
+               {Foreign::tar, "no disk image in the archive"},
+               {Foreign::gzip, "not a disk image"},
+               {Foreign::bzip2, damaged + " (bzip decompression failed)"},
+               {Foreign::xz, damaged + " (Lzma library error: Corrupted input data)"},
+               {Foreign::zstd, damaged + " (Zstd decompression failed: Data corruption detected)"},
+               {Foreign::emptyZip, "no disk image in the archive"},
                {Foreign::pdf, ""},
                {Foreign::png, ""},
                {Foreign::elf, ""},
@@ -94,10 +78,12 @@ TEST(DetectionRun, ArchivesAreNamedAndNothingIsWritten) {
     const std::string name = std::string("built ") + fixture::foreignName(b.kind);
     fixture::writeFile(dir / name,
                        fixture::foreignFile(b.kind, b.kind == Foreign::emptyZip ? 22 : 50000));
-    made.push_back({name, b.name});
+    made.push_back({name, b.refusal.empty() ? "not a disk image"
+                          : read            ? b.refusal
+                                            : "archives are not read by this build"});
   }
   fixture::writeFile(dir / "random", fixture::pattern(50000, 9));
-  made.push_back({"random", ""});
+  made.push_back({"random", "not a disk image"});
   for (const Made& m : made) {
     for (const std::vector<std::string>& options :
          {std::vector<std::string>{}, {"-F", "auto", "-l"}, {"--raw"}}) {
@@ -105,8 +91,7 @@ TEST(DetectionRun, ArchivesAreNamedAndNothingIsWritten) {
       const ToolRun run(dir / m.name, options);
       EXPECT_EQ(run.result.status, 1);
       EXPECT_EQ(run.result.out, "");
-      EXPECT_EQ(run.result.err, (dir / m.name).string() + ": " +
-                                    (m.kind.empty() ? "" : m.kind + ", ") + "not a disk image\n");
+      EXPECT_EQ(run.result.err, (dir / m.name).string() + ": " + m.refusal + "\n");
       EXPECT_TRUE(run.nothingWritten());
     }
   }
@@ -126,9 +111,10 @@ TEST(DetectionRun, FilesShorterThanAHeader) {
       {"100 bytes", Bytes(100, 0x41), 0, ""},
       {"687 bytes of a PDF file", fixture::foreignFile(fixture::Foreign::pdf, 687), 0, ""},
       {"an empty ZIP archive", fixture::foreignFile(fixture::Foreign::emptyZip, 22), 1,
-       "a ZIP archive, not a disk image\n"},
+       fixture::toolIsWindows() ? "archives are not read by this build\n"
+                                : "no disk image in the archive\n"},
       {"the first 100 bytes of a gzip file", fixture::foreignFile(fixture::Foreign::gzip, 100), 1,
-       "a gzip file, not a disk image\n"},
+       fixture::toolIsWindows() ? "archives are not read by this build\n" : "not a disk image\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

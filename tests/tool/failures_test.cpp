@@ -53,7 +53,9 @@ TEST(Failures, InputThatIsNoD88File) {
   } cases[] = {
       {"a disk size below any header's", tooSmall, false},
       {"a track table that leads to no sector record", fixture::build({noRecord}), false},
-      {"a ZIP file", zip, false, "a ZIP archive, not a disk image"},
+      {"a ZIP file", zip, false,
+       fixture::toolIsWindows() ? "archives are not read by this build"
+                                : "damaged archive; not read further (Truncated ZIP file header)"},
       {"random bytes", fixture::pattern(100000, 5), false},
       {"a blank disk: a table of zeros", fixture::build({blankImage}), true},
       {"shorter than one header: an empty container", Bytes(687, 0xAA), true},

@@ -33,8 +33,10 @@ JobOutcome runJob(std::vector<std::string> words, const std::filesystem::path& c
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
   const std::unique_ptr<Job> job(new Job);
+  const MessageSettings messages;  // the C locale's
+  connectJob(*job, messages);
   JobOutcome outcome;
-  if (parseCommandLine(static_cast<int>(words.size()), argv.data(), &job->options) !=
+  if (parseCommandLine(static_cast<int>(words.size()), argv.data(), messages, &job->options) !=
       Command::run) {
     return outcome;
   }

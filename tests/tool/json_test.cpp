@@ -26,13 +26,13 @@ TEST(Json, QuotesAnyBytesAsValidJson) {
   };
   for (const auto& c : cases) {
     char out[jsonSize(16)];
-    const int length = quoteJson(c.text.c_str(), c.utf8, out);
+    const int length = quoteJson(c.text.c_str(), c.utf8, false, out);
     EXPECT_EQ(std::string(out), c.quoted) << c.text;
     EXPECT_EQ(length, static_cast<int>(c.quoted.size()));
   }
   // The worst case fills jsonSize exactly.
   char out[jsonSize(4)];
-  EXPECT_EQ(quoteJson("\x01\x02\x03\x04", false, out) + 1, jsonSize(4));
+  EXPECT_EQ(quoteJson("\x01\x02\x03\x04", false, false, out) + 1, jsonSize(4));
 }
 
 // On a terminal, DEL and the C1 and bidi controls of UTF-8 are escaped too:
@@ -56,17 +56,15 @@ TEST(Json, OnATerminalEscapesDelAndC1Controls) {
        "\"\xE2\x80\xA9\xE2\x80\xAF\xE2\x81\xA5\xE2\x81\xAA\""},
       {"\xE2\x80\xAE", false, "\"\\u00e2\\u0080\\u00ae\""},
   };
-  escapeJsonForTerminal(true);
   for (const auto& c : cases) {
     char out[jsonSize(16)];
-    const int length = quoteJson(c.text.c_str(), c.utf8, out);
+    const int length = quoteJson(c.text.c_str(), c.utf8, true, out);
     EXPECT_EQ(std::string(out), c.quoted) << c.text;
     EXPECT_EQ(length, static_cast<int>(c.quoted.size()));
   }
   char out[jsonSize(2)];
-  EXPECT_EQ(quoteJsonPath("\xC2\x9B", false, 1, 0, out), 8);  // a long name's
+  EXPECT_EQ(quoteJsonPath("\xC2\x9B", false, true, 1, 0, out), 8);  // a long name's
   EXPECT_EQ(std::string(out), "\"\\u009b\"");
-  escapeJsonForTerminal(false);
 }
 
 }  // namespace

@@ -57,10 +57,11 @@ TEST(MessageCatalog, HoldsEveryTranslatedMessage) {
   // Every translate("...") of the tool's sources; and no text written to
   // standard error without it, but for the pieces that hold no words.
   std::set<std::string> used;
-  const std::regex call(R"re(translate\("((?:[^"\\]|\\.)*)"\))re");
+  const std::regex call(R"re(translate\([^"()]*"((?:[^"\\]|\\.)*)"\))re");
   const std::regex untranslated(
-      R"re(((?:fprintf|printBounded)\(stderr,\s*"((?:[^"\\]|\\.)*)")|((?:fputs|putsBounded)\("((?:[^"\\]|\\.)*)",\s*stderr\)))re");
-  const std::set<std::string> wordless = {"%02d/", "d88unpack: ", "%s: %s", " (%s)", ": "};
+      R"re(((?:fprintf\(stderr|say\(\w+),\s*"((?:[^"\\]|\\.)*)")|((?:fputs\(|tell\(\w+,\s*)"((?:[^"\\]|\\.)*)"(?:,\s*stderr)?\)))re");
+  const std::set<std::string> wordless = {"%02d/", "d88unpack: ", "%s: %s", " (%s)",
+                                          ": ",    "%s: ",        "\\n"};
   for (const auto& item : fs::directory_iterator(source / "tool")) {
     if (item.path().extension() != ".cpp") continue;
     const std::string text = readText(item.path());

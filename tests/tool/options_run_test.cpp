@@ -264,7 +264,7 @@ TEST(OptionsRun, HelpAndVersion) {
           "fbasic",       "--help",          "--version",          "--long",
           "--raw",        "--split",         "--sectors",          "--tracks",
           "--text",       "--fdi",           "--geometry=CxHxSxB", "--container=KIND",
-          "LANGUAGE"}) {
+          "--test",       "--name=PATTERN",  "no file data",       "LANGUAGE"}) {
       EXPECT_NE(result.out.find(name), std::string::npos) << name;
     }
   }
@@ -292,6 +292,11 @@ TEST(OptionsRun, WrongCommandLinesAreExplained) {
       {{"-d", "2-1", "IMAGE"}, "malformed disk list: 2-1"},
       {{"--disk=x", "IMAGE"}, "malformed disk list: x"},
       {{"-l", "-O", "IMAGE"}, "-l and -O cannot be used together"},
+      {{"-lt", "IMAGE"}, "-l and -t cannot be used together"},
+      {{"-t", "-O", "IMAGE"}, "-t and -O cannot be used together"},
+      {{"-N", "A", "--raw", "IMAGE"}, "-N and --raw cannot be used together"},
+      {{"IMAGE", "-N"}, "option needs a value: -N"},
+      {{"IMAGE", "--name"}, "option needs a value: --name"},
       {{"-l"}, "no image file given"},
   };
   for (const auto& c : cases) {

@@ -24,7 +24,8 @@ Parsed parse(std::vector<std::string> words) {
   argv.push_back(nullptr);
   Parsed parsed{};
   testing::internal::CaptureStderr();
-  parsed.command = parseCommandLine(static_cast<int>(words.size()), argv.data(), &parsed.options);
+  parsed.command = parseCommandLine(static_cast<int>(words.size()), argv.data(), MessageSettings{},
+                                    &parsed.options);
   testing::internal::GetCapturedStderr();
   if (parsed.command == Command::run) {
     for (int k = 0; k < parsed.options.nameCount; ++k)
@@ -74,6 +75,19 @@ TEST(Options, GnuConventions) {
     ASSERT_EQ(p.command, Command::run);
     EXPECT_EQ(p.options.disks, disks({1, 4}) | (~std::uint64_t{0} << 5));
     EXPECT_EQ(p.directory, "dir");
+  }
+  {  // -t tests; -N patterns come first, in their order, then the NAME operands
+    const Parsed p = parse({"-N", "A*", "x.d88", "B*", "--name=C*", "-tNd*", "-L"});
+    ASSERT_EQ(p.command, Command::run);
+    EXPECT_EQ(p.options.sink, Sink::tested);
+    EXPECT_TRUE(p.options.longListing);
+    EXPECT_EQ(p.names, (std::vector<std::string>{"A*", "C*", "d*", "B*"}));
+  }
+  {  // -t, --test with whole disks and a destination
+    const Parsed p = parse({"--test", "--raw", "-C", "out", "x.d88"});
+    ASSERT_EQ(p.command, Command::run);
+    EXPECT_EQ(p.options.sink, Sink::tested);
+    EXPECT_EQ(p.options.whole, WholeDisk::raw);
   }
 }
 

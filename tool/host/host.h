@@ -81,6 +81,23 @@ bool listFolder(const char* path, bool utf8, bool (*each)(void* context, const c
 /// not tell it (Linux tells it through /proc, Windows is not asked).
 long programPath(char* out, std::size_t capacity);
 
+// Folders searched for image files (--many).
+
+/// What an entry of a searched folder is.
+enum class FolderItem : std::uint8_t {
+  file,          ///< a regular file, or a symbolic link to one
+  folder,        ///< a folder itself, no link
+  linkedFolder,  ///< a symbolic link to a folder (on Windows any reparse point): never entered
+  other,         ///< anything else: a FIFO, a device, a socket, a dangling link
+};
+
+/// Calls `visit` with the name of each entry of the folder `path` but "."
+/// and "..", and what it is, in the order the system gives them; on Windows
+/// names are in the system's code page, as image paths are opened. False when
+/// the folder cannot be read (errno tells why).
+bool readFolder(const char* path, void (*visit)(void* context, const char* name, FolderItem item),
+                void* context);
+
 // The image file.
 
 /// Which file a path or an open file is, so that two names of one file (the
@@ -94,6 +111,18 @@ struct FileIdentity {
 
 /// The identity of the open file `fd`; not known when it is no regular file.
 FileIdentity identityOf(int fd);
+
+/// Calls `visit` with each path that the operand `path` of --many names. On
+/// Windows, whose shells leave wildcards to the program, a `path` with `*`
+/// or `?` names every file and folder its last component matches (the
+/// system's own matching), in the byte order of their names, or `path`
+/// itself where none matches; elsewhere the shell has expanded them
+/// already: `path` itself.
+void expandOperand(const char* path, void (*visit)(void* context, const char* path), void* context);
+
+/// True when descriptors `a` and `b` are open on one file, pipe or device
+/// (standard output and error sent to one log, as by 2>&1); on Windows never.
+bool sameOpenFile(int a, int b);
 
 /// The image file that `path` names. On Windows, whose shells leave wildcards
 /// to the program and whose file names hold no `*` or `?`, a `path` with them

@@ -32,17 +32,16 @@ bool makeFolders(const char* path, bool utf8) {
   return makeMissingFolders(path, utf8);
 }
 
-// The file being written, as an interruption finds it to remove it: its
-// folder and its temporary name, if it has one, kept in static storage for the
-// signal handler. While it is being opened, linked or renamed an interruption
-// waits for that step to end, so that it never removes a file the run did not
-// create, nor one complete under its name.
-enum Phase : int { kIdle, kOpening, kOpen };
-std::atomic<int> phase{kIdle};
+// How far each file being written is: while it is being opened, linked or
+// renamed (a step) an interruption waits for that step to end, so that it
+// never removes a file the run did not create, nor one complete under its
+// name. Once an interruption has removed what it must, the run is ending:
+// no step begins again.
+enum Phase : int { kIdle, kOpening, kOpen, kEnded };
 static_assert(std::atomic<int>::is_always_lock_free, "used by a signal handler");
+static_assert(std::atomic<bool>::is_always_lock_free, "used by a signal handler");
 std::atomic<int> deferredSignal{0};
-bool replacing = false;  // the open file replaces something under its name at the end
-unsigned temporaryCount = 0;
+std::atomic<unsigned> temporaryCount{0};
 
 }  // namespace
 
@@ -65,30 +64,38 @@ bool isImage(const struct stat& status, const FileIdentity& image) {
          static_cast<std::uint64_t>(status.st_ino) == image.inode;
 }
 
-// The open file's folder and the name it has (see Phase): the temporary one,
-// or none while it is anonymous; and the name it takes once complete.
 constexpr std::size_t kNameRoom = 1024;
-int pendingFolder = -1;
-char pendingName[kNameRoom];
-char finalName[kNameRoom];
-char temporaryName[48];
 
-// Whether the last name met was taken: a run that overwrites goes on
-// overwriting, and one that writes new names goes on writing new ones.
-bool expectExisting = false;
-
-// How the open file is to be named once complete, and what it then becomes.
-bool anonymous = false;     // made without a name: linked in only when complete
-bool keepExisting = false;  // -n: a name that appears meanwhile is never replaced
-bool unlooked = false;      // its name was taken as free, not looked at (see openOutput)
-mode_t createdMode = 0;     // the bits it has, none wider than finalMode
-FileIdentity imageIdentity{false, 0, 0};
-mode_t finalMode = 0;
-uid_t finalUser = 0;
-gid_t finalGroup = 0;
-#ifdef O_TMPFILE
-int anonymousRefusedIn = -1;  // the folder where the host refused an anonymous file
-#endif
+// A file being written, as an interruption finds it to remove it: its folder
+// and the name it has (the temporary one, or none while it is anonymous), and
+// the name it takes once complete. Each job writes one file at a time, in a
+// slot of its own, so that jobs on threads write at once; the slots are in
+// static storage for the signal handler.
+struct Pending {
+  std::atomic<bool> taken{false};
+  std::atomic<int> phase{kIdle};
+  std::atomic<int> fd{-1};  // its descriptor, by which endOutputFile finds the slot
+  int pendingFolder = -1;
+  char pendingName[kNameRoom];
+  char finalName[kNameRoom];
+  char temporaryName[48];
+  // Whether the last name met was taken: a run that overwrites goes on
+  // overwriting, and one that writes new names goes on writing new ones.
+  bool expectExisting = false;
+  // How the open file is to be named once complete, and what it then becomes.
+  bool replacing = false;     // it replaces something under its name at the end
+  bool anonymous = false;     // made without a name: linked in only when complete
+  bool keepExisting = false;  // -n: a name that appears meanwhile is never replaced
+  bool unlooked = false;      // its name was taken as free, not looked at (see openOutput)
+  mode_t createdMode = 0;     // the bits it has, none wider than finalMode
+  FileIdentity imageIdentity{false, 0, 0};
+  mode_t finalMode = 0;
+  uid_t finalUser = 0;
+  gid_t finalGroup = 0;
+  std::atomic<int> anonymousRefusedIn{-1};  // the folder where the host refused an anonymous file
+};
+constexpr int kSlots = 64;  // more than the jobs a run may have
+Pending slots[kSlots];
 
 // Ends the run as `signal` does by default. Async-signal-safe.
 void endAsSignalled(int signal) {
@@ -96,46 +103,77 @@ void endAsSignalled(int signal) {
   std::raise(signal);
 }
 
-void onInterrupt(int signal) {
-  if (phase == kOpening) {
-    deferredSignal = signal;  // the step's end acts on it
-    return;
+// Removes the temporary name of every file that is not in a step, and ends
+// the run as `signal` does unless one is: that step's end does it then.
+// Async-signal-safe; the handler and the steps' ends may run it at once, and
+// each name is removed once.
+void endUnlessInStep(int signal) {
+  for (Pending& p : slots) {
+    int now = kOpen;
+    if (p.phase.compare_exchange_strong(now, kEnded)) {
+      if (p.pendingName[0] != '\0') unlinkat(p.pendingFolder, p.pendingName, 0);
+    } else if (now == kIdle) {
+      p.phase.compare_exchange_strong(now, kEnded);
+    }
   }
-  if (phase == kOpen && pendingName[0] != '\0') unlinkat(pendingFolder, pendingName, 0);
+  for (const Pending& p : slots) {
+    if (p.phase == kOpening) return;
+  }
   endAsSignalled(signal);
 }
 
-// Ends a step that changed what the open file's names are (opened, linked,
-// renamed, during which an interruption waits): `next` is the phase now, and
-// an interruption that came meanwhile acts on it.
-void endStep(int next) {
-  const int error = errno;
-  phase = next;
-  const int signal = deferredSignal;
-  if (signal != 0) {
-    if (next == kOpen && pendingName[0] != '\0') unlinkat(pendingFolder, pendingName, 0);
-    endAsSignalled(signal);
+void onInterrupt(int signal) {
+  deferredSignal = signal;
+  endUnlessInStep(signal);
+}
+
+// Begins a step that changes what the file's names are. Once the run is
+// ending, this thread only waits for the end.
+void beginStep(Pending& p) {
+  int now = p.phase;
+  while (now != kEnded && !p.phase.compare_exchange_weak(now, kOpening)) {
   }
+  if (now == kEnded) {
+    for (;;) pause();
+  }
+}
+
+// Ends a step (see beginStep): `next` is the phase now, and an interruption
+// that came meanwhile acts on it.
+void endStep(Pending& p, int next) {
+  const int error = errno;
+  p.phase = next;
+  const int signal = deferredSignal;
+  if (signal != 0) endUnlessInStep(signal);
   errno = error;
 }
 
+// Leaves the slot idle once its file is ended; once the run is ending, this
+// thread only waits for the end.
+void settle(Pending& p) {
+  int now = kOpen;
+  if (!p.phase.compare_exchange_strong(now, kIdle) && now == kEnded) {
+    for (;;) pause();
+  }
+}
+
 // The next temporary name of the run's own, in `temporaryName`.
-void nextTemporaryName() {
+void nextTemporaryName(Pending& p) {
   static const long process = static_cast<long>(getpid());
-  std::snprintf(temporaryName, sizeof temporaryName, ".d88unpack-%ld-%u.tmp", process,
+  std::snprintf(p.temporaryName, sizeof p.temporaryName, ".d88unpack-%ld-%u.tmp", process,
                 temporaryCount++);
 }
 
 // Creates a file of a new temporary name in `folder`, never opening what is
 // there; from then on an interruption removes it. -1 when it cannot.
-int createTemporary(int folder, mode_t mode) {
-  pendingFolder = folder;
+int createTemporary(Pending& p, int folder, mode_t mode) {
+  p.pendingFolder = folder;
   for (int attempt = 0; attempt < 64; ++attempt) {
-    nextTemporaryName();
-    std::memcpy(pendingName, temporaryName, sizeof temporaryName);
-    phase = kOpening;
-    const int fd = openat(folder, pendingName, kCreate, mode);
-    endStep(fd >= 0 ? kOpen : kIdle);
+    nextTemporaryName(p);
+    std::memcpy(p.pendingName, p.temporaryName, sizeof p.temporaryName);
+    beginStep(p);
+    const int fd = openat(folder, p.pendingName, kCreate, mode);
+    endStep(p, fd >= 0 ? kOpen : kIdle);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   return -1;
@@ -151,27 +189,29 @@ bool mayLinkAnonymous() {
 
 // Gives the open file `fd` the name `name` in `folder`, which must be free.
 int linkDescriptor(int fd, int folder, const char* name) {
-  static bool emptyPathRefused = false;
-  if (!emptyPathRefused) {
+  static std::atomic<bool> emptyPathRefused{false};  // the kernel's, for every job
+  if (!emptyPathRefused.load(std::memory_order_relaxed)) {
     if (linkat(fd, "", folder, name, AT_EMPTY_PATH) == 0) return 0;
     if (errno != ENOENT && errno != EPERM && errno != EINVAL) return -1;
   }
   char link[32];
   std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
   const int linked = linkat(AT_FDCWD, link, folder, name, AT_SYMLINK_FOLLOW);
-  if (linked == 0) emptyPathRefused = true;  // not privileged to: through /proc from now on
+  if (linked == 0)
+    emptyPathRefused.store(
+        true, std::memory_order_relaxed);  // not privileged to: through /proc from now on
   return linked;
 }
 
 // Puts the complete anonymous file `fd` under a temporary name of its
 // folder: true once it is there, an interruption then removing it.
-bool linkTemporary(int fd) {
+bool linkTemporary(Pending& p, int fd) {
   for (int attempt = 0; attempt < 64; ++attempt) {
-    nextTemporaryName();
-    phase = kOpening;
-    const int linked = linkDescriptor(fd, pendingFolder, temporaryName);
-    if (linked == 0) std::memcpy(pendingName, temporaryName, sizeof temporaryName);
-    endStep(kOpen);
+    nextTemporaryName(p);
+    beginStep(p);
+    const int linked = linkDescriptor(fd, p.pendingFolder, p.temporaryName);
+    if (linked == 0) std::memcpy(p.pendingName, p.temporaryName, sizeof p.temporaryName);
+    endStep(p, kOpen);
     if (linked == 0) return true;
     if (errno != EEXIST) return false;
   }
@@ -181,9 +221,9 @@ bool linkTemporary(int fd) {
 
 // Whether the temporary name still holds the file `own` written: no other
 // process renamed it away or put another file, a link or anything else there.
-bool temporaryHolds(const struct stat& own) {
+bool temporaryHolds(Pending& p, const struct stat& own) {
   struct stat there {};
-  if (fstatat(pendingFolder, pendingName, &there, AT_SYMLINK_NOFOLLOW) != 0) return false;
+  if (fstatat(p.pendingFolder, p.pendingName, &there, AT_SYMLINK_NOFOLLOW) != 0) return false;
   if (S_ISREG(there.st_mode) && there.st_dev == own.st_dev && there.st_ino == own.st_ino)
     return true;
   errno = EEXIST;  // something else is under the name
@@ -191,28 +231,31 @@ bool temporaryHolds(const struct stat& own) {
 }
 
 // Moves the temporary name onto `finalName`, unless something is there now.
-int renameNoReplace() {
+int renameNoReplace(Pending& p) {
 #ifdef RENAME_NOREPLACE
-  if (renameat2(pendingFolder, pendingName, pendingFolder, finalName, RENAME_NOREPLACE) == 0)
+  if (renameat2(p.pendingFolder, p.pendingName, p.pendingFolder, p.finalName, RENAME_NOREPLACE) ==
+      0)
     return 0;
   if (errno != EINVAL && errno != ENOSYS) return -1;
 #endif
-  if (linkat(pendingFolder, pendingName, pendingFolder, finalName, 0) != 0) return -1;
-  unlinkat(pendingFolder, pendingName, 0);
+  if (linkat(p.pendingFolder, p.pendingName, p.pendingFolder, p.finalName, 0) != 0) return -1;
+  unlinkat(p.pendingFolder, p.pendingName, 0);
   return 0;
 }
 
 // Gives the complete file `fd` its final owner, then its final bits (a change
 // of owner clears set-ID bits), just before it is named; failing to take them
 // is no failure.
-void giveFinalAttributes(int fd) {
+void giveFinalAttributes(Pending& p, int fd) {
   static const uid_t user = geteuid();
   static const gid_t group = getegid();
-  if ((finalUser != user || finalGroup != group) && fchown(fd, finalUser, finalGroup) != 0) {
+  if ((p.finalUser != user || p.finalGroup != group) &&
+      fchown(fd, p.finalUser, p.finalGroup) != 0) {
   }
-  if ((finalMode != createdMode || (finalMode & 06000) != 0) && fchmod(fd, finalMode) != 0) {
+  if ((p.finalMode != p.createdMode || (p.finalMode & 06000) != 0) &&
+      fchmod(fd, p.finalMode) != 0) {
   }
-  createdMode = finalMode;
+  p.createdMode = p.finalMode;
 }
 
 // The permission bits that the umask takes from every file made.
@@ -231,7 +274,7 @@ mode_t newFileMode() { return static_cast<mode_t>(0666 & ~fileMask()); }
 // What lies under `name` in `folder` (its status `old`, which follows no
 // link) means for a file to replace it: replacing, with the final owner and
 // bits set, or image or failed (errno telling why).
-Opened lookAtExisting(int folder, const char* name, const struct stat& old,
+Opened lookAtExisting(Pending& p, int folder, const char* name, const struct stat& old,
                       const FileIdentity& image) {
   static const uid_t user = geteuid();
   if (S_ISDIR(old.st_mode)) {
@@ -255,9 +298,9 @@ Opened lookAtExisting(int folder, const char* name, const struct stat& old,
   if (!mayWrite) return Opened::failed;
   // A regular file keeps its owner and permission bits; anything else gets a new file's.
   if (S_ISREG(old.st_mode)) {
-    finalUser = old.st_uid;
-    finalGroup = old.st_gid;
-    finalMode = old.st_mode & 07777;
+    p.finalUser = old.st_uid;
+    p.finalGroup = old.st_gid;
+    p.finalMode = old.st_mode & 07777;
   }
   return Opened::replacing;
 }
@@ -265,30 +308,31 @@ Opened lookAtExisting(int folder, const char* name, const struct stat& old,
 // Looks at what is under `name` in `folder`, by one status call that follows
 // no link (the old file itself is never opened): created when nothing is,
 // replacing when it is to be replaced, else kept (-n), image or failed.
-Opened lookUp(int folder, const char* name, bool keep, const FileIdentity& image) {
+Opened lookUp(Pending& p, int folder, const char* name, bool keep, const FileIdentity& image) {
   struct stat old {};
   if (fstatat(folder, name, &old, AT_SYMLINK_NOFOLLOW) != 0) {
-    expectExisting = false;
+    p.expectExisting = false;
     return errno == ENOENT ? Opened::created : Opened::failed;  // else no permission to look, ...
   }
-  expectExisting = true;
+  p.expectExisting = true;
   if (keep) return Opened::kept;  // -n: whatever is there stays, the image included
-  const Opened found = lookAtExisting(folder, name, old, image);
-  replacing = found == Opened::replacing;
+  const Opened found = lookAtExisting(p, folder, name, old, image);
+  p.replacing = found == Opened::replacing;
   return found;
 }
 
 // Opens the folder `name` of `parent`, never through a symbolic link.
 int openFolderAt(int parent, const char* name) {
 #if defined(SYS_openat2) && defined(RESOLVE_NO_SYMLINKS)
-  static bool kernelLacksIt = false;
-  if (!kernelLacksIt) {
+  static std::atomic<bool> kernelLacksIt{false};  // the kernel's, for every job
+  if (!kernelLacksIt.load(std::memory_order_relaxed)) {
     open_how how{};
     how.flags = kFolder;
     how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS;
     const long fd = syscall(SYS_openat2, parent, name, &how, sizeof how);
     if (fd >= 0 || (errno != ENOSYS && errno != EPERM)) return static_cast<int>(fd);
-    kernelLacksIt = true;  // an older kernel, or a filter that refuses the call
+    kernelLacksIt.store(
+        true, std::memory_order_relaxed);  // an older kernel, or a filter that refuses the call
   }
 #endif
   return openat(parent, name, kFolder | O_NOFOLLOW);
@@ -325,7 +369,10 @@ FolderHandle openFolderBelow(FolderHandle parent, const char* name, const char*,
 void closeFolder(FolderHandle folder) {
   if (folder == kNoFolder) return;
 #ifdef O_TMPFILE
-  if (anonymousRefusedIn == static_cast<int>(folder)) anonymousRefusedIn = -1;
+  for (Pending& p : slots) {
+    int refused = static_cast<int>(folder);
+    p.anonymousRefusedIn.compare_exchange_strong(refused, -1);
+  }
 #endif
   close(static_cast<int>(folder));
 }
@@ -335,73 +382,80 @@ bool setFolderTime(FolderHandle folder, const char*, bool, std::time_t when) {
   return futimens(static_cast<int>(folder), times) == 0;
 }
 
-Opened openOutput(FolderHandle folderHandle, const char* name, const char* path, bool, bool keep,
-                  const FileIdentity& image, const char*, int* fd) {
+namespace {
+
+Opened openOutputAlone(Pending& p, FolderHandle folderHandle, const char* name, const char* path,
+                       bool, bool keep, const FileIdentity& image, const char*, int* fd) {
   const int folder = static_cast<int>(folderHandle);
-  replacing = false;
-  anonymous = false;
-  keepExisting = keep;
+  p.replacing = false;
+  p.anonymous = false;
+  p.keepExisting = keep;
   testPoint("open", path);
   const std::size_t length = std::strlen(name);
   if (length >= kNameRoom) {
     errno = ENAMETOOLONG;
     return Opened::failed;
   }
-  std::memcpy(finalName, name, length + 1);
+  std::memcpy(p.finalName, name, length + 1);
   static const uid_t user = geteuid();
   static const gid_t group = getegid();
-  finalUser = user;
-  finalGroup = group;
-  finalMode = newFileMode();
+  p.finalUser = user;
+  p.finalGroup = group;
+  p.finalMode = newFileMode();
   *fd = -1;
-  pendingFolder = folder;
-  pendingName[0] = '\0';
-  imageIdentity = image;
+  p.pendingFolder = folder;
+  p.pendingName[0] = '\0';
+  p.imageIdentity = image;
   // Anonymous where the host can: no process can open, rename or
   // replace it before it is complete and named.
 #ifdef O_TMPFILE
   const bool mayBeAnonymous =
-      mayLinkAnonymous() && anonymousRefusedIn != folder && !testWithout("O_TMPFILE");
+      mayLinkAnonymous() && p.anonymousRefusedIn != folder && !testWithout("O_TMPFILE");
 #else
   const bool mayBeAnonymous = false;
 #endif
   // What is there (see lookUp). A run that writes new names goes on writing
   // new ones: an anonymous file's name is then first taken as free, and
   // looked at only if its link finds it taken.
-  unlooked = !keep && !expectExisting && mayBeAnonymous;
-  if (!unlooked) {
-    const Opened found = lookUp(folder, name, keep, image);
+  p.unlooked = !keep && !p.expectExisting && mayBeAnonymous;
+  if (!p.unlooked) {
+    const Opened found = lookUp(p, folder, name, keep, image);
     if (found != Opened::created && found != Opened::replacing) return found;
   }
   // The new file is made with no permission bit that its final ones lack, and
   // none for others until it is complete.
-  createdMode = finalMode & 0600 & ~fileMask();
+  p.createdMode = p.finalMode & 0600 & ~fileMask();
 #ifdef O_TMPFILE
   if (mayBeAnonymous) {
-    phase = kOpening;
-    *fd = openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, createdMode);
-    endStep(*fd >= 0 ? kOpen : kIdle);
+    beginStep(p);
+    *fd = openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, p.createdMode);
+    endStep(p, *fd >= 0 ? kOpen : kIdle);
     if (*fd >= 0) {
-      anonymous = true;
+      p.anonymous = true;
     } else if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL) {
-      anonymousRefusedIn = folder;
-      if (unlooked) {
-        unlooked = false;
-        const Opened found = lookUp(folder, name, keep, image);
+      p.anonymousRefusedIn = folder;
+      if (p.unlooked) {
+        p.unlooked = false;
+        const Opened found = lookUp(p, folder, name, keep, image);
         if (found != Opened::created && found != Opened::replacing) return found;
-        createdMode = finalMode & 0600 & ~fileMask();
+        p.createdMode = p.finalMode & 0600 & ~fileMask();
       }
     } else {
       return Opened::failed;
     }
   }
 #endif
-  if (*fd < 0) *fd = createTemporary(folder, createdMode);
+  if (*fd < 0) *fd = createTemporary(p, folder, p.createdMode);
   if (*fd < 0) return Opened::failed;
-  return replacing ? Opened::replacing : Opened::created;
+  return p.replacing ? Opened::replacing : Opened::created;
 }
 
-bool endOutputFile(int fd, bool complete, std::uint64_t, std::time_t when, int* error) {
+}  // namespace
+
+namespace {
+
+bool endOutputFileAlone(Pending& p, int fd, bool complete, std::uint64_t, std::time_t when,
+                        int* error) {
   *error = 0;
   bool done = complete;
   const auto fail = [&] {
@@ -412,75 +466,118 @@ bool endOutputFile(int fd, bool complete, std::uint64_t, std::time_t when, int* 
     const timespec times[2] = {{when, 0}, {when, 0}};
     futimens(fd, times);  // a time it cannot take is no failure
   }
-  testPoint("close", finalName);
+  testPoint("close", p.finalName);
   bool linkedFinal = false;  // a new name linked straight to the anonymous file
 #ifdef O_TMPFILE
-  if (done && anonymous) {
-    giveFinalAttributes(fd);
-    testPoint("rename", finalName);
-    if (!replacing) {
-      phase = kOpening;
-      linkedFinal = linkDescriptor(fd, pendingFolder, finalName) == 0;
-      endStep(linkedFinal ? kIdle : kOpen);
+  if (done && p.anonymous) {
+    giveFinalAttributes(p, fd);
+    testPoint("rename", p.finalName);
+    if (!p.replacing) {
+      beginStep(p);
+      linkedFinal = linkDescriptor(fd, p.pendingFolder, p.finalName) == 0;
+      endStep(p, linkedFinal ? kIdle : kOpen);
       if (linkedFinal) {
-        expectExisting = false;
-      } else if (errno != EEXIST || keepExisting) {
+        p.expectExisting = false;
+      } else if (errno != EEXIST || p.keepExisting) {
         fail();  // under -n a name that appeared meanwhile stays: the file is not written
-      } else if (unlooked) {
+      } else if (p.unlooked) {
         // The name was taken as free: what is there is looked at now, as
         // openOutput would have, before anything replaces it.
-        expectExisting = true;
+        p.expectExisting = true;
         struct stat old {};
-        if (fstatat(pendingFolder, finalName, &old, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (fstatat(p.pendingFolder, p.finalName, &old, AT_SYMLINK_NOFOLLOW) != 0) {
           fail();
         } else {
-          const Opened found = lookAtExisting(pendingFolder, finalName, old, imageIdentity);
+          const Opened found =
+              lookAtExisting(p, p.pendingFolder, p.finalName, old, p.imageIdentity);
           if (found == Opened::image) errno = 0;  // the guard's refusal, no system error
           if (found != Opened::replacing) fail();
-          if (done) giveFinalAttributes(fd);
+          if (done) giveFinalAttributes(p, fd);
         }
       }
       // Else a name that appeared meanwhile is replaced as any other.
     }
-    if (done && !linkedFinal && !linkTemporary(fd)) fail();
+    if (done && !linkedFinal && !linkTemporary(p, fd)) fail();
   }
 #endif
-  if (done && !anonymous) {
-    testPoint("rename", finalName);
+  if (done && !p.anonymous) {
+    testPoint("rename", p.finalName);
     // The temporary name, there all along, must still hold the file written:
     // anything else under it (a link, another file) is never moved onto the
     // final name, and the file itself, wherever another process moved it,
     // keeps none of its bytes. (An anonymous file's temporary name is there
     // only from the link to the rename.)
     struct stat own {};
-    if (fstat(fd, &own) != 0 || !temporaryHolds(own)) {
+    if (fstat(fd, &own) != 0 || !temporaryHolds(p, own)) {
       fail();
       // First: an interruption from now on removes nothing under that name.
-      pendingName[0] = '\0';  // not the run's to remove
+      p.pendingName[0] = '\0';  // not the run's to remove
       if (ftruncate(fd, 0) != 0) {
       }
     } else {
-      giveFinalAttributes(fd);
+      giveFinalAttributes(p, fd);
     }
   }
   // The close is checked too: some hosts report a failed write only then.
   if (close(fd) != 0) fail();
-  if (!done && linkedFinal) unlinkat(pendingFolder, finalName, 0);
-  if (done && pendingName[0] != '\0') {
-    phase = kOpening;
-    const int moved = keepExisting && !replacing
-                          ? renameNoReplace()
-                          : renameat(pendingFolder, pendingName, pendingFolder, finalName);
-    if (moved == 0) pendingName[0] = '\0';
-    endStep(kOpen);
+  if (!done && linkedFinal) unlinkat(p.pendingFolder, p.finalName, 0);
+  if (done && p.pendingName[0] != '\0') {
+    beginStep(p);
+    const int moved = p.keepExisting && !p.replacing
+                          ? renameNoReplace(p)
+                          : renameat(p.pendingFolder, p.pendingName, p.pendingFolder, p.finalName);
+    if (moved == 0) p.pendingName[0] = '\0';
+    endStep(p, kOpen);
     if (moved != 0) fail();
   }
-  if (!done && pendingName[0] != '\0') unlinkat(pendingFolder, pendingName, 0);
-  phase = kIdle;
-  pendingName[0] = '\0';
-  replacing = false;
-  anonymous = false;
+  if (!done && p.pendingName[0] != '\0') unlinkat(p.pendingFolder, p.pendingName, 0);
+  settle(p);
+  p.pendingName[0] = '\0';
+  p.replacing = false;
+  p.anonymous = false;
   return done;
+}
+
+// The first free slot, taken; null when every slot is taken.
+Pending* takeSlot() {
+  for (Pending& p : slots) {
+    bool taken = false;
+    if (p.taken.compare_exchange_strong(taken, true)) return &p;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+Opened openOutput(FolderHandle folderHandle, const char* name, const char* path, bool utf8,
+                  bool keep, const FileIdentity& image, const char* imagePath, int* fd) {
+  Pending* p = takeSlot();
+  if (p == nullptr) {
+    errno = EMFILE;
+    return Opened::failed;
+  }
+  const Opened opened =
+      openOutputAlone(*p, folderHandle, name, path, utf8, keep, image, imagePath, fd);
+  if (opened == Opened::created || opened == Opened::replacing) {
+    p->fd = *fd;
+  } else {
+    p->taken = false;
+  }
+  return opened;
+}
+
+bool endOutputFile(int fd, bool complete, std::uint64_t size, std::time_t when, int* error) {
+  for (Pending& p : slots) {
+    if (!p.taken || p.fd != fd) continue;
+    // The descriptor is closed below: from then on another job may open its
+    // own under the same number, which must find its own slot.
+    p.fd = -1;
+    const bool done = endOutputFileAlone(p, fd, complete, size, when, error);
+    p.taken = false;
+    return done;
+  }
+  *error = EBADF;
+  return false;
 }
 
 void removeOutputOnInterrupt() {
@@ -596,6 +693,48 @@ bool listFolder(const char* path, bool, bool (*each)(void* context, const char* 
   if (errno != 0) whole = false;
   closedir(folder);
   return whole;
+}
+
+void expandOperand(const char* path, void (*visit)(void* context, const char* path),
+                   void* context) {
+  visit(context, path);
+}
+
+bool sameOpenFile(int a, int b) {
+  struct stat first {
+  }, second{};
+  return fstat(a, &first) == 0 && fstat(b, &second) == 0 && first.st_dev == second.st_dev &&
+         first.st_ino == second.st_ino;
+}
+
+bool readFolder(const char* path, void (*visit)(void* context, const char* name, FolderItem item),
+                void* context) {
+  DIR* folder = opendir(path);
+  if (folder == nullptr) return false;
+  const int at = dirfd(folder);
+  errno = 0;
+  for (const dirent* entry; (entry = readdir(folder)) != nullptr; errno = 0) {
+    const char* name = entry->d_name;
+    if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
+    struct stat status {};
+    FolderItem item = FolderItem::other;
+    if (fstatat(at, name, &status, AT_SYMLINK_NOFOLLOW) == 0) {
+      if (S_ISDIR(status.st_mode)) {
+        item = FolderItem::folder;
+      } else if (S_ISREG(status.st_mode)) {
+        item = FolderItem::file;
+      } else if (S_ISLNK(status.st_mode) && fstatat(at, name, &status, 0) == 0) {
+        item = S_ISDIR(status.st_mode)   ? FolderItem::linkedFolder
+               : S_ISREG(status.st_mode) ? FolderItem::file
+                                         : FolderItem::other;
+      }
+    }
+    visit(context, name, item);
+  }
+  const int error = errno;
+  closedir(folder);
+  errno = error;
+  return error == 0;
 }
 
 bool isOpenDescriptor(int fd) { return fcntl(fd, F_GETFD) != -1 || errno != EBADF; }

@@ -9,12 +9,15 @@
 #include <sys/stat.h>
 #include <sys/utime.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <string>
 #include <system_error>
+#include <vector>
 
 #include "host_internal.h"
 #include "test_point.h"
@@ -23,10 +26,11 @@ namespace {
 
 // The wide path of a narrow one: UTF-8, or the system's code page as the C
 // library's narrow functions read it. Empty when it cannot be converted.
+// The room is the calling thread's, so that jobs on threads convert apart.
 constexpr int kWidePathSize = 32768;
 const wchar_t* widePath(const char* path, bool utf8) {
-  static wchar_t wide[2][kWidePathSize];
-  static int next = 0;
+  thread_local wchar_t wide[2][kWidePathSize];
+  thread_local int next = 0;
   wchar_t* out = wide[next];
   next = 1 - next;  // two paths may be needed at once
   if (MultiByteToWideChar(utf8 ? CP_UTF8 : CP_ACP, 0, path, -1, out, kWidePathSize) == 0) {
@@ -151,8 +155,10 @@ bool setFolderTime(FolderHandle folder, const char*, bool, std::time_t when) {
   return SetFileTime(reinterpret_cast<HANDLE>(folder), nullptr, &time, &time) != 0;
 }
 
-Opened openOutput(FolderHandle, const char* name, const char* path, bool utf8, bool keepExisting,
-                  const FileIdentity&, const char* imagePath, int* fd) {
+namespace {
+
+Opened openOutputAlone(FolderHandle, const char* name, const char* path, bool utf8,
+                       bool keepExisting, const FileIdentity&, const char* imagePath, int* fd) {
   replacing = false;
   testPoint("open", path);
   *fd = createAt(widePath(path, utf8));
@@ -189,7 +195,11 @@ Opened openOutput(FolderHandle, const char* name, const char* path, bool utf8, b
   return Opened::replacing;
 }
 
-bool endOutputFile(int fd, bool complete, std::uint64_t, std::time_t when, int* error) {
+}  // namespace
+
+namespace {
+
+bool endOutputFileAlone(int fd, bool complete, std::uint64_t, std::time_t when, int* error) {
   *error = 0;
   bool done = complete;
   if (done && when != -1) {
@@ -211,6 +221,29 @@ bool endOutputFile(int fd, bool complete, std::uint64_t, std::time_t when, int* 
   if (!done) DeleteFileW(pendingPath);
   phase = kIdle;
   replacing = false;
+  return done;
+}
+
+// The file being written is the process's one, as an interruption finds it:
+// a job opens its file once another job's is ended, so that jobs on threads
+// take turns.
+SRWLOCK outputTurn = SRWLOCK_INIT;
+
+}  // namespace
+
+Opened openOutput(FolderHandle folder, const char* name, const char* path, bool utf8,
+                  bool keepExisting, const FileIdentity& image, const char* imagePath, int* fd) {
+  AcquireSRWLockExclusive(&outputTurn);
+  const Opened opened =
+      openOutputAlone(folder, name, path, utf8, keepExisting, image, imagePath, fd);
+  if (opened != Opened::created && opened != Opened::replacing)
+    ReleaseSRWLockExclusive(&outputTurn);
+  return opened;
+}
+
+bool endOutputFile(int fd, bool complete, std::uint64_t size, std::time_t when, int* error) {
+  const bool done = endOutputFileAlone(fd, complete, size, when, error);
+  ReleaseSRWLockExclusive(&outputTurn);
   return done;
 }
 
@@ -243,7 +276,7 @@ bool isTerminal(int fd) { return _isatty(fd) != 0; }
 
 int codePageToUtf8(const char* text, int length, char* out, int capacity) {
   int written = 0;
-  static wchar_t wide[kWidePathSize];
+  thread_local wchar_t wide[kWidePathSize];  // the calling thread's
   const int units =
       length > 0 ? MultiByteToWideChar(CP_ACP, 0, text, length, wide, kWidePathSize) : 0;
   if (units > 0) {
@@ -349,6 +382,59 @@ bool listFolder(const char* path, bool utf8, bool (*each)(void* context, const c
   return !error;
 }
 
+void expandOperand(const char* path, void (*visit)(void* context, const char* path),
+                   void* context) {
+  WIN32_FIND_DATAA found;
+  const HANDLE search =
+      std::strpbrk(path, "*?") != nullptr ? FindFirstFileA(path, &found) : INVALID_HANDLE_VALUE;
+  if (search == INVALID_HANDLE_VALUE) {
+    visit(context, path);
+    return;
+  }
+  // The matches lie in the folder that the path names before its last component.
+  int folder = 0;
+  for (int k = 0; path[k] != '\0'; ++k) {
+    if (path[k] == '/' || path[k] == '\\' || path[k] == ':') folder = k + 1;
+  }
+  std::vector<std::string> matches;
+  do {
+    if (std::strcmp(found.cFileName, ".") == 0 || std::strcmp(found.cFileName, "..") == 0) continue;
+    matches.push_back(std::string(path, static_cast<std::size_t>(folder)) + found.cFileName);
+  } while (FindNextFileA(search, &found));
+  FindClose(search);
+  std::sort(matches.begin(), matches.end());
+  if (matches.empty()) visit(context, path);
+  for (const std::string& match : matches) visit(context, match.c_str());
+}
+
+bool sameOpenFile(int, int) { return false; }
+
+bool readFolder(const char* path, void (*visit)(void* context, const char* name, FolderItem item),
+                void* context) {
+  char pattern[4096];
+  std::snprintf(pattern, sizeof pattern, "%s\\*", path);
+  WIN32_FIND_DATAA found;
+  const HANDLE search = FindFirstFileA(pattern, &found);
+  if (search == INVALID_HANDLE_VALUE) {
+    errno = GetLastError() == ERROR_FILE_NOT_FOUND ? 0 : ENOENT;
+    return errno == 0;
+  }
+  do {
+    const char* name = found.cFileName;
+    if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
+    const DWORD attributes = found.dwFileAttributes;
+    const FolderItem item =
+        (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0
+            ? ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? FolderItem::linkedFolder
+                                                            : FolderItem::file)
+        : (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? FolderItem::folder
+                                                       : FolderItem::file;
+    visit(context, name, item);
+  } while (FindNextFileA(search, &found));
+  FindClose(search);
+  return true;
+}
+
 bool isOpenDescriptor(int fd) { return _get_osfhandle(fd) != -1; }
 
 std::FILE* openTemporaryFile() {
@@ -388,7 +474,7 @@ const char* expandImagePath(const char* path, bool* several) {
   for (int k = 0; path[k] != '\0'; ++k) {
     if (path[k] == '/' || path[k] == '\\' || path[k] == ':') folder = k + 1;
   }
-  static char expanded[4096];
+  thread_local char expanded[4096];  // the calling thread's: its job's path
   int matches = 0;
   do {
     if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) continue;
