@@ -60,14 +60,6 @@ bool report(const Where& at, const PackItem& item, const write::Outcome& outcome
   return false;
 }
 
-write::FileKind kindOf(const PackOptions& options) {
-  if (options.text || (options.kind != nullptr && std::strcmp(options.kind, "bas") == 0))
-    return write::FileKind::program;
-  if (options.kind != nullptr && std::strcmp(options.kind, "asc") == 0)
-    return write::FileKind::ascii;
-  return write::FileKind::binary;
-}
-
 // Applies every item to the store; false (reported) at the first that fails.
 bool applyItems(PackJob& job, const Where& at) {
   const PackOptions& o = job.options;
@@ -80,11 +72,7 @@ bool applyItems(PackJob& job, const Where& at) {
     } else if (item.folder) {
       outcome = at.writer->addFolder(&job.disk, name, item.storedLength, item.modified);
     } else {
-      const write::NewFile file{name,         item.storedLength, job.content + item.contentAt,
-                                item.size,    kindOf(o),         o.hasLoad,
-                                o.load,       o.hasExec,         o.exec,
-                                item.modified};
-      outcome = at.writer->add(&job.disk, file, !o.keep);
+      outcome = at.writer->add(&job.disk, newFileOf(job, item), !o.keep);
       if (outcome.status == write::Status::exists && o.keep) {
         item.skipped = true;  // -n: the old file stays
         continue;
@@ -147,7 +135,7 @@ int create(PackJob& job) {
     return 1;
   }
   if (!applyItems(job, at)) return 1;
-  if (!readBack(job, o.system, writer->utf8Names)) {
+  if (!readBack(job, o.system, *writer)) {
     std::fprintf(stderr, "d88pack: %s: disk 1 did not read back whole; not written\n", o.image);
     return 1;
   }
@@ -202,7 +190,7 @@ int change(PackJob& job) {
   job.itemCount = 0;
   if (!gatherItems(job, *writer, row.title)) return 1;
   if (!applyItems(job, at)) return 1;
-  if (!readBack(job, system, writer->utf8Names)) {
+  if (!readBack(job, system, *writer)) {
     std::fprintf(stderr, "d88pack: %s: disk %d did not read back whole; not written\n", o.image,
                  o.disk);
     return 1;

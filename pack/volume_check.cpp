@@ -1,5 +1,6 @@
 #include "volume_check.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -52,26 +53,74 @@ PackItem* itemAt(PackJob& job, const char* path, std::size_t length, bool anyCas
   return nullptr;
 }
 
-// Compares the bytes of `entry` with `item`'s.
-bool sameBytes(PackJob& job, const VolumeEntry& entry, const PackItem& item) {
-  if (entry.size != item.size) return false;
+// Compares the bytes of `entry` with `item`'s stored form: exactly, or where
+// the reader gives whole sectors, followed by the zeros the writer fills the
+// rest of its last sector with (a file of no bytes holds one such sector).
+bool sameBytes(PackJob& job, const VolumeEntry& entry, const PackItem& item,
+               const WriterRow& writer) {
+  write::StoredFile stored = write::storedAsIs(job.content + item.contentAt, item.size);
+  if (writer.storedForm != nullptr &&
+      writer.storedForm(newFileOf(job, item), &stored) != write::Status::done) {
+    return false;
+  }
+  std::uint64_t size = write::storedSize(stored);
+  if (const std::uint32_t unit = writer.readBackUnit; unit != 0) {
+    size = size == 0 ? unit : (size + unit - 1) / unit * unit;  // a file holds a sector at least
+  }
+  if (entry.size != size) return false;
   EntryCursor cursor;
   startReading(job.volume, entry, &cursor);
-  std::uint32_t at = 0;
+  // A file stored as it is compares with its bytes in place; any other is
+  // made a part at a time.
+  const bool asIs = stored.headLength == 0 && !stored.lineEnds && stored.tailLength == 0;
+  write::StoredCursor at{};
+  std::uint64_t read = 0;
   for (std::int32_t got; (got = readEntry(job.check, job.volume, &cursor, job.piece)) > 0;) {
-    const auto size = static_cast<std::uint32_t>(got);
-    if (at + size > item.size ||
-        std::memcmp(job.piece, job.content + item.contentAt + at, size) != 0) {
-      return false;
+    const auto count = static_cast<std::uint32_t>(got);
+    if (read + count > size) return false;
+    for (std::uint32_t done = 0; done < count;) {
+      std::uint8_t wanted[512];
+      const std::uint8_t* expected = wanted;
+      std::uint32_t part = count - done < sizeof wanted ? count - done : sizeof wanted;
+      if (asIs && read + done < stored.bodySize) {
+        expected = stored.body + read + done;
+        part = std::min(count - done, static_cast<std::uint32_t>(stored.bodySize - read - done));
+      } else {
+        if (asIs) at.bodyAt = stored.bodySize;  // past an as-is body: its zeros
+        write::copyStored(stored, &at, wanted, part);
+      }
+      if (std::memcmp(job.piece + done, expected, part) != 0) return false;
+      done += part;
     }
-    at += size;
+    read += count;
   }
-  return !cursor.damaged && at == item.size;
+  return !cursor.damaged && read == size;
 }
 
 }  // namespace
 
-bool readBack(PackJob& job, FileSystem system, bool utf8Names) {
+write::NewFile newFileOf(const PackJob& job, const PackItem& item) {
+  const PackOptions& o = job.options;
+  write::FileKind kind = write::FileKind::binary;
+  if (o.text || (o.kind != nullptr && std::strcmp(o.kind, "bas") == 0)) {
+    kind = write::FileKind::program;
+  } else if (o.kind != nullptr && std::strcmp(o.kind, "asc") == 0) {
+    kind = write::FileKind::ascii;
+  }
+  return {reinterpret_cast<const std::uint8_t*>(item.stored),
+          item.storedLength,
+          job.content + item.contentAt,
+          item.size,
+          kind,
+          o.hasLoad,
+          o.load,
+          o.hasExec,
+          o.exec,
+          item.modified};
+}
+
+bool readBack(PackJob& job, FileSystem system, const WriterRow& writer) {
+  const bool utf8Names = writer.utf8Names;
   std::FILE* temporary = openTemporaryFile();
   if (temporary == nullptr) return false;
   // Written through its descriptor, so that the reader takes a stream that
@@ -123,7 +172,7 @@ bool readBack(PackJob& job, FileSystem system, bool utf8Names) {
       continue;
     }
     if (item == nullptr) continue;
-    if (job.options.remove || !sameBytes(job, entry, *item)) {
+    if (job.options.remove || !sameBytes(job, entry, *item, writer)) {
       sound = false;  // a name removed is there, or a file written lacks its bytes
       break;
     }

@@ -288,3 +288,8 @@ write::Outcome deleteFBasic(store::SectorStore* store, const std::uint8_t* name,
 write::Status encodeFBasicName(const char* utf8, std::uint8_t* out, int* length) {
   return encodeJisName(utf8, kNameSize, -1, out, length);
 }
+
+write::Status storedFBasicFile(const write::NewFile& file, write::StoredFile* stored) {
+  std::uint8_t type = 0, ascii = 0;
+  return storedOf(file, stored, &type, &ascii);
+}

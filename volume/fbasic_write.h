@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "stored_file.h"
 #include "volume_write.h"
 
 /// The media --media names: 2d.
@@ -31,6 +32,10 @@ bool formatFBasic(store::SectorStore* store, const write::Media& media, const ch
 /// that is given). notAllowed for an address on another kind, an execution
 /// address alone, or a frame whose bytes would run past 0xFFFF.
 write::Outcome addFBasic(store::SectorStore* store, const write::NewFile& file, bool replace);
+
+/// The bytes addFBasic stores `file` as: its machine-language frame, its
+/// text's CR LF and end mark; notAllowed where addFBasic refuses it.
+write::Status storedFBasicFile(const write::NewFile& file, write::StoredFile* stored);
 
 /// Deletes the file `name` (`length` bytes, as encodeFBasicName gives it):
 /// its entry's first byte 0x00, its clusters free.

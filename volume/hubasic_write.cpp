@@ -249,14 +249,14 @@ bool formatHuBasic(store::SectorStore* store, const write::Media& media, const c
 write::Outcome addHuBasic(store::SectorStore* store, const write::NewFile& file, bool replace) {
   std::uint8_t field[kNameSize + kExtensionSize];
   if (!fieldOf(file.name, file.nameLength, field)) return outcome(write::Status::nameDoesNotFit);
-  std::uint8_t mode = kBinary;
-  write::StoredFile stored = write::storedAsIs(file.bytes, file.size);
-  if (file.kind == write::FileKind::program) mode = kProgram;
-  if (file.kind == write::FileKind::ascii) {
-    mode = kAscii;
-    stored = write::storedAsText(file.bytes, file.size, false);
+  write::StoredFile stored{};
+  if (const write::Status status = storedHuBasicFile(file, &stored);
+      status != write::Status::done) {
+    return outcome(status);
   }
-  if (mode != kBinary && (file.hasLoad || file.hasExec)) return outcome(write::Status::notAllowed);
+  const std::uint8_t mode = file.kind == write::FileKind::program ? kProgram
+                            : file.kind == write::FileKind::ascii ? kAscii
+                                                                  : kBinary;
   Mounted m;
   if (!mount(*store, &m)) return outcome(write::Status::damaged);
   const HuGeometry& g = *m.g;
@@ -342,4 +342,13 @@ write::Outcome deleteHuBasic(store::SectorStore* store, const std::uint8_t* name
 
 write::Status encodeHuBasicName(const char* utf8, std::uint8_t* out, int* length) {
   return encodeJisName(utf8, kNameSize, kExtensionSize, out, length);
+}
+
+write::Status storedHuBasicFile(const write::NewFile& file, write::StoredFile* stored) {
+  *stored = write::storedAsIs(file.bytes, file.size);
+  if (file.kind == write::FileKind::binary) return write::Status::done;
+  if (file.hasLoad || file.hasExec) return write::Status::notAllowed;
+  if (file.kind == write::FileKind::ascii)
+    *stored = write::storedAsText(file.bytes, file.size, false);
+  return write::Status::done;
 }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "stored_file.h"
 #include "volume_write.h"
 
 /// The media --media names: 2d, 2hd.
@@ -30,6 +31,10 @@ bool formatHuBasic(store::SectorStore* store, const write::Media& media, const c
 /// program 0x02, ascii 0x04 (CR LF line ends, no end mark: the size ends
 /// it). notAllowed for an address on a kind other than binary.
 write::Outcome addHuBasic(store::SectorStore* store, const write::NewFile& file, bool replace);
+
+/// The bytes addHuBasic stores `file` as: an ascii kind's text with CR LF
+/// line ends; notAllowed for an address on a kind other than binary.
+write::Status storedHuBasicFile(const write::NewFile& file, write::StoredFile* stored);
 
 /// Deletes the file `name` (`length` bytes, as encodeHuBasicName gives it):
 /// its entry's mode 0x00, its clusters free.

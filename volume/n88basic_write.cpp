@@ -338,3 +338,8 @@ write::Outcome deleteN88Basic(store::SectorStore* store, const std::uint8_t* nam
 write::Status encodeN88BasicName(const char* utf8, std::uint8_t* out, int* length) {
   return encodeJisName(utf8, kNameSize, kExtensionSize, out, length);
 }
+
+write::Status storedN88BasicFile(const write::NewFile& file, write::StoredFile* stored) {
+  std::uint8_t attributes = 0;
+  return storedOf(file, stored, &attributes);
+}

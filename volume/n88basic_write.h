@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "stored_file.h"
 #include "volume_write.h"
 
 /// The media --media names: 2d, 1d, 2dd, 2hd.
@@ -28,6 +29,10 @@ bool formatN88Basic(store::SectorStore* store, const write::Media& media, const 
 /// 0x1A). notAllowed for an execution address, a load address on another
 /// kind, or bytes that would run past 0xFFFF.
 write::Outcome addN88Basic(store::SectorStore* store, const write::NewFile& file, bool replace);
+
+/// The bytes addN88Basic stores `file` as: its header, its text's CR LF and
+/// end mark; notAllowed where addN88Basic refuses its kind or addresses.
+write::Status storedN88BasicFile(const write::NewFile& file, write::StoredFile* stored);
 
 /// Deletes the file `name` (`length` bytes, as encodeN88BasicName gives it):
 /// its entry's first byte 0x00, its clusters free.

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "sector_store.h"
+#include "stored_file.h"
 #include "volume.h"
 #include "volume_write.h"
 
@@ -38,6 +39,13 @@ struct WriterRow {
   /// Names and paths are UTF-8 as given (FAT's long names); else one byte
   /// of the volume's encoding a character (the Disk BASICs, JIS X 0201).
   bool utf8Names;
+  /// The bytes `file` is stored as (a head, CR LF line ends, a tail), as
+  /// `add` writes them; null where a file is stored as it is.
+  write::Status (*storedForm)(const write::NewFile& file, write::StoredFile* stored);
+  /// The reader gives a file to the end of its last sector of this many
+  /// bytes (zeros past its stored bytes, as `add` writes them, and one
+  /// sector for a file of none); 0 where it gives the stored size exactly.
+  std::uint32_t readBackUnit;
 };
 
 /// The row of `system`; null when this build writes no such volume.

@@ -542,9 +542,6 @@ TEST(PackFat, RefusalsLeaveTheImage) {
       {"an address FAT keeps not",
        {"--load=0x8000", image.string(), (dir / "OK.BIN").string()},
        "OK.BIN: FAT keeps no such kind or address here"},
-      {"a layout not written yet",
-       {"-c", "-F", "n88basic", (dir / "n.d88").string()},
-       "-F n88basic: not written by this build yet"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -553,7 +550,6 @@ TEST(PackFat, RefusalsLeaveTheImage) {
     EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
     EXPECT_EQ(fixture::readFile(image), before);
   }
-  EXPECT_FALSE(fs::exists(dir / "n.d88"));
   // No temporary file is left beside the image.
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 5);
 }
