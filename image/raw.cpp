@@ -25,6 +25,7 @@ constexpr KnownSize kKnownSizes[] = {
     {1261568, {77, 2, 8, 3, 8, 3}, {}},  // HDM, XDF
     {1474560, {80, 2, 18, 2, 18, 2}, {}},
     {1021696, {77, 2, 26, 1, 26, 0}, {}},  // N88-BASIC 2HD: track 0 of 26 x 128
+    {1025024, {77, 2, 26, 1, 26, 1}, {}},  // 2HD of 26 x 256 on every track, as d88pack writes it
 };
 
 // A boot record's BPB: bytes per sector and sectors per track.

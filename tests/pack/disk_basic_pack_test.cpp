@@ -32,9 +32,9 @@ const LayoutMedia kCases[] = {
     {"n88basic", "2d",  40 * 2 * 16 * 256, true,  true},
     {"n88basic", "1d",  40 * 1 * 16 * 256, true,  true},
     {"n88basic", "2dd", 80 * 2 * 16 * 256, true,  true},
-    {"n88basic", "2hd", 77 * 2 * 26 * 256, false, true},
+    {"n88basic", "2hd", 77 * 2 * 26 * 256, true,  true},
     {"hubasic",  "2d",  40 * 2 * 16 * 256, true,  false},
-    {"hubasic",  "2hd", 77 * 2 * 26 * 256, false, false},
+    {"hubasic",  "2hd", 77 * 2 * 26 * 256, true,  false},
     {"fbasic",   "2d",  40 * 2 * 16 * 256, true,  true},
     {"flat",     "2dd", 80 * 2 * 9 * 512,  true,  false},
 };
