@@ -28,6 +28,12 @@ inline void write16le(std::uint8_t* p, std::uint16_t value) {
   p[1] = static_cast<std::uint8_t>(value >> 8);
 }
 
+/// Stores `value` at `p` as 16 bits, high byte first, whatever the host's byte order.
+inline void write16be(std::uint8_t* p, std::uint16_t value) {
+  p[0] = static_cast<std::uint8_t>(value >> 8);
+  p[1] = static_cast<std::uint8_t>(value);
+}
+
 /// Stores `value` at `p` as 32 bits, low byte first, whatever the host's byte order.
 inline void write32le(std::uint8_t* p, std::uint32_t value) {
   p[0] = static_cast<std::uint8_t>(value);

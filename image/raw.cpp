@@ -15,7 +15,8 @@ struct KnownSize {
 };
 
 constexpr KnownSize kKnownSizes[] = {
-    {163840, {40, 1, 16, 1, 16, 1}, {}},
+    {163840, {40, 1, 16, 1, 16, 1}, {40, 1, 8, 2, 8, 2}},  // or a one-sided FAT of 8 x 512
+    {184320, {40, 1, 9, 2, 9, 2}, {}},                     // a one-sided FAT of 9 x 512
     {327680, {40, 2, 16, 1, 16, 1}, {40, 2, 8, 2, 8, 2}},  // X1 .2d; or 2D 8 x 512
     {368640, {40, 2, 9, 2, 9, 2}, {}},
     {655360, {80, 2, 16, 1, 16, 1}, {80, 2, 8, 2, 8, 2}},
@@ -24,6 +25,7 @@ constexpr KnownSize kKnownSizes[] = {
     {1261568, {77, 2, 8, 3, 8, 3}, {}},  // HDM, XDF
     {1474560, {80, 2, 18, 2, 18, 2}, {}},
     {1021696, {77, 2, 26, 1, 26, 0}, {}},  // N88-BASIC 2HD: track 0 of 26 x 128
+    {1025024, {77, 2, 26, 1, 26, 1}, {}},  // 2HD of 26 x 256 on every track, as d88pack writes it
 };
 
 // A boot record's BPB: bytes per sector and sectors per track.

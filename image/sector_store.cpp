@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "d88_image.h"
+#include "fdi.h"
 #include "little_endian.h"
 
 namespace store {
@@ -14,8 +15,19 @@ bool sameId(const RecordId& a, const RecordId& b) {
 }
 
 std::int32_t findIndex(const SectorStore& store, std::int32_t track, RecordId id) {
-  for (std::int32_t k = 0; k < store.recordCount; ++k) {
-    if (store.records[k].track == track && sameId(store.records[k].id, id)) return k;
+  // The records are kept by track: the track's first is found by halving,
+  // then its records are looked through.
+  std::int32_t low = 0, high = store.recordCount;
+  while (low < high) {
+    const std::int32_t middle = low + (high - low) / 2;
+    if (store.records[middle].track < track) {
+      low = middle + 1;
+    } else {
+      high = middle;
+    }
+  }
+  for (std::int32_t k = low; k < store.recordCount && store.records[k].track == track; ++k) {
+    if (sameId(store.records[k].id, id)) return k;
   }
   return -1;
 }
@@ -177,6 +189,35 @@ bool composeImage(const SectorStore& store, const ByteSink& sink) {
     first = end;
   }
   return true;
+}
+
+}  // namespace store
+
+namespace store {
+
+bool composeHeaderless(const SectorStore& store, const ByteSink& sink) {
+  std::uint8_t fill[256];
+  for (std::int32_t k = 0; k < store.recordCount; ++k) {
+    const StoredRecord& record = store.records[k];
+    if (!record.fill) {
+      if (!sink.write(sink.context, store.data + record.data, record.length)) return false;
+      continue;
+    }
+    std::memset(fill, record.fillByte, sizeof fill);
+    for (std::size_t left = record.length; left > 0;) {
+      const std::size_t piece = left < sizeof fill ? left : sizeof fill;
+      if (!sink.write(sink.context, fill, piece)) return false;
+      left -= piece;
+    }
+  }
+  return true;
+}
+
+bool composeFdi(const SectorStore& store, std::int32_t cylinders, std::int32_t heads,
+                std::int32_t sectors, std::int32_t sectorSize, const ByteSink& sink) {
+  std::uint8_t header[fdi::kWrittenHeaderSize];
+  fdi::writeFdiHeader(cylinders, heads, sectors, sectorSize, header);
+  return sink.write(sink.context, header, sizeof header) && composeHeaderless(store, sink);
 }
 
 }  // namespace store

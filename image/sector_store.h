@@ -98,3 +98,16 @@ struct ByteSink {
 bool composeImage(const SectorStore& store, const ByteSink& sink);
 
 }  // namespace store
+
+namespace store {
+
+/// Writes the records' bytes alone, in the store's order (by track, each
+/// track's in order): a headerless image. False when the sink refused a piece.
+bool composeHeaderless(const SectorStore& store, const ByteSink& sink);
+
+/// Writes an FDI file: its header for the geometry given, then the records'
+/// bytes as composeHeaderless writes them.
+bool composeFdi(const SectorStore& store, std::int32_t cylinders, std::int32_t heads,
+                std::int32_t sectors, std::int32_t sectorSize, const ByteSink& sink);
+
+}  // namespace store

@@ -214,6 +214,22 @@ bool recognise(D88Image& reader, bool guessing, FatVolume* volume) {
 
 }  // namespace
 
+bool standardFatLayout(std::int32_t media, std::int32_t sectorSize, std::int32_t sectors,
+                       FatLayout* layout) {
+  const Parameters* chosen = nullptr;
+  for (const Parameters& standard : kStandard) {
+    if (standard.media != media || standard.bytesPerSector != sectorSize) continue;
+    if (chosen == nullptr || standard.sectorsPerTrack == sectors) chosen = &standard;
+  }
+  if (chosen == nullptr) return false;
+  const Parameters& p = *chosen;
+  *layout = FatLayout{p.bytesPerSector, p.sectorsPerCluster, p.reservedSectors,
+                      p.fatCount,       p.rootEntries,       p.totalSectors,
+                      p.media,          p.sectorsPerFat,     p.sectorsPerTrack,
+                      p.heads};
+  return true;
+}
+
 void locateSector(const FatVolume& volume, std::int32_t sector, std::int32_t* track,
                   std::int32_t* record) {
   const SectorPlace place = placeSector(sectorsOf(volume), sector);

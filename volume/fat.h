@@ -75,6 +75,21 @@ struct FatVolume {
   std::time_t cachedStart;
 };
 
+/// The layout of a FAT12 volume as its boot record, or the standard geometry
+/// of its media byte, gives it.
+struct FatLayout {
+  std::int32_t bytesPerSector, sectorsPerCluster, reservedSectors, fatCount, rootEntries;
+  std::int32_t totalSectors, media, sectorsPerFat, sectorsPerTrack, heads;
+};
+
+/// The standard layout of a disk without a boot record whose FAT begins with
+/// media byte `media`, of sectors of `sectorSize` bytes, its first track
+/// holding `sectors` of them, as mountFatVolume takes it when no layout is
+/// guessed: where one media byte names several, the one of that many sectors
+/// a track. False for none.
+bool standardFatLayout(std::int32_t media, std::int32_t sectorSize, std::int32_t sectors,
+                       FatLayout* layout);
+
 /// Mounts the volume of `reader`'s current image into `volume`: from a valid
 /// boot record, or else from the standard geometry of a media byte of 0xF8 to
 /// 0xFF, then 0xFF 0xFF, at the start of the FAT. When `guessing` (no layout

@@ -164,6 +164,12 @@ bool hasId(D88Image& reader) {
 
 }  // namespace
 
+bool isValidFBasicFat(const std::uint8_t* fat) {
+  FBasicVolume volume;
+  std::memcpy(volume.fat, fat, sizeof volume.fat);
+  return isValidFat(volume);
+}
+
 bool mountFBasic(D88Image& reader, bool needId, FBasicVolume* volume) {
   if (reader.mediaType() != kMedia2D) return false;
   if (!readLogical(reader, kFatCylinder, kFatSector, 1, volume->fat) || !isValidFat(*volume)) {

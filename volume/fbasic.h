@@ -22,6 +22,9 @@ struct FBasicVolume {
   int next;  ///< offset of the next entry
 };
 
+/// True when the FAT sector `fat` is valid, as mount asks of it.
+bool isValidFBasicFat(const std::uint8_t* fat);
+
 /// Mounts the F-BASIC volume of `reader`'s current image: a 2D disk (media
 /// byte 0x00) whose FAT sector is whole and valid (every cluster's byte a
 /// next cluster, a last-cluster mark, reserved or free). With `needId` the

@@ -104,6 +104,10 @@ bool mountGeometry(D88Image& reader, const HuGeometry& g, HuVolume* volume) {
 
 }  // namespace
 
+const HuGeometry& huGeometry(int index) { return kGeometries[index]; }
+
+bool isValidHuFat(const HuGeometry& g, const std::uint8_t* fat) { return isValidFat(g, fat); }
+
 bool mountHuBasic(D88Image& reader, HuVolume* volume) {
   if (!trackZeroIsAll256(reader)) return false;
   const std::int32_t media = reader.mediaType();

@@ -33,6 +33,14 @@ struct HuVolume {
   int next;  ///< offset of the next entry
 };
 
+/// The geometries, 2D and 2HD, for the writer: index 0 to kHuGeometryCount - 1.
+constexpr int kHuGeometryCount = 2;
+const HuGeometry& huGeometry(int index);
+
+/// True when `fat` (the FAT's sectors) is valid for geometry `g`, as mount
+/// asks of it.
+bool isValidHuFat(const HuGeometry& g, const std::uint8_t* fat);
+
 /// Mounts the Hu-BASIC volume of `reader`'s current image: the geometry its
 /// media byte names first, then the other, the first whose track 0 is all
 /// 256-byte sectors and whose FAT is valid (every cluster's entry free, a next

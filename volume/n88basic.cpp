@@ -106,6 +106,10 @@ bool mountGeometry(D88Image& reader, const N88Geometry& g, bool sideAtTrackC, N8
 
 }  // namespace
 
+const N88Geometry& n88Geometry(int index) { return kGeometries[index]; }
+
+bool isValidN88Fat(const N88Geometry& g, const std::uint8_t* fat) { return isValidCopy(g, fat); }
+
 bool mountN88Basic(D88Image& reader, N88Volume* volume) {
   const bool sideAtTrackC = hasOddTracks(reader);
   const std::int32_t media = reader.mediaType();

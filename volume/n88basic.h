@@ -35,6 +35,15 @@ struct N88Volume {
   int next;  ///< offset of the next entry
 };
 
+/// The geometries, 2D, 1D, 2DD and 2HD, for the writer: index 0 to
+/// kN88GeometryCount - 1.
+constexpr int kN88GeometryCount = 4;
+const N88Geometry& n88Geometry(int index);
+
+/// True when `fat` (a copy of 256 bytes) is valid for geometry `g`, as mount
+/// asks of the copy it reads.
+bool isValidN88Fat(const N88Geometry& g, const std::uint8_t* fat);
+
 /// Mounts the N88-BASIC volume of `reader`'s current image: the geometry that
 /// its media byte names first, then the others, the first whose system track
 /// holds a valid FAT copy (every cluster's byte a next cluster, an end mark,

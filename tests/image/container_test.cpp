@@ -94,6 +94,7 @@ TEST(Containers, ToldApartByContent) {
        ContainerProblem::none, 40},
       {"HDM", Bytes(1261568, 0), Container::raw, 1, ContainerProblem::none, 77},
       {"N88-BASIC 2HD", Bytes(1021696, 0), Container::raw, 1, ContainerProblem::none, 77},
+      {"2HD of 26 x 256", Bytes(1025024, 0), Container::raw, 1, ContainerProblem::none, 77},
       {"1.44 MB", Bytes(1474560, 0), Container::raw, 1, ContainerProblem::none, 80},
       {"a size of no known disk", Bytes(737281, 0), Container::none, -1, ContainerProblem::none,
        -1},
@@ -238,6 +239,13 @@ TEST(Containers, HeaderlessGeometries) {
     file.reader.selectImage(0);
     EXPECT_EQ(idsOf(file.reader, 0).substr(0, 16), "0/0/1/0 0/0/2/0 ");
     EXPECT_EQ(idsOf(file.reader, 1).substr(0, 16), "0/1/1/1 0/1/2/1 ");
+    EXPECT_EQ(file.reader.mediaType(), 0x20);
+  }
+  {
+    ReaderFile file(Bytes(1025024, 0));
+    file.reader.selectImage(0);
+    EXPECT_EQ(idsOf(file.reader, 0).substr(0, 16), "0/0/1/1 0/0/2/1 ");
+    EXPECT_EQ(idsOf(file.reader, 153).substr(0, 18), "76/1/1/1 76/1/2/1 ");
     EXPECT_EQ(file.reader.mediaType(), 0x20);
   }
   {

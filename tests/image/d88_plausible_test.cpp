@@ -37,9 +37,9 @@ std::uint32_t get32(const Bytes& bytes, std::size_t at) {
 const struct {
   std::size_t bytes;
   std::size_t sectorSize;
-} kHeaderlessSizes[] = {{163840, 256},   {327680, 256},  {368640, 512},
-                        {655360, 256},   {737280, 512},  {1228800, 512},
-                        {1261568, 1024}, {1474560, 512}, {1021696, 128}};
+} kHeaderlessSizes[] = {{163840, 256},  {327680, 256},  {368640, 512},   {655360, 256},
+                        {737280, 512},  {1228800, 512}, {1261568, 1024}, {1474560, 512},
+                        {1021696, 128}, {1025024, 256}};
 
 // Real D88 files of each fixture: one disk or several, of every layout.
 std::vector<std::pair<std::string, Bytes>> realFiles() {

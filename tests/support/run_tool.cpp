@@ -31,6 +31,11 @@ std::string toolPath() {
   return path != nullptr && *path != '\0' ? path : D88UNPACK_DEFAULT_EXE;
 }
 
+std::string packPath() {
+  const char* path = std::getenv("D88PACK_EXE");
+  return path != nullptr && *path != '\0' ? path : D88PACK_DEFAULT_EXE;
+}
+
 bool toolIsWindows() {
   const std::string path = toolPath();
   return path.size() >= 4 && path.compare(path.size() - 4, 4, ".exe") == 0;
@@ -53,7 +58,7 @@ RunResult runWith(const std::vector<std::string>& args, const std::filesystem::p
   if (const char* runner = std::getenv("D88UNPACK_RUNNER"); runner != nullptr && *runner != '\0') {
     command.emplace_back(runner);
   }
-  command.push_back(toolPath());
+  command.push_back(setup.program.empty() ? toolPath() : setup.program);
   command.insert(command.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (std::string& word : command) argv.push_back(word.data());
@@ -171,6 +176,14 @@ RunResult runTool(const std::vector<std::string>& args, const std::filesystem::p
 
 RunResult runToolWith(const RunSetup& setup, const std::vector<std::string>& args,
                       const std::filesystem::path& cwd) {
+  return runWith(args, cwd, setup);
+}
+
+RunResult runPack(const std::vector<std::string>& args, const std::filesystem::path& cwd,
+                  const std::vector<std::string>& environment) {
+  RunSetup setup;
+  setup.program = packPath();
+  setup.environment = environment;
   return runWith(args, cwd, setup);
 }
 

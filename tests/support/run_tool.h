@@ -17,6 +17,9 @@ struct RunResult {
 /// The executable under test: $D88UNPACK_EXE, else the one this build made.
 std::string toolPath();
 
+/// d88pack under test: $D88PACK_EXE, else the one this build made.
+std::string packPath();
+
 /// True when the executable under test is a Windows one (run through a runner).
 bool toolIsWindows();
 
@@ -51,10 +54,16 @@ struct RunSetup {
   bool stderrTerminal = false;           ///< standard error a pseudo-terminal, read into `err`
   bool stdoutTerminal = false;           ///< standard output a pseudo-terminal, read into `out`
   std::vector<std::string> environment;  ///< NAME=VALUE settings for the tool
+  std::string program;                   ///< the executable; empty for toolPath()
 };
 
 RunResult runToolWith(const RunSetup& setup, const std::vector<std::string>& args,
                       const std::filesystem::path& cwd);
+
+/// Runs d88pack (packPath()) with `args` in folder `cwd`, in the C locale
+/// unless `environment` (NAME=VALUE settings) sets LC_ALL.
+RunResult runPack(const std::vector<std::string>& args, const std::filesystem::path& cwd,
+                  const std::vector<std::string>& environment = {});
 
 /// Runs jq -r with `program` (no single quote in it) over `text`: its output,
 /// or "jq failed".

@@ -404,6 +404,8 @@ TEST(ContainerRun, DiskLinesNameTheContainerAndTheMediaOfItsGeometry) {
       {"N88-BASIC 2HD headerless", Bytes(1021696, 0), "raw", "headerless", 0x20, "2HD",
        "77x2x26x256 (track 0 26x128)",
        "\"geometry\": \"77x2x26x256\", \"track0Geometry\": \"26x128\""},
+      {"2HD of 26 x 256 headerless", Bytes(1025024, 0), "raw", "headerless", 0x20, "2HD",
+       "77x2x26x256", "\"geometry\": \"77x2x26x256\""},
       {"FDI of 1.44 MB", fixture::fdiOf(Bytes(80 * 2 * 18 * 512, 0), 80, 2, 18, 512), "fdi", "FDI",
        0x20, "2HD", "80x2x18x512", "\"geometry\": \"80x2x18x512\""},
       {"FDI of one side", fixture::fdiOf(Bytes(40 * 16 * 256, 0), 40, 1, 16, 256), "fdi", "FDI",

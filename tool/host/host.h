@@ -58,6 +58,24 @@ bool fileSize(const char* path, bool utf8, std::uintmax_t* size);
 /// True when `path` names a folder, links followed.
 bool isFolder(const char* path);
 
+/// Opens the file `path` for binary reading (`utf8` as for fileSize); null
+/// when it cannot (errno tells why).
+std::FILE* openFileToRead(const char* path, bool utf8);
+
+/// True when `path` (`utf8` as for fileSize) names a folder, links followed.
+bool isFolderPath(const char* path, bool utf8);
+
+/// The modification time of `path` (`utf8` as for fileSize), links
+/// followed; false when it cannot be looked up.
+bool fileTime(const char* path, bool utf8, std::time_t* when);
+
+/// Calls `each` with the name of every entry of the folder `path` but "."
+/// and "..", in the order the system gives them (on Windows in UTF-8 where
+/// `utf8`); `each` returning false stops the listing. False when the folder
+/// cannot be read or `each` stopped it.
+bool listFolder(const char* path, bool utf8, bool (*each)(void* context, const char* name),
+                void* context);
+
 /// Puts the path of the running program into `out` (`capacity` bytes), with
 /// no NUL after it, and returns its length; 0 or less where the system does
 /// not tell it (Linux tells it through /proc, Windows is not asked).
@@ -209,6 +227,13 @@ Opened openOutput(FolderHandle folder, const char* name, const char* path, bool 
 /// so that no file cut short stays under a name and an old file stays whole;
 /// under -n a name that appeared meanwhile is kept. `size` is unused.
 bool endOutputFile(int fd, bool complete, std::uint64_t size, std::time_t when, int* error);
+
+/// Copies `length` bytes of the open file `from`, from its byte `offset`, to
+/// the end of what was written to `fd`: within the kernel where the system
+/// copies between files (copy_file_range), else read and written through
+/// `buffer` (`room` bytes). False when it cannot, or the file ends before.
+bool copyFileBytes(int from, std::uint64_t offset, std::uint64_t length, int fd,
+                   std::uint8_t* buffer, std::size_t room);
 
 /// Writes all `size` bytes to `fd`; false when it cannot.
 bool writeAll(int fd, const std::uint8_t* data, std::size_t size);

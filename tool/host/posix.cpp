@@ -597,6 +597,31 @@ void removeOutputOnInterrupt() {
   }
 }
 
+bool copyFileBytes(int from, std::uint64_t offset, std::uint64_t length, int fd,
+                   std::uint8_t* buffer, std::size_t room) {
+#ifdef __linux__
+  // In the kernel first: no byte passes through this process.
+  auto at = static_cast<off_t>(offset);
+  while (length > 0 && !testWithout("copy_file_range")) {
+    const std::size_t piece = length < (1u << 30) ? static_cast<std::size_t>(length) : 1u << 30;
+    const ssize_t copied = copy_file_range(from, &at, fd, nullptr, piece, 0);
+    if (copied < 0 && errno == EINTR) continue;
+    if (copied <= 0) break;  // not between these files: read and write them instead
+    length -= static_cast<std::uint64_t>(copied);
+  }
+  offset = static_cast<std::uint64_t>(at);
+#endif
+  while (length > 0) {
+    const std::size_t piece = length < room ? static_cast<std::size_t>(length) : room;
+    const ssize_t got = pread(from, buffer, piece, static_cast<off_t>(offset));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0 || !writeAll(fd, buffer, static_cast<std::size_t>(got))) return false;
+    offset += static_cast<std::uint64_t>(got);
+    length -= static_cast<std::uint64_t>(got);
+  }
+  return true;
+}
+
 bool writeAll(int fd, const std::uint8_t* data, std::size_t size) {
   while (size > 0) {
     const ssize_t written = write(fd, data, size);
@@ -642,6 +667,32 @@ long programPath(char* out, std::size_t capacity) {
 bool isFolder(const char* path) {
   struct stat status {};
   return stat(path, &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+std::FILE* openFileToRead(const char* path, bool) { return std::fopen(path, "rb"); }
+
+bool isFolderPath(const char* path, bool) { return isFolder(path); }
+
+bool fileTime(const char* path, bool, std::time_t* when) {
+  struct stat status {};
+  if (stat(path, &status) != 0) return false;
+  *when = status.st_mtime;
+  return true;
+}
+
+bool listFolder(const char* path, bool, bool (*each)(void* context, const char* name),
+                void* context) {
+  DIR* folder = opendir(path);
+  if (folder == nullptr) return false;
+  bool whole = true;
+  errno = 0;
+  for (const dirent* entry; whole && (entry = readdir(folder)) != nullptr;) {
+    if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
+    whole = each(context, entry->d_name);
+  }
+  if (errno != 0) whole = false;
+  closedir(folder);
+  return whole;
 }
 
 void expandOperand(const char* path, void (*visit)(void* context, const char* path),

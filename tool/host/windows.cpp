@@ -249,6 +249,18 @@ bool endOutputFile(int fd, bool complete, std::uint64_t size, std::time_t when, 
 
 void removeOutputOnInterrupt() { SetConsoleCtrlHandler(onConsoleEvent, TRUE); }
 
+bool copyFileBytes(int from, std::uint64_t offset, std::uint64_t length, int fd,
+                   std::uint8_t* buffer, std::size_t room) {
+  if (_lseeki64(from, static_cast<__int64>(offset), SEEK_SET) < 0) return false;
+  while (length > 0) {
+    const std::size_t piece = length < room ? static_cast<std::size_t>(length) : room;
+    const int got = _read(from, buffer, static_cast<unsigned>(piece));
+    if (got <= 0 || !writeAll(fd, buffer, static_cast<std::size_t>(got))) return false;
+    length -= static_cast<std::uint64_t>(got);
+  }
+  return true;
+}
+
 bool writeAll(int fd, const std::uint8_t* data, std::size_t size) {
   while (size > 0) {
     const unsigned chunk = size < 0x40000000 ? static_cast<unsigned>(size) : 0x40000000u;
@@ -334,6 +346,40 @@ long programPath(char*, std::size_t) { return -1; }
 bool isFolder(const char* path) {
   const DWORD attributes = GetFileAttributesW(widePath(path, false));
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+std::FILE* openFileToRead(const char* path, bool utf8) {
+  return _wfopen(widePath(path, utf8), L"rb");
+}
+
+bool isFolderPath(const char* path, bool utf8) {
+  const DWORD attributes = GetFileAttributesW(widePath(path, utf8));
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+bool fileTime(const char* path, bool utf8, std::time_t* when) {
+  struct _stat64 status {};
+  if (_wstat64(widePath(path, utf8), &status) != 0) return false;
+  *when = static_cast<std::time_t>(status.st_mtime);
+  return true;
+}
+
+bool listFolder(const char* path, bool utf8, bool (*each)(void* context, const char* name),
+                void* context) {
+  std::error_code error;
+  std::filesystem::directory_iterator entries(std::filesystem::path(widePath(path, utf8)), error);
+  if (error) return false;
+  for (; entries != std::filesystem::directory_iterator(); entries.increment(error)) {
+    if (error) return false;
+    const std::wstring name = entries->path().filename().wstring();
+    char bytes[4 * MAX_PATH];
+    if (WideCharToMultiByte(utf8 ? CP_UTF8 : CP_ACP, 0, name.c_str(), -1, bytes, sizeof bytes,
+                            nullptr, nullptr) == 0) {
+      return false;
+    }
+    if (!each(context, bytes)) return false;
+  }
+  return !error;
 }
 
 void expandOperand(const char* path, void (*visit)(void* context, const char* path),

@@ -1,0 +1,49 @@
+// The new image file: composed whole for -c, or for a change the old file's
+// bytes with the changed sectors' bytes patched in, so that the other disks
+// of the file and every byte of the disk outside those sectors stay as they
+// were. Written beside IMAGE under a temporary name (the host's safe
+// replacement) and renamed over it only when complete.
+#pragma once
+
+#include <cstdint>
+
+#include "container.h"
+#include "pack_job.h"
+#include "volume_write.h"
+
+/// A file's bytes gathered into writes of a few pages: a composed image
+/// comes in pieces of a record's header and its data. A ByteSink's context.
+struct Gathered {
+  int fd;
+  std::uint8_t* buffer;
+  std::size_t used, room;
+};
+
+/// The ByteSink function of a Gathered sink.
+bool gather(void* context, const std::uint8_t* bytes, std::size_t size);
+
+/// Writes what `g` holds; false when it cannot.
+bool flushGathered(Gathered* g);
+
+/// Room for the gathered pieces: larger writes gain nothing.
+constexpr std::size_t kGatherBytes = 64 * 1024;
+
+/// A changed record: where its data lies in the old file, and its index in the store.
+struct RecordPatch {
+  std::uint64_t offset;
+  std::int32_t record;
+};
+
+/// The records of the job's store whose bytes differ from the disk as the
+/// reader holds it (the disk loadStore took it from), by their offset in
+/// the file, into `patches` (store::kMaxRecords of room); their count, or
+/// -1 when the store's records no longer match the disk's (a record added,
+/// dropped or resized), which a change never does.
+std::int32_t changedRecords(PackJob& job, RecordPatch* patches);
+
+/// Writes the new image file over the job's IMAGE: with `patches` null the
+/// store composed as `container` (`media` its geometry, for FDI), else the
+/// old file with the `patchCount` patches. Reports a failure on standard
+/// error; false then, the old file whole and no temporary file left.
+bool writeImage(PackJob& job, Container container, const write::Media& media,
+                const RecordPatch* patches, std::int32_t patchCount);

@@ -1,0 +1,36 @@
+// d88pack: makes floppy-disk images and puts files into them, or takes them
+// out: the writing side of d88unpack, from the same libraries. One job,
+// allocated once, does the run.
+#include <clocale>
+#include <memory>
+
+#include "host/host.h"
+#include "pack_job.h"
+#include "pack_options.h"
+#include "pack_run.h"
+
+int main(int argc, char** argv) {
+  keepStandardStreamsBinary();
+  rememberCommandLine(argc, argv);
+  // Names are given in the user's locale.
+  std::setlocale(LC_ALL, "");
+  const std::unique_ptr<PackJob> job(new PackJob);
+  switch (parsePackLine(argc, argv, &job->options)) {
+    case PackCommand::usage:
+      std::fputs("Usage: d88pack [OPTION]... IMAGE [FILE]...\nTry 'd88pack --help'.\n", stderr);
+      return 1;
+    case PackCommand::help:
+      printPackHelp();
+      return 0;
+    case PackCommand::version:
+      printPackVersion();
+      return 0;
+    case PackCommand::error:
+      return 1;
+    case PackCommand::run:
+      break;
+  }
+  // An interrupted run leaves the old image whole and no temporary file.
+  removeOutputOnInterrupt();
+  return runPack(*job);
+}

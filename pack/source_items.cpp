@@ -1,0 +1,251 @@
+#include "source_items.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "basic_tokenize.h"
+#include "host/host.h"
+#include "locale_name.h"
+
+namespace {
+
+// Room in the name arena for `text`; null when it is full.
+char* keepName(PackJob& job, const char* text, std::size_t length) {
+  if (job.namesUsed + length + 1 > kNameArenaBytes) return nullptr;
+  char* at = job.names + job.namesUsed;
+  std::memcpy(at, text, length);
+  at[length] = '\0';
+  job.namesUsed += static_cast<std::uint32_t>(length + 1);
+  return at;
+}
+
+const char* lastComponent(const char* path) {
+  const char* last = path;
+  for (const char* p = path; *p != '\0'; ++p) {
+    if ((*p == '/' || (kBackslashSeparates && *p == '\\')) && p[1] != '\0') last = p + 1;
+  }
+  return last;
+}
+
+// Where a run's messages name things.
+struct Context {
+  PackJob* job;
+  const WriterRow* writer;
+  const char* layout;
+  FileIdentity image;
+  bool utf8;  ///< source paths are UTF-8 (where the system takes whole paths in one encoding)
+};
+
+// Tokenizes the listing `text` (`size` bytes) of `path` into the job's
+// content as `item`'s bytes: the program of the volume's dialect.
+bool tokenize(Context& c, const char* path, const std::uint8_t* text, std::size_t size,
+              PackItem* item) {
+  PackJob& job = *c.job;
+  const BasicDialect dialect =
+      c.writer->system == FileSystem::hubasic ? BasicDialect::hubasic : BasicDialect::n88;
+  const Tokenized program =
+      tokenizeBasic(dialect, userEncodingIsUtf8(), text, size, job.content + job.contentUsed,
+                    kContentBytes - job.contentUsed);
+  if (!program.done) {
+    std::fprintf(stderr, "d88pack: %s:%d: %s\n", path, program.line, program.reason);
+    return false;
+  }
+  item->size = static_cast<std::uint32_t>(program.length);
+  return true;
+}
+
+bool refuse(const char* name, const char* why) {
+  std::fprintf(stderr, "d88pack: %s: %s\n", name, why);
+  return false;
+}
+
+// Encodes `name` (in the locale's encoding) for the volume into the arena.
+bool encodeName(Context& c, const char* name, PackItem* item) {
+  char utf8[kMaxStoredNameSize];
+  std::uint8_t stored[kMaxStoredNameSize];
+  int length = 0;
+  char why[160];
+  if (!localeToUtf8(name, utf8, sizeof utf8)) {
+    std::snprintf(why, sizeof why, "a character %s names cannot store", c.layout);
+    return refuse(name, why);
+  }
+  // A name ending in a slash (a folder given as DIR/) is the folder's.
+  std::size_t size = std::strlen(utf8);
+  while (size > 1 && utf8[size - 1] == '/') utf8[--size] = '\0';
+  switch (c.writer->encodeName(utf8, stored, &length)) {
+    case write::Status::done:
+      break;
+    case write::Status::nameDoesNotFit:
+      std::snprintf(why, sizeof why, "does not fit %s names (%s)", c.layout, c.writer->nameLimit);
+      return refuse(name, why);
+    default:
+      std::snprintf(why, sizeof why, "a character %s names cannot store", c.layout);
+      return refuse(name, why);
+  }
+  item->stored =
+      keepName(*c.job, reinterpret_cast<const char*>(stored), static_cast<std::size_t>(length));
+  item->storedLength = length;
+  return item->stored != nullptr || refuse(name, "too many names");
+}
+
+PackItem* newItem(Context& c) {
+  if (c.job->itemCount == kMaxItems) return nullptr;
+  PackItem* item = &c.job->items[c.job->itemCount++];
+  *item = PackItem{};
+  item->modified = -1;
+  return item;
+}
+
+// Reads the file `path` into the job's content.
+bool readFile(Context& c, const char* path, PackItem* item) {
+  std::FILE* file = openFileToRead(path, c.utf8);
+  if (file == nullptr) return refuse(path, "cannot be read");
+  // By identity where the host knows it (a hard or symbolic link too), else by path.
+  const FileIdentity identity = identityOf(fileno(file));
+  std::error_code error;
+  const bool image =
+      identity.known && c.image.known
+          ? identity.device == c.image.device && identity.inode == c.image.inode
+          : std::filesystem::equivalent(
+                std::filesystem::u8path(path),
+                std::filesystem::u8path(commandLineUtf8(c.job->options.image)), error) &&
+                !error;
+  if (image) {
+    std::fclose(file);
+    return refuse(path, "is the image itself");
+  }
+  PackJob& job = *c.job;
+  item->contentAt = job.contentUsed;
+  // A listing to tokenize is read into the job's copy room first.
+  std::uint8_t* into = job.options.text ? job.copy : job.content + job.contentUsed;
+  const std::size_t room = job.options.text ? sizeof job.copy : kContentBytes - job.contentUsed;
+  const std::size_t got = std::fread(into, 1, room, file);
+  const bool failed = std::ferror(file) != 0;
+  const bool more = got == room && std::fgetc(file) != EOF;
+  std::fclose(file);
+  if (failed) return refuse(path, "cannot be read");
+  if (more) return refuse(path, "larger than any disk holds");
+  if (job.options.text && !tokenize(c, path, job.copy, got, item)) return false;
+  if (!job.options.text) item->size = static_cast<std::uint32_t>(got);
+  job.contentUsed += item->size;
+  std::time_t when = 0;
+  item->modified = fileTime(path, c.utf8, &when) ? static_cast<std::int64_t>(when) : -1;
+  return true;
+}
+
+// The names of one folder, gathered to be taken in order: no floppy disk's
+// folder holds more.
+constexpr int kMaxFolderNames = 1024;
+struct Listing {
+  PackJob* job;
+  const char* names[kMaxFolderNames];
+  int count;
+  bool full;
+};
+
+bool takeName(void* context, const char* name) {
+  auto* listing = static_cast<Listing*>(context);
+  if (listing->count == kMaxFolderNames) {
+    listing->full = true;
+    return false;
+  }
+  const char* kept = keepName(*listing->job, name, std::strlen(name));
+  if (kept == nullptr) {
+    listing->full = true;
+    return false;
+  }
+  listing->names[listing->count++] = kept;
+  return true;
+}
+
+bool addTree(Context& c, const char* source, const char* stored, int depth);
+
+// Adds the file or folder `source` under the stored name `stored` (in the locale's encoding).
+bool addSource(Context& c, const char* source, const char* stored, int depth) {
+  PackItem* item = newItem(c);
+  if (item == nullptr) return refuse(source, "too many files");
+  item->source = source;
+  if (!encodeName(c, stored, item)) return false;
+  if (!isFolderPath(source, c.utf8)) return readFile(c, source, item);
+  if (c.writer->addFolder == nullptr) {
+    char why[160];
+    std::snprintf(why, sizeof why, "a folder; %s has no folders", c.layout);
+    return refuse(source, why);
+  }
+  item->folder = true;
+  std::time_t when = 0;
+  item->modified = fileTime(source, c.utf8, &when) ? static_cast<std::int64_t>(when) : -1;
+  return addTree(c, source, stored, depth);
+}
+
+bool addTree(Context& c, const char* source, const char* stored, int depth) {
+  if (depth >= kMaxFolderDepth) return refuse(source, "folders nest too deep");
+  static_assert(sizeof(Listing) <= 16 * 1024, "a listing fits a stack at every depth");
+  Listing listing{c.job, {}, 0, false};
+  if (!listFolder(source, c.utf8, takeName, &listing)) {
+    return refuse(source, listing.full ? "too many files" : "cannot be read");
+  }
+  std::sort(listing.names, listing.names + listing.count,
+            [](const char* a, const char* b) { return std::strcmp(a, b) < 0; });
+  for (int k = 0; k < listing.count; ++k) {
+    char path[4096], name[4096];
+    if (std::snprintf(path, sizeof path, "%s/%s", source, listing.names[k]) >= int{sizeof path} ||
+        std::snprintf(name, sizeof name, "%s/%s", stored, listing.names[k]) >= int{sizeof name}) {
+      return refuse(source, "a path too long");
+    }
+    const char* keptPath = keepName(*c.job, path, std::strlen(path));
+    if (keptPath == nullptr) return refuse(source, "too many files");
+    if (!addSource(c, keptPath, name, depth + 1)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool gatherItems(PackJob& job, const WriterRow& writer, const char* layoutName) {
+  Context c{&job, &writer, layoutName, FileIdentity{false, 0, 0}, kPathsInOneEncoding};
+  if (job.options.text && writer.system != FileSystem::n88basic &&
+      writer.system != FileSystem::hubasic) {
+    std::fprintf(stderr,
+                 "d88pack: --text: %s keeps no BASIC programs (N88-BASIC and Hu-BASIC do)\n",
+                 layoutName);
+    return false;
+  }
+  if (std::FILE* image = std::fopen(job.options.image, "rb")) {
+    c.image = identityOf(fileno(image));
+    std::fclose(image);
+  }
+  for (int k = 0; k < job.options.fileCount; ++k) {
+    // On Windows the command line's UTF-8, which the code page may not hold.
+    const char* argument = c.utf8 ? commandLineUtf8(job.options.files[k]) : job.options.files[k];
+    if (job.options.remove) {
+      PackItem* item = newItem(c);
+      if (item == nullptr) return refuse(argument, "too many names");
+      if (!encodeName(c, argument, item)) return false;
+      continue;
+    }
+    // FILE=NAME, where the whole argument names no file.
+    const char* equals = std::strchr(argument, '=');
+    std::uintmax_t size = 0;
+    if (equals != nullptr && equals != argument && equals[1] != '\0' &&
+        !fileSize(argument, c.utf8, &size) && !isFolderPath(argument, c.utf8)) {
+      const char* source = keepName(job, argument, static_cast<std::size_t>(equals - argument));
+      if (source == nullptr) return refuse(argument, "too many names");
+      if (!addSource(c, source, equals + 1, 0)) return false;
+      continue;
+    }
+    // The stored name from the argument as the command line gave it (on
+    // Windows its UTF-8, which the code page may not hold).
+    char base[4096];
+    std::snprintf(base, sizeof base, "%s", lastComponent(argument));
+    std::size_t length = std::strlen(base);
+    while (length > 1 &&
+           (base[length - 1] == '/' || (kBackslashSeparates && base[length - 1] == '\\')))
+      base[--length] = '\0';
+    if (!addSource(c, argument, base, 0)) return false;
+  }
+  return true;
+}

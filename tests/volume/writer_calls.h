@@ -1,0 +1,56 @@
+// The writers' functions as the tests call them. GoogleTest's headers declare
+// POSIX's write(), a name the writers' namespace (volume_write.h) shares, so
+// that no test can include the writers' headers: these calls stand between,
+// in a file of their own that includes no test header.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "d88_builder.h"
+#include "fat_writing.h"
+#include "sector_store.h"
+#include "volume.h"
+
+namespace fixture {
+
+/// write::Outcome (Written, fat_writing.h, is write::Status value for value).
+struct WriteOutcome {
+  Written status;
+  std::uint64_t needed;
+  std::uint64_t free;
+};
+
+/// write::FileKind, value for value.
+enum class Kind { binary, program, ascii };
+
+/// write::NewFile, its name already encoded.
+struct FileToWrite {
+  std::string name;
+  Bytes bytes;
+  Kind kind = Kind::binary;
+  bool hasLoad = false;
+  std::uint16_t load = 0;
+  bool hasExec = false;
+  std::uint16_t exec = 0;
+};
+
+/// write::Media.
+struct MediaShape {
+  std::string name;
+  int cylinders, heads, sectors, sectorBytes;
+  std::uint8_t mediaType;
+};
+
+/// The media the writer of `system` (n88basic, hubasic, fbasic, flat) takes.
+std::vector<MediaShape> mediaOf(FileSystem system);
+
+bool formatDisk(FileSystem system, store::SectorStore* sectors, const MediaShape& media);
+WriteOutcome addFile(FileSystem system, store::SectorStore* sectors, const FileToWrite& file,
+                     bool replace);
+WriteOutcome deleteFile(FileSystem system, store::SectorStore* sectors, const std::string& name);
+/// The stored name of `utf8` into `out`, or why there is none.
+Written encodeName(FileSystem system, const char* utf8, std::string* out);
+
+}  // namespace fixture

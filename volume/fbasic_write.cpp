@@ -1,0 +1,295 @@
+#include "fbasic_write.h"
+
+#include <cstring>
+
+#include "blank_tracks.h"
+#include "cluster_chain.h"
+#include "fbasic.h"
+#include "jis_name.h"
+#include "little_endian.h"
+#include "store_sectors.h"
+#include "stored_file.h"
+
+const write::Media kFBasicMedia[] = {
+    {"2d", 40, 2, 16, 256, 0x00},
+};
+const int kFBasicMediaCount = sizeof kFBasicMedia / sizeof kFBasicMedia[0];
+
+namespace {
+
+constexpr std::uint8_t kSizeCode = 1;
+constexpr std::int32_t kSectorsPerSide = 16;
+constexpr std::int32_t kSectorsPerCluster = 8;
+constexpr std::uint32_t kClusterBytes = kSectorsPerCluster * kFBasicSectorSize;
+constexpr std::int32_t kIdCylinder = 0, kIdSector = 3;
+constexpr std::int32_t kFatCylinder = 1, kFatSector = 1;
+constexpr std::int32_t kDirectoryCylinder = 1, kDirectorySector = 4;
+constexpr int kFatHeader = 5;
+constexpr std::uint8_t kLastFirst = 0xC0;  // + the used sectors - 1
+constexpr std::uint8_t kLastLast = 0xC7;
+constexpr std::uint8_t kFree = 0xFF;
+constexpr std::uint8_t kFormatFill = 0xFF;
+
+constexpr int kEntrySize = 32;
+constexpr int kEntriesPerSector = kFBasicSectorSize / kEntrySize;
+constexpr int kEntries = kFBasicDirectorySectors * kEntriesPerSector;
+constexpr int kNameSize = 8;
+constexpr int kTypeOffset = 11;
+constexpr int kAsciiOffset = 12;
+constexpr int kFirstClusterOffset = 14;
+constexpr std::uint8_t kDeleted = 0x00;
+constexpr std::uint8_t kNeverUsed = 0xFF;
+constexpr std::uint8_t kProgram = 0, kData = 1, kMachine = 2;
+
+struct Mounted {
+  std::uint8_t fat[kFBasicSectorSize];
+  std::uint8_t directory[kFBasicDirectorySectors * kFBasicSectorSize];
+};
+
+struct Place {
+  std::int32_t track;
+  store::RecordId id;
+};
+
+// Where logical sector `s` (1 to 32) of cylinder `c` lies: side 1's at R s -
+// 16, or at R s where that record is absent, as the reader finds it.
+Place placeOf(const store::SectorStore& st, std::int32_t c, std::int32_t s) {
+  const auto cylinder = static_cast<std::uint8_t>(c);
+  if (s <= kSectorsPerSide) return {2 * c, {cylinder, 0, static_cast<std::uint8_t>(s), kSizeCode}};
+  const Place low{2 * c + 1,
+                  {cylinder, 1, static_cast<std::uint8_t>(s - kSectorsPerSide), kSizeCode}};
+  const Place high{2 * c + 1, {cylinder, 1, static_cast<std::uint8_t>(s), kSizeCode}};
+  return store::findStored(st, low.track, low.id) == nullptr &&
+                 store::findStored(st, high.track, high.id) != nullptr
+             ? high
+             : low;
+}
+
+bool readAt(const store::SectorStore& st, std::int32_t c, std::int32_t s, std::uint8_t* dest) {
+  const Place p = placeOf(st, c, s);
+  return write::readStoredSector(st, p.track, p.id, dest, kFBasicSectorSize);
+}
+
+bool present(const store::SectorStore& st, std::int32_t c, std::int32_t s) {
+  const Place p = placeOf(st, c, s);
+  return store::findStored(st, p.track, p.id) != nullptr;
+}
+
+bool writeAt(store::SectorStore* st, std::int32_t c, std::int32_t s, const std::uint8_t* bytes) {
+  const Place p = placeOf(*st, c, s);
+  return store::writeSector(st, p.track, p.id, bytes, kFBasicSectorSize) ==
+         store::StoreResult::done;
+}
+
+// Cluster k's cylinder, and its sector `i` (0 to 7) as a logical sector.
+std::int32_t clusterCylinder(std::uint32_t k) { return 2 + static_cast<std::int32_t>(k / 4); }
+std::int32_t clusterSector(std::uint32_t k, std::int32_t i) {
+  return kSectorsPerCluster * static_cast<std::int32_t>(k % 4) + 1 + i;
+}
+
+ClusterLink linkOf(const std::uint8_t* fat, std::uint32_t k) {
+  const std::uint8_t value = fat[kFatHeader + k];
+  if (value < kFBasicClusters) return {LinkKind::next, value, kSectorsPerCluster};
+  if (value >= kLastFirst && value <= kLastLast)
+    return {LinkKind::last, 0, static_cast<std::uint32_t>(value - kLastFirst + 1)};
+  return {LinkKind::broken, 0, 0};
+}
+
+bool inUse(const std::uint8_t* raw) { return raw[0] != kDeleted && raw[0] != kNeverUsed; }
+
+// Mounts as the reader does (2D, a valid FAT); then checks that every
+// entry's chain ends and no two share a cluster.
+bool mount(const store::SectorStore& st, Mounted* m) {
+  if (st.mediaType != 0x00 || !readAt(st, kFatCylinder, kFatSector, m->fat) ||
+      !isValidFBasicFat(m->fat)) {
+    return false;
+  }
+  for (std::int32_t k = 0; k < kFBasicDirectorySectors; ++k) {
+    if (!readAt(st, kDirectoryCylinder, kDirectorySector + k, m->directory + k * kFBasicSectorSize))
+      return false;
+  }
+  bool used[kMaxChainClusters] = {};
+  bool sound = true;
+  for (int e = 0; e < kEntries && sound; ++e) {
+    const std::uint8_t* raw = m->directory + e * kEntrySize;
+    if (!inUse(raw)) continue;
+    const ChainWalk walk = walkChain(
+        raw[kFirstClusterOffset], kFBasicClusters, kWholeChain,
+        [m](std::uint32_t k) { return linkOf(m->fat, k); },
+        [&used, &sound](std::uint32_t k) {
+          sound = sound && !used[k];
+          used[k] = true;
+        });
+    sound = sound && walk.ended;
+  }
+  return sound;
+}
+
+std::int32_t slotNamed(const Mounted& m, const std::uint8_t* field) {
+  for (int e = 0; e < kEntries; ++e) {
+    const std::uint8_t* raw = m.directory + e * kEntrySize;
+    if (inUse(raw) && std::memcmp(raw, field, kNameSize) == 0) return e;
+  }
+  return -1;
+}
+
+bool fieldOf(const std::uint8_t* name, int length, std::uint8_t* field) {
+  return layJisName(name, length, field, kNameSize, nullptr, 0);
+}
+
+void freeChain(const Mounted& m, std::int32_t slot, std::uint8_t* fat) {
+  walkChain(
+      m.directory[slot * kEntrySize + kFirstClusterOffset], kFBasicClusters, kWholeChain,
+      [&m](std::uint32_t k) { return linkOf(m.fat, k); },
+      [fat](std::uint32_t k) { fat[kFatHeader + k] = kFree; });
+}
+
+bool writeChanges(store::SectorStore* st, const Mounted& m, const std::uint8_t* fat,
+                  std::int32_t slot) {
+  const std::int32_t sector = slot / kEntriesPerSector;
+  return writeAt(st, kFatCylinder, kFatSector, fat) &&
+         writeAt(st, kDirectoryCylinder, kDirectorySector + sector,
+                 m.directory + sector * kFBasicSectorSize);
+}
+
+write::Outcome outcome(write::Status status) { return {status, 0, 0}; }
+
+// The stored form of `file`, its type and its ASCII byte.
+write::Status storedOf(const write::NewFile& file, write::StoredFile* stored, std::uint8_t* type,
+                       std::uint8_t* ascii) {
+  *stored = write::storedAsIs(file.bytes, file.size);
+  *ascii = 0x00;
+  if (file.kind != write::FileKind::binary) {
+    if (file.hasLoad || file.hasExec) return write::Status::notAllowed;
+    *type = file.kind == write::FileKind::program ? kProgram : kData;
+    if (file.kind == write::FileKind::ascii) {
+      *stored = write::storedAsText(file.bytes, file.size, true);
+      *ascii = 0xFF;
+    }
+    return write::Status::done;
+  }
+  *type = kMachine;
+  if (file.hasExec && !file.hasLoad) return write::Status::notAllowed;
+  if (!file.hasLoad) return write::Status::done;
+  if (std::uint32_t{file.load} + file.size > 0x10000) return write::Status::notAllowed;
+  stored->head[0] = 0x00;
+  d88::write16be(stored->head + 1, static_cast<std::uint16_t>(file.size));
+  d88::write16be(stored->head + 3, file.load);
+  stored->headLength = 5;
+  stored->tail[0] = 0xFF;
+  stored->tail[1] = 0x00;
+  stored->tail[2] = 0x00;
+  d88::write16be(stored->tail + 3, file.hasExec ? file.exec : file.load);
+  stored->tailLength = 5;
+  return write::Status::done;
+}
+
+}  // namespace
+
+bool formatFBasic(store::SectorStore* store, const write::Media& media, const char*) {
+  if (media.mediaType != 0x00 || media.cylinders != 40 || media.heads != 2 ||
+      media.sectors != kSectorsPerSide || media.sectorBytes != kFBasicSectorSize) {
+    return false;
+  }
+  write::restartStore(store, media.mediaType);
+  if (!layBlankTracks(store, media, kFormatFill)) return false;
+  std::uint8_t sector[kFBasicSectorSize];
+  std::memset(sector, 0xFF, sizeof sector);
+  const std::uint8_t id[] = {0x53, 0x20, 0x20, 0x01, 0x01};
+  std::memcpy(sector, id, sizeof id);
+  if (!writeAt(store, kIdCylinder, kIdSector, sector)) return false;
+  std::memset(sector, kFree, sizeof sector);
+  sector[0] = 0x00;
+  return writeAt(store, kFatCylinder, kFatSector, sector);
+}
+
+write::Outcome addFBasic(store::SectorStore* store, const write::NewFile& file, bool replace) {
+  std::uint8_t field[kNameSize];
+  if (!fieldOf(file.name, file.nameLength, field)) return outcome(write::Status::nameDoesNotFit);
+  write::StoredFile stored{};
+  std::uint8_t type = 0, ascii = 0;
+  if (const write::Status status = storedOf(file, &stored, &type, &ascii);
+      status != write::Status::done) {
+    return outcome(status);
+  }
+  Mounted m;
+  if (!mount(*store, &m)) return outcome(write::Status::damaged);
+  std::int32_t slot = slotNamed(m, field);
+  if (slot >= 0 && !replace) return outcome(write::Status::exists);
+
+  std::uint8_t fat[kFBasicSectorSize];
+  std::memcpy(fat, m.fat, sizeof fat);
+  if (slot >= 0) freeChain(m, slot, fat);
+  const std::uint64_t size = write::storedSize(stored);
+  const std::uint64_t sectors = size == 0 ? 1 : (size + kFBasicSectorSize - 1) / kFBasicSectorSize;
+  const std::uint64_t clusters = (sectors + kSectorsPerCluster - 1) / kSectorsPerCluster;
+  std::uint64_t free = 0;
+  for (std::uint32_t k = 0; k < kFBasicClusters; ++k) free += fat[kFatHeader + k] == kFree ? 1 : 0;
+  for (int e = 0; e < kEntries && slot < 0; ++e) {
+    if (!inUse(m.directory + e * kEntrySize)) slot = e;
+  }
+  if (slot < 0 || clusters > free) {
+    return {write::Status::noRoom, clusters * kClusterBytes, free * kClusterBytes};
+  }
+
+  std::uint32_t chain[kFBasicClusters];
+  std::uint32_t taken = 0;
+  for (std::uint32_t k = 0; k < kFBasicClusters && taken < clusters; ++k) {
+    if (fat[kFatHeader + k] == kFree) chain[taken++] = k;
+  }
+  for (std::uint32_t i = 0; i + 1 < taken; ++i)
+    fat[kFatHeader + chain[i]] = static_cast<std::uint8_t>(chain[i + 1]);
+  const auto lastUsed = static_cast<std::int32_t>(sectors - (clusters - 1) * kSectorsPerCluster);
+  fat[kFatHeader + chain[taken - 1]] = static_cast<std::uint8_t>(kLastFirst + lastUsed - 1);
+
+  if (!present(*store, kFatCylinder, kFatSector)) return outcome(write::Status::damaged);
+  for (std::uint32_t i = 0; i < taken; ++i) {
+    const std::int32_t used = i + 1 < taken ? kSectorsPerCluster : lastUsed;
+    for (std::int32_t s = 0; s < used; ++s) {
+      if (!present(*store, clusterCylinder(chain[i]), clusterSector(chain[i], s)))
+        return outcome(write::Status::damaged);
+    }
+  }
+  write::StoredCursor cursor{};
+  std::uint8_t bytes[kFBasicSectorSize];
+  for (std::uint32_t i = 0; i < taken; ++i) {
+    const std::int32_t used = i + 1 < taken ? kSectorsPerCluster : lastUsed;
+    for (std::int32_t s = 0; s < used; ++s) {
+      write::copyStored(stored, &cursor, bytes, kFBasicSectorSize);
+      if (!writeAt(store, clusterCylinder(chain[i]), clusterSector(chain[i], s), bytes))
+        return outcome(write::Status::damaged);
+    }
+  }
+  std::uint8_t* raw = m.directory + slot * kEntrySize;
+  std::memset(raw, 0, kEntrySize);
+  std::memcpy(raw, field, sizeof field);
+  raw[kTypeOffset] = type;
+  raw[kAsciiOffset] = ascii;
+  raw[kFirstClusterOffset] = static_cast<std::uint8_t>(chain[0]);
+  if (!writeChanges(store, m, fat, slot)) return outcome(write::Status::damaged);
+  return outcome(write::Status::done);
+}
+
+write::Outcome deleteFBasic(store::SectorStore* store, const std::uint8_t* name, int length) {
+  std::uint8_t field[kNameSize];
+  if (!fieldOf(name, length, field)) return outcome(write::Status::notFound);
+  Mounted m;
+  if (!mount(*store, &m)) return outcome(write::Status::damaged);
+  const std::int32_t slot = slotNamed(m, field);
+  if (slot < 0) return outcome(write::Status::notFound);
+  std::uint8_t fat[kFBasicSectorSize];
+  std::memcpy(fat, m.fat, sizeof fat);
+  freeChain(m, slot, fat);
+  m.directory[slot * kEntrySize] = kDeleted;
+  if (!writeChanges(store, m, fat, slot)) return outcome(write::Status::damaged);
+  return outcome(write::Status::done);
+}
+
+write::Status encodeFBasicName(const char* utf8, std::uint8_t* out, int* length) {
+  return encodeJisName(utf8, kNameSize, -1, out, length);
+}
+
+write::Status storedFBasicFile(const write::NewFile& file, write::StoredFile* stored) {
+  std::uint8_t type = 0, ascii = 0;
+  return storedOf(file, stored, &type, &ascii);
+}
