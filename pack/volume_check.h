@@ -10,7 +10,7 @@
 /// nothing damaged.
 bool volumeSound(D88Image& reader, Volume& volume, std::uint8_t* piece);
 
-/// Composes the job's store as a D88 file of one disk in a temporary file,
+/// Composes the job's store as a D88 file of one disk in memory,
 /// mounts `system` on it and checks that every item written comes back under
 /// its name with its bytes, and (--delete) that every name removed is gone.
 /// `utf8Names`: the volume's names compare as UTF-8 (FAT's long names and
