@@ -22,6 +22,10 @@ bool D88Image::open(const char* path) { return face().open(path); }
 bool D88Image::adopt(std::FILE* stream) { return face().adopt(stream); }
 std::FILE* D88Image::release() { return face().release(); }
 
+bool D88Image::adoptBytes(const std::uint8_t* bytes, std::size_t size) {
+  return face().adoptBytes(bytes, size);
+}
+
 void D88Image::setGeometry(const DiskGeometry* geometry) { face().setGeometry(geometry); }
 
 void D88Image::setContainer(Container container) { face().setContainer(container); }

@@ -56,6 +56,11 @@ class D88Image {
   /// reader; null when no file is open. Where it is positioned is unknown.
   std::FILE* release();
 
+  /// Reads the `size` bytes at `bytes` as the open file, in place (no file,
+  /// no cache: they must stay as they are until the reader is closed), and
+  /// indexes their images, closing any file open before. True.
+  bool adoptBytes(const std::uint8_t* bytes, std::size_t size);
+
   /// Takes the next file opened as headerless with `geometry` (null: by
   /// content again), whatever its size and content: a shorter file lacks its
   /// last sectors, a longer one is read as far as the geometry goes.

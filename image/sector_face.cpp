@@ -45,6 +45,7 @@ const SectorFace::Store SectorFace::kLaidOutStore = {laidPresent, laidFind, laid
 
 SectorFace::SectorFace()
     : file_(nullptr),
+      bytes_(nullptr),
       imageCount_(0),
       firstSector_(1),
       lastSector_(16),
@@ -92,6 +93,7 @@ SectorFace::~SectorFace() {
 void SectorFace::closeFile(std::FILE* keep) {
   if (file_ != nullptr && file_ != keep) std::fclose(file_);
   file_ = nullptr;
+  bytes_ = nullptr;
   imageCount_ = 0;
   container_ = Container::none;
   problem_ = ContainerProblem::none;
@@ -131,6 +133,14 @@ bool SectorFace::adopt(std::FILE* file) {
   return true;
 }
 
+bool SectorFace::adoptBytes(const std::uint8_t* bytes, std::size_t size) {
+  closeFile(nullptr);
+  bytes_ = bytes;
+  fileSize_ = size;
+  detectContainer();
+  return true;
+}
+
 void SectorFace::indexImages() {
   std::uint8_t header[d88::kImageHeaderSize];
   std::int64_t offset = 0;
@@ -157,7 +167,7 @@ void SectorFace::clearCurrentImage() {
 }
 
 bool SectorFace::selectImage(std::int32_t index) {
-  if (file_ == nullptr) return false;
+  if (file_ == nullptr && bytes_ == nullptr) return false;
   clearCurrentImage();
   if (index < 0 || index >= imageCount_) return false;
   if (container_ != Container::d88 && container_ != Container::none) return selectLaidOut();
@@ -281,6 +291,13 @@ void SectorFace::setSectorRange(std::int32_t first, std::int32_t last) {
 const std::uint8_t* SectorFace::cachedFrom(std::int64_t offset, std::int32_t* available) {
   *available = 0;
   if (offset < 0 || offset > kMaxOffset) return nullptr;  // chunk offsets stay within 32 bits
+  if (bytes_ != nullptr) {
+    // Bytes in memory are read where they are.
+    if (static_cast<std::uint64_t>(offset) >= fileSize_) return nullptr;
+    const std::uint64_t left = fileSize_ - static_cast<std::uint64_t>(offset);
+    *available = left < kChunkSize ? static_cast<std::int32_t>(left) : kChunkSize;
+    return bytes_ + offset;
+  }
   const auto chunk = static_cast<std::int32_t>(offset / kChunkSize);
   const std::int32_t slot = chunk % kCacheChunks;
   if (cachedChunk_[slot] != chunk && !loadChunk(chunk)) return nullptr;
@@ -347,7 +364,8 @@ void SectorFace::forgetCache() {
 }
 
 bool SectorFace::trackStart(std::int32_t track, std::int64_t* start) const {
-  if (file_ == nullptr || track < 0 || track >= d88::kTrackCount) return false;
+  if ((file_ == nullptr && bytes_ == nullptr) || track < 0 || track >= d88::kTrackCount)
+    return false;
   if (!usable_[track]) return false;
   *start = std::int64_t{baseOffset_} + trackTable_[track];
   return true;
@@ -528,6 +546,7 @@ std::int32_t SectorFace::readImageBytes(std::uint32_t offset, std::uint8_t* dest
   // A long run goes from the file straight into `dest`, copied once: a whole
   // disk read this way is read once and needs no cache.
   streamChunk_ = -1;
+  if (bytes_ != nullptr) return static_cast<std::int32_t>(readAt(from, dest, wanted));
   if (std::fseek(file_, static_cast<long>(from), SEEK_SET) != 0) return 0;
   return static_cast<std::int32_t>(std::fread(dest, 1, wanted, file_));
 }
@@ -556,8 +575,8 @@ bool SectorFace::laidPresent(const SectorFace& face, std::int32_t track) {
 // images or lays out the one disk of another container.
 void SectorFace::detectContainer() {
   imageCount_ = 0;
-  fileSize_ = 0;
-  if (std::fseek(file_, 0, SEEK_END) == 0) {
+  if (bytes_ == nullptr) fileSize_ = 0;
+  if (bytes_ == nullptr && std::fseek(file_, 0, SEEK_END) == 0) {
     const long end = std::ftell(file_);
     fileSize_ = end > 0 ? static_cast<std::uint64_t>(end) : 0;
   }

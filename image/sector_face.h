@@ -22,6 +22,7 @@ class SectorFace {
   bool open(const char* path);
   bool adopt(std::FILE* stream);
   std::FILE* release();
+  bool adoptBytes(const std::uint8_t* bytes, std::size_t size);
   void setGeometry(const DiskGeometry* geometry);
   void setContainer(Container container);
   Archive archive() const { return archive_; }
@@ -121,6 +122,7 @@ class SectorFace {
   void forgetCache();
 
   std::FILE* file_;
+  const std::uint8_t* bytes_;  // the image read from memory, in place of file_; null for none
   std::int32_t imageCount_;
   std::int32_t firstSector_;
   std::int32_t lastSector_;

@@ -36,6 +36,7 @@ struct Context {
   const WriterRow* writer;
   const char* layout;
   FileIdentity image;
+  bool imageAbsent;  ///< IMAGE's path named nothing when the run began: no FILE is it
   bool utf8;  ///< source paths are UTF-8 (where the system takes whole paths in one encoding)
 };
 
@@ -107,12 +108,13 @@ bool readFile(Context& c, const char* path, PackItem* item) {
   const FileIdentity identity = identityOf(fileno(file));
   std::error_code error;
   const bool image =
-      identity.known && c.image.known
-          ? identity.device == c.image.device && identity.inode == c.image.inode
-          : std::filesystem::equivalent(
-                std::filesystem::u8path(path),
-                std::filesystem::u8path(commandLineUtf8(c.job->options.image)), error) &&
-                !error;
+      !c.imageAbsent &&
+      (identity.known && c.image.known
+           ? identity.device == c.image.device && identity.inode == c.image.inode
+           : std::filesystem::equivalent(
+                 std::filesystem::u8path(path),
+                 std::filesystem::u8path(commandLineUtf8(c.job->options.image)), error) &&
+                 !error);
   if (image) {
     std::fclose(file);
     return refuse(path, "is the image itself");
@@ -122,6 +124,8 @@ bool readFile(Context& c, const char* path, PackItem* item) {
   // A listing to tokenize is read into the job's copy room first.
   std::uint8_t* into = job.options.text ? job.copy : job.content + job.contentUsed;
   const std::size_t room = job.options.text ? sizeof job.copy : kContentBytes - job.contentUsed;
+  // Read straight into the content: no stdio buffer, nor the status call that sizes one.
+  std::setvbuf(file, nullptr, _IONBF, 0);
   const std::size_t got = std::fread(into, 1, room, file);
   const bool failed = std::ferror(file) != 0;
   const bool more = got == room && std::fgetc(file) != EOF;
@@ -206,7 +210,7 @@ bool addTree(Context& c, const char* source, const char* stored, int depth) {
 }  // namespace
 
 bool gatherItems(PackJob& job, const WriterRow& writer, const char* layoutName) {
-  Context c{&job, &writer, layoutName, FileIdentity{false, 0, 0}, kPathsInOneEncoding};
+  Context c{&job, &writer, layoutName, FileIdentity{false, 0, 0}, false, kPathsInOneEncoding};
   if (job.options.text && writer.system != FileSystem::n88basic &&
       writer.system != FileSystem::hubasic) {
     std::fprintf(stderr,
@@ -217,6 +221,13 @@ bool gatherItems(PackJob& job, const WriterRow& writer, const char* layoutName) 
   if (std::FILE* image = std::fopen(job.options.image, "rb")) {
     c.image = identityOf(fileno(image));
     std::fclose(image);
+  } else {
+    // The path the guard compares FILEs with: where it names nothing, no FILE
+    // is the image, and no FILE's path needs comparing.
+    std::error_code error;
+    c.imageAbsent =
+        std::filesystem::status(std::filesystem::u8path(commandLineUtf8(job.options.image)), error)
+            .type() == std::filesystem::file_type::not_found;
   }
   for (int k = 0; k < job.options.fileCount; ++k) {
     // On Windows the command line's UTF-8, which the code page may not hold.

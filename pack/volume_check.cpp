@@ -121,17 +121,10 @@ write::NewFile newFileOf(const PackJob& job, const PackItem& item) {
 
 bool readBack(PackJob& job, FileSystem system, const WriterRow& writer) {
   const bool utf8Names = writer.utf8Names;
-  std::FILE* temporary = openTemporaryFile();
-  if (temporary == nullptr) return false;
-  // Written through its descriptor, so that the reader takes a stream that
-  // stdio has not touched.
-  Gathered gathered{fileno(temporary), job.copy, 0, kGatherBytes};
-  if (!store::composeImage(job.disk, store::ByteSink{gather, &gathered}) ||
-      !flushGathered(&gathered)) {
-    std::fclose(temporary);
-    return false;
-  }
-  if (!job.check.adopt(temporary) || !job.check.selectImage(0) ||
+  // Composed in memory and read there by the same reader: no file to write.
+  Filled filled{job.composed, 0, sizeof job.composed};
+  if (!store::composeImage(job.disk, store::ByteSink{fill, &filled})) return false;
+  if (!job.check.adoptBytes(job.composed, filled.used) || !job.check.selectImage(0) ||
       !mountVolume(job.check, system, false, &job.volume)) {
     job.check.open(nullptr);
     return false;

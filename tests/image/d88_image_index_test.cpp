@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -211,6 +212,68 @@ TEST(Reader, AdoptsAnOpenStream) {
   EXPECT_EQ(reader.imageCount(), 0);
   EXPECT_FALSE(reader.selectImage(0));
   EXPECT_FALSE(reader.adopt(nullptr));
+}
+
+// Bytes in memory read as the same bytes in a file do: the images, every
+// record a walk meets and its bytes, a run long enough to pass the cache,
+// and a file cut short or of another container.
+TEST(Reader, ReadsBytesInMemoryAsTheSameFile) {
+  Image image;
+  image.name = "IN MEMORY";
+  for (int track = 0; track < 20; ++track) {
+    for (std::uint8_t r = 1; r <= 9; ++r) {
+      image.tracks[track].records.push_back(fixture::record(
+          static_cast<std::uint8_t>(track / 2), static_cast<std::uint8_t>(track % 2), r, 2,
+          fixture::pattern(512, static_cast<std::uint32_t>(track * 16 + r))));
+    }
+  }
+  image.tracks[90].records.push_back(fixture::record(45, 0, 1, 3, fixture::pattern(1024, 7)));
+  const Bytes twoDisks = fixture::build({image, image});
+  const Bytes cut(twoDisks.begin(), twoDisks.end() - 700);
+  const Bytes headerless = fixture::pattern(80 * 2 * 9 * 512, 3);
+  for (const Bytes* bytes : {&twoDisks, &cut, &headerless}) {
+    ReaderFile file(*bytes);
+    ASSERT_TRUE(file.opened);
+    static D88Image memory;
+    ASSERT_TRUE(memory.adoptBytes(bytes->data(), bytes->size()));
+    ASSERT_EQ(memory.container(), file.reader.container());
+    ASSERT_EQ(memory.imageCount(), file.reader.imageCount());
+    for (int index = 0; index < memory.imageCount(); ++index) {
+      ASSERT_EQ(memory.selectImage(index), file.reader.selectImage(index));
+      EXPECT_STREQ(memory.diskName(), file.reader.diskName());
+      for (int track = 0; track < 164; ++track) {
+        D88RecordWalk fromMemory, fromFile;
+        ASSERT_EQ(memory.startRecordWalk(track, &fromMemory),
+                  file.reader.startRecordWalk(track, &fromFile));
+        for (D88Record a, b;;) {
+          const bool more = memory.nextRecord(&fromMemory, &a);
+          ASSERT_EQ(more, file.reader.nextRecord(&fromFile, &b));
+          if (!more) break;
+          const auto fields = [](const D88Record& e) {
+            return std::vector<std::uint32_t>{e.c,          e.h,         e.r,       e.n,
+                                              e.count,      e.density,   e.deleted, e.status,
+                                              e.dataLength, e.dataOffset};
+          };
+          ASSERT_EQ(fields(a), fields(b)) << "track " << track;
+          std::uint8_t x[1024], y[1024];
+          const std::int32_t got = memory.readImageBytes(a.dataOffset, x, a.dataLength);
+          ASSERT_EQ(got, file.reader.readImageBytes(b.dataOffset, y, b.dataLength));
+          EXPECT_EQ(std::memcmp(x, y, static_cast<std::size_t>(got)), 0);
+        }
+      }
+      // A run past the cache's reach, to the disk's end and beyond.
+      std::vector<std::uint8_t> x(bytes->size() + 100), y(bytes->size() + 100);
+      const auto room = static_cast<std::int32_t>(x.size());
+      const std::int32_t got = memory.readImageBytes(16, x.data(), room);
+      ASSERT_EQ(got, file.reader.readImageBytes(16, y.data(), room));
+      EXPECT_GT(got, 64 * 1024);
+      EXPECT_EQ(std::memcmp(x.data(), y.data(), static_cast<std::size_t>(got)), 0);
+    }
+    // Opening a file lets the bytes go.
+    ASSERT_TRUE(memory.open(file.path.c_str()));
+    EXPECT_EQ(memory.imageCount(), file.reader.imageCount());
+    memory.open(nullptr);
+  }
 }
 
 }  // namespace
