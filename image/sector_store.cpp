@@ -32,6 +32,20 @@ std::int32_t findIndex(const SectorStore& store, std::int32_t track, RecordId id
   return -1;
 }
 
+// Writes the data of `record` to `sink`: its own bytes, or its fill byte
+// `length` times. False when the sink refused a piece.
+bool writeData(const SectorStore& store, const StoredRecord& record, const ByteSink& sink) {
+  if (!record.fill) return sink.write(sink.context, store.data + record.data, record.length);
+  std::uint8_t fill[256];
+  std::memset(fill, record.fillByte, sizeof fill);
+  for (std::size_t left = record.length; left > 0;) {
+    const std::size_t piece = left < sizeof fill ? left : sizeof fill;
+    if (!sink.write(sink.context, fill, piece)) return false;
+    left -= piece;
+  }
+  return true;
+}
+
 // Reserves `length` bytes of the store's data; false when there is no room.
 bool reserve(SectorStore* store, std::uint16_t length, std::uint32_t* at) {
   if (kDataBytes - store->dataUsed < length) return false;
@@ -158,7 +172,6 @@ bool composeImage(const SectorStore& store, const ByteSink& sink) {
     offset += d88::kSectorHeaderSize + std::uint32_t{record.length};
   }
   if (!sink.write(sink.context, header, sizeof header)) return false;
-  std::uint8_t fill[256];
   for (std::int32_t first = 0; first < store.recordCount;) {
     std::int32_t end = first;
     while (end < store.recordCount && store.records[end].track == store.records[first].track) ++end;
@@ -174,16 +187,8 @@ bool composeImage(const SectorStore& store, const ByteSink& sink) {
       head[d88::kDeletedOffset] = record.marks.deleted;
       head[d88::kStatusOffset] = record.marks.status;
       d88::write16le(head + d88::kDataLengthOffset, record.length);
-      if (!sink.write(sink.context, head, sizeof head)) return false;
-      if (!record.fill) {
-        if (!sink.write(sink.context, store.data + record.data, record.length)) return false;
-        continue;
-      }
-      std::memset(fill, record.fillByte, sizeof fill);
-      for (std::size_t left = record.length; left > 0;) {
-        const std::size_t piece = left < sizeof fill ? left : sizeof fill;
-        if (!sink.write(sink.context, fill, piece)) return false;
-        left -= piece;
+      if (!sink.write(sink.context, head, sizeof head) || !writeData(store, record, sink)) {
+        return false;
       }
     }
     first = end;
@@ -191,24 +196,9 @@ bool composeImage(const SectorStore& store, const ByteSink& sink) {
   return true;
 }
 
-}  // namespace store
-
-namespace store {
-
 bool composeHeaderless(const SectorStore& store, const ByteSink& sink) {
-  std::uint8_t fill[256];
   for (std::int32_t k = 0; k < store.recordCount; ++k) {
-    const StoredRecord& record = store.records[k];
-    if (!record.fill) {
-      if (!sink.write(sink.context, store.data + record.data, record.length)) return false;
-      continue;
-    }
-    std::memset(fill, record.fillByte, sizeof fill);
-    for (std::size_t left = record.length; left > 0;) {
-      const std::size_t piece = left < sizeof fill ? left : sizeof fill;
-      if (!sink.write(sink.context, fill, piece)) return false;
-      left -= piece;
-    }
+    if (!writeData(store, store.records[k], sink)) return false;
   }
   return true;
 }
