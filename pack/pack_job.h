@@ -18,10 +18,6 @@ constexpr std::uint32_t kNameArenaBytes = 1u << 20;
 /// The bytes of all files one run stores, kept for the read-back: more than
 /// any disk holds.
 constexpr std::uint32_t kContentBytes = store::kDataBytes;
-/// The bytes of the largest disk the store composes as a D88 file.
-constexpr std::uint64_t kComposedBytes =
-    d88::kImageHeaderSize + std::uint64_t{store::kMaxRecords} * d88::kSectorHeaderSize +
-    store::kDataBytes;
 
 /// One file or folder to store.
 struct PackItem {
@@ -50,7 +46,4 @@ struct PackJob {
   std::uint32_t contentUsed;
   std::uint8_t piece[kPieceSize];
   std::uint8_t copy[1 << 20];  ///< the image's bytes on their way to the new file
-  /// The changed disk as a D88 file, read back from here: only the pages its
-  /// bytes reach are touched.
-  std::uint8_t composed[kComposedBytes];
 };
