@@ -151,7 +151,7 @@ bool SectorFace::adoptStore(const store::SectorStore& written) {
   closeFile(nullptr);
   // The store's data room is the "file" its records' places point into.
   bytes_ = written.data;
-  fileSize_ = written.dataUsed;
+  fileSize_ = store::kDataBytes;
   written_ = &written;
   container_ = Container::d88;
   imageCount_ = 1;

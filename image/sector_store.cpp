@@ -1,5 +1,6 @@
 #include "sector_store.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "d88_image.h"
@@ -48,7 +49,7 @@ bool writeData(const SectorStore& store, const StoredRecord& record, const ByteS
 
 // Reserves `length` bytes of the store's data; false when there is no room.
 bool reserve(SectorStore* store, std::uint16_t length, std::uint32_t* at) {
-  if (kDataBytes - store->dataUsed < length) return false;
+  if (store->lentFrom - store->dataUsed < length) return false;
   *at = store->dataUsed;
   store->dataUsed += length;
   return true;
@@ -63,6 +64,13 @@ void clearStore(SectorStore* store, const char* name, std::uint8_t mediaType, bo
   store->writeProtected = writeProtected;
   store->recordCount = 0;
   store->dataUsed = 0;
+  store->lentFrom = kDataBytes;
+}
+
+std::uint8_t* lendRoom(SectorStore* store, std::uint32_t bytes) {
+  if (bytes > kDataBytes - store->dataUsed) return nullptr;
+  store->lentFrom = kDataBytes - bytes;
+  return store->data + store->lentFrom;
 }
 
 bool loadStore(SectorStore* store, D88Image& reader) {
@@ -131,16 +139,27 @@ StoreResult writeSector(SectorStore* store, std::int32_t track, RecordId id,
   const std::int32_t at = findIndex(*store, track, id);
   if (at < 0) return StoreResult::noSuchRecord;
   StoredRecord& record = store->records[at];
+  record.fill = false;
+  record.length = length;
+  // Bytes of the lent room stay where they are: the record has no room of
+  // its own then, so no later write lands there.
+  // (compared as addresses: `bytes` may be anywhere)
+  const auto from = reinterpret_cast<std::uintptr_t>(bytes);
+  const auto lent = reinterpret_cast<std::uintptr_t>(store->data + store->lentFrom);
+  const auto end = reinterpret_cast<std::uintptr_t>(store->data + kDataBytes);
+  if (from >= lent && from <= end && end - from >= length) {
+    record.data = static_cast<std::uint32_t>(store->lentFrom + (from - lent));
+    record.room = 0;
+    return StoreResult::done;
+  }
   // In its own room where the bytes fit, else in new room.
-  if (record.fill || record.room < length) {
+  if (record.room < length) {
     std::uint32_t data = 0;
     if (!reserve(store, length, &data)) return StoreResult::full;
     record.data = data;
     record.room = length;
   }
   std::memcpy(store->data + record.data, bytes, length);
-  record.length = length;
-  record.fill = false;
   return StoreResult::done;
 }
 

@@ -203,6 +203,9 @@ bool addTree(Context& c, const char* source, const char* stored, int depth) {
 
 bool gatherItems(PackJob& job, const WriterRow& writer, const char* layoutName) {
   Context c{&job, &writer, layoutName, FileIdentity{false, 0, 0}, false, kPathsInOneEncoding};
+  job.itemCount = 0;
+  job.namesUsed = 0;
+  job.contentUsed = 0;
   if (job.options.text && writer.system != FileSystem::n88basic &&
       writer.system != FileSystem::hubasic) {
     std::fprintf(stderr,

@@ -581,7 +581,14 @@ int utf16Units(const Component& name, std::uint16_t* units) {
 // from 1980, seconds in steps of two.
 void dosStamp(std::int64_t when, std::uint16_t* date, std::uint16_t* time) {
   std::time_t t = when < 0 ? std::time(nullptr) : static_cast<std::time_t>(when);
-  const std::tm* local = std::localtime(&t);
+  // The reentrant form: it is safe on threads, and glibc's looks up the
+  // zone once, where localtime() looks at /etc/localtime on every call.
+  std::tm room{};
+#ifdef _WIN32
+  const std::tm* local = localtime_s(&room, &t) == 0 ? &room : nullptr;
+#else
+  const std::tm* local = localtime_r(&t, &room);
+#endif
   if (local == nullptr || local->tm_year < 80) {
     *date = (0 << 9) | (1 << 5) | 1;  // 1980-01-01, the first day DOS can keep
     *time = 0;
