@@ -84,8 +84,7 @@ SectorFace::SectorFace()
       rawGeometry_{},
       fileSize_(0),
       store_(&kD88Store),
-      written_(nullptr),
-      writtenFirst_{} {
+      written_(nullptr) {
   // keys_ is left as it is: no key of it is read before a track's walk wrote it.
   // layout_ and head_ are filled before they are read.
   forgetCache();
@@ -706,13 +705,6 @@ bool SectorFace::laidStartWalk(const SectorFace& face, std::int32_t track, D88Re
 
 bool SectorFace::selectWritten() {
   const store::SectorStore& written = *written_;
-  // The records are kept by track: each track's are found by one pass.
-  std::int32_t k = 0;
-  for (std::int32_t track = 0; track <= d88::kTrackCount; ++track) {
-    while (k < written.recordCount && written.records[k].track < track) ++k;
-    writtenFirst_[track] = k;
-  }
-  writtenFirst_[d88::kTrackCount] = written.recordCount;
   store_ = &kWrittenStore;
   baseOffset_ = 0;
   diskSize_ = static_cast<std::uint32_t>(store::composedSize(written));
@@ -726,13 +718,14 @@ bool SectorFace::selectWritten() {
 }
 
 bool SectorFace::writtenPresent(const SectorFace& face, std::int32_t track) {
-  return face.writtenFirst_[track + 1] > face.writtenFirst_[track];
+  return face.written_->trackStart[track + 1] > face.written_->trackStart[track];
 }
 
 bool SectorFace::writtenFind(SectorFace& face, std::int32_t track, std::int32_t c, std::int32_t h,
                              std::int32_t r, std::int32_t n, Place* place) {
   if (track < 0 || track >= d88::kTrackCount) return false;
-  for (std::int32_t k = face.writtenFirst_[track]; k < face.writtenFirst_[track + 1]; ++k) {
+  for (std::int32_t k = face.written_->trackStart[track]; k < face.written_->trackStart[track + 1];
+       ++k) {
     const store::StoredRecord& record = face.written_->records[k];
     if (record.id.c == c && record.id.h == h && record.id.r == r && record.id.n == n) {
       *place = Place{record.data, record.length, record.fill, record.fillByte};
@@ -746,8 +739,8 @@ std::int32_t SectorFace::writtenTrackIds(SectorFace& face, std::int32_t track, s
                                          std::int32_t capacity) {
   if (track < 0 || track >= d88::kTrackCount) return 0;
   std::int32_t used = 0;
-  for (std::int32_t k = face.writtenFirst_[track];
-       k < face.writtenFirst_[track + 1] && used + 4 <= capacity; ++k) {
+  for (std::int32_t k = face.written_->trackStart[track];
+       k < face.written_->trackStart[track + 1] && used + 4 <= capacity; ++k) {
     const store::RecordId& id = face.written_->records[k].id;
     dest[used++] = id.c;
     dest[used++] = id.h;
@@ -760,7 +753,7 @@ std::int32_t SectorFace::writtenTrackIds(SectorFace& face, std::int32_t track, s
 bool SectorFace::writtenStartWalk(const SectorFace& face, std::int32_t track, D88RecordWalk* walk) {
   *walk = D88RecordWalk{-1, 0, false};
   if (!face.trackPresent(track)) return false;
-  walk->next = face.writtenFirst_[track];  // the store's index of the next record
+  walk->next = face.written_->trackStart[track];  // the store's index of the next record
   return true;
 }
 
@@ -768,8 +761,8 @@ bool SectorFace::writtenNext(SectorFace& face, D88RecordWalk* walk, D88Record* r
   if (walk->next < 0) return false;
   const auto k = static_cast<std::int32_t>(walk->next);
   const store::StoredRecord& stored = face.written_->records[k];
-  const std::int32_t end = face.writtenFirst_[stored.track + 1];
-  const std::int32_t count = end - face.writtenFirst_[stored.track];
+  const std::int32_t end = face.written_->trackStart[stored.track + 1];
+  const std::int32_t count = end - face.written_->trackStart[stored.track];
   walk->next = k + 1 < end ? k + 1 : -1;
   ++walk->index;
   *record = D88Record{stored.id.c,

@@ -191,9 +191,7 @@ class SectorFace {
   // D88 index and walk are then unused); the D88 index otherwise.
   const Store* store_;
   laid::Layout layout_;
-  // A write store read in place (adoptStore), in place of a file: its records
-  // by track, track t's from writtenFirst_[t] to writtenFirst_[t + 1].
+  // A write store read in place (adoptStore), in place of a file.
   const store::SectorStore* written_;
-  std::int32_t writtenFirst_[d88::kTrackCount + 1];
   std::uint8_t head_[laid::kHeadBytes];  // the file's first bytes, as far as an NFD table goes
 };

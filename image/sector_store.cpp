@@ -16,21 +16,16 @@ bool sameId(const RecordId& a, const RecordId& b) {
 }
 
 std::int32_t findIndex(const SectorStore& store, std::int32_t track, RecordId id) {
-  // The records are kept by track: the track's first is found by halving,
-  // then its records are looked through.
-  std::int32_t low = 0, high = store.recordCount;
-  while (low < high) {
-    const std::int32_t middle = low + (high - low) / 2;
-    if (store.records[middle].track < track) {
-      low = middle + 1;
-    } else {
-      high = middle;
-    }
-  }
-  for (std::int32_t k = low; k < store.recordCount && store.records[k].track == track; ++k) {
+  if (track < 0 || track >= d88::kTrackCount) return -1;
+  for (std::int32_t k = store.trackStart[track]; k < store.trackStart[track + 1]; ++k) {
     if (sameId(store.records[k].id, id)) return k;
   }
   return -1;
+}
+
+// Moves the start of every track after `track` by `by` records.
+void shiftTracksAfter(SectorStore* store, std::int32_t track, std::int32_t by) {
+  for (std::int32_t t = track + 1; t <= d88::kTrackCount; ++t) store->trackStart[t] += by;
 }
 
 // Writes the data of `record` to `sink`: its own bytes, or its fill byte
@@ -65,6 +60,7 @@ void clearStore(SectorStore* store, const char* name, std::uint8_t mediaType, bo
   store->recordCount = 0;
   store->dataUsed = 0;
   store->lentFrom = kDataBytes;
+  for (std::int32_t& start : store->trackStart) start = 0;
 }
 
 std::uint8_t* lendRoom(SectorStore* store, std::uint32_t bytes) {
@@ -77,13 +73,21 @@ bool loadStore(SectorStore* store, D88Image& reader) {
   clearStore(store, reader.diskName(),
              static_cast<std::uint8_t>(reader.mediaType() < 0 ? 0 : reader.mediaType()),
              reader.writeProtected());
+  // Tracks are taken in order: each begins where the records stand so far,
+  // and so do those after a full store's last.
+  const auto endTracksFrom = [store](std::int32_t track) {
+    for (std::int32_t t = track; t <= d88::kTrackCount; ++t)
+      store->trackStart[t] = store->recordCount;
+    return false;
+  };
   for (std::int32_t track = 0; track < d88::kTrackCount; ++track) {
+    store->trackStart[track] = store->recordCount;
     D88RecordWalk walk;
     if (!reader.startRecordWalk(track, &walk)) continue;
     for (D88Record record; reader.nextRecord(&walk, &record);) {
-      if (store->recordCount == kMaxRecords) return false;
+      if (store->recordCount == kMaxRecords) return endTracksFrom(track + 1);
       std::uint32_t at = 0;
-      if (!reserve(store, record.dataLength, &at)) return false;
+      if (!reserve(store, record.dataLength, &at)) return endTracksFrom(track + 1);
       const std::int32_t got =
           reader.readImageBytes(record.dataOffset, store->data + at, record.dataLength);
       // A record the file cuts keeps the bytes the file holds of it.
@@ -100,6 +104,7 @@ bool loadStore(SectorStore* store, D88Image& reader) {
                        length};
     }
   }
+  store->trackStart[d88::kTrackCount] = store->recordCount;
   return true;
 }
 
@@ -114,8 +119,8 @@ StoreResult addRecord(SectorStore* store, std::int32_t track, RecordId id, Recor
     record.room = length;
   }
   // After the track's last record, before the next track's first.
-  std::int32_t at = store->recordCount;
-  while (at > 0 && store->records[at - 1].track > track) --at;
+  const std::int32_t at = store->trackStart[track + 1];
+  shiftTracksAfter(store, track, 1);
   std::memmove(store->records + at + 1, store->records + at,
                static_cast<std::size_t>(store->recordCount - at) * sizeof(StoredRecord));
   store->records[at] = record;
@@ -130,6 +135,7 @@ StoreResult dropRecord(SectorStore* store, std::int32_t track, RecordId id) {
   std::memmove(store->records + at, store->records + at + 1,
                static_cast<std::size_t>(store->recordCount - at - 1) * sizeof(StoredRecord));
   --store->recordCount;
+  shiftTracksAfter(store, track, -1);
   return StoreResult::done;
 }
 

@@ -49,6 +49,8 @@ struct SectorStore {
   /// The data from here to its end is the lent room (see lendRoom); the
   /// records' own room ends here.
   std::uint32_t lentFrom;
+  /// Track t's records are records[trackStart[t]] to records[trackStart[t + 1] - 1].
+  std::int32_t trackStart[d88::kTrackCount + 1];
   StoredRecord records[kMaxRecords];  ///< by track, each track's in order
   std::uint8_t data[kDataBytes];
 };
