@@ -106,7 +106,13 @@ int main(int argc, char** argv) {
       {"cp of the file",
        {"sh", "-c", turn + "cp " + quoted(image) + " " + quoted(out / "copy.d88")},
        {}},
+      // Replacing a file lets the system free the old one's pages and blocks,
+      // which a copy into a new name never pays: this copy pays it too.
+      {"cp of the file over a copy of it",
+       {"sh", "-c", turn + "cp " + quoted(image) + " " + quoted(folder / "replaced.d88")},
+       {}},
   };
+  bench::writeBytes(folder / "replaced.d88", workload.image.data(), workload.image.size());
   bench::runRounds(adding, rounds, out);
   bench::printComparison(adding, rounds);
   fs::remove_all(out);

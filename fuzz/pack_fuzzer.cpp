@@ -106,6 +106,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const write::Media& media = kFatMedias[data[0] % kFatMediaCount];
   store::clearStore(disk.get(), "", media.mediaType, false);
   if (!formatFat(disk.get(), media, nullptr)) std::abort();
+  // An odd first byte puts the files' bytes in the store's lent room, as
+  // d88pack reads them, while they fit: their whole sectors are then kept
+  // in place, and no later change may write over them.
+  constexpr std::uint32_t kLent = 1u << 20;
+  std::uint8_t* const lent = data[0] % 2 == 1 ? store::lendRoom(disk.get(), kLent) : nullptr;
+  std::uint32_t lentUsed = 0;
   std::map<std::string, std::vector<std::uint8_t>> model;
   std::map<std::string, bool> folders;  // made by a file's path or a folder add
   // At most 64 steps: each keeps a copy of the store to put back.
@@ -136,10 +142,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     std::vector<std::uint8_t> bytes(length);
     for (std::size_t k = 0; k < length; ++k) bytes[k] = static_cast<std::uint8_t>(k * 131 + op);
+    const std::uint8_t* given = bytes.data();
+    if (lent != nullptr && length > 0 && length <= kLent - lentUsed) {
+      std::memcpy(lent + lentUsed, bytes.data(), length);
+      given = lent + lentUsed;
+      lentUsed += static_cast<std::uint32_t>(length);
+    }
     const bool replace = op != 1;
     const write::NewFile file{stored,
                               storedLength,
-                              bytes.data(),
+                              given,
                               static_cast<std::uint32_t>(length),
                               write::FileKind::binary,
                               false,

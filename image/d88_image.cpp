@@ -26,6 +26,8 @@ bool D88Image::adoptBytes(const std::uint8_t* bytes, std::size_t size) {
   return face().adoptBytes(bytes, size);
 }
 
+bool D88Image::adoptStore(const store::SectorStore& written) { return face().adoptStore(written); }
+
 void D88Image::setGeometry(const DiskGeometry* geometry) { face().setGeometry(geometry); }
 
 void D88Image::setContainer(Container container) { face().setContainer(container); }

@@ -11,6 +11,9 @@
 #include "d88_record.h"
 
 class SectorFace;
+namespace store {
+struct SectorStore;
+}
 
 /// Owns one open image file, indexes the images it holds (at most 64) and keeps
 /// the header and track table of one current image. Which container the file
@@ -60,6 +63,12 @@ class D88Image {
   /// no cache: they must stay as they are until the reader is closed), and
   /// indexes their images, closing any file open before. True.
   bool adoptBytes(const std::uint8_t* bytes, std::size_t size);
+  /// Reads the write store `written` as the open file, in place: its one
+  /// disk, image 0, is the disk composeImage would write of it, served from
+  /// the store's own records and data without composing it (the store must
+  /// stay as it is until the reader is closed). Closes any file open before.
+  /// True. readImageBytes then reads the store's data room.
+  bool adoptStore(const store::SectorStore& written);
 
   /// Takes the next file opened as headerless with `geometry` (null: by
   /// content again), whatever its size and content: a shorter file lacks its

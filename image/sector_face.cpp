@@ -6,6 +6,7 @@
 
 #include "container_registry.h"
 #include "little_endian.h"
+#include "sector_store.h"
 
 using d88::read16le;
 using d88::read32le;
@@ -42,6 +43,8 @@ const SectorFace::Store SectorFace::kD88Store = {d88Present, d88Find, d88TrackId
                                                  d88Next};
 const SectorFace::Store SectorFace::kLaidOutStore = {laidPresent, laidFind, laidTrackIds,
                                                      laidStartWalk, laidNext};
+const SectorFace::Store SectorFace::kWrittenStore = {writtenPresent, writtenFind, writtenTrackIds,
+                                                     writtenStartWalk, writtenNext};
 
 SectorFace::SectorFace()
     : file_(nullptr),
@@ -80,7 +83,8 @@ SectorFace::SectorFace()
       dimAnySize_(false),
       rawGeometry_{},
       fileSize_(0),
-      store_(&kD88Store) {
+      store_(&kD88Store),
+      written_(nullptr) {
   // keys_ is left as it is: no key of it is read before a track's walk wrote it.
   // layout_ and head_ are filled before they are read.
   forgetCache();
@@ -94,6 +98,7 @@ void SectorFace::closeFile(std::FILE* keep) {
   if (file_ != nullptr && file_ != keep) std::fclose(file_);
   file_ = nullptr;
   bytes_ = nullptr;
+  written_ = nullptr;
   imageCount_ = 0;
   container_ = Container::none;
   problem_ = ContainerProblem::none;
@@ -141,6 +146,17 @@ bool SectorFace::adoptBytes(const std::uint8_t* bytes, std::size_t size) {
   return true;
 }
 
+bool SectorFace::adoptStore(const store::SectorStore& written) {
+  closeFile(nullptr);
+  // The store's data room is the "file" its records' places point into.
+  bytes_ = written.data;
+  fileSize_ = store::kDataBytes;
+  written_ = &written;
+  container_ = Container::d88;
+  imageCount_ = 1;
+  return true;
+}
+
 void SectorFace::indexImages() {
   std::uint8_t header[d88::kImageHeaderSize];
   std::int64_t offset = 0;
@@ -170,6 +186,7 @@ bool SectorFace::selectImage(std::int32_t index) {
   if (file_ == nullptr && bytes_ == nullptr) return false;
   clearCurrentImage();
   if (index < 0 || index >= imageCount_) return false;
+  if (written_ != nullptr) return selectWritten();
   if (container_ != Container::d88 && container_ != Container::none) return selectLaidOut();
 
   std::uint8_t header[d88::kImageHeaderSize];
@@ -683,5 +700,80 @@ bool SectorFace::laidStartWalk(const SectorFace& face, std::int32_t track, D88Re
   *walk = D88RecordWalk{-1, 0, false};
   if (!face.trackPresent(track)) return false;
   walk->next = std::int64_t{track} << 16;
+  return true;
+}
+
+bool SectorFace::selectWritten() {
+  const store::SectorStore& written = *written_;
+  store_ = &kWrittenStore;
+  baseOffset_ = 0;
+  diskSize_ = static_cast<std::uint32_t>(store::composedSize(written));
+  mediaType_ = written.mediaType;
+  writeProtected_ = written.writeProtected;
+  std::memcpy(diskName_, written.name, sizeof diskName_);
+  diskName_[d88::kDiskNameSize] = '\0';
+  for (std::uint32_t& entry : trackTable_) entry = 0;
+  recordsWalked_ += static_cast<std::uint64_t>(written.recordCount);
+  return true;
+}
+
+bool SectorFace::writtenPresent(const SectorFace& face, std::int32_t track) {
+  return face.written_->trackStart[track + 1] > face.written_->trackStart[track];
+}
+
+bool SectorFace::writtenFind(SectorFace& face, std::int32_t track, std::int32_t c, std::int32_t h,
+                             std::int32_t r, std::int32_t n, Place* place) {
+  if (track < 0 || track >= d88::kTrackCount) return false;
+  for (std::int32_t k = face.written_->trackStart[track]; k < face.written_->trackStart[track + 1];
+       ++k) {
+    const store::StoredRecord& record = face.written_->records[k];
+    if (record.id.c == c && record.id.h == h && record.id.r == r && record.id.n == n) {
+      *place = Place{record.data, record.length, record.fill, record.fillByte};
+      return true;
+    }
+  }
+  return false;
+}
+
+std::int32_t SectorFace::writtenTrackIds(SectorFace& face, std::int32_t track, std::uint8_t* dest,
+                                         std::int32_t capacity) {
+  if (track < 0 || track >= d88::kTrackCount) return 0;
+  std::int32_t used = 0;
+  for (std::int32_t k = face.written_->trackStart[track];
+       k < face.written_->trackStart[track + 1] && used + 4 <= capacity; ++k) {
+    const store::RecordId& id = face.written_->records[k].id;
+    dest[used++] = id.c;
+    dest[used++] = id.h;
+    dest[used++] = id.r;
+    dest[used++] = id.n;
+  }
+  return used;
+}
+
+bool SectorFace::writtenStartWalk(const SectorFace& face, std::int32_t track, D88RecordWalk* walk) {
+  *walk = D88RecordWalk{-1, 0, false};
+  if (!face.trackPresent(track)) return false;
+  walk->next = face.written_->trackStart[track];  // the store's index of the next record
+  return true;
+}
+
+bool SectorFace::writtenNext(SectorFace& face, D88RecordWalk* walk, D88Record* record) {
+  if (walk->next < 0) return false;
+  const auto k = static_cast<std::int32_t>(walk->next);
+  const store::StoredRecord& stored = face.written_->records[k];
+  const std::int32_t end = face.written_->trackStart[stored.track + 1];
+  const std::int32_t count = end - face.written_->trackStart[stored.track];
+  walk->next = k + 1 < end ? k + 1 : -1;
+  ++walk->index;
+  *record = D88Record{stored.id.c,
+                      stored.id.h,
+                      stored.id.r,
+                      stored.id.n,
+                      static_cast<std::uint16_t>(count),
+                      stored.marks.density,
+                      stored.marks.deleted,
+                      stored.marks.status,
+                      stored.length,
+                      stored.data};
   return true;
 }

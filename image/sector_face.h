@@ -11,6 +11,10 @@
 #include "d88_record.h"
 #include "laid_tracks.h"
 
+namespace store {
+struct SectorStore;
+}
+
 /// The reader behind D88Image: each public call is D88Image's of the same
 /// name (see d88_image.h), which forwards to it.
 class SectorFace {
@@ -23,6 +27,7 @@ class SectorFace {
   bool adopt(std::FILE* stream);
   std::FILE* release();
   bool adoptBytes(const std::uint8_t* bytes, std::size_t size);
+  bool adoptStore(const store::SectorStore& written);
   void setGeometry(const DiskGeometry* geometry);
   void setContainer(Container container);
   Archive archive() const { return archive_; }
@@ -94,6 +99,7 @@ class SectorFace {
   };
   static const Store kD88Store;
   static const Store kLaidOutStore;
+  static const Store kWrittenStore;
   static bool d88Present(const SectorFace& face, std::int32_t track);
   static bool d88Find(SectorFace& face, std::int32_t track, std::int32_t c, std::int32_t h,
                       std::int32_t r, std::int32_t n, Place* place);
@@ -108,6 +114,14 @@ class SectorFace {
                                    std::int32_t capacity);
   static bool laidStartWalk(const SectorFace& face, std::int32_t track, D88RecordWalk* walk);
   static bool laidNext(SectorFace& face, D88RecordWalk* walk, D88Record* record);
+  static bool writtenPresent(const SectorFace& face, std::int32_t track);
+  static bool writtenFind(SectorFace& face, std::int32_t track, std::int32_t c, std::int32_t h,
+                          std::int32_t r, std::int32_t n, Place* place);
+  static std::int32_t writtenTrackIds(SectorFace& face, std::int32_t track, std::uint8_t* dest,
+                                      std::int32_t capacity);
+  static bool writtenStartWalk(const SectorFace& face, std::int32_t track, D88RecordWalk* walk);
+  static bool writtenNext(SectorFace& face, D88RecordWalk* walk, D88Record* record);
+  bool selectWritten();
   bool findInIndex(std::int32_t track, std::int32_t c, std::int32_t h, std::int32_t r,
                    std::int32_t n, Place* place);
   std::int32_t indexTrackIds(std::int32_t track, std::uint8_t* dest, std::int32_t capacity);
@@ -177,5 +191,7 @@ class SectorFace {
   // D88 index and walk are then unused); the D88 index otherwise.
   const Store* store_;
   laid::Layout layout_;
+  // A write store read in place (adoptStore), in place of a file.
+  const store::SectorStore* written_;
   std::uint8_t head_[laid::kHeadBytes];  // the file's first bytes, as far as an NFD table goes
 };

@@ -1,5 +1,6 @@
 #include "sector_store.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "d88_image.h"
@@ -15,21 +16,16 @@ bool sameId(const RecordId& a, const RecordId& b) {
 }
 
 std::int32_t findIndex(const SectorStore& store, std::int32_t track, RecordId id) {
-  // The records are kept by track: the track's first is found by halving,
-  // then its records are looked through.
-  std::int32_t low = 0, high = store.recordCount;
-  while (low < high) {
-    const std::int32_t middle = low + (high - low) / 2;
-    if (store.records[middle].track < track) {
-      low = middle + 1;
-    } else {
-      high = middle;
-    }
-  }
-  for (std::int32_t k = low; k < store.recordCount && store.records[k].track == track; ++k) {
+  if (track < 0 || track >= d88::kTrackCount) return -1;
+  for (std::int32_t k = store.trackStart[track]; k < store.trackStart[track + 1]; ++k) {
     if (sameId(store.records[k].id, id)) return k;
   }
   return -1;
+}
+
+// Moves the start of every track after `track` by `by` records.
+void shiftTracksAfter(SectorStore* store, std::int32_t track, std::int32_t by) {
+  for (std::int32_t t = track + 1; t <= d88::kTrackCount; ++t) store->trackStart[t] += by;
 }
 
 // Writes the data of `record` to `sink`: its own bytes, or its fill byte
@@ -48,7 +44,7 @@ bool writeData(const SectorStore& store, const StoredRecord& record, const ByteS
 
 // Reserves `length` bytes of the store's data; false when there is no room.
 bool reserve(SectorStore* store, std::uint16_t length, std::uint32_t* at) {
-  if (kDataBytes - store->dataUsed < length) return false;
+  if (store->lentFrom - store->dataUsed < length) return false;
   *at = store->dataUsed;
   store->dataUsed += length;
   return true;
@@ -63,19 +59,35 @@ void clearStore(SectorStore* store, const char* name, std::uint8_t mediaType, bo
   store->writeProtected = writeProtected;
   store->recordCount = 0;
   store->dataUsed = 0;
+  store->lentFrom = kDataBytes;
+  for (std::int32_t& start : store->trackStart) start = 0;
+}
+
+std::uint8_t* lendRoom(SectorStore* store, std::uint32_t bytes) {
+  if (bytes > kDataBytes - store->dataUsed) return nullptr;
+  store->lentFrom = kDataBytes - bytes;
+  return store->data + store->lentFrom;
 }
 
 bool loadStore(SectorStore* store, D88Image& reader) {
   clearStore(store, reader.diskName(),
              static_cast<std::uint8_t>(reader.mediaType() < 0 ? 0 : reader.mediaType()),
              reader.writeProtected());
+  // Tracks are taken in order: each begins where the records stand so far,
+  // and so do those after a full store's last.
+  const auto endTracksFrom = [store](std::int32_t track) {
+    for (std::int32_t t = track; t <= d88::kTrackCount; ++t)
+      store->trackStart[t] = store->recordCount;
+    return false;
+  };
   for (std::int32_t track = 0; track < d88::kTrackCount; ++track) {
+    store->trackStart[track] = store->recordCount;
     D88RecordWalk walk;
     if (!reader.startRecordWalk(track, &walk)) continue;
     for (D88Record record; reader.nextRecord(&walk, &record);) {
-      if (store->recordCount == kMaxRecords) return false;
+      if (store->recordCount == kMaxRecords) return endTracksFrom(track + 1);
       std::uint32_t at = 0;
-      if (!reserve(store, record.dataLength, &at)) return false;
+      if (!reserve(store, record.dataLength, &at)) return endTracksFrom(track + 1);
       const std::int32_t got =
           reader.readImageBytes(record.dataOffset, store->data + at, record.dataLength);
       // A record the file cuts keeps the bytes the file holds of it.
@@ -92,6 +104,7 @@ bool loadStore(SectorStore* store, D88Image& reader) {
                        length};
     }
   }
+  store->trackStart[d88::kTrackCount] = store->recordCount;
   return true;
 }
 
@@ -106,8 +119,8 @@ StoreResult addRecord(SectorStore* store, std::int32_t track, RecordId id, Recor
     record.room = length;
   }
   // After the track's last record, before the next track's first.
-  std::int32_t at = store->recordCount;
-  while (at > 0 && store->records[at - 1].track > track) --at;
+  const std::int32_t at = store->trackStart[track + 1];
+  shiftTracksAfter(store, track, 1);
   std::memmove(store->records + at + 1, store->records + at,
                static_cast<std::size_t>(store->recordCount - at) * sizeof(StoredRecord));
   store->records[at] = record;
@@ -122,6 +135,7 @@ StoreResult dropRecord(SectorStore* store, std::int32_t track, RecordId id) {
   std::memmove(store->records + at, store->records + at + 1,
                static_cast<std::size_t>(store->recordCount - at - 1) * sizeof(StoredRecord));
   --store->recordCount;
+  shiftTracksAfter(store, track, -1);
   return StoreResult::done;
 }
 
@@ -131,16 +145,27 @@ StoreResult writeSector(SectorStore* store, std::int32_t track, RecordId id,
   const std::int32_t at = findIndex(*store, track, id);
   if (at < 0) return StoreResult::noSuchRecord;
   StoredRecord& record = store->records[at];
+  record.fill = false;
+  record.length = length;
+  // Bytes of the lent room stay where they are: the record has no room of
+  // its own then, so no later write lands there.
+  // (compared as addresses: `bytes` may be anywhere)
+  const auto from = reinterpret_cast<std::uintptr_t>(bytes);
+  const auto lent = reinterpret_cast<std::uintptr_t>(store->data + store->lentFrom);
+  const auto end = reinterpret_cast<std::uintptr_t>(store->data + kDataBytes);
+  if (from >= lent && from <= end && end - from >= length) {
+    record.data = static_cast<std::uint32_t>(store->lentFrom + (from - lent));
+    record.room = 0;
+    return StoreResult::done;
+  }
   // In its own room where the bytes fit, else in new room.
-  if (record.fill || record.room < length) {
+  if (record.room < length) {
     std::uint32_t data = 0;
     if (!reserve(store, length, &data)) return StoreResult::full;
     record.data = data;
     record.room = length;
   }
   std::memcpy(store->data + record.data, bytes, length);
-  record.length = length;
-  record.fill = false;
   return StoreResult::done;
 }
 

@@ -15,7 +15,7 @@ class D88Image;
 namespace store {
 
 constexpr std::int32_t kMaxRecords = 1 << 14;   ///< records of all tracks together
-constexpr std::uint32_t kDataBytes = 4u << 20;  ///< bytes of the records' own data, all together
+constexpr std::uint32_t kDataBytes = 8u << 20;  ///< bytes of the records' data, all together
 
 /// A record's ID and marks, in D88's encoding.
 struct RecordId {
@@ -37,7 +37,7 @@ struct StoredRecord {
   bool fill;             ///< its data is `fillByte` throughout, not its own
   std::uint8_t fillByte;
   std::uint32_t data;  ///< where its own data starts in SectorStore::data
-  std::uint32_t room;  ///< bytes reserved there for it
+  std::uint32_t room;  ///< bytes reserved there for it; 0 for bytes in the lent room
 };
 
 struct SectorStore {
@@ -46,6 +46,11 @@ struct SectorStore {
   bool writeProtected;
   std::int32_t recordCount;
   std::uint32_t dataUsed;
+  /// The data from here to its end is the lent room (see lendRoom); the
+  /// records' own room ends here.
+  std::uint32_t lentFrom;
+  /// Track t's records are records[trackStart[t]] to records[trackStart[t + 1] - 1].
+  std::int32_t trackStart[d88::kTrackCount + 1];
   StoredRecord records[kMaxRecords];  ///< by track, each track's in order
   std::uint8_t data[kDataBytes];
 };
@@ -59,8 +64,16 @@ enum class StoreResult : std::uint8_t {
 };
 
 /// Empties `store`: a disk named `name` (at most 16 bytes kept) of media
-/// byte `mediaType`, without records.
+/// byte `mediaType`, without records, and with no room lent.
 void clearStore(SectorStore* store, const char* name, std::uint8_t mediaType, bool writeProtected);
+
+/// Sets the last `bytes` of the store's data apart as the lent room, for
+/// bytes the caller puts there to be stored (a packer reads its files
+/// straight into it): a whole sector written from the lent room is kept
+/// where it is, not copied, and the store never writes there. Returns where
+/// the room starts; null, with nothing lent, when the records' data already
+/// reaches it. The caller keeps the bytes as they are while the store is used.
+std::uint8_t* lendRoom(SectorStore* store, std::uint32_t bytes);
 
 /// Fills `store` with the current image of `reader`: its name, media byte
 /// and protection, and every record its walks meet with the bytes the file
@@ -76,7 +89,8 @@ StoreResult addRecord(SectorStore* store, std::int32_t track, RecordId id, Recor
 StoreResult dropRecord(SectorStore* store, std::int32_t track, RecordId id);
 
 /// Sets the data of the first record of track `track` with ID `id` to
-/// `length` bytes of `bytes`.
+/// `length` bytes of `bytes`: copied into the store, or, where they lie in
+/// the lent room, kept there.
 StoreResult writeSector(SectorStore* store, std::int32_t track, RecordId id,
                         const std::uint8_t* bytes, std::uint16_t length);
 

@@ -65,14 +65,6 @@ bool gather(void* context, const std::uint8_t* bytes, std::size_t size) {
   return true;
 }
 
-bool fill(void* context, const std::uint8_t* bytes, std::size_t size) {
-  auto* f = static_cast<Filled*>(context);
-  if (f->room - f->used < size) return false;
-  std::memcpy(f->bytes + f->used, bytes, size);
-  f->used += size;
-  return true;
-}
-
 std::int32_t changedRecords(PackJob& job, RecordPatch* patches) {
   D88Image& reader = job.reader;
   const store::SectorStore& disk = job.disk;

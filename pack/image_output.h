@@ -25,15 +25,6 @@ bool gather(void* context, const std::uint8_t* bytes, std::size_t size);
 /// Writes what `g` holds; false when it cannot.
 bool flushGathered(Gathered* g);
 
-/// Bytes composed into memory: a ByteSink's context.
-struct Filled {
-  std::uint8_t* bytes;
-  std::size_t used, room;
-};
-
-/// The ByteSink function of a Filled sink: false where the room would overflow.
-bool fill(void* context, const std::uint8_t* bytes, std::size_t size);
-
 /// Room for the gathered pieces: larger writes gain nothing.
 constexpr std::size_t kGatherBytes = 64 * 1024;
 

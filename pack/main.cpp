@@ -12,8 +12,12 @@
 int main(int argc, char** argv) {
   keepStandardStreamsBinary();
   rememberCommandLine(argc, argv);
-  // Names are given in the user's locale.
-  std::setlocale(LC_ALL, "");
+  // Names are given in the user's locale, and messages are in its language;
+  // nothing else of it is used, so no other part of it is loaded.
+  std::setlocale(LC_CTYPE, "");
+#ifdef LC_MESSAGES
+  std::setlocale(LC_MESSAGES, "");
+#endif
   const std::unique_ptr<PackJob> job(new PackJob);
   switch (parsePackLine(argc, argv, &job->options)) {
     case PackCommand::usage:

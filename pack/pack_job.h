@@ -16,12 +16,8 @@
 constexpr int kMaxItems = 4096;
 constexpr std::uint32_t kNameArenaBytes = 1u << 20;
 /// The bytes of all files one run stores, kept for the read-back: more than
-/// any disk holds.
-constexpr std::uint32_t kContentBytes = store::kDataBytes;
-/// The bytes of the largest disk the store composes as a D88 file.
-constexpr std::uint64_t kComposedBytes =
-    d88::kImageHeaderSize + std::uint64_t{store::kMaxRecords} * d88::kSectorHeaderSize +
-    store::kDataBytes;
+/// any disk holds. They are the store's lent room, half its data.
+constexpr std::uint32_t kContentBytes = store::kDataBytes / 2;
 
 /// One file or folder to store.
 struct PackItem {
@@ -46,11 +42,10 @@ struct PackJob {
   int itemCount;
   char names[kNameArenaBytes];
   std::uint32_t namesUsed;
-  std::uint8_t content[kContentBytes];
+  /// The files' bytes, read straight into the store's lent room: the
+  /// sectors a writer stores whole from them are not copied.
+  std::uint8_t* content;
   std::uint32_t contentUsed;
   std::uint8_t piece[kPieceSize];
   std::uint8_t copy[1 << 20];  ///< the image's bytes on their way to the new file
-  /// The changed disk as a D88 file, read back from here: only the pages its
-  /// bytes reach are touched.
-  std::uint8_t composed[kComposedBytes];
 };

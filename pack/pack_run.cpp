@@ -126,9 +126,9 @@ int create(PackJob& job) {
     return 1;
   }
   const Where at{o.image, 1, row.title, writer};
-  job.itemCount = 0;
-  if (!gatherItems(job, *writer, row.title)) return 1;
   store::clearStore(&job.disk, o.name != nullptr ? o.name : "", media->mediaType, false);
+  job.content = store::lendRoom(&job.disk, kContentBytes);  // an empty store has the room
+  if (!gatherItems(job, *writer, row.title)) return 1;
   if (!writer->format(&job.disk, *media, o.label)) {
     std::fprintf(stderr, "d88pack: --label=%s: cannot be stored\n",
                  o.label != nullptr ? o.label : "");
@@ -183,11 +183,11 @@ int change(PackJob& job) {
   }
   const Where at{o.image, o.disk, row.title, writer};
   if (reader.imageDamaged() || !volumeSound(reader, job.volume, job.piece) ||
-      !store::loadStore(&job.disk, reader)) {
+      !store::loadStore(&job.disk, reader) ||
+      (job.content = store::lendRoom(&job.disk, kContentBytes)) == nullptr) {
     std::fprintf(stderr, "d88pack: %s: disk %d: damaged; not written\n", o.image, o.disk);
     return 1;
   }
-  job.itemCount = 0;
   if (!gatherItems(job, *writer, row.title)) return 1;
   if (!applyItems(job, at)) return 1;
   if (!readBack(job, system, *writer)) {

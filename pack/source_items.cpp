@@ -100,43 +100,35 @@ PackItem* newItem(Context& c) {
   return item;
 }
 
-// Reads the file `path` into the job's content.
-bool readFile(Context& c, const char* path, PackItem* item) {
-  std::FILE* file = openFileToRead(path, c.utf8);
-  if (file == nullptr) return refuse(path, "cannot be read");
-  // By identity where the host knows it (a hard or symbolic link too), else by path.
-  const FileIdentity identity = identityOf(fileno(file));
-  std::error_code error;
-  const bool image =
-      !c.imageAbsent &&
-      (identity.known && c.image.known
-           ? identity.device == c.image.device && identity.inode == c.image.inode
-           : std::filesystem::equivalent(
-                 std::filesystem::u8path(path),
-                 std::filesystem::u8path(commandLineUtf8(c.job->options.image)), error) &&
-                 !error);
-  if (image) {
-    std::fclose(file);
-    return refuse(path, "is the image itself");
-  }
+// Reads the file `path` into the job's content, or finds it a folder
+// (`*folder` set, nothing read): one open for both.
+bool readFile(Context& c, const char* path, PackItem* item, bool* folder) {
   PackJob& job = *c.job;
   item->contentAt = job.contentUsed;
   // A listing to tokenize is read into the job's copy room first.
   std::uint8_t* into = job.options.text ? job.copy : job.content + job.contentUsed;
   const std::size_t room = job.options.text ? sizeof job.copy : kContentBytes - job.contentUsed;
-  // Read straight into the content: no stdio buffer, nor the status call that sizes one.
-  std::setvbuf(file, nullptr, _IONBF, 0);
-  const std::size_t got = std::fread(into, 1, room, file);
-  const bool failed = std::ferror(file) != 0;
-  const bool more = got == room && std::fgetc(file) != EOF;
-  std::fclose(file);
-  if (failed) return refuse(path, "cannot be read");
-  if (more) return refuse(path, "larger than any disk holds");
-  if (job.options.text && !tokenize(c, path, job.copy, got, item)) return false;
-  if (!job.options.text) item->size = static_cast<std::uint32_t>(got);
+  const SourceRead got = readSource(path, c.utf8, into, room);
+  if (!got.opened) return refuse(path, "cannot be read");
+  item->modified = got.timed ? static_cast<std::int64_t>(got.modified) : -1;
+  *folder = got.folder;
+  if (got.folder) return true;
+  // By identity where the host knows it (a hard or symbolic link too), else by path.
+  std::error_code error;
+  const bool image =
+      !c.imageAbsent &&
+      (got.identified && c.image.known
+           ? got.device == c.image.device && got.inode == c.image.inode
+           : std::filesystem::equivalent(
+                 std::filesystem::u8path(path),
+                 std::filesystem::u8path(commandLineUtf8(c.job->options.image)), error) &&
+                 !error);
+  if (image) return refuse(path, "is the image itself");
+  if (got.failed) return refuse(path, "cannot be read");
+  if (got.more) return refuse(path, "larger than any disk holds");
+  if (job.options.text && !tokenize(c, path, job.copy, got.size, item)) return false;
+  if (!job.options.text) item->size = static_cast<std::uint32_t>(got.size);
   job.contentUsed += item->size;
-  std::time_t when = 0;
-  item->modified = fileTime(path, c.utf8, &when) ? static_cast<std::int64_t>(when) : -1;
   return true;
 }
 
@@ -173,15 +165,15 @@ bool addSource(Context& c, const char* source, const char* stored, int depth) {
   if (item == nullptr) return refuse(source, "too many files");
   item->source = source;
   if (!encodeName(c, stored, item)) return false;
-  if (!isFolderPath(source, c.utf8)) return readFile(c, source, item);
+  bool folder = false;
+  if (!readFile(c, source, item, &folder)) return false;
+  if (!folder) return true;
   if (c.writer->addFolder == nullptr) {
     char why[160];
     std::snprintf(why, sizeof why, "a folder; %s has no folders", c.layout);
     return refuse(source, why);
   }
   item->folder = true;
-  std::time_t when = 0;
-  item->modified = fileTime(source, c.utf8, &when) ? static_cast<std::int64_t>(when) : -1;
   return addTree(c, source, stored, depth);
 }
 
@@ -211,6 +203,9 @@ bool addTree(Context& c, const char* source, const char* stored, int depth) {
 
 bool gatherItems(PackJob& job, const WriterRow& writer, const char* layoutName) {
   Context c{&job, &writer, layoutName, FileIdentity{false, 0, 0}, false, kPathsInOneEncoding};
+  job.itemCount = 0;
+  job.namesUsed = 0;
+  job.contentUsed = 0;
   if (job.options.text && writer.system != FileSystem::n88basic &&
       writer.system != FileSystem::hubasic) {
     std::fprintf(stderr,

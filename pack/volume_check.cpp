@@ -121,10 +121,8 @@ write::NewFile newFileOf(const PackJob& job, const PackItem& item) {
 
 bool readBack(PackJob& job, FileSystem system, const WriterRow& writer) {
   const bool utf8Names = writer.utf8Names;
-  // Composed in memory and read there by the same reader: no file to write.
-  Filled filled{job.composed, 0, sizeof job.composed};
-  if (!store::composeImage(job.disk, store::ByteSink{fill, &filled})) return false;
-  if (!job.check.adoptBytes(job.composed, filled.used) || !job.check.selectImage(0) ||
+  // Read by the same reader from the store in place: nothing composed, no file.
+  if (!job.check.adoptStore(job.disk) || !job.check.selectImage(0) ||
       !mountVolume(job.check, system, false, &job.volume)) {
     job.check.open(nullptr);
     return false;

@@ -16,8 +16,8 @@ bool volumeSound(D88Image& reader, Volume& volume, std::uint8_t* piece);
 /// addresses the options give.
 write::NewFile newFileOf(const PackJob& job, const PackItem& item);
 
-/// Composes the job's store as a D88 file of one disk in memory,
-/// mounts `system` on it and checks that every item written comes back under
+/// Reads the job's store in place as the disk it composes (nothing is
+/// composed for it), mounts `system` on it and checks that every item written comes back under
 /// its name with its bytes as `writer` stores them (its stored form, and
 /// zeros to the end of its last sector where the reader gives whole
 /// sectors), and (--delete) that every name removed is gone. Names compare

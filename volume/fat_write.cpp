@@ -238,9 +238,16 @@ std::int32_t clusterStart(const Work& w, std::uint32_t cluster) {
   return w.g.dataStart + static_cast<std::int32_t>(cluster - 2) * w.g.sectorsPerCluster;
 }
 
-std::uint32_t freeClusters(const Work& w) {
+// The free clusters, counted up to `enough` (a file's clusters: more are no
+// matter to it), and the lowest of them in `*first` (0 for none). Below
+// `enough` the count is every free cluster.
+std::uint32_t freeClusters(const Work& w, std::uint32_t enough, std::uint32_t* first) {
   std::uint32_t count = 0;
-  for (std::uint32_t c = 2; isData(w, c); ++c) count += entryOf(w, c) == 0 ? 1 : 0;
+  *first = 0;
+  for (std::uint32_t c = 2; count < enough && isData(w, c); ++c) {
+    if (entryOf(w, c) != 0) continue;
+    if (count++ == 0) *first = c;
+  }
   return count;
 }
 
@@ -574,7 +581,14 @@ int utf16Units(const Component& name, std::uint16_t* units) {
 // from 1980, seconds in steps of two.
 void dosStamp(std::int64_t when, std::uint16_t* date, std::uint16_t* time) {
   std::time_t t = when < 0 ? std::time(nullptr) : static_cast<std::time_t>(when);
-  const std::tm* local = std::localtime(&t);
+  // The reentrant form: it is safe on threads, and glibc's looks up the
+  // zone once, where localtime() looks at /etc/localtime on every call.
+  std::tm room{};
+#ifdef _WIN32
+  const std::tm* local = localtime_s(&room, &t) == 0 ? &room : nullptr;
+#else
+  const std::tm* local = localtime_r(&t, &room);
+#endif
   if (local == nullptr || local->tm_year < 80) {
     *date = (0 << 9) | (1 << 5) | 1;  // 1980-01-01, the first day DOS can keep
     *time = 0;
@@ -870,7 +884,8 @@ write::Outcome addFat(store::SectorStore* store, const write::NewFile& file, boo
   }
   const auto clusterBytes = static_cast<std::uint32_t>(w.g.sectorsPerCluster * w.g.bytesPerSector);
   const std::uint32_t clusters = (file.size + clusterBytes - 1) / clusterBytes;
-  const std::uint32_t available = freeClusters(w);
+  std::uint32_t from = 0;
+  const std::uint32_t available = freeClusters(w, clusters, &from);
   if (clusters > available) {
     return write::Outcome{write::Status::noRoom, std::uint64_t{clusters} * clusterBytes,
                           std::uint64_t{available} * clusterBytes};
@@ -880,7 +895,8 @@ write::Outcome addFat(store::SectorStore* store, const write::NewFile& file, boo
   std::uint8_t sector[kMaxSector];
   const auto bps = static_cast<std::uint32_t>(w.g.bytesPerSector);
   for (std::uint32_t k = 0; k < clusters; ++k) {
-    const std::uint32_t cluster = nextFree(w, previous + 1);
+    const std::uint32_t cluster = nextFree(w, from);
+    from = cluster + 1;
     if (previous == 0) {
       first = cluster;
     } else {
@@ -889,12 +905,15 @@ write::Outcome addFat(store::SectorStore* store, const write::NewFile& file, boo
     setEntry(&w, cluster, kEndOfChain);
     for (std::int32_t s = 0; s < w.g.sectorsPerCluster; ++s) {
       const std::uint32_t offset = k * clusterBytes + static_cast<std::uint32_t>(s) * bps;
-      std::memset(sector, 0, sizeof sector);
-      if (offset < file.size) {
-        const std::uint32_t take = file.size - offset < bps ? file.size - offset : bps;
-        std::memcpy(sector, file.bytes + offset, take);
+      // A whole sector of the file is stored from where it is; a part, with zeros after it.
+      const std::uint8_t* bytes = sector;
+      if (offset < file.size && file.size - offset >= bps) {
+        bytes = file.bytes + offset;
+      } else {
+        std::memset(sector, 0, sizeof sector);
+        if (offset < file.size) std::memcpy(sector, file.bytes + offset, file.size - offset);
       }
-      if (!writeSector(store, w.g, clusterStart(w, cluster) + s, sector))
+      if (!writeSector(store, w.g, clusterStart(w, cluster) + s, bytes))
         return outcome(write::Status::damaged);
     }
     previous = cluster;

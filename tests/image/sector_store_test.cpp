@@ -107,6 +107,84 @@ TEST(SectorStore, ChangedAddedAndDroppedRecordsReadBack) {
   EXPECT_EQ(record.deleted, 0x10);
 }
 
+// Everything a reader tells of its current disk, record by record: two
+// readers that agree here serve a volume the same bytes.
+void expectSameDisk(D88Image& a, D88Image& b) {
+  EXPECT_STREQ(a.diskName(), b.diskName());
+  EXPECT_EQ(a.mediaType(), b.mediaType());
+  EXPECT_EQ(a.writeProtected(), b.writeProtected());
+  EXPECT_EQ(a.imageDamaged(), b.imageDamaged());
+  for (std::int32_t track = 0; track < d88::kTrackCount; ++track) {
+    SCOPED_TRACE(track);
+    EXPECT_EQ(a.trackPresent(track), b.trackPresent(track));
+    std::uint8_t idsA[4096], idsB[4096];
+    const std::int32_t listed = a.readTrackIds(track, idsA, sizeof idsA);
+    ASSERT_EQ(listed, b.readTrackIds(track, idsB, sizeof idsB));
+    EXPECT_EQ(Bytes(idsA, idsA + listed), Bytes(idsB, idsB + listed));
+    D88RecordWalk walkA, walkB;
+    ASSERT_EQ(a.startRecordWalk(track, &walkA), b.startRecordWalk(track, &walkB));
+    for (D88Record x, y; a.nextRecord(&walkA, &x);) {
+      ASSERT_TRUE(b.nextRecord(&walkB, &y));
+      EXPECT_EQ(Bytes({x.c, x.h, x.r, x.n, x.density, x.deleted, x.status}),
+                Bytes({y.c, y.h, y.r, y.n, y.density, y.deleted, y.status}));
+      EXPECT_EQ(x.count, y.count);
+      EXPECT_EQ(x.dataLength, y.dataLength);
+      std::uint8_t bytesA[1024], bytesB[1024];
+      const std::int32_t got = a.readSector(track, x.c, x.h, x.r, x.n, bytesA, sizeof bytesA);
+      ASSERT_EQ(got, b.readSector(track, x.c, x.h, x.r, x.n, bytesB, sizeof bytesB));
+      EXPECT_EQ(Bytes(bytesA, bytesA + got), Bytes(bytesB, bytesB + got));
+      // A short destination cuts both the same.
+      EXPECT_EQ(a.readSector(track, x.c, x.h, x.r, x.n, bytesA, 100),
+                b.readSector(track, x.c, x.h, x.r, x.n, bytesB, 100));
+    }
+    D88Record none;
+    EXPECT_FALSE(b.nextRecord(&walkB, &none));
+    EXPECT_EQ(a.readSector(track, 9, 9, 99, 1, idsA, 256),
+              b.readSector(track, 9, 9, 99, 1, idsB, 256));
+  }
+  // Runs of sectors step through tracks and sides alike.
+  a.setSectorRange(1, 16);
+  b.setSectorRange(1, 16);
+  std::uint8_t runA[8192], runB[8192];
+  const std::int32_t run = a.readSectors(0, 0, 0, 1, 1, runA, sizeof runA);
+  ASSERT_EQ(run, b.readSectors(0, 0, 0, 1, 1, runB, sizeof runB));
+  EXPECT_EQ(Bytes(runA, runA + run), Bytes(runB, runB + run));
+  EXPECT_EQ(a.copiedByLastRead(), b.copiedByLastRead());
+}
+
+TEST(SectorStore, AStoreReadInPlaceIsTheDiskItComposes) {
+  fixture::ReaderFile source(fixture::build({twoTracks()}));
+  ASSERT_TRUE(source.reader.selectImage(0));
+  Stored stored;
+  store::SectorStore& sectors = stored.sectors;
+  ASSERT_TRUE(store::loadStore(&sectors, source.reader));
+  const Bytes shorter = fixture::pattern(128, 8);
+  // Fills, a record grown into new room, an empty track between full ones,
+  // and two records of one ID (the first is the one read).
+  ASSERT_EQ(store::writeSector(&sectors, 3, {1, 1, 1, 2}, fixture::pattern(1024, 4).data(), 1024),
+            store::StoreResult::done);
+  for (std::uint8_t r = 1; r <= 16; ++r) {
+    ASSERT_EQ(store::addRecord(&sectors, 1, {0, 1, r, 1}, {0, 0, 0}, nullptr, 256, 0xE5),
+              store::StoreResult::done);
+  }
+  ASSERT_EQ(store::addRecord(&sectors, 0, {0, 0, 1, 1}, {0, 0, 0}, shorter.data(), 128, 0),
+            store::StoreResult::done);
+  ASSERT_EQ(store::addRecord(&sectors, 163, {81, 1, 1, 0}, {0x40, 0, 0}, nullptr, 128, 0x00),
+            store::StoreResult::done);
+  fixture::ReaderFile composedFile(composed(sectors));
+  ASSERT_TRUE(composedFile.reader.selectImage(0));
+  auto inPlace = std::make_unique<D88Image>();
+  ASSERT_TRUE(inPlace->adoptStore(sectors));
+  EXPECT_EQ(inPlace->imageCount(), 1);
+  ASSERT_TRUE(inPlace->selectImage(0));
+  EXPECT_FALSE(inPlace->selectImage(1));
+  ASSERT_TRUE(inPlace->selectImage(0));
+  expectSameDisk(composedFile.reader, *inPlace);
+  // Closing lets the store go.
+  EXPECT_TRUE(inPlace->open(nullptr));
+  EXPECT_FALSE(inPlace->selectImage(0));
+}
+
 TEST(SectorStore, ChangesThatCannotBeMadeSaySo) {
   Stored stored;
   store::SectorStore& sectors = stored.sectors;

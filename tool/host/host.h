@@ -69,6 +69,26 @@ bool isFolderPath(const char* path, bool utf8);
 /// followed; false when it cannot be looked up.
 bool fileTime(const char* path, bool utf8, std::time_t* when);
 
+/// What readSource found at a path.
+struct SourceRead {
+  bool opened;           ///< false: it cannot be opened (errno tells why)
+  bool folder;           ///< a folder: nothing was read
+  bool failed;           ///< a read failed (errno tells why)
+  bool more;             ///< the file holds more than the room given
+  bool timed;            ///< `modified` is known
+  std::time_t modified;  ///< its modification time
+  std::size_t size;      ///< the bytes read
+  std::uint64_t device;  ///< with `inode`, the file's identity where `identified`
+  std::uint64_t inode;
+  bool identified;
+};
+
+/// Opens `path` (`utf8` as for fileSize, links followed) and, unless it is a
+/// folder, reads it whole into `dest`, at most `room` bytes: one open and one
+/// status call for its kind, time and identity, for a packer that reads many
+/// files. The file is closed again in every case.
+SourceRead readSource(const char* path, bool utf8, std::uint8_t* dest, std::size_t room);
+
 /// Calls `each` with the name of every entry of the folder `path` but "."
 /// and "..", in the order the system gives them (on Windows in UTF-8 where
 /// `utf8`); `each` returning false stops the listing. False when the folder

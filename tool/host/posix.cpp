@@ -680,6 +680,45 @@ bool fileTime(const char* path, bool, std::time_t* when) {
   return true;
 }
 
+SourceRead readSource(const char* path, bool, std::uint8_t* dest, std::size_t room) {
+  SourceRead got{};
+  const int fd = open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return got;
+  got.opened = true;
+  struct stat status {};
+  if (fstat(fd, &status) != 0) {
+    got.failed = true;
+  } else {
+    got.folder = S_ISDIR(status.st_mode);
+    got.timed = true;
+    got.modified = status.st_mtime;
+    got.identified = S_ISREG(status.st_mode);
+    got.device = static_cast<std::uint64_t>(status.st_dev);
+    got.inode = static_cast<std::uint64_t>(status.st_ino);
+  }
+  while (!got.folder && !got.failed) {
+    if (got.size == room) {
+      std::uint8_t past = 0;
+      const ssize_t extra = read(fd, &past, 1);
+      got.failed = extra < 0 && errno != EINTR;
+      got.more = extra > 0;
+      if (extra < 0 && errno == EINTR) continue;
+      break;
+    }
+    const ssize_t n = read(fd, dest + got.size, room - got.size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      got.failed = n < 0;
+      break;
+    }
+    got.size += static_cast<std::size_t>(n);
+  }
+  const int error = errno;
+  close(fd);
+  errno = error;
+  return got;
+}
+
 bool listFolder(const char* path, bool, bool (*each)(void* context, const char* name),
                 void* context) {
   DIR* folder = opendir(path);

@@ -364,6 +364,46 @@ bool fileTime(const char* path, bool utf8, std::time_t* when) {
   return true;
 }
 
+SourceRead readSource(const char* path, bool utf8, std::uint8_t* dest, std::size_t room) {
+  SourceRead got{};
+  const wchar_t* wide = widePath(path, utf8);
+  const DWORD attributes = GetFileAttributesW(wide);
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    got.opened = true;
+    got.folder = true;
+    struct _stat64 status {};
+    got.timed = _wstat64(wide, &status) == 0;
+    got.modified = static_cast<std::time_t>(status.st_mtime);
+    return got;
+  }
+  const int fd = _wopen(wide, _O_RDONLY | _O_BINARY);
+  if (fd < 0) return got;
+  got.opened = true;
+  struct _stat64 status {};
+  got.timed = _fstat64(fd, &status) == 0;
+  got.modified = static_cast<std::time_t>(status.st_mtime);
+  while (!got.failed) {
+    if (got.size == room) {
+      std::uint8_t past = 0;
+      const int extra = _read(fd, &past, 1);
+      got.failed = extra < 0;
+      got.more = extra > 0;
+      break;
+    }
+    const std::size_t want = room - got.size < 0x40000000u ? room - got.size : 0x40000000u;
+    const int n = _read(fd, dest + got.size, static_cast<unsigned>(want));
+    if (n <= 0) {
+      got.failed = n < 0;
+      break;
+    }
+    got.size += static_cast<std::size_t>(n);
+  }
+  const int error = errno;
+  _close(fd);
+  errno = error;
+  return got;
+}
+
 bool listFolder(const char* path, bool utf8, bool (*each)(void* context, const char* name),
                 void* context) {
   std::error_code error;
