@@ -579,9 +579,9 @@ void listPlainByte(BasicText* t, std::uint8_t byte, char** at) {
 
 }  // namespace
 
-TextKind textKindOf(FileSystem system, int attributes) {
+TextKind textKindOf(FileSystem system, const VolumeEntry& entry) {
   const auto kindOf = fileSystemRow(system).textKind;
-  return kindOf != nullptr ? kindOf(attributes) : TextKind::none;
+  return kindOf != nullptr ? kindOf(entry) : TextKind::none;
 }
 
 void startText(BasicText* text, TextKind kind, bool utf8) {

@@ -8,10 +8,10 @@
 #include "microsoft_float.h"
 #include "volume.h"
 
-/// The kind of an entry of `system` with the attribute (or mode) byte
-/// `attributes`, as its file system's row says (n88BasicTextKind,
-/// huBasicTextKind); none where it makes nothing.
-TextKind textKindOf(FileSystem system, int attributes);
+/// The kind of `entry` of `system`, as its file system's row says
+/// (n88BasicTextKind, huBasicTextKind, fBasicTextKind); none where it makes
+/// nothing.
+TextKind textKindOf(FileSystem system, const VolumeEntry& entry);
 
 /// No byte of a file lists as more than this: the longest keyword, or less.
 /// A whole file's text is at most this many times its size.

@@ -525,7 +525,7 @@ void walkFile(VolumeWalk& walk, const VolumeEntry& entry, const NamedEntry& name
   if (walk.listing && !run.json && !listAfter) printListed(run, walk.volume.system, listed);
   // --text: a program or ASCII file goes as text under its name with ".txt".
   const TextKind kind = run.text && run.sink != Sink::nowhere
-                            ? textKindOf(walk.volume.system, entry.attributes)
+                            ? textKindOf(walk.volume.system, entry)
                             : TextKind::none;
   const char* textComponent = nullptr;
   if (kind != TextKind::none) {

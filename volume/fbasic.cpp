@@ -270,6 +270,10 @@ void fBasicJsonFields(const VolumeEntry& entry, char* out) {
   }
 }
 
+TextKind fBasicTextKind(const VolumeEntry& entry) {
+  return entry.ascii ? TextKind::plainText : TextKind::none;
+}
+
 void startFBasicRead(const VolumeEntry& entry, EntryCursor* cursor) {
   *cursor = EntryCursor{};
   cursor->next = entry.start;

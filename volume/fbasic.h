@@ -53,6 +53,11 @@ const char* fBasicKind(const VolumeEntry& entry, char* text);
 /// "loadAddress", "execAddress" and "dataLength".
 void fBasicJsonFields(const VolumeEntry& entry, char* out);
 
+/// What --text makes of the entry: an ASCII file (its flag set, whatever its
+/// type) plain text; nothing of any other, a tokenized program included, for
+/// no F-BASIC token table is known.
+TextKind fBasicTextKind(const VolumeEntry& entry);
+
 /// Starts reading the bytes of `entry`.
 void startFBasicRead(const VolumeEntry& entry, EntryCursor* cursor);
 

@@ -199,7 +199,8 @@ void huBasicJsonFields(const VolumeEntry& entry, char* out) {
                 entry.attributes);
 }
 
-TextKind huBasicTextKind(int attributes) {
+TextKind huBasicTextKind(const VolumeEntry& entry) {
+  const int attributes = entry.attributes;
   return attributes == 0x02   ? TextKind::huProgram
          : attributes == 0x04 ? TextKind::plainText
                               : TextKind::none;

@@ -66,9 +66,9 @@ const char* huBasicKind(const VolumeEntry& entry, char* text);
 /// Its --json members: "loadAddress", "execAddress" and "mode".
 void huBasicJsonFields(const VolumeEntry& entry, char* out);
 
-/// What --text makes of an entry of mode `attributes`: 0x02 a program, 0x04
-/// an ASCII file, nothing else.
-TextKind huBasicTextKind(int attributes);
+/// What --text makes of the entry, from its mode: 0x02 a program, 0x04 an
+/// ASCII file, nothing else.
+TextKind huBasicTextKind(const VolumeEntry& entry);
 
 /// Starts reading the bytes of `entry`.
 void startHuBasicRead(const VolumeEntry& entry, EntryCursor* cursor);

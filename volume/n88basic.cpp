@@ -169,7 +169,8 @@ const char* n88BasicKind(const VolumeEntry& entry, char*) {
   return (a & 0x01) != 0 ? "bin" : (a & 0x80) != 0 ? "bas" : "asc";
 }
 
-TextKind n88BasicTextKind(int attributes) {
+TextKind n88BasicTextKind(const VolumeEntry& entry) {
+  const int attributes = entry.attributes;
   return (attributes & 0x81) == 0x80 ? TextKind::n88Program
          : (attributes & 0x81) == 0  ? TextKind::plainText
                                      : TextKind::none;

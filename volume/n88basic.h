@@ -65,9 +65,9 @@ std::uint64_t n88BasicBytes(const N88Volume& volume);
 /// `bas` (bit 7), else `asc`.
 const char* n88BasicKind(const VolumeEntry& entry, char* text);
 
-/// What --text makes of an entry of attribute byte `attributes`: & 0x81 =
-/// 0x80 a program, = 0 an ASCII file, nothing else.
-TextKind n88BasicTextKind(int attributes);
+/// What --text makes of the entry, from its attribute byte: & 0x81 = 0x80 a
+/// program, = 0 an ASCII file, nothing else.
+TextKind n88BasicTextKind(const VolumeEntry& entry);
 
 /// Starts reading the bytes of `entry`.
 void startN88BasicRead(const VolumeEntry& entry, EntryCursor* cursor);

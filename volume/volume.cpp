@@ -105,7 +105,7 @@ constexpr FileSystemRow kFileSystems[] = {
      huBasicTextKind, nullptr},
     {FileSystem::fbasic, "fbasic", "F-BASIC", "F-BASIC: FM-7, 2D disks", "with its ID sector", 4,
      NameCharset::jisX0201, mountFBasicRow, nextFBasicRow, nullptr, startFBasicRow, readFBasicRow,
-     fBasicRowBytes, fBasicKind, fBasicJsonFields, nullptr, nullptr},
+     fBasicRowBytes, fBasicKind, fBasicJsonFields, fBasicTextKind, nullptr},
 };
 static_assert(sizeof kFileSystems / sizeof kFileSystems[0] == kFileSystemCount,
               "a row for every file system");

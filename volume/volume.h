@@ -63,9 +63,9 @@ struct FileSystemRow {
   /// (kMaxJsonFieldsSize bytes of room, NUL-terminated); null for none. They
   /// are numbers, truth values and fixed words: nothing needs quoting.
   void (*jsonFields)(const VolumeEntry& entry, char* out);
-  /// What --text makes of an entry of that attribute (or mode) byte; null
-  /// where it makes nothing.
-  TextKind (*textKind)(int attributes);
+  /// What --text makes of the entry, from its attribute (or mode) byte or
+  /// its file system's own fields; null where it makes nothing.
+  TextKind (*textKind)(const VolumeEntry& entry);
   /// Reads the volume's label into `label` (12 bytes of room), false for
   /// none; null where the file system keeps no label (-L and --json name none).
   bool (*readLabel)(D88Image& reader, const Volume& volume, char* label);

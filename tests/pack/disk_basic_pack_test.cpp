@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -119,10 +120,10 @@ TEST(DiskBasicPack, FilesRoundTripThroughD88unpack) {
 }
 
 // --kind=asc stores a text as the dialect's ASCII file, and d88unpack --text
-// gives the text back where it reads the dialect's ASCII files (N88-BASIC,
-// Hu-BASIC). F-BASIC's come back as stored: CR LF, the end mark 0x1A, zeros
-// to the end of the sector. Load addresses come back in the layout's own
-// place: N88-BASIC's 4-byte header, F-BASIC's machine-language frame.
+// gives the text back; without --text it comes back as stored (CR LF, the
+// end mark 0x1A, zeros to the end of the sector where the layout keeps
+// whole sectors). Load addresses come back in the layout's own place:
+// N88-BASIC's 4-byte header, F-BASIC's machine-language frame.
 TEST(DiskBasicPack, KindsAndAddressesComeBackAsStored) {
   const std::string text = "10 PRINT \"HI\"\r\n20 END\n";
   const std::string lf = "10 PRINT \"HI\"\n20 END\n";
@@ -150,10 +151,11 @@ TEST(DiskBasicPack, KindsAndAddressesComeBackAsStored) {
        false,
        readBackOf(joined(bytesOf(crlf), {0x1A}, {}), true)},
       {"hubasic", {"--kind=asc"}, bytesOf(text), false, bytesOf(crlf)},
+      {"fbasic", {"--kind=asc"}, bytesOf(text), true, bytesOf(lf)},
       {"fbasic",
        {"--kind=asc"},
        bytesOf(text),
-       true,
+       false,
        readBackOf(joined(bytesOf(crlf), {0x1A}, {}), true)},
       {"n88basic",
        {"--load=0x9000"},
@@ -184,6 +186,51 @@ TEST(DiskBasicPack, KindsAndAddressesComeBackAsStored) {
     const fs::path out =
         fs::exists(dir / "out" / "FILE.txt") ? dir / "out" / "FILE.txt" : dir / "out" / "FILE";
     EXPECT_EQ(fixture::readFile(out), c.back);
+  }
+}
+
+// An F-BASIC ASCII file made by --kind=asc (each LF not after a CR as CR LF,
+// the end mark 0x1A unless the text ends with one) comes back under --text
+// as its text up to the first 0x1A, each CR LF as LF: a text that holds
+// neither comes back whole, any other as that rule makes it.
+TEST(DiskBasicPack, FBasicAsciiFilesComeBackAsText) {
+  struct Case {
+    std::string source, back;
+  };
+  const std::string wide = std::string(4095, 'x') + "\ny";  // its CR LF across the text's pieces
+  const Case cases[] = {
+      {"10 PRINT\n20 END\n", "10 PRINT\n20 END\n"},
+      {"10 PRINT\n20 END", "10 PRINT\n20 END"},
+      {"", ""},
+      {"A\rB\r", "A\rB\r"},
+      {"\xB1\xB2\x7F\t\n", "\xB1\xB2\x7F\t\n"},
+      {wide, wide},
+      {"10 PRINT\r\n20 END\r\n", "10 PRINT\n20 END\n"},
+      {"10 PRINT\r\n20 END", "10 PRINT\n20 END"},
+      {"A\r\nB\nC\r\r\n", "A\nB\nC\r\n"},
+      {"A\n\x1A", "A\n"},
+      {"A\n\x1A"
+       "B\n",
+       "A\n"},
+      {"A\r\x1A"
+       "B\r\n",
+       "A\r"},
+  };
+  fixture::ScratchDir dir;
+  std::vector<std::string> args = {"-c", "-F", "fbasic", "--kind=asc", "disk.d88"};
+  for (std::size_t k = 0; k < std::size(cases); ++k) {
+    const std::string source = "t" + std::to_string(k);
+    fixture::writeFile(dir / source, Bytes(cases[k].source.begin(), cases[k].source.end()));
+    args.push_back(source + "=T" + std::to_string(k));
+  }
+  const RunResult made = fixture::runPack(args, dir.path());
+  ASSERT_EQ(made.status, 0) << made.err;
+  const RunResult read = unpack({"-F", "fbasic", "--text", "-C", "out", "disk.d88"}, dir.path());
+  ASSERT_EQ(read.status, 0) << read.err;
+  for (std::size_t k = 0; k < std::size(cases); ++k) {
+    SCOPED_TRACE(k);
+    const Bytes back = fixture::readFile(dir / "out" / ("T" + std::to_string(k) + ".txt"));
+    EXPECT_EQ(std::string(back.begin(), back.end()), cases[k].back);
   }
 }
 

@@ -268,8 +268,9 @@ TEST(BasicTextRun, EveryContainerListsAlike) {
   }
 }
 
-// The flat, FAT and F-BASIC layouts hold no file --text converts: every
-// file, BASIC programs and text files too, is written as without it.
+// The flat and FAT layouts hold no file --text converts, nor do F-BASIC's
+// tokenized programs and machine code: every such file, BASIC programs and
+// text files too, is written as without it.
 TEST(BasicTextRun, OtherLayoutsAreWrittenAsStored) {
   fixture::ScratchDir scratch;
   std::vector<std::pair<std::string, Bytes>> images;
@@ -285,7 +286,7 @@ TEST(BasicTextRun, OtherLayoutsAreWrittenAsStored) {
   fm7.addFile(program, 7);
   fixture::FBasicFile text;
   text.name = "NOTE";
-  text.ascii = true;
+  text.type = 2;  // machine code, its bytes text
   text.clusters = {4};
   text.head = bytesOf(kAscii);
   fm7.addFile(text, 8);

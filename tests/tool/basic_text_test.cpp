@@ -419,19 +419,33 @@ TEST(BasicText, AsciiFiles) {
   }
 }
 
+// An entry's kind, from its attribute (or mode) byte and F-BASIC's ASCII flag.
+TextKind kindOf(FileSystem system, int attributes, bool ascii = false) {
+  VolumeEntry entry{};
+  entry.attributes = attributes;
+  entry.ascii = ascii;
+  return textKindOf(system, entry);
+}
+
 TEST(BasicText, KindsOfEntries) {
-  EXPECT_EQ(textKindOf(FileSystem::n88basic, 0x80), TextKind::n88Program);
-  EXPECT_EQ(textKindOf(FileSystem::n88basic, 0x90), TextKind::n88Program);
-  EXPECT_EQ(textKindOf(FileSystem::n88basic, 0x00), TextKind::plainText);
-  EXPECT_EQ(textKindOf(FileSystem::n88basic, 0x10), TextKind::plainText);
-  EXPECT_EQ(textKindOf(FileSystem::n88basic, 0x01), TextKind::none);
-  EXPECT_EQ(textKindOf(FileSystem::n88basic, 0x81), TextKind::none);
-  EXPECT_EQ(textKindOf(FileSystem::hubasic, 0x02), TextKind::huProgram);
-  EXPECT_EQ(textKindOf(FileSystem::hubasic, 0x04), TextKind::plainText);
-  EXPECT_EQ(textKindOf(FileSystem::hubasic, 0x01), TextKind::none);
-  EXPECT_EQ(textKindOf(FileSystem::hubasic, 0x80), TextKind::none);
-  EXPECT_EQ(textKindOf(FileSystem::fat, 0x00), TextKind::none);
-  EXPECT_EQ(textKindOf(FileSystem::flat, 0x00), TextKind::none);
+  EXPECT_EQ(kindOf(FileSystem::n88basic, 0x80), TextKind::n88Program);
+  EXPECT_EQ(kindOf(FileSystem::n88basic, 0x90), TextKind::n88Program);
+  EXPECT_EQ(kindOf(FileSystem::n88basic, 0x00), TextKind::plainText);
+  EXPECT_EQ(kindOf(FileSystem::n88basic, 0x10), TextKind::plainText);
+  EXPECT_EQ(kindOf(FileSystem::n88basic, 0x01), TextKind::none);
+  EXPECT_EQ(kindOf(FileSystem::n88basic, 0x81), TextKind::none);
+  EXPECT_EQ(kindOf(FileSystem::hubasic, 0x02), TextKind::huProgram);
+  EXPECT_EQ(kindOf(FileSystem::hubasic, 0x04), TextKind::plainText);
+  EXPECT_EQ(kindOf(FileSystem::hubasic, 0x01), TextKind::none);
+  EXPECT_EQ(kindOf(FileSystem::hubasic, 0x80), TextKind::none);
+  EXPECT_EQ(kindOf(FileSystem::fat, 0x00), TextKind::none);
+  EXPECT_EQ(kindOf(FileSystem::flat, 0x00), TextKind::none);
+  // F-BASIC: its ASCII flag alone, whatever the type; a tokenized program has no table.
+  for (const int type : {0, 1, 2}) {
+    SCOPED_TRACE(type);
+    EXPECT_EQ(kindOf(FileSystem::fbasic, type, true), TextKind::plainText);
+    EXPECT_EQ(kindOf(FileSystem::fbasic, type, false), TextKind::none);
+  }
 }
 
 // The heaviest bytes: the longest one-byte keyword, -u escapes, constants.

@@ -44,6 +44,7 @@ TEST(FBasicWrite, BlankDisksMount) { fixture::expectBlankDisksMount(kWriter); }
 TEST(FBasicWrite, FilesOfEverySizeReadBack) { fixture::expectFilesOfEverySize(kWriter); }
 TEST(FBasicWrite, ReplaceAndDelete) { fixture::expectReplaceAndDelete(kWriter); }
 TEST(FBasicWrite, RefusalsChangeNothing) { fixture::expectRefusalsChangeNothing(kWriter); }
+TEST(FBasicWrite, AsciiFilesListAsTheirText) { fixture::expectTextComesBack(kWriter); }
 
 TEST(FBasicWrite, BlankDiskIsAsTheMachineFormatsIt) {
   fixture::HeldStore held;

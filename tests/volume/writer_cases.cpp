@@ -167,7 +167,7 @@ void expectTextComesBack(const WriterUnderTest& w) {
   for (std::size_t k = 0; k < std::size(texts); ++k) {
     SCOPED_TRACE(k);
     const Bytes& bytes = read.files[k].bytes;
-    ASSERT_EQ(textKindOf(w.system, read.files[k].attributes), TextKind::plainText);
+    ASSERT_EQ(textKindOf(w.system, read.files[k].entry), TextKind::plainText);
     auto text = std::make_unique<BasicText>();
     std::vector<char> out(kTextRoom);
     std::string listed;
