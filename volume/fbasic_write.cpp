@@ -75,21 +75,12 @@ bool mount(const store::SectorStore& st, Mounted* m) {
     if (!readAt(st, kDirectoryCylinder, kDirectorySector + k, m->directory + k * kFBasicSectorSize))
       return false;
   }
-  bool used[kMaxChainClusters] = {};
-  bool sound = true;
-  for (int e = 0; e < kEntries && sound; ++e) {
-    const std::uint8_t* raw = m->directory + e * kEntrySize;
-    if (!inUse(raw)) continue;
-    const ChainWalk walk = walkChain(
-        raw[kFirstClusterOffset], kFBasicClusters, kWholeChain,
-        [m](std::uint32_t k) { return chainLinkOf(m->fat, k); },
-        [&used, &sound](std::uint32_t k) {
-          sound = sound && !used[k];
-          used[k] = true;
-        });
-    sound = sound && walk.ended;
-  }
-  return sound;
+  const ChainReading<Mounted> reading{
+      [](const std::uint8_t* raw) {
+        return ChainStart{inUse(raw), raw[kFirstClusterOffset], 0};
+      },
+      [](const Mounted& v, std::uint32_t k) { return chainLinkOf(v.fat, k); }};
+  return chainsAreSound(*m, reading, kFBasicClusters, m->directory, kEntries, kEntrySize);
 }
 
 std::int32_t slotNamed(const Mounted& m, const std::uint8_t* field) {

@@ -117,24 +117,14 @@ bool mount(const store::SectorStore& s, Mounted* m) {
     }
   }
   if (!found) return false;
-  const HuGeometry& g = *m->g;
-  bool used[kMaxChainClusters] = {};
-  bool sound = true;
-  for (int e = 0; e < kEntries && sound; ++e) {
-    const std::uint8_t* raw = m->directory + e * kEntrySize;
-    if (!inUse(raw) || (raw[0] & kFolder) != 0) continue;
-    const std::uint32_t first = firstOf(raw);
-    const ChainWalk walk = walkChain(
-        first, static_cast<std::uint32_t>(g.clusterCount), kWholeChain,
-        [m](std::uint32_t k) { return chainLinkOf(*m->g, m->fat, k); },
-        [&used, &sound](std::uint32_t k) {
-          sound = sound && !used[k];
-          used[k] = true;
-        });
-    sound = sound && walk.ended &&
-            walk.sectors * std::uint64_t{kHuSectorSize} >= d88::read16le(raw + kSizeOffset);
-  }
-  return sound;
+  const ChainReading<Mounted> reading{
+      [](const std::uint8_t* raw) {
+        return ChainStart{inUse(raw) && (raw[0] & kFolder) == 0, firstOf(raw),
+                          (d88::read16le(raw + kSizeOffset) + kHuSectorSize - 1u) / kHuSectorSize};
+      },
+      [](const Mounted& v, std::uint32_t k) { return chainLinkOf(*v.g, v.fat, k); }};
+  return chainsAreSound(*m, reading, static_cast<std::uint32_t>(m->g->clusterCount), m->directory,
+                        kEntries, kEntrySize);
 }
 
 std::int32_t slotNamed(const Mounted& m, const std::uint8_t* field) {

@@ -90,21 +90,13 @@ bool mount(const store::SectorStore& s, Mounted* m) {
     }
   }
   if (!found) return false;
-  bool used[kMaxChainClusters] = {};
-  bool sound = true;
-  for (std::int32_t e = 0; e < m->entries && sound; ++e) {
-    const std::uint8_t* raw = m->directory + e * kEntrySize;
-    if (raw[0] == kDeleted || raw[0] == kNeverUsed) continue;
-    const ChainWalk walk = walkChain(
-        raw[kFirstClusterOffset], static_cast<std::uint32_t>(m->g->clusterCount), kWholeChain,
-        [m](std::uint32_t k) { return linkOf(*m->g, m->fat, k); },
-        [&used, &sound](std::uint32_t k) {
-          sound = sound && !used[k];
-          used[k] = true;
-        });
-    sound = sound && walk.ended;
-  }
-  return sound;
+  const ChainReading<Mounted> reading{
+      [](const std::uint8_t* raw) {
+        return ChainStart{raw[0] != kDeleted && raw[0] != kNeverUsed, raw[kFirstClusterOffset], 0};
+      },
+      [](const Mounted& v, std::uint32_t k) { return linkOf(*v.g, v.fat, k); }};
+  return chainsAreSound(*m, reading, static_cast<std::uint32_t>(m->g->clusterCount), m->directory,
+                        m->entries, kEntrySize);
 }
 
 // The first slot holding `field` (name and extension, 9 bytes); -1 for none.
