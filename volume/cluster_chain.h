@@ -1,7 +1,8 @@
 // Cluster chains: a file's clusters, each naming the next in its file
-// system's table, walked once to measure the file and then read in pieces.
-// N88-BASIC, Hu-BASIC and F-BASIC share them; each says only what its table
-// holds for one cluster and where a cluster's sectors lie.
+// system's table, walked once to measure the file and then read in pieces,
+// and all of a volume's checked before its writer changes it. N88-BASIC,
+// Hu-BASIC and F-BASIC share them; each says only what its table holds for
+// one cluster and where a cluster's sectors lie.
 #pragma once
 
 #include <cstdint>
@@ -59,6 +60,46 @@ ChainWalk walkChain(std::uint32_t first, std::uint32_t count, std::uint32_t enou
     k = link.next;
   }
   return walk;
+}
+
+/// What the chain check takes of one directory entry.
+struct ChainStart {
+  bool file;              ///< it holds a file whose chain is checked
+  std::uint32_t first;    ///< the chain's first cluster
+  std::uint32_t sectors;  ///< the sectors the chain must hold at the least
+};
+
+/// How one file system gives its files' chains to chainsAreSound: plain
+/// functions over its entries' bytes and over its volume `V` as mounted.
+template <typename V>
+struct ChainReading {
+  ChainStart (*startOf)(const std::uint8_t* entry);
+  ClusterLink (*linkOf)(const V& volume, std::uint32_t k);
+};
+
+/// True when the chain of every file in `directory` (`entries` entries of
+/// `entrySize` bytes) over clusters 0 to `count` - 1 ends, holds its sectors
+/// and shares no cluster with another file's, as `reading` reads them from
+/// `volume`: what a writer asks before it changes a volume, so that freeing
+/// one file's chain never frees another's.
+template <typename V>
+bool chainsAreSound(const V& volume, const ChainReading<V>& reading, std::uint32_t count,
+                    const std::uint8_t* directory, std::int32_t entries, std::int32_t entrySize) {
+  bool used[kMaxChainClusters] = {};
+  bool sound = true;
+  for (std::int32_t e = 0; e < entries && sound; ++e) {
+    const ChainStart start = reading.startOf(directory + e * entrySize);
+    if (!start.file) continue;
+    const ChainWalk walk = walkChain(
+        start.first, count, kWholeChain,
+        [&volume, &reading](std::uint32_t k) { return reading.linkOf(volume, k); },
+        [&used, &sound](std::uint32_t k) {
+          sound = sound && !used[k];
+          used[k] = true;
+        });
+    sound = sound && walk.ended && walk.sectors >= start.sectors;
+  }
+  return sound;
 }
 
 /// Reads the next piece of a chain that a walk measured (the cursor's

@@ -5,55 +5,14 @@
 
 #include "cluster_chain.h"
 #include "d88_image.h"
+#include "fbasic_layout.h"
 #include "little_endian.h"
 #include "logical_sectors.h"
 #include "trimmed_name.h"
 
 namespace {
 
-constexpr std::int32_t kSizeCode = 1;  // 256-byte sectors
-constexpr std::int32_t kMedia2D = 0x00;
-constexpr std::int32_t kSectorsPerSide = 16;
-constexpr std::int32_t kSectorsPerCluster = 8;
-constexpr std::int32_t kClusterBytes = kSectorsPerCluster * kFBasicSectorSize;
-
-// The system's places, as cylinder and logical sector (1 to 32).
-constexpr std::int32_t kIdCylinder = 0, kIdSector = 3;
-constexpr std::int32_t kFatCylinder = 1, kFatSector = 1;
-constexpr std::int32_t kDirectoryCylinder = 1, kDirectorySector = 4;
-constexpr int kFatHeader = 5;  // the FAT sector's bytes before cluster 0's
-
-// A FAT byte.
-constexpr std::uint8_t kLastFirst = 0xC0;      // 0xC0 to 0xC7: the chain's last cluster,
-constexpr std::uint8_t kLastLast = 0xC7;       // value - 0xBF of its sectors used
-constexpr std::uint8_t kReservedFirst = 0xFD;  // 0xFD and 0xFE: reserved by the system
-constexpr std::uint8_t kFree = 0xFF;
-
-// A directory entry's fields, by offset.
-constexpr int kEntrySize = 32;
-constexpr int kNameSize = 8;
-constexpr int kTypeOffset = 11;
-constexpr int kAsciiOffset = 12;
-constexpr int kAccessOffset = 13;
-constexpr int kFirstClusterOffset = 14;
-constexpr std::uint8_t kDeleted = 0x00;
-constexpr std::uint8_t kNeverUsed = 0xFF;
-constexpr std::uint8_t kMachineType = 2;
-
-// A machine-language file's frame: 0x00, its length and load address; its
-// data; 0xFF 0x00 0x00 and its execution address. All big-endian.
-constexpr std::uint32_t kFrameHead = 5, kFrameTail = 5;
-
-// Where cluster `k` lies: its cylinder and first logical sector. The one
-// place that maps clusters to sectors (cluster 0 is proven on real disks, the
-// order of the others follows the manual's numbering).
-struct ClusterPlace {
-  std::int32_t cylinder, sector;
-};
-ClusterPlace placeOf(std::uint32_t k) {
-  return {2 + static_cast<std::int32_t>(k / 4),
-          kSectorsPerCluster * static_cast<std::int32_t>(k % 4) + 1};
-}
+using namespace fbasic_layout;
 
 // The disk's sectors: cylinder C's logical sector s (1 to 32) is the disk's
 // 32 × C + s - 1, on side 0 at R s, on side 1 at R s - 16.

@@ -5,6 +5,7 @@
 #include "blank_tracks.h"
 #include "cluster_chain.h"
 #include "fbasic.h"
+#include "fbasic_layout.h"
 #include "jis_name.h"
 #include "little_endian.h"
 #include "store_sectors.h"
@@ -17,29 +18,9 @@ const int kFBasicMediaCount = sizeof kFBasicMedia / sizeof kFBasicMedia[0];
 
 namespace {
 
-constexpr std::uint8_t kSizeCode = 1;
-constexpr std::int32_t kSectorsPerSide = 16;
-constexpr std::int32_t kSectorsPerCluster = 8;
-constexpr std::uint32_t kClusterBytes = kSectorsPerCluster * kFBasicSectorSize;
-constexpr std::int32_t kIdCylinder = 0, kIdSector = 3;
-constexpr std::int32_t kFatCylinder = 1, kFatSector = 1;
-constexpr std::int32_t kDirectoryCylinder = 1, kDirectorySector = 4;
-constexpr int kFatHeader = 5;
-constexpr std::uint8_t kLastFirst = 0xC0;  // + the used sectors - 1
-constexpr std::uint8_t kLastLast = 0xC7;
-constexpr std::uint8_t kFree = 0xFF;
-constexpr std::uint8_t kFormatFill = 0xFF;
+using namespace fbasic_layout;
 
-constexpr int kEntrySize = 32;
-constexpr int kEntriesPerSector = kFBasicSectorSize / kEntrySize;
-constexpr int kEntries = kFBasicDirectorySectors * kEntriesPerSector;
-constexpr int kNameSize = 8;
-constexpr int kTypeOffset = 11;
-constexpr int kAsciiOffset = 12;
-constexpr int kFirstClusterOffset = 14;
-constexpr std::uint8_t kDeleted = 0x00;
-constexpr std::uint8_t kNeverUsed = 0xFF;
-constexpr std::uint8_t kProgram = 0, kData = 1, kMachine = 2;
+constexpr std::uint8_t kFormatFill = 0xFF;
 
 struct Mounted {
   std::uint8_t fat[kFBasicSectorSize];
@@ -53,7 +34,7 @@ struct Place {
 
 // Where logical sector `s` (1 to 32) of cylinder `c` lies: side 1's at R s -
 // 16, or at R s where that record is absent, as the reader finds it.
-Place placeOf(const store::SectorStore& st, std::int32_t c, std::int32_t s) {
+Place recordAt(const store::SectorStore& st, std::int32_t c, std::int32_t s) {
   const auto cylinder = static_cast<std::uint8_t>(c);
   if (s <= kSectorsPerSide) return {2 * c, {cylinder, 0, static_cast<std::uint8_t>(s), kSizeCode}};
   const Place low{2 * c + 1,
@@ -66,33 +47,19 @@ Place placeOf(const store::SectorStore& st, std::int32_t c, std::int32_t s) {
 }
 
 bool readAt(const store::SectorStore& st, std::int32_t c, std::int32_t s, std::uint8_t* dest) {
-  const Place p = placeOf(st, c, s);
+  const Place p = recordAt(st, c, s);
   return write::readStoredSector(st, p.track, p.id, dest, kFBasicSectorSize);
 }
 
 bool present(const store::SectorStore& st, std::int32_t c, std::int32_t s) {
-  const Place p = placeOf(st, c, s);
+  const Place p = recordAt(st, c, s);
   return store::findStored(st, p.track, p.id) != nullptr;
 }
 
 bool writeAt(store::SectorStore* st, std::int32_t c, std::int32_t s, const std::uint8_t* bytes) {
-  const Place p = placeOf(*st, c, s);
+  const Place p = recordAt(*st, c, s);
   return store::writeSector(st, p.track, p.id, bytes, kFBasicSectorSize) ==
          store::StoreResult::done;
-}
-
-// Cluster k's cylinder, and its sector `i` (0 to 7) as a logical sector.
-std::int32_t clusterCylinder(std::uint32_t k) { return 2 + static_cast<std::int32_t>(k / 4); }
-std::int32_t clusterSector(std::uint32_t k, std::int32_t i) {
-  return kSectorsPerCluster * static_cast<std::int32_t>(k % 4) + 1 + i;
-}
-
-ClusterLink linkOf(const std::uint8_t* fat, std::uint32_t k) {
-  const std::uint8_t value = fat[kFatHeader + k];
-  if (value < kFBasicClusters) return {LinkKind::next, value, kSectorsPerCluster};
-  if (value >= kLastFirst && value <= kLastLast)
-    return {LinkKind::last, 0, static_cast<std::uint32_t>(value - kLastFirst + 1)};
-  return {LinkKind::broken, 0, 0};
 }
 
 bool inUse(const std::uint8_t* raw) { return raw[0] != kDeleted && raw[0] != kNeverUsed; }
@@ -100,7 +67,7 @@ bool inUse(const std::uint8_t* raw) { return raw[0] != kDeleted && raw[0] != kNe
 // Mounts as the reader does (2D, a valid FAT); then checks that every
 // entry's chain ends and no two share a cluster.
 bool mount(const store::SectorStore& st, Mounted* m) {
-  if (st.mediaType != 0x00 || !readAt(st, kFatCylinder, kFatSector, m->fat) ||
+  if (st.mediaType != kMedia2D || !readAt(st, kFatCylinder, kFatSector, m->fat) ||
       !isValidFBasicFat(m->fat)) {
     return false;
   }
@@ -108,21 +75,12 @@ bool mount(const store::SectorStore& st, Mounted* m) {
     if (!readAt(st, kDirectoryCylinder, kDirectorySector + k, m->directory + k * kFBasicSectorSize))
       return false;
   }
-  bool used[kMaxChainClusters] = {};
-  bool sound = true;
-  for (int e = 0; e < kEntries && sound; ++e) {
-    const std::uint8_t* raw = m->directory + e * kEntrySize;
-    if (!inUse(raw)) continue;
-    const ChainWalk walk = walkChain(
-        raw[kFirstClusterOffset], kFBasicClusters, kWholeChain,
-        [m](std::uint32_t k) { return linkOf(m->fat, k); },
-        [&used, &sound](std::uint32_t k) {
-          sound = sound && !used[k];
-          used[k] = true;
-        });
-    sound = sound && walk.ended;
-  }
-  return sound;
+  const ChainReading<Mounted> reading{
+      [](const std::uint8_t* raw) {
+        return ChainStart{inUse(raw), raw[kFirstClusterOffset], 0};
+      },
+      [](const Mounted& v, std::uint32_t k) { return chainLinkOf(v.fat, k); }};
+  return chainsAreSound(*m, reading, kFBasicClusters, m->directory, kEntries, kEntrySize);
 }
 
 std::int32_t slotNamed(const Mounted& m, const std::uint8_t* field) {
@@ -140,7 +98,7 @@ bool fieldOf(const std::uint8_t* name, int length, std::uint8_t* field) {
 void freeChain(const Mounted& m, std::int32_t slot, std::uint8_t* fat) {
   walkChain(
       m.directory[slot * kEntrySize + kFirstClusterOffset], kFBasicClusters, kWholeChain,
-      [&m](std::uint32_t k) { return linkOf(m.fat, k); },
+      [&m](std::uint32_t k) { return chainLinkOf(m.fat, k); },
       [fat](std::uint32_t k) { fat[kFatHeader + k] = kFree; });
 }
 
@@ -161,33 +119,33 @@ write::Status storedOf(const write::NewFile& file, write::StoredFile* stored, st
   *ascii = 0x00;
   if (file.kind != write::FileKind::binary) {
     if (file.hasLoad || file.hasExec) return write::Status::notAllowed;
-    *type = file.kind == write::FileKind::program ? kProgram : kData;
+    *type = file.kind == write::FileKind::program ? kProgramType : kDataType;
     if (file.kind == write::FileKind::ascii) {
       *stored = write::storedAsText(file.bytes, file.size, true);
-      *ascii = 0xFF;
+      *ascii = kAsciiMark;
     }
     return write::Status::done;
   }
-  *type = kMachine;
+  *type = kMachineType;
   if (file.hasExec && !file.hasLoad) return write::Status::notAllowed;
   if (!file.hasLoad) return write::Status::done;
   if (std::uint32_t{file.load} + file.size > 0x10000) return write::Status::notAllowed;
   stored->head[0] = 0x00;
   d88::write16be(stored->head + 1, static_cast<std::uint16_t>(file.size));
   d88::write16be(stored->head + 3, file.load);
-  stored->headLength = 5;
+  stored->headLength = kFrameHead;
   stored->tail[0] = 0xFF;
   stored->tail[1] = 0x00;
   stored->tail[2] = 0x00;
   d88::write16be(stored->tail + 3, file.hasExec ? file.exec : file.load);
-  stored->tailLength = 5;
+  stored->tailLength = kFrameTail;
   return write::Status::done;
 }
 
 }  // namespace
 
 bool formatFBasic(store::SectorStore* store, const write::Media& media, const char*) {
-  if (media.mediaType != 0x00 || media.cylinders != 40 || media.heads != 2 ||
+  if (media.mediaType != kMedia2D || media.cylinders != 40 || media.heads != 2 ||
       media.sectors != kSectorsPerSide || media.sectorBytes != kFBasicSectorSize) {
     return false;
   }
@@ -245,8 +203,9 @@ write::Outcome addFBasic(store::SectorStore* store, const write::NewFile& file, 
   if (!present(*store, kFatCylinder, kFatSector)) return outcome(write::Status::damaged);
   for (std::uint32_t i = 0; i < taken; ++i) {
     const std::int32_t used = i + 1 < taken ? kSectorsPerCluster : lastUsed;
+    const ClusterPlace place = placeOf(chain[i]);
     for (std::int32_t s = 0; s < used; ++s) {
-      if (!present(*store, clusterCylinder(chain[i]), clusterSector(chain[i], s)))
+      if (!present(*store, place.cylinder, place.sector + s))
         return outcome(write::Status::damaged);
     }
   }
@@ -254,9 +213,10 @@ write::Outcome addFBasic(store::SectorStore* store, const write::NewFile& file, 
   std::uint8_t bytes[kFBasicSectorSize];
   for (std::uint32_t i = 0; i < taken; ++i) {
     const std::int32_t used = i + 1 < taken ? kSectorsPerCluster : lastUsed;
+    const ClusterPlace place = placeOf(chain[i]);
     for (std::int32_t s = 0; s < used; ++s) {
       write::copyStored(stored, &cursor, bytes, kFBasicSectorSize);
-      if (!writeAt(store, clusterCylinder(chain[i]), clusterSector(chain[i], s), bytes))
+      if (!writeAt(store, place.cylinder, place.sector + s, bytes))
         return outcome(write::Status::damaged);
     }
   }

@@ -5,29 +5,12 @@
 #include "d88_format.h"
 #include "d88_image.h"
 #include "dos_name.h"
+#include "flat_layout.h"
 #include "little_endian.h"
 
 namespace {
 
-constexpr std::int32_t kSectorsPerTrack = 9;
-constexpr std::int32_t kSizeCode = 2;
-constexpr std::int32_t kDirectoryRecord = 8;
-constexpr std::int32_t kDirectorySize = 3584;
-
-// A directory entry's fields, by offset.
-constexpr int kEntrySize = 32;
-constexpr int kNameBytes = 11;
-constexpr int kAttributesOffset = 0x0B;
-constexpr int kStartByteOffset = 0x16;
-constexpr int kStartWordOffset = 0x17;
-constexpr int kFileSizeOffset = 0x1C;
-
-constexpr std::int32_t kSectorSize = 512;
-
-// The start sector of the entry `raw`: the sum of the two fields, not a 24-bit number.
-std::uint32_t startOf(const std::uint8_t* raw) {
-  return raw[kStartByteOffset] + d88::read16le(raw + kStartWordOffset);
-}
+using namespace flat_layout;
 
 bool isShiftJisLead(std::uint8_t c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 bool isShiftJisTrail(std::uint8_t c) { return c >= 0x40 && c <= 0xFC && c != 0x7F; }
@@ -55,8 +38,7 @@ bool plausibleFlatEntry(const std::uint8_t* raw, std::int32_t sectors) {
     ++k;
   }
   const std::uint32_t start = startOf(raw);
-  const std::uint32_t length =
-      (d88::read16le(raw + kFileSizeOffset) + kSectorSize - 1) / kSectorSize;
+  const std::uint32_t length = lengthOf(raw);
   const auto limit = static_cast<std::uint32_t>(sectors);
   return start < limit && length <= limit - start;
 }

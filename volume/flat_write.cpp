@@ -4,6 +4,7 @@
 
 #include "blank_tracks.h"
 #include "d88_format.h"
+#include "flat_layout.h"
 #include "jis_name.h"
 #include "little_endian.h"
 #include "store_sectors.h"
@@ -15,22 +16,11 @@ const int kFlatMediaCount = sizeof kFlatMedia / sizeof kFlatMedia[0];
 
 namespace {
 
-constexpr std::uint8_t kSizeCode = 2;
-constexpr std::int32_t kSectorSize = 512;
-constexpr std::int32_t kSectorsPerTrack = 9;
-constexpr std::int32_t kDirectoryStart = 7;
-constexpr std::int32_t kDirectorySectors = 7;
+using namespace flat_layout;
+
 constexpr std::int32_t kFirstData = kDirectoryStart + kDirectorySectors;
 constexpr std::uint8_t kFormatFill = 0xE5;
 constexpr std::uint32_t kLargestFile = 0xFFFF;
-
-constexpr int kEntrySize = 32;
-constexpr int kEntries = kDirectorySectors * kSectorSize / kEntrySize;
-constexpr int kNameSize = 8;
-constexpr int kExtensionSize = 3;
-constexpr int kStartByteOffset = 0x16;
-constexpr int kStartWordOffset = 0x17;
-constexpr int kFileSizeOffset = 0x1C;
 
 struct Mounted {
   std::uint8_t directory[kDirectorySectors * kSectorSize];
@@ -57,14 +47,6 @@ bool writeAt(store::SectorStore* st, std::int32_t s, const std::uint8_t* bytes) 
          store::StoreResult::done;
 }
 
-std::uint32_t startOf(const std::uint8_t* raw) {
-  return raw[kStartByteOffset] + std::uint32_t{d88::read16le(raw + kStartWordOffset)};
-}
-
-std::uint32_t lengthOf(const std::uint8_t* raw) {
-  return (d88::read16le(raw + kFileSizeOffset) + kSectorSize - 1u) / kSectorSize;
-}
-
 bool mount(const store::SectorStore& st, Mounted* m) {
   for (std::int32_t k = 0; k < kDirectorySectors; ++k) {
     if (!readAt(st, kDirectoryStart + k, m->directory + k * kSectorSize)) return false;
@@ -81,7 +63,7 @@ bool mount(const store::SectorStore& st, Mounted* m) {
 
 std::int32_t slotNamed(const Mounted& m, const std::uint8_t* field) {
   for (std::int32_t e = 0; e < m.entries; ++e) {
-    if (std::memcmp(m.directory + e * kEntrySize, field, kNameSize + kExtensionSize) == 0) return e;
+    if (std::memcmp(m.directory + e * kEntrySize, field, kNameBytes) == 0) return e;
   }
   return -1;
 }

@@ -6,59 +6,19 @@
 #include "cluster_chain.h"
 #include "d88_format.h"
 #include "d88_image.h"
+#include "hubasic_layout.h"
 #include "little_endian.h"
 #include "logical_sectors.h"
 #include "trimmed_name.h"
 
 namespace {
 
-constexpr std::int32_t kSizeCode = 1;  // 256-byte sectors
-constexpr std::int32_t kSectorsPerCluster = 16;
-constexpr std::int32_t kClusterBytes = kSectorsPerCluster * kHuSectorSize;
+using namespace hubasic_layout;
 
 constexpr HuGeometry kGeometries[] = {
     {"2D", 0x00, 16, 14, 1, 16, 80, 2},
     {"2HD", 0x20, 26, 28, 2, 32, 250, 3},
 };
-
-// A FAT entry's value (its low part on 2HD).
-constexpr std::uint8_t kFree = 0x00;
-constexpr std::uint8_t kLastFirst = 0x80;  // 0x80 to 0x8F: the chain's last cluster
-constexpr std::uint8_t kLastLast = 0x8F;
-constexpr std::uint32_t kClustersPerFatSector = 128;
-
-// A directory entry's fields, by offset.
-constexpr int kEntrySize = 32;
-constexpr int kModeOffset = 0;
-constexpr int kNameOffset = 1;
-constexpr int kNameSize = 13;
-constexpr int kExtensionOffset = 14;
-constexpr int kExtensionSize = 3;
-constexpr int kSizeOffset = 18;
-constexpr int kLoadOffset = 20;
-constexpr int kExecOffset = 22;
-constexpr int kFirstClusterOffset = 30;
-constexpr std::uint8_t kDeleted = 0x00;
-constexpr std::uint8_t kNeverUsed = 0xFF;
-constexpr std::uint8_t kFolder = 0x80;
-
-// What the FAT says of one cluster.
-enum class Link { free, next, last, outside };
-
-Link linkOf(const HuGeometry& g, const std::uint8_t* fat, std::uint32_t k, std::uint32_t* next) {
-  std::uint8_t value = fat[k];
-  std::uint32_t high = 0;
-  if (g.fatSectors == 2) {
-    const std::uint32_t at = k / kClustersPerFatSector * kHuSectorSize + k % kClustersPerFatSector;
-    value = fat[at];
-    high = fat[at + kClustersPerFatSector];
-  }
-  if (value == kFree) return Link::free;
-  if (value >= kLastFirst && value <= kLastLast) return Link::last;
-  if (value >= kLastFirst) return Link::outside;
-  *next = value + kClustersPerFatSector * high;
-  return *next < static_cast<std::uint32_t>(g.clusterCount) ? Link::next : Link::outside;
-}
 
 bool isValidFat(const HuGeometry& g, const std::uint8_t* fat) {
   for (std::uint32_t k = 0; k < static_cast<std::uint32_t>(g.clusterCount); ++k) {
@@ -74,8 +34,7 @@ bool isValidFat(const HuGeometry& g, const std::uint8_t* fat) {
 // index × sectors per track + R - 1, over both sides. True when every one was whole.
 bool readLogical(D88Image& reader, const HuGeometry& g, std::int32_t sector, std::int32_t count,
                  std::uint8_t* dest) {
-  const LogicalSectors sectors{g.sectorsPerTrack, 2, false, kSizeCode, kUnboundedSectors};
-  return readLogicalSectors(reader, sectors, sector, count, dest);
+  return readLogicalSectors(reader, sectorsOf(g), sector, count, dest);
 }
 
 // True when every record of track 0 is a sector of 256 bytes.
@@ -138,8 +97,7 @@ WalkStep nextHuBasicEntry(HuVolume& volume, VolumeEntry* entry) {
     entry->size = d88::read16le(raw + kSizeOffset);
     entry->loadAddress = d88::read16le(raw + kLoadOffset);
     entry->execAddress = d88::read16le(raw + kExecOffset);
-    const std::uint32_t first =
-        raw[kFirstClusterOffset] + kClustersPerFatSector * raw[kFirstClusterOffset + 1];
+    const std::uint32_t first = firstOf(raw);
     entry->start = first;
     if (first < static_cast<std::uint32_t>(g.clusterCount)) {
       const std::uint32_t sector = first * kSectorsPerCluster;
@@ -150,14 +108,7 @@ WalkStep nextHuBasicEntry(HuVolume& volume, VolumeEntry* entry) {
     }
     if (entry->folder) return WalkStep::entry;
     // The chain's clusters up to the size.
-    const auto chainLink = [&g, &volume](std::uint32_t k) {
-      std::uint32_t next = 0;
-      const Link link = linkOf(g, volume.fat, k, &next);
-      return ClusterLink{link == Link::next   ? LinkKind::next
-                         : link == Link::last ? LinkKind::last
-                                              : LinkKind::broken,
-                         next, kSectorsPerCluster};
-    };
+    const auto chainLink = [&g, &volume](std::uint32_t k) { return chainLinkOf(g, volume.fat, k); };
     const ChainWalk walk = walkChain(first, static_cast<std::uint32_t>(g.clusterCount),
                                      (entry->size + kHuSectorSize - 1) / kHuSectorSize, chainLink,
                                      [](std::uint32_t) {});

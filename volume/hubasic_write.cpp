@@ -5,6 +5,7 @@
 #include "blank_tracks.h"
 #include "cluster_chain.h"
 #include "hubasic.h"
+#include "hubasic_layout.h"
 #include "jis_name.h"
 #include "little_endian.h"
 #include "logical_sectors.h"
@@ -19,31 +20,10 @@ const int kHuBasicMediaCount = sizeof kHuBasicMedia / sizeof kHuBasicMedia[0];
 
 namespace {
 
-constexpr std::int32_t kSizeCode = 1;
-constexpr std::int32_t kSectorsPerCluster = 16;
-constexpr std::uint32_t kClusterBytes = kSectorsPerCluster * kHuSectorSize;
-constexpr std::uint32_t kClustersPerFatSector = 128;
-constexpr std::uint8_t kFree = 0x00;
-constexpr std::uint8_t kLastFirst = 0x80;  // + the used sectors - 1
-constexpr std::uint8_t kLastLast = 0x8F;
+using namespace hubasic_layout;
+
 constexpr std::uint8_t kFormatFill = 0x00;
 constexpr std::uint32_t kLargestFile = 0xFFFF;
-
-constexpr int kEntrySize = 32;
-constexpr int kEntriesPerSector = kHuSectorSize / kEntrySize;
-constexpr int kEntries = kHuDirectorySectors * kEntriesPerSector;
-constexpr int kNameOffset = 1;
-constexpr int kNameSize = 13;
-constexpr int kExtensionSize = 3;
-constexpr int kMarkOffset = 17;
-constexpr int kSizeOffset = 18;
-constexpr int kLoadOffset = 20;
-constexpr int kExecOffset = 22;
-constexpr int kFirstClusterOffset = 30;
-constexpr std::uint8_t kDeleted = 0x00;
-constexpr std::uint8_t kNeverUsed = 0xFF;
-constexpr std::uint8_t kFolder = 0x80;
-constexpr std::uint8_t kBinary = 0x01, kProgram = 0x02, kAscii = 0x04;
 
 struct Mounted {
   const HuGeometry* g;
@@ -51,9 +31,7 @@ struct Mounted {
   std::uint8_t directory[kHuDirectorySectors * kHuSectorSize];
 };
 
-SectorPlace placeOf(const HuGeometry& g, std::int32_t ls) {
-  return placeSector({g.sectorsPerTrack, 2, false, kSizeCode, kUnboundedSectors}, ls);
-}
+SectorPlace placeOf(const HuGeometry& g, std::int32_t ls) { return placeSector(sectorsOf(g), ls); }
 
 store::RecordId idOf(const SectorPlace& p) {
   return {static_cast<std::uint8_t>(p.c), static_cast<std::uint8_t>(p.h),
@@ -76,12 +54,6 @@ bool writeAt(store::SectorStore* s, const HuGeometry& g, std::int32_t ls,
   return store::writeSector(s, p.track, idOf(p), bytes, kHuSectorSize) == store::StoreResult::done;
 }
 
-// Where the FAT keeps cluster `k`'s value; its high part (2HD) is 128 bytes on.
-std::uint32_t fatAt(const HuGeometry& g, std::uint32_t k) {
-  return g.fatSectors == 2 ? k / kClustersPerFatSector * kHuSectorSize + k % kClustersPerFatSector
-                           : k;
-}
-
 // Sets cluster `k`'s value to `low`, its high part (2HD) to `high`.
 void setFat(const HuGeometry& g, std::uint8_t* fat, std::uint32_t k, std::uint8_t low,
             std::uint8_t high = 0) {
@@ -96,18 +68,6 @@ void linkTo(const HuGeometry& g, std::uint8_t* fat, std::uint32_t k, std::uint32
          static_cast<std::uint8_t>(next / kClustersPerFatSector));
 }
 
-ClusterLink linkOf(const HuGeometry& g, const std::uint8_t* fat, std::uint32_t k) {
-  const std::uint32_t at = fatAt(g, k);
-  const std::uint8_t value = fat[at];
-  const std::uint32_t high = g.fatSectors == 2 ? fat[at + kClustersPerFatSector] : 0;
-  if (value == kFree) return {LinkKind::broken, 0, 0};
-  if (value >= kLastFirst && value <= kLastLast) return {LinkKind::last, 0, kSectorsPerCluster};
-  const std::uint32_t next = value + kClustersPerFatSector * high;
-  if (value > kLastLast || next >= static_cast<std::uint32_t>(g.clusterCount))
-    return {LinkKind::broken, 0, 0};
-  return {LinkKind::next, next, kSectorsPerCluster};
-}
-
 bool isFree(const HuGeometry& g, const std::uint8_t* fat, std::uint32_t k) {
   const std::uint32_t at = fatAt(g, k);
   return fat[at] == kFree && (g.fatSectors == 1 || fat[at + kClustersPerFatSector] == 0);
@@ -118,10 +78,6 @@ bool isFree(const HuGeometry& g, const std::uint8_t* fat, std::uint32_t k) {
 bool takeable(const HuGeometry& g, std::uint32_t k) {
   return k >= static_cast<std::uint32_t>(g.systemClusters) &&
          (g.fatSectors == 1 || k % kClustersPerFatSector != 0);
-}
-
-std::uint32_t firstOf(const std::uint8_t* raw) {
-  return raw[kFirstClusterOffset] + kClustersPerFatSector * raw[kFirstClusterOffset + 1];
 }
 
 bool inUse(const std::uint8_t* raw) { return raw[0] != kDeleted && raw[0] != kNeverUsed; }
@@ -161,24 +117,14 @@ bool mount(const store::SectorStore& s, Mounted* m) {
     }
   }
   if (!found) return false;
-  const HuGeometry& g = *m->g;
-  bool used[kMaxChainClusters] = {};
-  bool sound = true;
-  for (int e = 0; e < kEntries && sound; ++e) {
-    const std::uint8_t* raw = m->directory + e * kEntrySize;
-    if (!inUse(raw) || (raw[0] & kFolder) != 0) continue;
-    const std::uint32_t first = firstOf(raw);
-    const ChainWalk walk = walkChain(
-        first, static_cast<std::uint32_t>(g.clusterCount), kWholeChain,
-        [m](std::uint32_t k) { return linkOf(*m->g, m->fat, k); },
-        [&used, &sound](std::uint32_t k) {
-          sound = sound && !used[k];
-          used[k] = true;
-        });
-    sound = sound && walk.ended &&
-            walk.sectors * std::uint64_t{kHuSectorSize} >= d88::read16le(raw + kSizeOffset);
-  }
-  return sound;
+  const ChainReading<Mounted> reading{
+      [](const std::uint8_t* raw) {
+        return ChainStart{inUse(raw) && (raw[0] & kFolder) == 0, firstOf(raw),
+                          (d88::read16le(raw + kSizeOffset) + kHuSectorSize - 1u) / kHuSectorSize};
+      },
+      [](const Mounted& v, std::uint32_t k) { return chainLinkOf(*v.g, v.fat, k); }};
+  return chainsAreSound(*m, reading, static_cast<std::uint32_t>(m->g->clusterCount), m->directory,
+                        kEntries, kEntrySize);
 }
 
 std::int32_t slotNamed(const Mounted& m, const std::uint8_t* field) {
@@ -197,7 +143,7 @@ bool fieldOf(const std::uint8_t* name, int length, std::uint8_t* field) {
 void freeChain(const Mounted& m, std::int32_t slot, std::uint8_t* fat) {
   walkChain(
       firstOf(m.directory + slot * kEntrySize), static_cast<std::uint32_t>(m.g->clusterCount),
-      kWholeChain, [&m](std::uint32_t k) { return linkOf(*m.g, m.fat, k); },
+      kWholeChain, [&m](std::uint32_t k) { return chainLinkOf(*m.g, m.fat, k); },
       [&m, fat](std::uint32_t k) { setFat(*m.g, fat, k, kFree); });
 }
 

@@ -5,12 +5,13 @@
 #include "cluster_chain.h"
 #include "d88_image.h"
 #include "logical_sectors.h"
+#include "n88basic_layout.h"
 #include "sectors.h"
 #include "trimmed_name.h"
 
 namespace {
 
-constexpr std::int32_t kSizeCode = 1;  // 256-byte sectors
+using namespace n88basic_layout;
 
 // The geometries, as the disks' makers laid them out.
 constexpr N88Geometry kGeometries[] = {
@@ -19,59 +20,11 @@ constexpr N88Geometry kGeometries[] = {
     {"2DD", 0x10, 2, 16, 2 * 40, 12, 16, 160},
     {"2HD", 0x20, 2, 26, 2 * 35, 22, 26, 154},
 };
-constexpr int kFatCopies = 3;
-
-// A FAT byte.
-constexpr std::uint8_t kLastCluster = 0xC0;  // + the sectors used of the chain's last cluster
-constexpr std::uint8_t kReserved = 0xFE;
-constexpr std::uint8_t kFree = 0xFF;
-
-// A directory entry's fields, by offset.
-constexpr int kEntrySize = 16;
-constexpr int kNameSize = 6;
-constexpr int kExtensionOffset = 6;
-constexpr int kExtensionSize = 3;
-constexpr int kAttributesOffset = 9;
-constexpr int kFirstClusterOffset = 10;
-constexpr std::uint8_t kDeleted = 0x00;
-constexpr std::uint8_t kNeverUsed = 0xFF;
-
-// How the volume's sectors lie: logical track 2 × C + H (one side: C), R 1 up.
-LogicalSectors sectorsOf(const N88Geometry& g, bool sideAtTrackC) {
-  return {g.sectorsPerTrack, g.sides, sideAtTrackC, kSizeCode, kUnboundedSectors};
-}
-
-// The logical sector of record `r` of logical track `track`.
-std::int32_t sectorAt(const N88Geometry& g, std::int32_t track, std::int32_t r) {
-  return track * g.sectorsPerTrack + r - 1;
-}
-
-std::int32_t clustersPerTrack(const N88Geometry& g) {
-  return g.sectorsPerTrack / g.sectorsPerCluster;
-}
-
-// The last-cluster mark of a FAT byte: the sectors used, 0 when it is none.
-std::int32_t usedSectors(const N88Geometry& g, std::uint8_t value) {
-  return value > kLastCluster && value <= kLastCluster + g.sectorsPerCluster ? value - kLastCluster
-                                                                             : 0;
-}
-
-// What the FAT byte of cluster `k` says of it in a chain.
-ClusterLink linkOf(const N88Geometry& g, const std::uint8_t* fat, std::uint32_t k) {
-  const std::uint8_t value = fat[k];
-  if (const std::int32_t used = usedSectors(g, value); used > 0) {
-    return {LinkKind::last, 0, static_cast<std::uint32_t>(used)};
-  }
-  if (value >= g.clusterCount)
-    return {LinkKind::broken, 0, 0};  // free, reserved or outside the set
-  return {LinkKind::next, value, static_cast<std::uint32_t>(g.sectorsPerCluster)};
-}
 
 bool isValidCopy(const N88Geometry& g, const std::uint8_t* fat) {
-  const std::int32_t perTrack = clustersPerTrack(g);
   for (std::int32_t k = 0; k < g.clusterCount; ++k) {
     const std::uint8_t value = fat[k];
-    if (k / perTrack == g.systemTrack) {
+    if (clusterTrack(g, k) == g.systemTrack) {
       if (value != kReserved) return false;
     } else if (value >= g.clusterCount && usedSectors(g, value) == 0 && value != kReserved &&
                value != kFree) {
@@ -86,7 +39,7 @@ bool isValidCopy(const N88Geometry& g, const std::uint8_t* fat) {
 bool mountGeometry(D88Image& reader, const N88Geometry& g, bool sideAtTrackC, N88Volume* volume) {
   const LogicalSectors sectors = sectorsOf(g, sideAtTrackC);
   for (int copy = 0; copy < kFatCopies; ++copy) {
-    const std::int32_t r = g.directorySectors + 2 + copy;
+    const std::int32_t r = fatRecord(g, copy);
     if (readLogicalSector(reader, sectors, sectorAt(g, g.systemTrack, r), volume->fat) <
             kN88SectorSize ||
         !isValidCopy(g, volume->fat)) {
@@ -138,10 +91,9 @@ WalkStep nextN88BasicEntry(N88Volume& volume, VolumeEntry* entry) {
     const std::uint8_t first = raw[kFirstClusterOffset];
     entry->start = first;
     if (first < g.clusterCount) {
-      const std::int32_t perTrack = clustersPerTrack(g);
       const SectorPlace place =
           placeSector(sectorsOf(g, volume.sideAtTrackC),
-                      sectorAt(g, first / perTrack, first % perTrack * g.sectorsPerCluster + 1));
+                      sectorAt(g, clusterTrack(g, first), clusterRecord(g, first, 0)));
       entry->track = 2 * place.c + place.h;
       entry->sector = place.r;
     }
@@ -185,12 +137,12 @@ void startN88BasicRead(const VolumeEntry& entry, EntryCursor* cursor) {
 std::int32_t readN88Basic(D88Image& reader, const N88Volume& volume, EntryCursor* cursor,
                           std::uint8_t* dest) {
   const N88Geometry& g = *volume.geometry;
-  const std::int32_t perTrack = clustersPerTrack(g);
   const LogicalSectors sectors = sectorsOf(g, volume.sideAtTrackC);
   const auto readCluster = [&](std::uint32_t k, std::int32_t count, std::uint8_t* at) {
-    const std::int32_t r = static_cast<std::int32_t>(k) % perTrack * g.sectorsPerCluster + 1;
+    const auto cluster = static_cast<std::int32_t>(k);
     return readLogicalSectors(reader, sectors,
-                              sectorAt(g, static_cast<std::int32_t>(k) / perTrack, r), count, at);
+                              sectorAt(g, clusterTrack(g, cluster), clusterRecord(g, cluster, 0)),
+                              count, at);
   };
   return readChain(
       cursor, static_cast<std::uint32_t>(g.clusterCount),

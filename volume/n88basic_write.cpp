@@ -8,6 +8,7 @@
 #include "little_endian.h"
 #include "logical_sectors.h"
 #include "n88basic.h"
+#include "n88basic_layout.h"
 #include "store_sectors.h"
 #include "stored_file.h"
 
@@ -21,23 +22,9 @@ const int kN88BasicMediaCount = sizeof kN88BasicMedia / sizeof kN88BasicMedia[0]
 
 namespace {
 
-constexpr std::int32_t kSizeCode = 1;
-constexpr int kFatCopies = 3;
-constexpr std::uint8_t kLastCluster = 0xC0;
-constexpr std::uint8_t kReserved = 0xFE;
-constexpr std::uint8_t kFree = 0xFF;
+using namespace n88basic_layout;
+
 constexpr std::uint8_t kFormatFill = 0xFF;
-
-constexpr int kEntrySize = 16;
-constexpr int kNameSize = 6;
-constexpr int kExtensionSize = 3;
-constexpr int kAttributesOffset = 9;
-constexpr int kFirstClusterOffset = 10;
-constexpr int kEntriesPerSector = kN88SectorSize / kEntrySize;
-constexpr std::uint8_t kDeleted = 0x00;
-constexpr std::uint8_t kNeverUsed = 0xFF;
-
-constexpr std::uint8_t kBinary = 0x01, kProgram = 0x80, kAscii = 0x00;
 
 // The volume of a store, as a change finds it.
 struct Mounted {
@@ -48,16 +35,13 @@ struct Mounted {
   std::int32_t entries;
 };
 
-std::int32_t perTrack(const N88Geometry& g) { return g.sectorsPerTrack / g.sectorsPerCluster; }
-
 SectorPlace placeOf(const Mounted& m, std::int32_t track, std::int32_t r) {
-  return placeSector(m.map, track * m.g->sectorsPerTrack + r - 1);
+  return placeSector(m.map, sectorAt(*m.g, track, r));
 }
 
 // The place of sector `s` (0 up) of cluster `k`.
 SectorPlace clusterSector(const Mounted& m, std::int32_t k, std::int32_t s) {
-  const std::int32_t spc = m.g->sectorsPerCluster;
-  return placeOf(m, k / perTrack(*m.g), k % perTrack(*m.g) * spc + s + 1);
+  return placeOf(m, clusterTrack(*m.g, k), clusterRecord(*m.g, k, s));
 }
 
 store::RecordId idOf(const SectorPlace& p) {
@@ -77,20 +61,11 @@ bool writeAt(store::SectorStore* s, const SectorPlace& p, const std::uint8_t* by
   return store::writeSector(s, p.track, idOf(p), bytes, kN88SectorSize) == store::StoreResult::done;
 }
 
-ClusterLink linkOf(const N88Geometry& g, const std::uint8_t* fat, std::uint32_t k) {
-  const std::uint8_t value = fat[k];
-  if (value > kLastCluster && value <= kLastCluster + g.sectorsPerCluster) {
-    return {LinkKind::last, 0, static_cast<std::uint32_t>(value - kLastCluster)};
-  }
-  if (value >= g.clusterCount) return {LinkKind::broken, 0, 0};
-  return {LinkKind::next, value, static_cast<std::uint32_t>(g.sectorsPerCluster)};
-}
-
 bool mountGeometry(const store::SectorStore& s, const N88Geometry& g, Mounted* m) {
   m->g = &g;
-  m->map = {g.sectorsPerTrack, g.sides, write::storeHasOddTracks(s), kSizeCode, kUnboundedSectors};
+  m->map = sectorsOf(g, write::storeHasOddTracks(s));
   for (int copy = 0; copy < kFatCopies; ++copy) {
-    if (!readAt(s, placeOf(*m, g.systemTrack, g.directorySectors + 2 + copy), m->fat) ||
+    if (!readAt(s, placeOf(*m, g.systemTrack, fatRecord(g, copy)), m->fat) ||
         !isValidN88Fat(g, m->fat)) {
       continue;
     }
@@ -115,21 +90,13 @@ bool mount(const store::SectorStore& s, Mounted* m) {
     }
   }
   if (!found) return false;
-  bool used[kMaxChainClusters] = {};
-  bool sound = true;
-  for (std::int32_t e = 0; e < m->entries && sound; ++e) {
-    const std::uint8_t* raw = m->directory + e * kEntrySize;
-    if (raw[0] == kDeleted || raw[0] == kNeverUsed) continue;
-    const ChainWalk walk = walkChain(
-        raw[kFirstClusterOffset], static_cast<std::uint32_t>(m->g->clusterCount), kWholeChain,
-        [m](std::uint32_t k) { return linkOf(*m->g, m->fat, k); },
-        [&used, &sound](std::uint32_t k) {
-          sound = sound && !used[k];
-          used[k] = true;
-        });
-    sound = sound && walk.ended;
-  }
-  return sound;
+  const ChainReading<Mounted> reading{
+      [](const std::uint8_t* raw) {
+        return ChainStart{raw[0] != kDeleted && raw[0] != kNeverUsed, raw[kFirstClusterOffset], 0};
+      },
+      [](const Mounted& v, std::uint32_t k) { return linkOf(*v.g, v.fat, k); }};
+  return chainsAreSound(*m, reading, static_cast<std::uint32_t>(m->g->clusterCount), m->directory,
+                        m->entries, kEntrySize);
 }
 
 // The first slot holding `field` (name and extension, 9 bytes); -1 for none.
@@ -159,7 +126,7 @@ void freeChain(const Mounted& m, std::int32_t slot, std::uint8_t* fat) {
 // bytes past the cluster count.
 bool writeFats(store::SectorStore* s, const Mounted& m, const std::uint8_t* fat) {
   for (int copy = 0; copy < kFatCopies; ++copy) {
-    const SectorPlace p = placeOf(m, m.g->systemTrack, m.g->directorySectors + 2 + copy);
+    const SectorPlace p = placeOf(m, m.g->systemTrack, fatRecord(*m.g, copy));
     std::uint8_t bytes[kN88SectorSize];
     readAt(*s, p, bytes);
     std::memcpy(bytes, fat, static_cast<std::size_t>(m.g->clusterCount));
@@ -170,7 +137,7 @@ bool writeFats(store::SectorStore* s, const Mounted& m, const std::uint8_t* fat)
 
 bool fatsPresent(const store::SectorStore& s, const Mounted& m) {
   for (int copy = 0; copy < kFatCopies; ++copy) {
-    if (!present(s, placeOf(m, m.g->systemTrack, m.g->directorySectors + 2 + copy))) return false;
+    if (!present(s, placeOf(m, m.g->systemTrack, fatRecord(*m.g, copy)))) return false;
   }
   return true;
 }
@@ -228,14 +195,14 @@ bool formatN88Basic(store::SectorStore* store, const write::Media& media, const 
   if (!layBlankTracks(store, media, kFormatFill)) return false;
   Mounted m{};
   m.g = g;
-  m.map = {g->sectorsPerTrack, g->sides, false, kSizeCode, kUnboundedSectors};
+  m.map = sectorsOf(*g, false);
   std::uint8_t sector[kN88SectorSize];
   std::memset(sector, 0xFF, sizeof sector);
   sector[0] = 0x00;
-  if (!writeAt(store, placeOf(m, g->systemTrack, g->directorySectors + 1), sector)) return false;
+  if (!writeAt(store, placeOf(m, g->systemTrack, idRecord(*g)), sector)) return false;
   std::memset(sector, kFree, sizeof sector);
   for (std::int32_t k = 0; k < g->clusterCount; ++k) {
-    if (k / perTrack(*g) == g->systemTrack) sector[k] = kReserved;
+    if (clusterTrack(*g, k) == g->systemTrack) sector[k] = kReserved;
   }
   return writeFats(store, m, sector);
 }
@@ -278,12 +245,12 @@ write::Outcome addN88Basic(store::SectorStore* store, const write::NewFile& file
   // before it in turn, each track's clusters in order.
   std::uint8_t chain[kMaxChainClusters];
   std::int32_t taken = 0;
-  const std::int32_t tracks = g.clusterCount / perTrack(g);
+  const std::int32_t tracks = g.clusterCount / clustersPerTrack(g);
   for (std::int32_t d = 1; d < 2 * tracks && taken < static_cast<std::int32_t>(clusters); ++d) {
     const std::int32_t t = d % 2 == 1 ? g.systemTrack + (d + 1) / 2 : g.systemTrack - d / 2;
     if (t < 0 || t >= tracks) continue;
-    for (std::int32_t k = t * perTrack(g);
-         k < (t + 1) * perTrack(g) && taken < static_cast<std::int32_t>(clusters); ++k) {
+    for (std::int32_t k = t * clustersPerTrack(g);
+         k < (t + 1) * clustersPerTrack(g) && taken < static_cast<std::int32_t>(clusters); ++k) {
       if (fat[k] == kFree) chain[taken++] = static_cast<std::uint8_t>(k);
     }
   }

@@ -49,6 +49,44 @@ TEST(ClusterChain, WalksToTheLastClusterOrBreaksOffBeforeTheFault) {
   }
 }
 
+// A directory of 3-byte entries for the chain check: in use (nonzero), the
+// first cluster, and the sectors its chain must hold.
+ChainStart startIn(const std::uint8_t* raw) { return {raw[0] != 0, raw[1], raw[2]}; }
+
+TEST(ClusterChain, ChainsAreSoundWhenEachEndsAndNoTwoShareACluster) {
+  const ChainReading<std::vector<std::uint8_t>> reading{startIn, linkIn};
+  const struct {
+    const char* what;
+    std::vector<std::uint8_t> table;
+    std::vector<std::uint8_t> directory;
+    bool sound;
+  } cases[] = {
+      // 0 → 2 → 5 (last of 2 sectors) and 1 → 3 (last of 8); an unused entry
+      // naming cluster 2 is not a file.
+      {"sound",
+       {0x02, 0x03, 0x05, 0xC8, 0xFF, 0xC2, 0xFF, 0xFF},
+       {1, 0, 18, 1, 1, 16, 0, 2, 0},
+       true},
+      {"no files", {0xFF, 0xFF}, {0, 0, 0}, true},
+      {"chains meet", {0x02, 0x02, 0xC1, 0xFF}, {1, 0, 0, 1, 1, 0}, false},
+      {"two files start alike", {0xC1, 0xFF}, {1, 0, 0, 1, 0, 0}, false},
+      {"a loop", {0x01, 0x02, 0x00, 0xFF}, {1, 0, 0}, false},
+      {"a cluster names itself", {0x00, 0xC1}, {1, 1, 0, 1, 0, 0}, false},
+      {"a link past the clusters", {0x01, 0x08, 0xFF, 0xFF}, {1, 0, 0}, false},
+      {"a first cluster past them", {0xC1, 0xFF}, {1, 2, 0}, false},
+      {"a link to a free cluster", {0x01, 0xFF}, {1, 0, 0}, false},
+      {"shorter than its sectors", {0x01, 0xC3}, {1, 0, 12}, false},
+      {"just its sectors", {0x01, 0xC3}, {1, 0, 11}, true},
+      {"a fault after a sound file", {0xC1, 0x01}, {1, 0, 0, 1, 1, 0}, false},
+  };
+  for (const auto& c : cases) {
+    const auto count = static_cast<std::uint32_t>(c.table.size());
+    const auto entries = static_cast<std::int32_t>(c.directory.size() / 3);
+    EXPECT_EQ(chainsAreSound(c.table, reading, count, c.directory.data(), entries, 3), c.sound)
+        << c.what;
+  }
+}
+
 TEST(ClusterChain, ReadsWholeClustersAPieceAndTheLastInPart) {
   // Clusters of 64 KiB: two fit a piece. A chain 3 → 0 → 2 → 1 of 200000 bytes.
   const std::uint32_t clusterBytes = 64 * 1024;
