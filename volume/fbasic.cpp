@@ -174,17 +174,7 @@ WalkStep nextFBasicEntry(D88Image& reader, FBasicVolume& volume, VolumeEntry* en
     // The chain, up to the cluster that breaks it (free, reserved or outside the set).
     std::uint8_t chain[kFBasicClusters];
     std::uint32_t clusters = 0;
-    const auto chainLink = [&volume](std::uint32_t k) {
-      const std::uint8_t value = volume.fat[kFatHeader + k];
-      switch (linkOf(volume, k)) {
-        case Link::next:
-          return ClusterLink{LinkKind::next, value, kSectorsPerCluster};
-        case Link::last:
-          return ClusterLink{LinkKind::last, 0, value - (kLastFirst - 1u)};
-        default:
-          return ClusterLink{LinkKind::broken, 0, 0};
-      }
-    };
+    const auto chainLink = [&volume](std::uint32_t k) { return chainLinkOf(volume.fat, k); };
     const ChainWalk walk = walkChain(
         first, kFBasicClusters, kWholeChain, chainLink,
         [&chain, &clusters](std::uint32_t k) { chain[clusters++] = static_cast<std::uint8_t>(k); });
