@@ -106,7 +106,8 @@ bool writeImage(PackJob& job, Container container, const write::Media& media,
   splitPath(image, folderPath, sizeof folderPath, &name);
   const FolderHandle folder = openDestination(folderPath, false, false);
   if (folder == kNoFolder) {
-    std::fprintf(stderr, "d88pack: %s: cannot be written (%s)\n", image, std::strerror(errno));
+    std::fprintf(stderr, translate(*job.messages, "d88pack: %s: cannot be written (%s)\n"), image,
+                 std::strerror(errno));
     return false;
   }
   int fd = -1;
@@ -114,7 +115,8 @@ bool writeImage(PackJob& job, Container container, const write::Media& media,
   const Opened opened =
       openOutput(folder, name, image, false, false, FileIdentity{false, 0, 0}, nullptr, &fd);
   if (opened != Opened::created && opened != Opened::replacing) {
-    std::fprintf(stderr, "d88pack: %s: cannot be written (%s)\n", image, std::strerror(errno));
+    std::fprintf(stderr, translate(*job.messages, "d88pack: %s: cannot be written (%s)\n"), image,
+                 std::strerror(errno));
     closeFolder(folder);
     return false;
   }
@@ -145,8 +147,9 @@ bool writeImage(PackJob& job, Container container, const write::Media& media,
   closeFolder(folder);
   if (!whole || !named) {
     const int reason = whole ? error : writeError;
-    std::fprintf(stderr, "d88pack: %s: cannot be written%s%s%s\n", image, reason != 0 ? " (" : "",
-                 reason != 0 ? std::strerror(reason) : "", reason != 0 ? ")" : "");
+    std::fprintf(stderr, translate(*job.messages, "d88pack: %s: cannot be written%s%s%s\n"), image,
+                 reason != 0 ? " (" : "", reason != 0 ? std::strerror(reason) : "",
+                 reason != 0 ? ")" : "");
     return false;
   }
   return true;

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "host/host.h"
+#include "messages.h"
 #include "pack_job.h"
 #include "pack_options.h"
 #include "pack_run.h"
@@ -18,10 +19,15 @@ int main(int argc, char** argv) {
 #ifdef LC_MESSAGES
   std::setlocale(LC_MESSAGES, "");
 #endif
+  // Messages in the user's language, as d88unpack's: chosen once, before the job.
+  MessageSettings messages;
+  chooseMessageLanguage(&messages);
   const std::unique_ptr<PackJob> job(new PackJob);
-  switch (parsePackLine(argc, argv, &job->options)) {
+  job->messages = &messages;
+  switch (parsePackLine(argc, argv, messages, &job->options)) {
     case PackCommand::usage:
-      std::fputs("Usage: d88pack [OPTION]... IMAGE [FILE]...\nTry 'd88pack --help'.\n", stderr);
+      std::fputs(translate(messages, "Usage: d88pack [OPTION]... IMAGE [FILE]...\n"), stderr);
+      std::fprintf(stderr, translate(messages, "Try '%s --help'.\n"), "d88pack");
       return 1;
     case PackCommand::help:
       printPackHelp();

@@ -7,6 +7,7 @@
 #include <ctime>
 
 #include "d88_image.h"
+#include "messages.h"
 #include "pack_options.h"
 #include "sector_store.h"
 #include "volume.h"
@@ -34,6 +35,8 @@ struct PackItem {
 
 struct PackJob {
   PackOptions options;
+  /// How the run's messages are written, chosen in main.
+  const MessageSettings* messages;
   D88Image reader;  ///< the image as it was
   D88Image check;   ///< the changed disk, read back
   store::SectorStore disk;

@@ -86,7 +86,7 @@ bool numberArgument(const char* text, long low, long high, long* value) {
 
 }  // namespace
 
-PackCommand parsePackLine(int argc, char** argv, PackOptions* o) {
+PackCommand parsePackLine(int argc, char** argv, const MessageSettings& messages, PackOptions* o) {
   *o = PackOptions{};
   o->system = FileSystem::automatic;
   o->container = Container::none;
@@ -103,10 +103,12 @@ PackCommand parsePackLine(int argc, char** argv, PackOptions* o) {
         o->create = true;
         break;
       case 'F':
-        if (!fileSystemNamed(optarg, &o->system)) return refuse("unknown layout", optarg);
+        if (!fileSystemNamed(optarg, &o->system))
+          return refuse(translate(messages, "unknown layout"), optarg);
         break;
       case 'd':
-        if (!numberArgument(optarg, 1, 64, &value)) return refuse("no such disk number", optarg);
+        if (!numberArgument(optarg, 1, 64, &value))
+          return refuse(translate(messages, "no such disk number"), optarg);
         o->disk = static_cast<std::int32_t>(value);
         break;
       case 'n':
@@ -119,7 +121,7 @@ PackCommand parsePackLine(int argc, char** argv, PackOptions* o) {
         if (!containerNamed(optarg, &o->container) ||
             (o->container != Container::d88 && o->container != Container::fdi &&
              o->container != Container::raw)) {
-          return refuse("not a container d88pack writes", optarg);
+          return refuse(translate(messages, "not a container d88pack writes"), optarg);
         }
         break;
       case kNameOption:
@@ -137,13 +139,14 @@ PackCommand parsePackLine(int argc, char** argv, PackOptions* o) {
       case kKindOption:
         if (std::strcmp(optarg, "bas") != 0 && std::strcmp(optarg, "asc") != 0 &&
             std::strcmp(optarg, "bin") != 0) {
-          return refuse("unknown kind", optarg);
+          return refuse(translate(messages, "unknown kind"), optarg);
         }
         o->kind = optarg;
         break;
       case kLoadOption:
       case kExecOption:
-        if (!numberArgument(optarg, 0, 0xFFFF, &value)) return refuse("not an address", optarg);
+        if (!numberArgument(optarg, 0, 0xFFFF, &value))
+          return refuse(translate(messages, "not an address"), optarg);
         if (c == kLoadOption) {
           o->hasLoad = true;
           o->load = static_cast<std::uint16_t>(value);
@@ -168,11 +171,13 @@ PackCommand parsePackLine(int argc, char** argv, PackOptions* o) {
   o->files = argv + optind + 1;
   o->fileCount = argc - optind - 1;
   if (o->create && o->system == FileSystem::automatic) {
-    std::fprintf(stderr, "d88pack: -c needs -F LAYOUT\n");
+    std::fputs(translate(messages, "d88pack: -c needs -F LAYOUT\n"), stderr);
     return PackCommand::error;
   }
   if (o->create && o->remove) {
-    std::fprintf(stderr, "d88pack: --delete changes an existing image, not one -c makes\n");
+    std::fputs(
+        translate(messages, "d88pack: --delete changes an existing image, not one -c makes\n"),
+        stderr);
     return PackCommand::error;
   }
   return PackCommand::run;

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "container.h"
+#include "messages.h"
 #include "volume.h"
 
 /// What parsePackLine found.
@@ -30,8 +31,10 @@ struct PackOptions {
   int fileCount;
 };
 
-/// Parses argv into `options`; reports what it refuses on standard error.
-PackCommand parsePackLine(int argc, char** argv, PackOptions* options);
+/// Parses argv into `options`; reports what it refuses on standard error, as
+/// `messages` say.
+PackCommand parsePackLine(int argc, char** argv, const MessageSettings& messages,
+                          PackOptions* options);
 
 /// Writes the --help text to standard output.
 void printPackHelp();

@@ -7,6 +7,8 @@
 #include "ascii_name.h"
 #include "host/host.h"
 #include "image_output.h"
+#include "messages.h"
+#include "pack_messages.h"
 #include "source_items.h"
 #include "volume_check.h"
 #include "writer_registry.h"
@@ -21,39 +23,46 @@ struct Where {
   const WriterRow* writer;
 };
 
-bool report(const Where& at, const PackItem& item, const write::Outcome& outcome, bool removing) {
+bool report(const MessageSettings& m, const Where& at, const PackItem& item,
+            const write::Outcome& outcome, bool removing) {
   const char* name = item.stored;
   switch (outcome.status) {
     case write::Status::done:
       return true;
     case write::Status::noRoom:
-      std::fprintf(stderr, "d88pack: %s: disk %d: no room for %s (needs %llu bytes, %llu free)\n",
-                   at.image, at.disk, name, static_cast<unsigned long long>(outcome.needed),
-                   static_cast<unsigned long long>(outcome.free));
+      std::fprintf(
+          stderr,
+          translate(m, "d88pack: %s: disk %d: no room for %s (needs %llu bytes, %llu free)\n"),
+          at.image, at.disk, name, static_cast<unsigned long long>(outcome.needed),
+          static_cast<unsigned long long>(outcome.free));
       break;
     case write::Status::nameDoesNotFit:
-      std::fprintf(stderr, "d88pack: %s: does not fit %s names (%s)\n", name, at.layout,
-                   at.writer->nameLimit);
+      std::fprintf(stderr, translate(m, "d88pack: %s: does not fit %s names (%s)\n"), name,
+                   at.layout, nameLimitShown(m, *at.writer));
       break;
     case write::Status::badCharacter:
-      std::fprintf(stderr, "d88pack: %s: a character %s names cannot store\n", name, at.layout);
+      std::fprintf(stderr, translate(m, "d88pack: %s: a character %s names cannot store\n"), name,
+                   at.layout);
       break;
     case write::Status::exists:
-      std::fprintf(stderr, "d88pack: %s: disk %d: %s: exists\n", at.image, at.disk, name);
+      std::fprintf(stderr, translate(m, "d88pack: %s: disk %d: %s: exists\n"), at.image, at.disk,
+                   name);
       break;
     case write::Status::notFound:
-      std::fprintf(stderr, "d88pack: %s: disk %d: %s: no such file\n", at.image, at.disk, name);
+      std::fprintf(stderr, translate(m, "d88pack: %s: disk %d: %s: no such file\n"), at.image,
+                   at.disk, name);
       break;
     case write::Status::damaged:
-      std::fprintf(stderr, "d88pack: %s: disk %d: damaged; not written\n", at.image, at.disk);
+      std::fprintf(stderr, translate(m, "d88pack: %s: disk %d: damaged; not written\n"), at.image,
+                   at.disk);
       break;
     case write::Status::notAllowed:
       if (removing) {
-        std::fprintf(stderr, "d88pack: %s: disk %d: %s: a folder that holds files\n", at.image,
-                     at.disk, name);
+        std::fprintf(stderr, translate(m, "d88pack: %s: disk %d: %s: a folder that holds files\n"),
+                     at.image, at.disk, name);
       } else {
-        std::fprintf(stderr, "d88pack: %s: %s keeps no such kind or address here\n", name,
-                     at.layout);
+        std::fprintf(stderr, translate(m, "d88pack: %s: %s keeps no such kind or address here\n"),
+                     name, at.layout);
       }
       break;
   }
@@ -78,7 +87,7 @@ bool applyItems(PackJob& job, const Where& at) {
         continue;
       }
     }
-    if (!report(at, item, outcome, o.remove)) return false;
+    if (!report(*job.messages, at, item, outcome, o.remove)) return false;
   }
   return true;
 }
@@ -99,30 +108,32 @@ bool mountLayout(PackJob& job, FileSystem* system) {
 
 int create(PackJob& job) {
   const PackOptions& o = job.options;
+  const MessageSettings& m = *job.messages;
   std::uintmax_t size = 0;
   if (!o.force && (fileSize(o.image, false, &size) || isFolder(o.image))) {
-    std::fprintf(stderr, "d88pack: %s: exists\n", o.image);
+    std::fprintf(stderr, translate(m, "d88pack: %s: exists\n"), o.image);
     return 1;
   }
   const Container container =
       o.container != Container::none ? o.container : containerOfName(o.image);
   if (container == Container::none) {
-    std::fprintf(stderr,
-                 "d88pack: %s: no container by its extension (.d88, .d77, .fdi, .hdm, .img, .2d, "
-                 ".tfd, .xdf); give --container=\n",
+    // clang-format off
+    std::fprintf(stderr, translate(m, "d88pack: %s: no container by its extension (.d88, .d77, .fdi, .hdm, .img, .2d, .tfd, .xdf); give --container=\n"),
                  o.image);
+    // clang-format on
     return 1;
   }
   const FileSystemRow& row = fileSystemRow(o.system);
   const WriterRow* writer = writerOf(o.system);
   if (writer == nullptr) {
-    std::fprintf(stderr, "d88pack: -F %s: not written by this build yet\n", row.name);
+    std::fprintf(stderr, translate(m, "d88pack: -F %s: not written by this build yet\n"), row.name);
     return 1;
   }
   const write::Media* media =
       o.media != nullptr ? mediaNamed(*writer, o.media) : &writer->medias[writer->defaultMedia];
   if (media == nullptr) {
-    std::fprintf(stderr, "d88pack: --media=%s: no %s media of that name\n", o.media, row.title);
+    std::fprintf(stderr, translate(m, "d88pack: --media=%s: no %s media of that name\n"), o.media,
+                 row.title);
     return 1;
   }
   const Where at{o.image, 1, row.title, writer};
@@ -130,13 +141,14 @@ int create(PackJob& job) {
   job.content = store::lendRoom(&job.disk, kContentBytes);  // an empty store has the room
   if (!gatherItems(job, *writer, row.title)) return 1;
   if (!writer->format(&job.disk, *media, o.label)) {
-    std::fprintf(stderr, "d88pack: --label=%s: cannot be stored\n",
+    std::fprintf(stderr, translate(m, "d88pack: --label=%s: cannot be stored\n"),
                  o.label != nullptr ? o.label : "");
     return 1;
   }
   if (!applyItems(job, at)) return 1;
   if (!readBack(job, o.system, *writer)) {
-    std::fprintf(stderr, "d88pack: %s: disk 1 did not read back whole; not written\n", o.image);
+    std::fprintf(stderr, translate(m, "d88pack: %s: disk 1 did not read back whole; not written\n"),
+                 o.image);
     return 1;
   }
   return writeImage(job, container, *media, nullptr, 0) ? 0 : 1;
@@ -149,57 +161,66 @@ struct Patches {
 
 int change(PackJob& job) {
   const PackOptions& o = job.options;
+  const MessageSettings& m = *job.messages;
   D88Image& reader = job.reader;
   if (o.container != Container::none) reader.setContainer(o.container);
   if (!reader.open(o.image)) {
-    std::fprintf(stderr, "d88pack: %s: cannot be read\n", o.image);
+    std::fprintf(stderr, translate(m, "d88pack: %s: cannot be read\n"), o.image);
     return 1;
   }
   const Container container = reader.container();
   if (container == Container::none) {
-    std::fprintf(stderr, "d88pack: %s: not a disk image\n", o.image);
+    std::fprintf(stderr, translate(m, "d88pack: %s: not a disk image\n"), o.image);
     return 1;
   }
   if (container != Container::d88 && container != Container::fdi && container != Container::raw) {
-    std::fprintf(stderr, "d88pack: %s: %s files are not written\n", o.image,
+    std::fprintf(stderr, translate(m, "d88pack: %s: %s files are not written\n"), o.image,
                  containerTitle(container));
     return 1;
   }
   if (!reader.selectImage(o.disk - 1)) {
-    std::fprintf(stderr, "d88pack: %s: no disk %d\n", o.image, o.disk);
+    std::fprintf(stderr, translate(m, "d88pack: %s: no disk %d\n"), o.image, o.disk);
     return 1;
   }
   FileSystem system = o.system;
   if (!mountLayout(job, &system)) {
-    std::fprintf(stderr, "d88pack: %s: disk %d: no %s volume\n", o.image, o.disk,
-                 system == FileSystem::automatic ? "known" : fileSystemRow(system).title);
+    if (system == FileSystem::automatic) {
+      std::fprintf(stderr, translate(m, "d88pack: %s: disk %d: no known volume\n"), o.image,
+                   o.disk);
+    } else {
+      std::fprintf(stderr, translate(m, "d88pack: %s: disk %d: no %s volume\n"), o.image, o.disk,
+                   fileSystemRow(system).title);
+    }
     return 1;
   }
   const FileSystemRow& row = fileSystemRow(system);
   const WriterRow* writer = writerOf(system);
   if (writer == nullptr) {
-    std::fprintf(stderr, "d88pack: -F %s: not written by this build yet\n", row.name);
+    std::fprintf(stderr, translate(m, "d88pack: -F %s: not written by this build yet\n"), row.name);
     return 1;
   }
   const Where at{o.image, o.disk, row.title, writer};
   if (reader.imageDamaged() || !volumeSound(reader, job.volume, job.piece) ||
       !store::loadStore(&job.disk, reader) ||
       (job.content = store::lendRoom(&job.disk, kContentBytes)) == nullptr) {
-    std::fprintf(stderr, "d88pack: %s: disk %d: damaged; not written\n", o.image, o.disk);
+    std::fprintf(stderr, translate(m, "d88pack: %s: disk %d: damaged; not written\n"), o.image,
+                 o.disk);
     return 1;
   }
   if (!gatherItems(job, *writer, row.title)) return 1;
   if (!applyItems(job, at)) return 1;
   if (!readBack(job, system, *writer)) {
-    std::fprintf(stderr, "d88pack: %s: disk %d did not read back whole; not written\n", o.image,
-                 o.disk);
+    std::fprintf(stderr,
+                 translate(m, "d88pack: %s: disk %d did not read back whole; not written\n"),
+                 o.image, o.disk);
     return 1;
   }
   static_assert(sizeof(Patches) < 512 * 1024, "the patches fit a stack");
   Patches patches;
   const std::int32_t count = changedRecords(job, patches.list);
   if (count < 0) {
-    std::fprintf(stderr, "d88pack: %s: disk %d: damaged; not written\n", o.image, o.disk);
+    std::fprintf(stderr, translate(m, "d88pack: %s: disk %d: damaged; not written\n"), o.image,
+                 o.disk);
     return 1;
   }
   // The old file is let go before it is replaced: an open file cannot be on every system.

@@ -9,6 +9,7 @@
 #include "basic_tokenize.h"
 #include "host/host.h"
 #include "locale_name.h"
+#include "pack_messages.h"
 
 namespace {
 
@@ -51,7 +52,9 @@ bool tokenize(Context& c, const char* path, const std::uint8_t* text, std::size_
       tokenizeBasic(dialect, userEncodingIsUtf8(), text, size, job.content + job.contentUsed,
                     kContentBytes - job.contentUsed);
   if (!program.done) {
-    std::fprintf(stderr, "d88pack: %s:%d: %s\n", path, program.line, program.reason);
+    // The tokenizer's reasons are texts of the catalog too.
+    std::fprintf(stderr, "d88pack: %s:%d: %s\n", path, program.line,
+                 translate(*job.messages, program.reason));
     return false;
   }
   item->size = static_cast<std::uint32_t>(program.length);
@@ -70,7 +73,8 @@ bool encodeName(Context& c, const char* name, PackItem* item) {
   int length = 0;
   char why[160];
   if (!localeToUtf8(name, utf8, sizeof utf8)) {
-    std::snprintf(why, sizeof why, "a character %s names cannot store", c.layout);
+    std::snprintf(why, sizeof why, translate(*c.job->messages, "a character %s names cannot store"),
+                  c.layout);
     return refuse(name, why);
   }
   // A name ending in a slash (a folder given as DIR/) is the folder's.
@@ -80,16 +84,18 @@ bool encodeName(Context& c, const char* name, PackItem* item) {
     case write::Status::done:
       break;
     case write::Status::nameDoesNotFit:
-      std::snprintf(why, sizeof why, "does not fit %s names (%s)", c.layout, c.writer->nameLimit);
+      std::snprintf(why, sizeof why, translate(*c.job->messages, "does not fit %s names (%s)"),
+                    c.layout, nameLimitShown(*c.job->messages, *c.writer));
       return refuse(name, why);
     default:
-      std::snprintf(why, sizeof why, "a character %s names cannot store", c.layout);
+      std::snprintf(why, sizeof why,
+                    translate(*c.job->messages, "a character %s names cannot store"), c.layout);
       return refuse(name, why);
   }
   item->stored =
       keepName(*c.job, reinterpret_cast<const char*>(stored), static_cast<std::size_t>(length));
   item->storedLength = length;
-  return item->stored != nullptr || refuse(name, "too many names");
+  return item->stored != nullptr || refuse(name, translate(*c.job->messages, "too many names"));
 }
 
 PackItem* newItem(Context& c) {
@@ -109,7 +115,7 @@ bool readFile(Context& c, const char* path, PackItem* item, bool* folder) {
   std::uint8_t* into = job.options.text ? job.copy : job.content + job.contentUsed;
   const std::size_t room = job.options.text ? sizeof job.copy : kContentBytes - job.contentUsed;
   const SourceRead got = readSource(path, c.utf8, into, room);
-  if (!got.opened) return refuse(path, "cannot be read");
+  if (!got.opened) return refuse(path, translate(*c.job->messages, "cannot be read"));
   item->modified = got.timed ? static_cast<std::int64_t>(got.modified) : -1;
   *folder = got.folder;
   if (got.folder) return true;
@@ -123,9 +129,9 @@ bool readFile(Context& c, const char* path, PackItem* item, bool* folder) {
                  std::filesystem::u8path(path),
                  std::filesystem::u8path(commandLineUtf8(c.job->options.image)), error) &&
                  !error);
-  if (image) return refuse(path, "is the image itself");
-  if (got.failed) return refuse(path, "cannot be read");
-  if (got.more) return refuse(path, "larger than any disk holds");
+  if (image) return refuse(path, translate(*c.job->messages, "is the image itself"));
+  if (got.failed) return refuse(path, translate(*c.job->messages, "cannot be read"));
+  if (got.more) return refuse(path, translate(*c.job->messages, "larger than any disk holds"));
   if (job.options.text && !tokenize(c, path, job.copy, got.size, item)) return false;
   if (!job.options.text) item->size = static_cast<std::uint32_t>(got.size);
   job.contentUsed += item->size;
@@ -162,7 +168,7 @@ bool addTree(Context& c, const char* source, const char* stored, int depth);
 // Adds the file or folder `source` under the stored name `stored` (in the locale's encoding).
 bool addSource(Context& c, const char* source, const char* stored, int depth) {
   PackItem* item = newItem(c);
-  if (item == nullptr) return refuse(source, "too many files");
+  if (item == nullptr) return refuse(source, translate(*c.job->messages, "too many files"));
   item->source = source;
   if (!encodeName(c, stored, item)) return false;
   bool folder = false;
@@ -170,7 +176,8 @@ bool addSource(Context& c, const char* source, const char* stored, int depth) {
   if (!folder) return true;
   if (c.writer->addFolder == nullptr) {
     char why[160];
-    std::snprintf(why, sizeof why, "a folder; %s has no folders", c.layout);
+    std::snprintf(why, sizeof why, translate(*c.job->messages, "a folder; %s has no folders"),
+                  c.layout);
     return refuse(source, why);
   }
   item->folder = true;
@@ -178,11 +185,13 @@ bool addSource(Context& c, const char* source, const char* stored, int depth) {
 }
 
 bool addTree(Context& c, const char* source, const char* stored, int depth) {
-  if (depth >= kMaxFolderDepth) return refuse(source, "folders nest too deep");
+  if (depth >= kMaxFolderDepth)
+    return refuse(source, translate(*c.job->messages, "folders nest too deep"));
   static_assert(sizeof(Listing) <= 16 * 1024, "a listing fits a stack at every depth");
   Listing listing{c.job, {}, 0, false};
   if (!listFolder(source, c.utf8, takeName, &listing)) {
-    return refuse(source, listing.full ? "too many files" : "cannot be read");
+    return refuse(source, listing.full ? translate(*c.job->messages, "too many files")
+                                       : translate(*c.job->messages, "cannot be read"));
   }
   std::sort(listing.names, listing.names + listing.count,
             [](const char* a, const char* b) { return std::strcmp(a, b) < 0; });
@@ -190,10 +199,10 @@ bool addTree(Context& c, const char* source, const char* stored, int depth) {
     char path[4096], name[4096];
     if (std::snprintf(path, sizeof path, "%s/%s", source, listing.names[k]) >= int{sizeof path} ||
         std::snprintf(name, sizeof name, "%s/%s", stored, listing.names[k]) >= int{sizeof name}) {
-      return refuse(source, "a path too long");
+      return refuse(source, translate(*c.job->messages, "a path too long"));
     }
     const char* keptPath = keepName(*c.job, path, std::strlen(path));
-    if (keptPath == nullptr) return refuse(source, "too many files");
+    if (keptPath == nullptr) return refuse(source, translate(*c.job->messages, "too many files"));
     if (!addSource(c, keptPath, name, depth + 1)) return false;
   }
   return true;
@@ -208,9 +217,11 @@ bool gatherItems(PackJob& job, const WriterRow& writer, const char* layoutName) 
   job.contentUsed = 0;
   if (job.options.text && writer.system != FileSystem::n88basic &&
       writer.system != FileSystem::hubasic) {
-    std::fprintf(stderr,
-                 "d88pack: --text: %s keeps no BASIC programs (N88-BASIC and Hu-BASIC do)\n",
-                 layoutName);
+    std::fprintf(
+        stderr,
+        translate(*job.messages,
+                  "d88pack: --text: %s keeps no BASIC programs (N88-BASIC and Hu-BASIC do)\n"),
+        layoutName);
     return false;
   }
   if (std::FILE* image = std::fopen(job.options.image, "rb")) {
@@ -229,7 +240,7 @@ bool gatherItems(PackJob& job, const WriterRow& writer, const char* layoutName) 
     const char* argument = c.utf8 ? commandLineUtf8(job.options.files[k]) : job.options.files[k];
     if (job.options.remove) {
       PackItem* item = newItem(c);
-      if (item == nullptr) return refuse(argument, "too many names");
+      if (item == nullptr) return refuse(argument, translate(*c.job->messages, "too many names"));
       if (!encodeName(c, argument, item)) return false;
       continue;
     }
@@ -239,7 +250,7 @@ bool gatherItems(PackJob& job, const WriterRow& writer, const char* layoutName) 
     if (equals != nullptr && equals != argument && equals[1] != '\0' &&
         !fileSize(argument, c.utf8, &size) && !isFolderPath(argument, c.utf8)) {
       const char* source = keepName(job, argument, static_cast<std::size_t>(equals - argument));
-      if (source == nullptr) return refuse(argument, "too many names");
+      if (source == nullptr) return refuse(argument, translate(*c.job->messages, "too many names"));
       if (!addSource(c, source, equals + 1, 0)) return false;
       continue;
     }

@@ -1,5 +1,5 @@
-// The Japanese catalog holds every message the tool translates, and each of
-// its texts takes the same printf arguments as the English one.
+// The Japanese catalog holds every message d88unpack and d88pack translate,
+// and each of its texts takes the same printf arguments as the English one.
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -7,6 +7,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -54,28 +55,56 @@ TEST(MessageCatalog, HoldsEveryTranslatedMessage) {
     }
   }
   ASSERT_FALSE(catalog.empty());
-  // Every translate("...") of the tool's sources; and no text written to
+  // Every translate("...") of the programs' sources; and no text written to
   // standard error without it, but for the pieces that hold no words.
   std::set<std::string> used;
   const std::regex call(R"re(translate\([^"()]*"((?:[^"\\]|\\.)*)"\))re");
   const std::regex untranslated(
       R"re(((?:fprintf\(stderr|say\(\w+),\s*"((?:[^"\\]|\\.)*)")|((?:fputs\(|tell\(\w+,\s*)"((?:[^"\\]|\\.)*)"(?:,\s*stderr)?\)))re");
-  const std::set<std::string> wordless = {"%02d/", "d88unpack: ", "%s: %s", " (%s)",
-                                          ": ",    "%s: ",        "\\n"};
-  for (const auto& item : fs::directory_iterator(source / "tool")) {
-    if (item.path().extension() != ".cpp") continue;
-    const std::string text = readText(item.path());
+  const std::set<std::string> wordless = {"%02d/",
+                                          "d88unpack: ",
+                                          "%s: %s",
+                                          " (%s)",
+                                          ": ",
+                                          "%s: ",
+                                          "\\n",
+                                          "d88pack: %s: %s\\n",
+                                          "d88pack: %s:%d: %s\\n"};
+  std::vector<fs::path> sources;
+  for (const char* folder : {"tool", "pack"}) {
+    for (const auto& item : fs::directory_iterator(source / folder)) {
+      if (item.path().extension() == ".cpp") sources.push_back(item.path());
+    }
+  }
+  for (const fs::path& path : sources) {
+    const std::string text = readText(path);
     for (std::sregex_iterator it(text.begin(), text.end(), call), end; it != end; ++it) {
       used.insert((*it)[1]);
     }
     for (std::sregex_iterator it(text.begin(), text.end(), untranslated), end; it != end; ++it) {
       const std::string literal = (*it)[2].matched ? (*it)[2] : (*it)[4];
       if (wordless.count(literal) == 0) {
-        ADD_FAILURE() << item.path().filename() << ": \"" << literal
+        ADD_FAILURE() << path.filename() << ": \"" << literal
                       << "\" is written untranslated: wrap it in translate() and give it a "
                          "Japanese text in po/ja.po";
       }
     }
+  }
+  // The tokenizer's reasons, which d88pack translates where it reports them:
+  // the texts of its fail() calls and of the failures it returns.
+  {
+    const std::string text = readText(source / "tool" / "basic_tokenize.cpp");
+    const std::regex failure(R"re((?:fail\(t,|return \{false,)([^;]*);)re");
+    const std::regex literal(R"re("((?:[^"\\]|\\.)*)")re");
+    std::size_t reasons = 0;
+    for (std::sregex_iterator it(text.begin(), text.end(), failure), end; it != end; ++it) {
+      const std::string call = (*it)[1];
+      for (std::sregex_iterator at(call.begin(), call.end(), literal); at != end; ++at) {
+        used.insert((*at)[1]);
+        ++reasons;
+      }
+    }
+    EXPECT_GT(reasons, 0u) << "the tokenizer's reasons are no longer found";
   }
   for (const std::string& english : used) {
     SCOPED_TRACE(english);

@@ -4,7 +4,6 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-#include <clocale>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -15,12 +14,14 @@
 #include "container_files.h"
 #include "expected_messages.h"
 #include "formatted_disk.h"
+#include "locales.h"
 #include "mtools_volume.h"
 #include "unpack_run.h"
 
 namespace {
 
 using fixture::Bytes;
+using fixture::Locales;
 using fixture::RunResult;
 using fixture::RunSetup;
 namespace fs = std::filesystem;
@@ -30,31 +31,6 @@ RunSetup inLocale(const std::string& locale) {
   setup.locale = locale;
   return setup;
 }
-
-bool localeExists(const char* name) {
-  const std::string saved = std::setlocale(LC_ALL, nullptr);
-  const bool exists = std::setlocale(LC_ALL, name) != nullptr;
-  std::setlocale(LC_ALL, saved.c_str());
-  return exists;
-}
-
-// The locales a test checks the messages in: those of a language must exist
-// (CI generates them); elsewhere a missing one skips its cases, and the test
-// ends with GTEST_SKIP naming them, so that it shows as skipped, not passed.
-class Locales {
- public:
-  bool have(const char* name) {
-    if (localeExists(name)) return true;
-    if (std::getenv("CI") != nullptr)
-      ADD_FAILURE() << name << " is needed: generate it with localedef";
-    if (missing_.find(name) == std::string::npos) missing_ += std::string(" ") + name;
-    return false;
-  }
-  const std::string& missing() const { return missing_; }
-
- private:
-  std::string missing_;
-};
 
 // In the C and POSIX locales, and one that is not UTF-8, the bytes stay what
 // they always were; in a UTF-8 locale each message names its file and the
