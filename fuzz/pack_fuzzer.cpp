@@ -103,7 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static std::unique_ptr<store::SectorStore> disk(new store::SectorStore);
   static std::unique_ptr<store::SectorStore> before(new store::SectorStore);
   if (size < 1) return 0;
-  const write::Media& media = kFatMedias[data[0] % kFatMediaCount];
+  const writing::Media& media = kFatMedias[data[0] % kFatMediaCount];
   store::clearStore(disk.get(), "", media.mediaType, false);
   if (!formatFat(disk.get(), media, nullptr)) std::abort();
   // An odd first byte puts the files' bytes in the store's lent room, as
@@ -121,7 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t length = (static_cast<std::size_t>(data[at + 2]) << 8 | data[at + 3]) * 7;
     std::uint8_t stored[kMaxFatPathSize];
     int storedLength = 0;
-    if (encodeFatName(name.c_str(), stored, &storedLength) != write::Status::done) std::abort();
+    if (encodeFatName(name.c_str(), stored, &storedLength) != writing::Status::done) std::abort();
     const std::string key = keyOf(name);
     // A folder of that name, or a file in the way of the path, makes the outcome the model's
     // business only where the model can tell it: those names are passed over.
@@ -133,9 +133,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (blocked) continue;
     keep(*disk, before.get());
     if (op == 3) {
-      const write::Outcome removed = deleteFat(disk.get(), stored, storedLength);
-      const write::Status expected =
-          model.count(key) ? write::Status::done : write::Status::notFound;
+      const writing::Outcome removed = deleteFat(disk.get(), stored, storedLength);
+      const writing::Status expected =
+          model.count(key) ? writing::Status::done : writing::Status::notFound;
       if (removed.status != expected) std::abort();
       model.erase(key);
       continue;
@@ -149,26 +149,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       lentUsed += static_cast<std::uint32_t>(length);
     }
     const bool replace = op != 1;
-    const write::NewFile file{stored,
-                              storedLength,
-                              given,
-                              static_cast<std::uint32_t>(length),
-                              write::FileKind::binary,
-                              false,
-                              0,
-                              false,
-                              0,
-                              1600000000};
-    const write::Outcome added = addFat(disk.get(), file, replace);
-    if (added.status == write::Status::noRoom) {
+    const writing::NewFile file{stored,
+                                storedLength,
+                                given,
+                                static_cast<std::uint32_t>(length),
+                                writing::FileKind::binary,
+                                false,
+                                0,
+                                false,
+                                0,
+                                1600000000};
+    const writing::Outcome added = addFat(disk.get(), file, replace);
+    if (added.status == writing::Status::noRoom) {
       keep(*before, disk.get());  // the run drops the store
       continue;
     }
     if (!replace && model.count(key)) {
-      if (added.status != write::Status::exists) std::abort();
+      if (added.status != writing::Status::exists) std::abort();
       continue;
     }
-    if (added.status != write::Status::done) std::abort();
+    if (added.status != writing::Status::done) std::abort();
     model[key] = bytes;
     for (std::size_t slash = key.find('/'); slash != std::string::npos;
          slash = key.find('/', slash + 1)) {

@@ -30,11 +30,11 @@ void check(bool ok, const char* what) {
 
 struct Writer {
   FileSystem system;
-  const write::Media* media;
+  const writing::Media* media;
   int mediaCount;
-  bool (*format)(store::SectorStore*, const write::Media&, const char*);
-  write::Outcome (*add)(store::SectorStore*, const write::NewFile&, bool);
-  write::Outcome (*remove)(store::SectorStore*, const std::uint8_t*, int);
+  bool (*format)(store::SectorStore*, const writing::Media&, const char*);
+  writing::Outcome (*add)(store::SectorStore*, const writing::NewFile&, bool);
+  writing::Outcome (*remove)(store::SectorStore*, const std::uint8_t*, int);
   bool wholeSectors;  // files read back as whole sectors, zeros past their bytes
 };
 
@@ -95,7 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size < 2) return 0;
   static auto sectors = std::make_unique<store::SectorStore>();
   const Writer& w = kWriters[data[0] % 4];
-  const write::Media& media = w.media[data[1] % w.mediaCount];
+  const writing::Media& media = w.media[data[1] % w.mediaCount];
   store::clearStore(sectors.get(), "FUZZ", 0, false);
   check(w.format(sectors.get(), media, nullptr), "format");
   Model model;
@@ -108,37 +108,37 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::string(1, static_cast<char>('A' + which)) + (which % 3 == 1 ? ".X" : "");
     const std::uint32_t length = data[at + 1] << 8 | data[at + 2];
     const Bytes before = composed(*sectors);
-    write::Outcome outcome{};
+    writing::Outcome outcome{};
     const bool known = model.count(name) != 0;
     Bytes bytes(length);
     for (std::uint32_t k = 0; k < length; ++k) bytes[k] = static_cast<std::uint8_t>(k * 7 + at);
     if (op == 2) {
       outcome = w.remove(sectors.get(), reinterpret_cast<const std::uint8_t*>(name.data()),
                          static_cast<int>(name.size()));
-      check((outcome.status == write::Status::done) == known, "delete");
+      check((outcome.status == writing::Status::done) == known, "delete");
       if (known) model.erase(name);
     } else {
-      write::NewFile file{};
+      writing::NewFile file{};
       file.name = reinterpret_cast<const std::uint8_t*>(name.data());
       file.nameLength = static_cast<std::int32_t>(name.size());
       file.bytes = bytes.data();
       file.size = length;
-      file.kind = write::FileKind::binary;
+      file.kind = writing::FileKind::binary;
       file.modified = -1;
       outcome = w.add(sectors.get(), file, op == 1);
       if (known && op == 0) {
-        check(outcome.status == write::Status::exists, "exists");
-      } else if (outcome.status == write::Status::done) {
+        check(outcome.status == writing::Status::exists, "exists");
+      } else if (outcome.status == writing::Status::done) {
         if (w.wholeSectors) bytes.resize(length == 0 ? 256 : (length + 255) / 256 * 256, 0);
         model[name] = bytes;
       } else {
-        check(outcome.status == write::Status::noRoom, "a refusal other than no room");
+        check(outcome.status == writing::Status::noRoom, "a refusal other than no room");
         check(outcome.needed > outcome.free || outcome.free == 0 || w.system == FileSystem::flat ||
                   w.system == FileSystem::hubasic,
               "no room with room enough");
       }
     }
-    if (outcome.status != write::Status::done)
+    if (outcome.status != writing::Status::done)
       check(composed(*sectors) == before, "a refused change changed the disk");
   }
   check(readBack(composed(*sectors), w.system) == model, "the disk differs from the model");

@@ -98,7 +98,7 @@ std::int32_t changedRecords(PackJob& job, RecordPatch* patches) {
   return count;
 }
 
-bool writeImage(PackJob& job, Container container, const write::Media& media,
+bool writeImage(PackJob& job, Container container, const writing::Media& media,
                 const RecordPatch* patches, std::int32_t patchCount) {
   const char* image = job.options.image;
   char folderPath[4096];

@@ -45,5 +45,5 @@ std::int32_t changedRecords(PackJob& job, RecordPatch* patches);
 /// store composed as `container` (`media` its geometry, for FDI), else the
 /// old file with the `patchCount` patches. Reports a failure on standard
 /// error; false then, the old file whole and no temporary file left.
-bool writeImage(PackJob& job, Container container, const write::Media& media,
+bool writeImage(PackJob& job, Container container, const writing::Media& media,
                 const RecordPatch* patches, std::int32_t patchCount);

@@ -24,39 +24,39 @@ struct Where {
 };
 
 bool report(const MessageSettings& m, const Where& at, const PackItem& item,
-            const write::Outcome& outcome, bool removing) {
+            const writing::Outcome& outcome, bool removing) {
   const char* name = item.stored;
   switch (outcome.status) {
-    case write::Status::done:
+    case writing::Status::done:
       return true;
-    case write::Status::noRoom:
+    case writing::Status::noRoom:
       std::fprintf(
           stderr,
           translate(m, "d88pack: %s: disk %d: no room for %s (needs %llu bytes, %llu free)\n"),
           at.image, at.disk, name, static_cast<unsigned long long>(outcome.needed),
           static_cast<unsigned long long>(outcome.free));
       break;
-    case write::Status::nameDoesNotFit:
+    case writing::Status::nameDoesNotFit:
       std::fprintf(stderr, translate(m, "d88pack: %s: does not fit %s names (%s)\n"), name,
                    at.layout, nameLimitShown(m, *at.writer));
       break;
-    case write::Status::badCharacter:
+    case writing::Status::badCharacter:
       std::fprintf(stderr, translate(m, "d88pack: %s: a character %s names cannot store\n"), name,
                    at.layout);
       break;
-    case write::Status::exists:
+    case writing::Status::exists:
       std::fprintf(stderr, translate(m, "d88pack: %s: disk %d: %s: exists\n"), at.image, at.disk,
                    name);
       break;
-    case write::Status::notFound:
+    case writing::Status::notFound:
       std::fprintf(stderr, translate(m, "d88pack: %s: disk %d: %s: no such file\n"), at.image,
                    at.disk, name);
       break;
-    case write::Status::damaged:
+    case writing::Status::damaged:
       std::fprintf(stderr, translate(m, "d88pack: %s: disk %d: damaged; not written\n"), at.image,
                    at.disk);
       break;
-    case write::Status::notAllowed:
+    case writing::Status::notAllowed:
       if (removing) {
         std::fprintf(stderr, translate(m, "d88pack: %s: disk %d: %s: a folder that holds files\n"),
                      at.image, at.disk, name);
@@ -75,14 +75,14 @@ bool applyItems(PackJob& job, const Where& at) {
   for (int k = 0; k < job.itemCount; ++k) {
     PackItem& item = job.items[k];
     const auto* name = reinterpret_cast<const std::uint8_t*>(item.stored);
-    write::Outcome outcome{write::Status::done, 0, 0};
+    writing::Outcome outcome{writing::Status::done, 0, 0};
     if (o.remove) {
       outcome = at.writer->remove(&job.disk, name, item.storedLength);
     } else if (item.folder) {
       outcome = at.writer->addFolder(&job.disk, name, item.storedLength, item.modified);
     } else {
       outcome = at.writer->add(&job.disk, newFileOf(job, item), !o.keep);
-      if (outcome.status == write::Status::exists && o.keep) {
+      if (outcome.status == writing::Status::exists && o.keep) {
         item.skipped = true;  // -n: the old file stays
         continue;
       }
@@ -129,7 +129,7 @@ int create(PackJob& job) {
     std::fprintf(stderr, translate(m, "d88pack: -F %s: not written by this build yet\n"), row.name);
     return 1;
   }
-  const write::Media* media =
+  const writing::Media* media =
       o.media != nullptr ? mediaNamed(*writer, o.media) : &writer->medias[writer->defaultMedia];
   if (media == nullptr) {
     std::fprintf(stderr, translate(m, "d88pack: --media=%s: no %s media of that name\n"), o.media,
@@ -225,7 +225,7 @@ int change(PackJob& job) {
   }
   // The old file is let go before it is replaced: an open file cannot be on every system.
   reader.open(nullptr);
-  const write::Media none{"", 0, 0, 0, 0, 0};
+  const writing::Media none{"", 0, 0, 0, 0, 0};
   return writeImage(job, container, none, patches.list, count) ? 0 : 1;
 }
 

@@ -81,9 +81,9 @@ bool encodeName(Context& c, const char* name, PackItem* item) {
   std::size_t size = std::strlen(utf8);
   while (size > 1 && utf8[size - 1] == '/') utf8[--size] = '\0';
   switch (c.writer->encodeName(utf8, stored, &length)) {
-    case write::Status::done:
+    case writing::Status::done:
       break;
-    case write::Status::nameDoesNotFit:
+    case writing::Status::nameDoesNotFit:
       std::snprintf(why, sizeof why, translate(*c.job->messages, "does not fit %s names (%s)"),
                     c.layout, nameLimitShown(*c.job->messages, *c.writer));
       return refuse(name, why);

@@ -58,12 +58,12 @@ PackItem* itemAt(PackJob& job, const char* path, std::size_t length, bool anyCas
 // rest of its last sector with (a file of no bytes holds one such sector).
 bool sameBytes(PackJob& job, const VolumeEntry& entry, const PackItem& item,
                const WriterRow& writer) {
-  write::StoredFile stored = write::storedAsIs(job.content + item.contentAt, item.size);
+  writing::StoredFile stored = writing::storedAsIs(job.content + item.contentAt, item.size);
   if (writer.storedForm != nullptr &&
-      writer.storedForm(newFileOf(job, item), &stored) != write::Status::done) {
+      writer.storedForm(newFileOf(job, item), &stored) != writing::Status::done) {
     return false;
   }
-  std::uint64_t size = write::storedSize(stored);
+  std::uint64_t size = writing::storedSize(stored);
   if (const std::uint32_t unit = writer.readBackUnit; unit != 0) {
     size = size == 0 ? unit : (size + unit - 1) / unit * unit;  // a file holds a sector at least
   }
@@ -73,7 +73,7 @@ bool sameBytes(PackJob& job, const VolumeEntry& entry, const PackItem& item,
   // A file stored as it is compares with its bytes in place; any other is
   // made a part at a time.
   const bool asIs = stored.headLength == 0 && !stored.lineEnds && stored.tailLength == 0;
-  write::StoredCursor at{};
+  writing::StoredCursor at{};
   std::uint64_t read = 0;
   for (std::int32_t got; (got = readEntry(job.check, job.volume, &cursor, job.piece)) > 0;) {
     const auto count = static_cast<std::uint32_t>(got);
@@ -87,7 +87,7 @@ bool sameBytes(PackJob& job, const VolumeEntry& entry, const PackItem& item,
         part = std::min(count - done, static_cast<std::uint32_t>(stored.bodySize - read - done));
       } else {
         if (asIs) at.bodyAt = stored.bodySize;  // past an as-is body: its zeros
-        write::copyStored(stored, &at, wanted, part);
+        writing::copyStored(stored, &at, wanted, part);
       }
       if (std::memcmp(job.piece + done, expected, part) != 0) return false;
       done += part;
@@ -99,13 +99,13 @@ bool sameBytes(PackJob& job, const VolumeEntry& entry, const PackItem& item,
 
 }  // namespace
 
-write::NewFile newFileOf(const PackJob& job, const PackItem& item) {
+writing::NewFile newFileOf(const PackJob& job, const PackItem& item) {
   const PackOptions& o = job.options;
-  write::FileKind kind = write::FileKind::binary;
+  writing::FileKind kind = writing::FileKind::binary;
   if (o.text || (o.kind != nullptr && std::strcmp(o.kind, "bas") == 0)) {
-    kind = write::FileKind::program;
+    kind = writing::FileKind::program;
   } else if (o.kind != nullptr && std::strcmp(o.kind, "asc") == 0) {
-    kind = write::FileKind::ascii;
+    kind = writing::FileKind::ascii;
   }
   return {reinterpret_cast<const std::uint8_t*>(item.stored),
           item.storedLength,

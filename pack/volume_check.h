@@ -14,7 +14,7 @@ bool volumeSound(D88Image& reader, Volume& volume, std::uint8_t* piece);
 
 /// The file `item` is written as: its bytes, its name, and the kind and
 /// addresses the options give.
-write::NewFile newFileOf(const PackJob& job, const PackItem& item);
+writing::NewFile newFileOf(const PackJob& job, const PackItem& item);
 
 /// Reads the job's store in place as the disk it composes (nothing is
 /// composed for it), mounts `system` on it and checks that every item written comes back under

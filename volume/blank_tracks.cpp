@@ -6,7 +6,7 @@ std::uint8_t sizeCodeOfBytes(std::int32_t bytes) {
   return code;
 }
 
-bool layBlankTracks(store::SectorStore* store, const write::Media& media, std::uint8_t fillByte) {
+bool layBlankTracks(store::SectorStore* store, const writing::Media& media, std::uint8_t fillByte) {
   const std::uint8_t n = sizeCodeOfBytes(media.sectorBytes);
   for (std::int32_t c = 0; c < media.cylinders; ++c) {
     for (std::int32_t h = 0; h < media.heads; ++h) {

@@ -11,7 +11,7 @@
 /// cylinders from 0, each side's track (index cylinder × 2 + side, one side
 /// at the even indices) holding R 1 to the media's sectors, MFM, no marks.
 /// False when the store has no room.
-bool layBlankTracks(store::SectorStore* store, const write::Media& media, std::uint8_t fillByte);
+bool layBlankTracks(store::SectorStore* store, const writing::Media& media, std::uint8_t fillByte);
 
 /// N of a sector of `bytes` bytes (128 << N).
 std::uint8_t sizeCodeOfBytes(std::int32_t bytes);

@@ -13,7 +13,7 @@
 #include "volume_entry.h"
 
 // clang-format off
-const write::Media kFatMedias[] = {
+const writing::Media kFatMedias[] = {
     {"160", 40, 1, 8, 512, 0x00},   {"180", 40, 1, 9, 512, 0x00},
     {"320", 40, 2, 8, 512, 0x00},   {"360", 40, 2, 9, 512, 0x00},
     {"640", 80, 2, 8, 512, 0x10},   {"720", 80, 2, 9, 512, 0x10},
@@ -698,29 +698,29 @@ void markDeleted(Folder* folder, const Found& found) {
 
 // Walks `parts` (all but the last, `count` - 1 of them) down from the root
 // into `folder`, making the missing folders with time `when` when `make`.
-write::Status enterPath(Work* w, const Component* parts, int count, bool make, std::int64_t when,
-                        Folder* folder) {
-  if (!loadFolder(*w, 0, folder)) return write::Status::damaged;
+writing::Status enterPath(Work* w, const Component* parts, int count, bool make, std::int64_t when,
+                          Folder* folder) {
+  if (!loadFolder(*w, 0, folder)) return writing::Status::damaged;
   for (int k = 0; k + 1 < count; ++k) {
     Found found{};
     std::uint32_t cluster = 0;
     if (findEntry(*w, *folder, parts[k], &found)) {
       const std::uint8_t* raw = folder->bytes + found.entry * kEntrySize;
-      if ((raw[11] & kFolderAttribute) == 0) return write::Status::exists;  // a file of that name
+      if ((raw[11] & kFolderAttribute) == 0) return writing::Status::exists;  // a file of that name
       cluster = d88::read16le(raw + 26);
     } else {
-      if (!make) return write::Status::notFound;
+      if (!make) return writing::Status::notFound;
       ShortName alias{};
-      if (!makeShortName(*w, *folder, parts[k], &alias)) return write::Status::badCharacter;
+      if (!makeShortName(*w, *folder, parts[k], &alias)) return writing::Status::badCharacter;
       cluster = nextFree(*w, 2);
-      if (cluster == 0) return write::Status::noRoom;
+      if (cluster == 0) return writing::Status::noRoom;
       setEntry(w, cluster, kEndOfChain);
       std::uint16_t date = 0, time = 0;
       dosStamp(when, &date, &time);
       std::uint8_t raw[kEntrySize];
       fillEntry(raw, alias.bytes, kFolderAttribute, 0, date, time, cluster, 0);
       std::int32_t at = 0;
-      if (!placeEntries(w, folder, parts[k], alias, raw, &at)) return write::Status::noRoom;
+      if (!placeEntries(w, folder, parts[k], alias, raw, &at)) return writing::Status::noRoom;
       // The new folder: "." and "..", zeros after them.
       std::uint8_t sector[kMaxSector];
       for (std::int32_t s = 0; s < w->g.sectorsPerCluster; ++s) {
@@ -736,24 +736,24 @@ write::Status enterPath(Work* w, const Component* parts, int count, bool make, s
                     0);
         }
         if (!writeSector(w->store, w->g, clusterStart(*w, cluster) + s, sector))
-          return write::Status::damaged;
+          return writing::Status::damaged;
       }
-      if (!storeFolder(w, *folder)) return write::Status::damaged;
+      if (!storeFolder(w, *folder)) return writing::Status::damaged;
     }
-    if (!loadFolder(*w, cluster, folder)) return write::Status::damaged;
+    if (!loadFolder(*w, cluster, folder)) return writing::Status::damaged;
   }
-  return write::Status::done;
+  return writing::Status::done;
 }
 
-write::Outcome outcome(write::Status status) { return write::Outcome{status, 0, 0}; }
+writing::Outcome outcome(writing::Status status) { return writing::Outcome{status, 0, 0}; }
 
 }  // namespace
 
-bool formatFat(store::SectorStore* store, const write::Media& media, const char* label) {
+bool formatFat(store::SectorStore* store, const writing::Media& media, const char* label) {
   int row = 0;
   while (row < kFatMediaCount && std::strcmp(kFatMedias[row].name, media.name) != 0) ++row;
   if (row == kFatMediaCount) return false;
-  const write::Media& m = kFatMedias[row];
+  const writing::Media& m = kFatMedias[row];
   const FormatLayout& f = kFormatLayouts[row];
   std::uint8_t labelBytes[kNameBytes];
   std::memset(labelBytes, ' ', kNameBytes);
@@ -829,14 +829,14 @@ bool formatFat(store::SectorStore* store, const write::Media& media, const char*
   return true;
 }
 
-write::Status encodeFatName(const char* utf8, std::uint8_t* out, int* length) {
+writing::Status encodeFatName(const char* utf8, std::uint8_t* out, int* length) {
   const int size = static_cast<int>(std::strlen(utf8));
-  if (size >= kMaxFatPathSize) return write::Status::nameDoesNotFit;
+  if (size >= kMaxFatPathSize) return writing::Status::nameDoesNotFit;
   Component parts[kMaxFolderDepth + 1];
   const int count =
       splitPath(reinterpret_cast<const std::uint8_t*>(utf8), size, parts, kMaxFolderDepth + 1);
-  if (count < 0) return write::Status::nameDoesNotFit;
-  if (count == 0) return write::Status::badCharacter;
+  if (count < 0) return writing::Status::nameDoesNotFit;
+  if (count == 0) return writing::Status::badCharacter;
   int used = 0;
   for (int k = 0; k < count; ++k) {
     const Component& part = parts[k];
@@ -844,42 +844,42 @@ write::Status encodeFatName(const char* utf8, std::uint8_t* out, int* length) {
     const char* end = part.at + part.length;
     std::uint32_t c = 0, last = 0;
     while (at < end) {
-      if (!nextUtf8(&at, end, &c)) return write::Status::badCharacter;
+      if (!nextUtf8(&at, end, &c)) return writing::Status::badCharacter;
       if (c < 0x20 || c == 0x7F ||
           (c < 0x80 && std::strchr("\"*:<>?\\|", static_cast<int>(c)) != nullptr))
-        return write::Status::badCharacter;
+        return writing::Status::badCharacter;
       last = c;
     }
-    if (last == '.' || last == ' ') return write::Status::badCharacter;
+    if (last == '.' || last == ' ') return writing::Status::badCharacter;
     std::uint16_t units[kMaxLongNameUnits + 1];
-    if (utf16Units(part, units) < 0) return write::Status::nameDoesNotFit;
+    if (utf16Units(part, units) < 0) return writing::Status::nameDoesNotFit;
     if (k > 0) out[used++] = '/';
     std::memcpy(out + used, part.at, static_cast<std::size_t>(part.length));
     used += part.length;
   }
   *length = used;
-  return write::Status::done;
+  return writing::Status::done;
 }
 
-write::Outcome addFat(store::SectorStore* store, const write::NewFile& file, bool replace) {
+writing::Outcome addFat(store::SectorStore* store, const writing::NewFile& file, bool replace) {
   static_assert(sizeof(Work) + sizeof(Folder) < 128 * 1024, "a change's work fits a stack");
   Work w;
-  if (!load(store, &w)) return outcome(write::Status::damaged);
-  if (file.hasLoad || file.hasExec || file.kind != write::FileKind::binary)
-    return outcome(write::Status::notAllowed);
+  if (!load(store, &w)) return outcome(writing::Status::damaged);
+  if (file.hasLoad || file.hasExec || file.kind != writing::FileKind::binary)
+    return outcome(writing::Status::notAllowed);
   Component parts[kMaxFolderDepth + 1];
   const int count = splitPath(file.name, file.nameLength, parts, kMaxFolderDepth + 1);
-  if (count <= 0) return outcome(write::Status::badCharacter);
+  if (count <= 0) return outcome(writing::Status::badCharacter);
   Folder folder;
-  const write::Status entered = enterPath(&w, parts, count, true, file.modified, &folder);
-  if (entered != write::Status::done) return outcome(entered);
+  const writing::Status entered = enterPath(&w, parts, count, true, file.modified, &folder);
+  if (entered != writing::Status::done) return outcome(entered);
   const Component& name = parts[count - 1];
   Found found{};
   if (findEntry(w, folder, name, &found)) {
     const std::uint8_t* raw = folder.bytes + found.entry * kEntrySize;
-    if (!replace || (raw[11] & kFolderAttribute) != 0) return outcome(write::Status::exists);
+    if (!replace || (raw[11] & kFolderAttribute) != 0) return outcome(writing::Status::exists);
     const std::uint32_t first = d88::read16le(raw + 26);
-    if (first != 0 && !freeChain(&w, first)) return outcome(write::Status::damaged);
+    if (first != 0 && !freeChain(&w, first)) return outcome(writing::Status::damaged);
     markDeleted(&folder, found);
   }
   const auto clusterBytes = static_cast<std::uint32_t>(w.g.sectorsPerCluster * w.g.bytesPerSector);
@@ -887,8 +887,8 @@ write::Outcome addFat(store::SectorStore* store, const write::NewFile& file, boo
   std::uint32_t from = 0;
   const std::uint32_t available = freeClusters(w, clusters, &from);
   if (clusters > available) {
-    return write::Outcome{write::Status::noRoom, std::uint64_t{clusters} * clusterBytes,
-                          std::uint64_t{available} * clusterBytes};
+    return writing::Outcome{writing::Status::noRoom, std::uint64_t{clusters} * clusterBytes,
+                            std::uint64_t{available} * clusterBytes};
   }
   // The data, cluster by cluster, each chained to the next.
   std::uint32_t first = 0, previous = 0;
@@ -914,69 +914,69 @@ write::Outcome addFat(store::SectorStore* store, const write::NewFile& file, boo
         if (offset < file.size) std::memcpy(sector, file.bytes + offset, file.size - offset);
       }
       if (!writeSector(store, w.g, clusterStart(w, cluster) + s, bytes))
-        return outcome(write::Status::damaged);
+        return outcome(writing::Status::damaged);
     }
     previous = cluster;
   }
   ShortName alias{};
-  if (!makeShortName(w, folder, name, &alias)) return outcome(write::Status::badCharacter);
+  if (!makeShortName(w, folder, name, &alias)) return outcome(writing::Status::badCharacter);
   std::uint16_t date = 0, time = 0;
   dosStamp(file.modified, &date, &time);
   std::uint8_t raw[kEntrySize];
   fillEntry(raw, alias.bytes, kArchiveAttribute, alias.caseBits, date, time, first, file.size);
   std::int32_t at = 0;
   if (!placeEntries(&w, &folder, name, alias, raw, &at)) {
-    return write::Outcome{write::Status::noRoom, std::uint64_t{clusters} * clusterBytes, 0};
+    return writing::Outcome{writing::Status::noRoom, std::uint64_t{clusters} * clusterBytes, 0};
   }
-  if (!storeFolder(&w, folder) || !storeFats(&w)) return outcome(write::Status::damaged);
-  return outcome(write::Status::done);
+  if (!storeFolder(&w, folder) || !storeFats(&w)) return outcome(writing::Status::damaged);
+  return outcome(writing::Status::done);
 }
 
-write::Outcome addFatFolder(store::SectorStore* store, const std::uint8_t* name, int length,
-                            std::int64_t modified) {
+writing::Outcome addFatFolder(store::SectorStore* store, const std::uint8_t* name, int length,
+                              std::int64_t modified) {
   Work w;
-  if (!load(store, &w)) return outcome(write::Status::damaged);
+  if (!load(store, &w)) return outcome(writing::Status::damaged);
   Component parts[kMaxFolderDepth + 2];
   const int count = splitPath(name, length, parts, kMaxFolderDepth + 1);
-  if (count <= 0) return outcome(write::Status::badCharacter);
+  if (count <= 0) return outcome(writing::Status::badCharacter);
   // The folder itself is the last step of the walk down: a placeholder
   // component after it makes enterPath make it too.
   parts[count] = Component{".", 1};
   Folder folder;
-  const write::Status entered = enterPath(&w, parts, count + 1, true, modified, &folder);
-  if (entered != write::Status::done) return outcome(entered);
-  if (!storeFats(&w)) return outcome(write::Status::damaged);
-  return outcome(write::Status::done);
+  const writing::Status entered = enterPath(&w, parts, count + 1, true, modified, &folder);
+  if (entered != writing::Status::done) return outcome(entered);
+  if (!storeFats(&w)) return outcome(writing::Status::damaged);
+  return outcome(writing::Status::done);
 }
 
-write::Outcome deleteFat(store::SectorStore* store, const std::uint8_t* name, int length) {
+writing::Outcome deleteFat(store::SectorStore* store, const std::uint8_t* name, int length) {
   Work w;
-  if (!load(store, &w)) return outcome(write::Status::damaged);
+  if (!load(store, &w)) return outcome(writing::Status::damaged);
   Component parts[kMaxFolderDepth + 1];
   const int count = splitPath(name, length, parts, kMaxFolderDepth + 1);
-  if (count <= 0) return outcome(write::Status::notFound);
+  if (count <= 0) return outcome(writing::Status::notFound);
   Folder folder;
-  const write::Status entered = enterPath(&w, parts, count, false, -1, &folder);
-  if (entered != write::Status::done) {
-    return outcome(entered == write::Status::exists ? write::Status::notFound : entered);
+  const writing::Status entered = enterPath(&w, parts, count, false, -1, &folder);
+  if (entered != writing::Status::done) {
+    return outcome(entered == writing::Status::exists ? writing::Status::notFound : entered);
   }
   Found found{};
-  if (!findEntry(w, folder, parts[count - 1], &found)) return outcome(write::Status::notFound);
+  if (!findEntry(w, folder, parts[count - 1], &found)) return outcome(writing::Status::notFound);
   const std::uint8_t* raw = folder.bytes + found.entry * kEntrySize;
   const std::uint32_t first = d88::read16le(raw + 26);
   if ((raw[11] & kFolderAttribute) != 0) {
     Folder inner;
-    if (!loadFolder(w, first, &inner)) return outcome(write::Status::damaged);
+    if (!loadFolder(w, first, &inner)) return outcome(writing::Status::damaged);
     const std::int32_t entries = entriesOf(w, inner);
     for (std::int32_t k = 0; k < entries; ++k) {
       const std::uint8_t* e = inner.bytes + k * kEntrySize;
       if (e[0] == 0) break;
       if (e[0] == kDeleted || e[0] == '.') continue;
-      return outcome(write::Status::notAllowed);
+      return outcome(writing::Status::notAllowed);
     }
   }
-  if (first != 0 && !freeChain(&w, first)) return outcome(write::Status::damaged);
+  if (first != 0 && !freeChain(&w, first)) return outcome(writing::Status::damaged);
   markDeleted(&folder, found);
-  if (!storeFolder(&w, folder) || !storeFats(&w)) return outcome(write::Status::damaged);
-  return outcome(write::Status::done);
+  if (!storeFolder(&w, folder) || !storeFats(&w)) return outcome(writing::Status::damaged);
+  return outcome(writing::Status::done);
 }

@@ -14,7 +14,7 @@
 
 /// The media --media names for FAT, in KB as mformat names them: 160, 180,
 /// 320, 360, 640, 720, 1200, 1232 (77 × 2 × 8 × 1024) and 1440.
-extern const write::Media kFatMedias[];
+extern const writing::Media kFatMedias[];
 extern const int kFatMediaCount;
 
 /// The most bytes of a stored FAT path: its components, in UTF-8, between slashes.
@@ -26,7 +26,7 @@ constexpr int kMaxFatPathSize = 1024;
 /// `label` (null or "" for none) goes in the boot record and, as mformat puts
 /// it, in the root directory. False when the media is none of FAT's or the
 /// label cannot be stored (see encodeFatLabel).
-bool formatFat(store::SectorStore* store, const write::Media& media, const char* label);
+bool formatFat(store::SectorStore* store, const writing::Media& media, const char* label);
 
 /// Puts `file` on the volume: its name a path that encodeFatName gave, its
 /// folders made where they are missing (with the file's time). An existing
@@ -36,18 +36,18 @@ bool formatFat(store::SectorStore* store, const write::Media& media, const char*
 /// run of free slots of the folder, a folder growing by a cluster when it has
 /// none. noRoom gives the bytes of the file's clusters and those free (0 free
 /// where the root directory has no entry left).
-write::Outcome addFat(store::SectorStore* store, const write::NewFile& file, bool replace);
+writing::Outcome addFat(store::SectorStore* store, const writing::NewFile& file, bool replace);
 
 /// Makes the folder `name` (a path as encodeFatName gives it) with
 /// modification time `modified` (seconds since 1970; -1: now), its missing
 /// parents too. A folder already there is kept as it is: done.
-write::Outcome addFatFolder(store::SectorStore* store, const std::uint8_t* name, int length,
-                            std::int64_t modified);
+writing::Outcome addFatFolder(store::SectorStore* store, const std::uint8_t* name, int length,
+                              std::int64_t modified);
 
 /// Removes the file or empty folder `name` (a path as encodeFatName gives
 /// it): its entries marked deleted, its clusters freed. notFound when there
 /// is none; notAllowed for a folder that holds entries.
-write::Outcome deleteFat(store::SectorStore* store, const std::uint8_t* name, int length);
+writing::Outcome deleteFat(store::SectorStore* store, const std::uint8_t* name, int length);
 
 /// Checks the path `utf8` (components between slashes) and writes it into
 /// `out` (kMaxFatPathSize bytes of room), its length in `*length`: each
@@ -55,4 +55,4 @@ write::Outcome deleteFat(store::SectorStore* store, const std::uint8_t* name, in
 /// that no FAT name may hold (control characters, " * : < > ? \ |), not "."
 /// or "..", not ending in a dot or a space. The short alias is made when the
 /// file is added, as it depends on the folder's other names.
-write::Status encodeFatName(const char* utf8, std::uint8_t* out, int* length);
+writing::Status encodeFatName(const char* utf8, std::uint8_t* out, int* length);

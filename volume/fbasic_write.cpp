@@ -11,7 +11,7 @@
 #include "store_sectors.h"
 #include "stored_file.h"
 
-const write::Media kFBasicMedia[] = {
+const writing::Media kFBasicMedia[] = {
     {"2d", 40, 2, 16, 256, 0x00},
 };
 const int kFBasicMediaCount = sizeof kFBasicMedia / sizeof kFBasicMedia[0];
@@ -48,7 +48,7 @@ Place recordAt(const store::SectorStore& st, std::int32_t c, std::int32_t s) {
 
 bool readAt(const store::SectorStore& st, std::int32_t c, std::int32_t s, std::uint8_t* dest) {
   const Place p = recordAt(st, c, s);
-  return write::readStoredSector(st, p.track, p.id, dest, kFBasicSectorSize);
+  return writing::readStoredSector(st, p.track, p.id, dest, kFBasicSectorSize);
 }
 
 bool present(const store::SectorStore& st, std::int32_t c, std::int32_t s) {
@@ -110,26 +110,26 @@ bool writeChanges(store::SectorStore* st, const Mounted& m, const std::uint8_t* 
                  m.directory + sector * kFBasicSectorSize);
 }
 
-write::Outcome outcome(write::Status status) { return {status, 0, 0}; }
+writing::Outcome outcome(writing::Status status) { return {status, 0, 0}; }
 
 // The stored form of `file`, its type and its ASCII byte.
-write::Status storedOf(const write::NewFile& file, write::StoredFile* stored, std::uint8_t* type,
-                       std::uint8_t* ascii) {
-  *stored = write::storedAsIs(file.bytes, file.size);
+writing::Status storedOf(const writing::NewFile& file, writing::StoredFile* stored,
+                         std::uint8_t* type, std::uint8_t* ascii) {
+  *stored = writing::storedAsIs(file.bytes, file.size);
   *ascii = 0x00;
-  if (file.kind != write::FileKind::binary) {
-    if (file.hasLoad || file.hasExec) return write::Status::notAllowed;
-    *type = file.kind == write::FileKind::program ? kProgramType : kDataType;
-    if (file.kind == write::FileKind::ascii) {
-      *stored = write::storedAsText(file.bytes, file.size, true);
+  if (file.kind != writing::FileKind::binary) {
+    if (file.hasLoad || file.hasExec) return writing::Status::notAllowed;
+    *type = file.kind == writing::FileKind::program ? kProgramType : kDataType;
+    if (file.kind == writing::FileKind::ascii) {
+      *stored = writing::storedAsText(file.bytes, file.size, true);
       *ascii = kAsciiMark;
     }
-    return write::Status::done;
+    return writing::Status::done;
   }
   *type = kMachineType;
-  if (file.hasExec && !file.hasLoad) return write::Status::notAllowed;
-  if (!file.hasLoad) return write::Status::done;
-  if (std::uint32_t{file.load} + file.size > 0x10000) return write::Status::notAllowed;
+  if (file.hasExec && !file.hasLoad) return writing::Status::notAllowed;
+  if (!file.hasLoad) return writing::Status::done;
+  if (std::uint32_t{file.load} + file.size > 0x10000) return writing::Status::notAllowed;
   stored->head[0] = 0x00;
   d88::write16be(stored->head + 1, static_cast<std::uint16_t>(file.size));
   d88::write16be(stored->head + 3, file.load);
@@ -139,17 +139,17 @@ write::Status storedOf(const write::NewFile& file, write::StoredFile* stored, st
   stored->tail[2] = 0x00;
   d88::write16be(stored->tail + 3, file.hasExec ? file.exec : file.load);
   stored->tailLength = kFrameTail;
-  return write::Status::done;
+  return writing::Status::done;
 }
 
 }  // namespace
 
-bool formatFBasic(store::SectorStore* store, const write::Media& media, const char*) {
+bool formatFBasic(store::SectorStore* store, const writing::Media& media, const char*) {
   if (media.mediaType != kMedia2D || media.cylinders != 40 || media.heads != 2 ||
       media.sectors != kSectorsPerSide || media.sectorBytes != kFBasicSectorSize) {
     return false;
   }
-  write::restartStore(store, media.mediaType);
+  writing::restartStore(store, media.mediaType);
   if (!layBlankTracks(store, media, kFormatFill)) return false;
   std::uint8_t sector[kFBasicSectorSize];
   std::memset(sector, 0xFF, sizeof sector);
@@ -161,24 +161,24 @@ bool formatFBasic(store::SectorStore* store, const write::Media& media, const ch
   return writeAt(store, kFatCylinder, kFatSector, sector);
 }
 
-write::Outcome addFBasic(store::SectorStore* store, const write::NewFile& file, bool replace) {
+writing::Outcome addFBasic(store::SectorStore* store, const writing::NewFile& file, bool replace) {
   std::uint8_t field[kNameSize];
-  if (!fieldOf(file.name, file.nameLength, field)) return outcome(write::Status::nameDoesNotFit);
-  write::StoredFile stored{};
+  if (!fieldOf(file.name, file.nameLength, field)) return outcome(writing::Status::nameDoesNotFit);
+  writing::StoredFile stored{};
   std::uint8_t type = 0, ascii = 0;
-  if (const write::Status status = storedOf(file, &stored, &type, &ascii);
-      status != write::Status::done) {
+  if (const writing::Status status = storedOf(file, &stored, &type, &ascii);
+      status != writing::Status::done) {
     return outcome(status);
   }
   Mounted m;
-  if (!mount(*store, &m)) return outcome(write::Status::damaged);
+  if (!mount(*store, &m)) return outcome(writing::Status::damaged);
   std::int32_t slot = slotNamed(m, field);
-  if (slot >= 0 && !replace) return outcome(write::Status::exists);
+  if (slot >= 0 && !replace) return outcome(writing::Status::exists);
 
   std::uint8_t fat[kFBasicSectorSize];
   std::memcpy(fat, m.fat, sizeof fat);
   if (slot >= 0) freeChain(m, slot, fat);
-  const std::uint64_t size = write::storedSize(stored);
+  const std::uint64_t size = writing::storedSize(stored);
   const std::uint64_t sectors = size == 0 ? 1 : (size + kFBasicSectorSize - 1) / kFBasicSectorSize;
   const std::uint64_t clusters = (sectors + kSectorsPerCluster - 1) / kSectorsPerCluster;
   std::uint64_t free = 0;
@@ -187,7 +187,7 @@ write::Outcome addFBasic(store::SectorStore* store, const write::NewFile& file, 
     if (!inUse(m.directory + e * kEntrySize)) slot = e;
   }
   if (slot < 0 || clusters > free) {
-    return {write::Status::noRoom, clusters * kClusterBytes, free * kClusterBytes};
+    return {writing::Status::noRoom, clusters * kClusterBytes, free * kClusterBytes};
   }
 
   std::uint32_t chain[kFBasicClusters];
@@ -200,24 +200,24 @@ write::Outcome addFBasic(store::SectorStore* store, const write::NewFile& file, 
   const auto lastUsed = static_cast<std::int32_t>(sectors - (clusters - 1) * kSectorsPerCluster);
   fat[kFatHeader + chain[taken - 1]] = static_cast<std::uint8_t>(kLastFirst + lastUsed - 1);
 
-  if (!present(*store, kFatCylinder, kFatSector)) return outcome(write::Status::damaged);
+  if (!present(*store, kFatCylinder, kFatSector)) return outcome(writing::Status::damaged);
   for (std::uint32_t i = 0; i < taken; ++i) {
     const std::int32_t used = i + 1 < taken ? kSectorsPerCluster : lastUsed;
     const ClusterPlace place = placeOf(chain[i]);
     for (std::int32_t s = 0; s < used; ++s) {
       if (!present(*store, place.cylinder, place.sector + s))
-        return outcome(write::Status::damaged);
+        return outcome(writing::Status::damaged);
     }
   }
-  write::StoredCursor cursor{};
+  writing::StoredCursor cursor{};
   std::uint8_t bytes[kFBasicSectorSize];
   for (std::uint32_t i = 0; i < taken; ++i) {
     const std::int32_t used = i + 1 < taken ? kSectorsPerCluster : lastUsed;
     const ClusterPlace place = placeOf(chain[i]);
     for (std::int32_t s = 0; s < used; ++s) {
-      write::copyStored(stored, &cursor, bytes, kFBasicSectorSize);
-      if (!writeAt(store, place.cylinder, place.sector + s, bytes))
-        return outcome(write::Status::damaged);
+      const std::uint8_t* sector = writing::nextStored(stored, &cursor, bytes, kFBasicSectorSize);
+      if (!writeAt(store, place.cylinder, place.sector + s, sector))
+        return outcome(writing::Status::damaged);
     }
   }
   std::uint8_t* raw = m.directory + slot * kEntrySize;
@@ -226,30 +226,30 @@ write::Outcome addFBasic(store::SectorStore* store, const write::NewFile& file, 
   raw[kTypeOffset] = type;
   raw[kAsciiOffset] = ascii;
   raw[kFirstClusterOffset] = static_cast<std::uint8_t>(chain[0]);
-  if (!writeChanges(store, m, fat, slot)) return outcome(write::Status::damaged);
-  return outcome(write::Status::done);
+  if (!writeChanges(store, m, fat, slot)) return outcome(writing::Status::damaged);
+  return outcome(writing::Status::done);
 }
 
-write::Outcome deleteFBasic(store::SectorStore* store, const std::uint8_t* name, int length) {
+writing::Outcome deleteFBasic(store::SectorStore* store, const std::uint8_t* name, int length) {
   std::uint8_t field[kNameSize];
-  if (!fieldOf(name, length, field)) return outcome(write::Status::notFound);
+  if (!fieldOf(name, length, field)) return outcome(writing::Status::notFound);
   Mounted m;
-  if (!mount(*store, &m)) return outcome(write::Status::damaged);
+  if (!mount(*store, &m)) return outcome(writing::Status::damaged);
   const std::int32_t slot = slotNamed(m, field);
-  if (slot < 0) return outcome(write::Status::notFound);
+  if (slot < 0) return outcome(writing::Status::notFound);
   std::uint8_t fat[kFBasicSectorSize];
   std::memcpy(fat, m.fat, sizeof fat);
   freeChain(m, slot, fat);
   m.directory[slot * kEntrySize] = kDeleted;
-  if (!writeChanges(store, m, fat, slot)) return outcome(write::Status::damaged);
-  return outcome(write::Status::done);
+  if (!writeChanges(store, m, fat, slot)) return outcome(writing::Status::damaged);
+  return outcome(writing::Status::done);
 }
 
-write::Status encodeFBasicName(const char* utf8, std::uint8_t* out, int* length) {
+writing::Status encodeFBasicName(const char* utf8, std::uint8_t* out, int* length) {
   return encodeJisName(utf8, kNameSize, -1, out, length);
 }
 
-write::Status storedFBasicFile(const write::NewFile& file, write::StoredFile* stored) {
+writing::Status storedFBasicFile(const writing::NewFile& file, writing::StoredFile* stored) {
   std::uint8_t type = 0, ascii = 0;
   return storedOf(file, stored, &type, &ascii);
 }

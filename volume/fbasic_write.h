@@ -10,7 +10,7 @@
 #include "volume_write.h"
 
 /// The media --media names: 2d.
-extern const write::Media kFBasicMedia[];
+extern const writing::Media kFBasicMedia[];
 extern const int kFBasicMediaCount;
 
 /// Replaces the records of `store` (its name and protection kept) with a
@@ -19,7 +19,7 @@ extern const int kFBasicMediaCount;
 /// 0, sector 3) 53 20 20 01 01 then 0xFF, the FAT sector 00 FF FF FF FF then
 /// 0xFF, every cluster free. `label` is not used. False when `media` is not
 /// the 2D geometry, or the store is full.
-bool formatFBasic(store::SectorStore* store, const write::Media& media, const char* label);
+bool formatFBasic(store::SectorStore* store, const writing::Media& media, const char* label);
 
 /// Adds `file` (its name as encodeFBasicName gives it) to the volume of
 /// `store`, replacing a file of that name when `replace`. Its clusters are
@@ -31,16 +31,16 @@ bool formatFBasic(store::SectorStore* store, const write::Media& media, const ch
 /// 00 00 and its execution address, which is the load address when only
 /// that is given). notAllowed for an address on another kind, an execution
 /// address alone, or a frame whose bytes would run past 0xFFFF.
-write::Outcome addFBasic(store::SectorStore* store, const write::NewFile& file, bool replace);
+writing::Outcome addFBasic(store::SectorStore* store, const writing::NewFile& file, bool replace);
 
 /// The bytes addFBasic stores `file` as: its machine-language frame, its
 /// text's CR LF and end mark; notAllowed where addFBasic refuses it.
-write::Status storedFBasicFile(const write::NewFile& file, write::StoredFile* stored);
+writing::Status storedFBasicFile(const writing::NewFile& file, writing::StoredFile* stored);
 
 /// Deletes the file `name` (`length` bytes, as encodeFBasicName gives it):
 /// its entry's first byte 0x00, its clusters free.
-write::Outcome deleteFBasic(store::SectorStore* store, const std::uint8_t* name, int length);
+writing::Outcome deleteFBasic(store::SectorStore* store, const std::uint8_t* name, int length);
 
 /// A name as F-BASIC stores it: 8 bytes without an extension (a dot is a
 /// character of the name), JIS X 0201 (see encodeJisName).
-write::Status encodeFBasicName(const char* utf8, std::uint8_t* out, int* length);
+writing::Status encodeFBasicName(const char* utf8, std::uint8_t* out, int* length);

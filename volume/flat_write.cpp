@@ -9,7 +9,7 @@
 #include "little_endian.h"
 #include "store_sectors.h"
 
-const write::Media kFlatMedia[] = {
+const writing::Media kFlatMedia[] = {
     {"2dd", 80, 2, 9, 512, 0x10},
 };
 const int kFlatMediaCount = sizeof kFlatMedia / sizeof kFlatMedia[0];
@@ -35,7 +35,7 @@ store::RecordId idOf(std::int32_t s) {
 }
 
 bool readAt(const store::SectorStore& st, std::int32_t s, std::uint8_t* dest) {
-  return write::readStoredSector(st, s / kSectorsPerTrack, idOf(s), dest, kSectorSize);
+  return writing::readStoredSector(st, s / kSectorsPerTrack, idOf(s), dest, kSectorSize);
 }
 
 bool present(const store::SectorStore& st, std::int32_t s) {
@@ -115,16 +115,16 @@ bool writeDirectory(store::SectorStore* st, const Mounted& m, const std::uint8_t
   return true;
 }
 
-write::Outcome outcome(write::Status status) { return {status, 0, 0}; }
+writing::Outcome outcome(writing::Status status) { return {status, 0, 0}; }
 
 }  // namespace
 
-bool formatFlat(store::SectorStore* store, const write::Media& media, const char*) {
+bool formatFlat(store::SectorStore* store, const writing::Media& media, const char*) {
   if (media.sectors != kSectorsPerTrack || media.heads != 2 || media.sectorBytes != kSectorSize ||
       media.cylinders * 2 > d88::kTrackCount) {
     return false;
   }
-  write::restartStore(store, media.mediaType);
+  writing::restartStore(store, media.mediaType);
   if (!layBlankTracks(store, media, kFormatFill)) return false;
   std::uint8_t zeros[kSectorSize] = {};
   for (std::int32_t k = 0; k < kDirectorySectors; ++k) {
@@ -133,15 +133,15 @@ bool formatFlat(store::SectorStore* store, const write::Media& media, const char
   return true;
 }
 
-write::Outcome addFlat(store::SectorStore* store, const write::NewFile& file, bool replace) {
+writing::Outcome addFlat(store::SectorStore* store, const writing::NewFile& file, bool replace) {
   std::uint8_t field[kNameSize + kExtensionSize];
-  if (!fieldOf(file.name, file.nameLength, field)) return outcome(write::Status::nameDoesNotFit);
-  if (file.kind != write::FileKind::binary || file.hasLoad || file.hasExec)
-    return outcome(write::Status::notAllowed);
+  if (!fieldOf(file.name, file.nameLength, field)) return outcome(writing::Status::nameDoesNotFit);
+  if (file.kind != writing::FileKind::binary || file.hasLoad || file.hasExec)
+    return outcome(writing::Status::notAllowed);
   Mounted m;
-  if (!mount(*store, &m)) return outcome(write::Status::damaged);
+  if (!mount(*store, &m)) return outcome(writing::Status::damaged);
   std::int32_t slot = slotNamed(m, field);
-  if (slot >= 0 && !replace) return outcome(write::Status::exists);
+  if (slot >= 0 && !replace) return outcome(writing::Status::exists);
 
   const std::uint32_t length = (file.size + kSectorSize - 1u) / kSectorSize;
   // The first run long enough, and the longest run for the message.
@@ -157,22 +157,27 @@ write::Outcome addFlat(store::SectorStore* store, const write::NewFile& file, bo
   const std::uint64_t needed = std::uint64_t{length} * kSectorSize;
   std::uint64_t free = static_cast<std::uint64_t>(longest) * kSectorSize;
   if (file.size > kLargestFile) {
-    return {write::Status::noRoom, needed, free > kLargestFile ? kLargestFile : free};
+    return {writing::Status::noRoom, needed, free > kLargestFile ? kLargestFile : free};
   }
-  if (slot < 0 || start < 0) return {write::Status::noRoom, needed, free};
+  if (slot < 0 || start < 0) return {writing::Status::noRoom, needed, free};
 
   for (std::uint32_t k = 0; k < length; ++k) {
     if (!present(*store, start + static_cast<std::int32_t>(k)))
-      return outcome(write::Status::damaged);
+      return outcome(writing::Status::damaged);
   }
   std::uint8_t bytes[kSectorSize];
   for (std::uint32_t k = 0; k < length; ++k) {
     const std::uint32_t at = k * kSectorSize;
     const std::uint32_t piece = file.size - at < kSectorSize ? file.size - at : kSectorSize;
-    std::memset(bytes, 0, sizeof bytes);
-    std::memcpy(bytes, file.bytes + at, piece);
-    if (!writeAt(store, start + static_cast<std::int32_t>(k), bytes))
-      return outcome(write::Status::damaged);
+    // A whole sector of the file is stored from where it is; a part, with zeros after it.
+    const std::uint8_t* sector = file.bytes + at;
+    if (piece < kSectorSize) {
+      std::memset(bytes, 0, sizeof bytes);
+      if (piece > 0) std::memcpy(bytes, file.bytes + at, piece);
+      sector = bytes;
+    }
+    if (!writeAt(store, start + static_cast<std::int32_t>(k), sector))
+      return outcome(writing::Status::damaged);
   }
   std::uint8_t before[sizeof m.directory];
   std::memcpy(before, m.directory, sizeof before);
@@ -183,26 +188,26 @@ write::Outcome addFlat(store::SectorStore* store, const write::NewFile& file, bo
   d88::write16le(raw + kFileSizeOffset, static_cast<std::uint16_t>(file.size));
   // The entry after a new last one ends the directory.
   if (slot == m.entries && slot + 1 < kEntries) m.directory[(slot + 1) * kEntrySize] = 0;
-  if (!writeDirectory(store, m, before)) return outcome(write::Status::damaged);
-  return outcome(write::Status::done);
+  if (!writeDirectory(store, m, before)) return outcome(writing::Status::damaged);
+  return outcome(writing::Status::done);
 }
 
-write::Outcome deleteFlat(store::SectorStore* store, const std::uint8_t* name, int length) {
+writing::Outcome deleteFlat(store::SectorStore* store, const std::uint8_t* name, int length) {
   std::uint8_t field[kNameSize + kExtensionSize];
-  if (!fieldOf(name, length, field)) return outcome(write::Status::notFound);
+  if (!fieldOf(name, length, field)) return outcome(writing::Status::notFound);
   Mounted m;
-  if (!mount(*store, &m)) return outcome(write::Status::damaged);
+  if (!mount(*store, &m)) return outcome(writing::Status::damaged);
   const std::int32_t slot = slotNamed(m, field);
-  if (slot < 0) return outcome(write::Status::notFound);
+  if (slot < 0) return outcome(writing::Status::notFound);
   std::uint8_t before[sizeof m.directory];
   std::memcpy(before, m.directory, sizeof before);
   std::memmove(m.directory + slot * kEntrySize, m.directory + (slot + 1) * kEntrySize,
                static_cast<std::size_t>((m.entries - slot - 1) * kEntrySize));
   std::memset(m.directory + (m.entries - 1) * kEntrySize, 0, kEntrySize);
-  if (!writeDirectory(store, m, before)) return outcome(write::Status::damaged);
-  return outcome(write::Status::done);
+  if (!writeDirectory(store, m, before)) return outcome(writing::Status::damaged);
+  return outcome(writing::Status::done);
 }
 
-write::Status encodeFlatName(const char* utf8, std::uint8_t* out, int* length) {
+writing::Status encodeFlatName(const char* utf8, std::uint8_t* out, int* length) {
   return encodeJisName(utf8, kNameSize, kExtensionSize, out, length);
 }

@@ -9,14 +9,14 @@
 #include "volume_write.h"
 
 /// The media --media names: 2dd (80 × 2 × 9 × 512).
-extern const write::Media kFlatMedia[];
+extern const writing::Media kFlatMedia[];
 extern const int kFlatMediaCount;
 
 /// Replaces the records of `store` (its name and protection kept) with a
 /// blank disk on `media`: the directory's seven sectors zeros, every other
 /// sector 0xE5. `label` is not used. False when `media` is not the flat
 /// geometry, or the store is full.
-bool formatFlat(store::SectorStore* store, const write::Media& media, const char* label);
+bool formatFlat(store::SectorStore* store, const writing::Media& media, const char* label);
 
 /// Adds `file` (its name as encodeFlatName gives it) to the directory of
 /// `store`, replacing a file of that name when `replace`: its bytes in the
@@ -27,12 +27,12 @@ bool formatFlat(store::SectorStore* store, const write::Media& media, const char
 /// directory 112 entries; noRoom's free is the longest run of free sectors
 /// (at most 65,535 bytes for a larger file). The layout keeps no kind and no
 /// address: notAllowed for any kind but binary, or an address.
-write::Outcome addFlat(store::SectorStore* store, const write::NewFile& file, bool replace);
+writing::Outcome addFlat(store::SectorStore* store, const writing::NewFile& file, bool replace);
 
 /// Deletes the file `name` (`length` bytes, as encodeFlatName gives it): the
 /// entries after it move up one, so that the directory still ends at its
 /// first zero entry. Its sectors keep their bytes.
-write::Outcome deleteFlat(store::SectorStore* store, const std::uint8_t* name, int length);
+writing::Outcome deleteFlat(store::SectorStore* store, const std::uint8_t* name, int length);
 
 /// A name as the flat layout stores it: 8.3, JIS X 0201 (see encodeJisName).
-write::Status encodeFlatName(const char* utf8, std::uint8_t* out, int* length);
+writing::Status encodeFlatName(const char* utf8, std::uint8_t* out, int* length);

@@ -12,7 +12,7 @@
 #include "store_sectors.h"
 #include "stored_file.h"
 
-const write::Media kHuBasicMedia[] = {
+const writing::Media kHuBasicMedia[] = {
     {"2d", 40, 2, 16, 256, 0x00},
     {"2hd", 77, 2, 26, 256, 0x20},
 };
@@ -40,7 +40,7 @@ store::RecordId idOf(const SectorPlace& p) {
 
 bool readAt(const store::SectorStore& s, const HuGeometry& g, std::int32_t ls, std::uint8_t* dest) {
   const SectorPlace p = placeOf(g, ls);
-  return write::readStoredSector(s, p.track, idOf(p), dest, kHuSectorSize);
+  return writing::readStoredSector(s, p.track, idOf(p), dest, kHuSectorSize);
 }
 
 bool present(const store::SectorStore& s, const HuGeometry& g, std::int32_t ls) {
@@ -156,11 +156,11 @@ bool writeChanges(store::SectorStore* s, const Mounted& m, const std::uint8_t* f
   return writeAt(s, *m.g, m.g->directoryStart + sector, m.directory + sector * kHuSectorSize);
 }
 
-write::Outcome outcome(write::Status status) { return {status, 0, 0}; }
+writing::Outcome outcome(writing::Status status) { return {status, 0, 0}; }
 
 }  // namespace
 
-bool formatHuBasic(store::SectorStore* store, const write::Media& media, const char*) {
+bool formatHuBasic(store::SectorStore* store, const writing::Media& media, const char*) {
   const HuGeometry* g = nullptr;
   for (int k = 0; k < kHuGeometryCount; ++k) {
     const HuGeometry& candidate = huGeometry(k);
@@ -170,7 +170,7 @@ bool formatHuBasic(store::SectorStore* store, const write::Media& media, const c
     }
   }
   if (g == nullptr) return false;
-  write::restartStore(store, media.mediaType);
+  writing::restartStore(store, media.mediaType);
   if (!layBlankTracks(store, media, kFormatFill)) return false;
   std::uint8_t sector[2 * kHuSectorSize];
   std::memset(sector, 0xFF, kHuSectorSize);
@@ -192,28 +192,28 @@ bool formatHuBasic(store::SectorStore* store, const write::Media& media, const c
   return true;
 }
 
-write::Outcome addHuBasic(store::SectorStore* store, const write::NewFile& file, bool replace) {
+writing::Outcome addHuBasic(store::SectorStore* store, const writing::NewFile& file, bool replace) {
   std::uint8_t field[kNameSize + kExtensionSize];
-  if (!fieldOf(file.name, file.nameLength, field)) return outcome(write::Status::nameDoesNotFit);
-  write::StoredFile stored{};
-  if (const write::Status status = storedHuBasicFile(file, &stored);
-      status != write::Status::done) {
+  if (!fieldOf(file.name, file.nameLength, field)) return outcome(writing::Status::nameDoesNotFit);
+  writing::StoredFile stored{};
+  if (const writing::Status status = storedHuBasicFile(file, &stored);
+      status != writing::Status::done) {
     return outcome(status);
   }
-  const std::uint8_t mode = file.kind == write::FileKind::program ? kProgram
-                            : file.kind == write::FileKind::ascii ? kAscii
-                                                                  : kBinary;
+  const std::uint8_t mode = file.kind == writing::FileKind::program ? kProgram
+                            : file.kind == writing::FileKind::ascii ? kAscii
+                                                                    : kBinary;
   Mounted m;
-  if (!mount(*store, &m)) return outcome(write::Status::damaged);
+  if (!mount(*store, &m)) return outcome(writing::Status::damaged);
   const HuGeometry& g = *m.g;
   std::int32_t slot = slotNamed(m, field);
   if (slot >= 0 && (!replace || (m.directory[slot * kEntrySize] & kFolder) != 0))
-    return outcome(write::Status::exists);
+    return outcome(writing::Status::exists);
 
   std::uint8_t fat[2 * kHuSectorSize];
   std::memcpy(fat, m.fat, sizeof fat);
   if (slot >= 0) freeChain(m, slot, fat);
-  const std::uint64_t size = write::storedSize(stored);
+  const std::uint64_t size = writing::storedSize(stored);
   const std::uint64_t clusters = size == 0 ? 1 : (size + kClusterBytes - 1) / kClusterBytes;
   std::uint64_t free = 0;
   for (std::uint32_t k = 0; k < static_cast<std::uint32_t>(g.clusterCount); ++k)
@@ -223,7 +223,7 @@ write::Outcome addHuBasic(store::SectorStore* store, const write::NewFile& file,
   }
   if (slot < 0 || clusters > free || size > kLargestFile) {
     const std::uint64_t freeBytes = free * kClusterBytes;
-    return {write::Status::noRoom, clusters * kClusterBytes,
+    return {writing::Status::noRoom, clusters * kClusterBytes,
             size > kLargestFile && freeBytes > kLargestFile ? kLargestFile : freeBytes};
   }
 
@@ -242,17 +242,17 @@ write::Outcome addHuBasic(store::SectorStore* store, const write::NewFile& file,
     const std::uint64_t used = i + 1 < taken ? kSectorsPerCluster : lastUsed;
     for (std::uint64_t s = 0; s < used; ++s) {
       if (!present(*store, g, static_cast<std::int32_t>(chain[i] * kSectorsPerCluster + s)))
-        return outcome(write::Status::damaged);
+        return outcome(writing::Status::damaged);
     }
   }
-  write::StoredCursor cursor{};
+  writing::StoredCursor cursor{};
   std::uint8_t bytes[kHuSectorSize];
   for (std::uint32_t i = 0; i < taken; ++i) {
     const std::uint64_t used = i + 1 < taken ? kSectorsPerCluster : lastUsed;
     for (std::uint64_t s = 0; s < used; ++s) {
-      write::copyStored(stored, &cursor, bytes, kHuSectorSize);
-      if (!writeAt(store, g, static_cast<std::int32_t>(chain[i] * kSectorsPerCluster + s), bytes))
-        return outcome(write::Status::damaged);
+      const std::uint8_t* sector = writing::nextStored(stored, &cursor, bytes, kHuSectorSize);
+      if (!writeAt(store, g, static_cast<std::int32_t>(chain[i] * kSectorsPerCluster + s), sector))
+        return outcome(writing::Status::damaged);
     }
   }
   std::uint8_t* raw = m.directory + slot * kEntrySize;
@@ -266,35 +266,35 @@ write::Outcome addHuBasic(store::SectorStore* store, const write::NewFile& file,
   d88::write16le(raw + kExecOffset, file.hasExec ? file.exec : load);
   raw[kFirstClusterOffset] = static_cast<std::uint8_t>(chain[0] % kClustersPerFatSector);
   raw[kFirstClusterOffset + 1] = static_cast<std::uint8_t>(chain[0] / kClustersPerFatSector);
-  if (!writeChanges(store, m, fat, slot)) return outcome(write::Status::damaged);
-  return outcome(write::Status::done);
+  if (!writeChanges(store, m, fat, slot)) return outcome(writing::Status::damaged);
+  return outcome(writing::Status::done);
 }
 
-write::Outcome deleteHuBasic(store::SectorStore* store, const std::uint8_t* name, int length) {
+writing::Outcome deleteHuBasic(store::SectorStore* store, const std::uint8_t* name, int length) {
   std::uint8_t field[kNameSize + kExtensionSize];
-  if (!fieldOf(name, length, field)) return outcome(write::Status::notFound);
+  if (!fieldOf(name, length, field)) return outcome(writing::Status::notFound);
   Mounted m;
-  if (!mount(*store, &m)) return outcome(write::Status::damaged);
+  if (!mount(*store, &m)) return outcome(writing::Status::damaged);
   const std::int32_t slot = slotNamed(m, field);
   if (slot < 0 || (m.directory[slot * kEntrySize] & kFolder) != 0)
-    return outcome(write::Status::notFound);
+    return outcome(writing::Status::notFound);
   std::uint8_t fat[2 * kHuSectorSize];
   std::memcpy(fat, m.fat, sizeof fat);
   freeChain(m, slot, fat);
   m.directory[slot * kEntrySize] = kDeleted;
-  if (!writeChanges(store, m, fat, slot)) return outcome(write::Status::damaged);
-  return outcome(write::Status::done);
+  if (!writeChanges(store, m, fat, slot)) return outcome(writing::Status::damaged);
+  return outcome(writing::Status::done);
 }
 
-write::Status encodeHuBasicName(const char* utf8, std::uint8_t* out, int* length) {
+writing::Status encodeHuBasicName(const char* utf8, std::uint8_t* out, int* length) {
   return encodeJisName(utf8, kNameSize, kExtensionSize, out, length);
 }
 
-write::Status storedHuBasicFile(const write::NewFile& file, write::StoredFile* stored) {
-  *stored = write::storedAsIs(file.bytes, file.size);
-  if (file.kind == write::FileKind::binary) return write::Status::done;
-  if (file.hasLoad || file.hasExec) return write::Status::notAllowed;
-  if (file.kind == write::FileKind::ascii)
-    *stored = write::storedAsText(file.bytes, file.size, false);
-  return write::Status::done;
+writing::Status storedHuBasicFile(const writing::NewFile& file, writing::StoredFile* stored) {
+  *stored = writing::storedAsIs(file.bytes, file.size);
+  if (file.kind == writing::FileKind::binary) return writing::Status::done;
+  if (file.hasLoad || file.hasExec) return writing::Status::notAllowed;
+  if (file.kind == writing::FileKind::ascii)
+    *stored = writing::storedAsText(file.bytes, file.size, false);
+  return writing::Status::done;
 }

@@ -10,7 +10,7 @@
 #include "volume_write.h"
 
 /// The media --media names: 2d, 2hd.
-extern const write::Media kHuBasicMedia[];
+extern const writing::Media kHuBasicMedia[];
 extern const int kHuBasicMediaCount;
 
 /// Replaces the records of `store` (its name and protection kept) with a
@@ -19,7 +19,7 @@ extern const int kHuBasicMediaCount;
 /// on 2D, 0 → 1 → 2 on 2HD, its last 0x8F), every other cluster free (0x00)
 /// and the FAT's bytes past the clusters 0x8F. `label` is not used. False
 /// when `media` is not one of kHuBasicMedia's geometries, or the store is full.
-bool formatHuBasic(store::SectorStore* store, const write::Media& media, const char* label);
+bool formatHuBasic(store::SectorStore* store, const writing::Media& media, const char* label);
 
 /// Adds `file` (its name as encodeHuBasicName gives it) to the volume of
 /// `store`, replacing a file of that name when `replace`. Its clusters are
@@ -30,15 +30,15 @@ bool formatHuBasic(store::SectorStore* store, const write::Media& media, const c
 /// the execution address is the load address when only that is given),
 /// program 0x02, ascii 0x04 (CR LF line ends, no end mark: the size ends
 /// it). notAllowed for an address on a kind other than binary.
-write::Outcome addHuBasic(store::SectorStore* store, const write::NewFile& file, bool replace);
+writing::Outcome addHuBasic(store::SectorStore* store, const writing::NewFile& file, bool replace);
 
 /// The bytes addHuBasic stores `file` as: an ascii kind's text with CR LF
 /// line ends; notAllowed for an address on a kind other than binary.
-write::Status storedHuBasicFile(const write::NewFile& file, write::StoredFile* stored);
+writing::Status storedHuBasicFile(const writing::NewFile& file, writing::StoredFile* stored);
 
 /// Deletes the file `name` (`length` bytes, as encodeHuBasicName gives it):
 /// its entry's mode 0x00, its clusters free.
-write::Outcome deleteHuBasic(store::SectorStore* store, const std::uint8_t* name, int length);
+writing::Outcome deleteHuBasic(store::SectorStore* store, const std::uint8_t* name, int length);
 
 /// A name as Hu-BASIC stores it: 13.3, JIS X 0201 (see encodeJisName).
-write::Status encodeHuBasicName(const char* utf8, std::uint8_t* out, int* length);
+writing::Status encodeHuBasicName(const char* utf8, std::uint8_t* out, int* length);

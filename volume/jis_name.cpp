@@ -37,8 +37,8 @@ int decodeUtf8(const unsigned char* p, std::uint32_t* code) {
 
 }  // namespace
 
-write::Status encodeJisName(const char* utf8, int baseLimit, int extensionLimit, std::uint8_t* out,
-                            int* length) {
+writing::Status encodeJisName(const char* utf8, int baseLimit, int extensionLimit,
+                              std::uint8_t* out, int* length) {
   const auto* p = reinterpret_cast<const unsigned char*>(utf8);
   int base = 0, extension = 0, written = 0;
   bool dotted = false;
@@ -46,11 +46,11 @@ write::Status encodeJisName(const char* utf8, int baseLimit, int extensionLimit,
   while (*p != 0) {
     std::uint32_t code = 0;
     const int taken = decodeUtf8(p, &code);
-    if (taken == 0) return write::Status::badCharacter;
+    if (taken == 0) return writing::Status::badCharacter;
     p += taken;
     std::uint8_t byte = 0;
     if (code == '.' && extensionLimit >= 0) {
-      if (dotted) return write::Status::badCharacter;
+      if (dotted) return writing::Status::badCharacter;
       dotted = true;
       if (written < kMaxJisNameBytes) out[written++] = '.';
       continue;
@@ -60,17 +60,17 @@ write::Status encodeJisName(const char* utf8, int baseLimit, int extensionLimit,
     } else if (code >= kHalfWidthFirst && code <= kHalfWidthLast) {
       byte = static_cast<std::uint8_t>(kHalfWidthByte + (code - kHalfWidthFirst));
     } else {
-      return write::Status::badCharacter;
+      return writing::Status::badCharacter;
     }
     int& part = dotted ? extension : base;
     ++part;
     if (part > (dotted ? extensionLimit : baseLimit)) tooLong = true;
     if (!tooLong && written < kMaxJisNameBytes) out[written++] = byte;
   }
-  if (tooLong || base == 0) return write::Status::nameDoesNotFit;
+  if (tooLong || base == 0) return writing::Status::nameDoesNotFit;
   if (dotted && extension == 0) --written;  // "NAME." is NAME
   *length = written;
-  return write::Status::done;
+  return writing::Status::done;
 }
 
 bool layJisName(const std::uint8_t* name, int length, std::uint8_t* base, int baseSize,

@@ -19,8 +19,8 @@ constexpr int kMaxJisNameBytes = 17;
 /// with -1 the volume has no extension and a dot is a character of the name.
 /// badCharacter for any other character, a second dot, or bytes that are no
 /// UTF-8; nameDoesNotFit for an empty base or a part longer than its limit.
-write::Status encodeJisName(const char* utf8, int baseLimit, int extensionLimit, std::uint8_t* out,
-                            int* length);
+writing::Status encodeJisName(const char* utf8, int baseLimit, int extensionLimit,
+                              std::uint8_t* out, int* length);
 
 /// Lays the stored name `name` ("NAME.EXT", `length` bytes) into a
 /// directory's fields: the base into `base` (`baseSize` bytes), the

@@ -12,7 +12,7 @@
 #include "store_sectors.h"
 #include "stored_file.h"
 
-const write::Media kN88BasicMedia[] = {
+const writing::Media kN88BasicMedia[] = {
     {"2d", 40, 2, 16, 256, 0x00},
     {"1d", 40, 1, 16, 256, 0x30},
     {"2dd", 80, 2, 16, 256, 0x10},
@@ -50,7 +50,7 @@ store::RecordId idOf(const SectorPlace& p) {
 }
 
 bool readAt(const store::SectorStore& s, const SectorPlace& p, std::uint8_t* dest) {
-  return write::readStoredSector(s, p.track, idOf(p), dest, kN88SectorSize);
+  return writing::readStoredSector(s, p.track, idOf(p), dest, kN88SectorSize);
 }
 
 bool present(const store::SectorStore& s, const SectorPlace& p) {
@@ -63,7 +63,7 @@ bool writeAt(store::SectorStore* s, const SectorPlace& p, const std::uint8_t* by
 
 bool mountGeometry(const store::SectorStore& s, const N88Geometry& g, Mounted* m) {
   m->g = &g;
-  m->map = sectorsOf(g, write::storeHasOddTracks(s));
+  m->map = sectorsOf(g, writing::storeHasOddTracks(s));
   for (int copy = 0; copy < kFatCopies; ++copy) {
     if (!readAt(s, placeOf(*m, g.systemTrack, fatRecord(g, copy)), m->fat) ||
         !isValidN88Fat(g, m->fat)) {
@@ -148,40 +148,40 @@ bool writeEntrySector(store::SectorStore* s, const Mounted& m, std::int32_t slot
                  m.directory + sector * kN88SectorSize);
 }
 
-write::Outcome outcome(write::Status status) { return {status, 0, 0}; }
+writing::Outcome outcome(writing::Status status) { return {status, 0, 0}; }
 
 // The stored form of `file` and its attribute byte; notAllowed where the
 // volume keeps no such thing.
-write::Status storedOf(const write::NewFile& file, write::StoredFile* stored,
-                       std::uint8_t* attributes) {
-  if (file.hasExec) return write::Status::notAllowed;
+writing::Status storedOf(const writing::NewFile& file, writing::StoredFile* stored,
+                         std::uint8_t* attributes) {
+  if (file.hasExec) return writing::Status::notAllowed;
   switch (file.kind) {
-    case write::FileKind::program:
-      *stored = write::storedAsIs(file.bytes, file.size);
+    case writing::FileKind::program:
+      *stored = writing::storedAsIs(file.bytes, file.size);
       *attributes = kProgram;
       break;
-    case write::FileKind::ascii:
-      *stored = write::storedAsText(file.bytes, file.size, true);
+    case writing::FileKind::ascii:
+      *stored = writing::storedAsText(file.bytes, file.size, true);
       *attributes = kAscii;
       break;
-    case write::FileKind::binary:
-      *stored = write::storedAsIs(file.bytes, file.size);
+    case writing::FileKind::binary:
+      *stored = writing::storedAsIs(file.bytes, file.size);
       *attributes = kBinary;
       if (file.hasLoad) {
         const std::uint32_t end = std::uint32_t{file.load} + file.size;
-        if (end > 0xFFFF) return write::Status::notAllowed;
+        if (end > 0xFFFF) return writing::Status::notAllowed;
         d88::write16le(stored->head, file.load);
         d88::write16le(stored->head + 2, static_cast<std::uint16_t>(end));
         stored->headLength = 4;
       }
-      return write::Status::done;
+      return writing::Status::done;
   }
-  return file.hasLoad ? write::Status::notAllowed : write::Status::done;
+  return file.hasLoad ? writing::Status::notAllowed : writing::Status::done;
 }
 
 }  // namespace
 
-bool formatN88Basic(store::SectorStore* store, const write::Media& media, const char*) {
+bool formatN88Basic(store::SectorStore* store, const writing::Media& media, const char*) {
   const N88Geometry* g = nullptr;
   for (int k = 0; k < kN88GeometryCount; ++k) {
     const N88Geometry& candidate = n88Geometry(k);
@@ -191,7 +191,7 @@ bool formatN88Basic(store::SectorStore* store, const write::Media& media, const 
     }
   }
   if (g == nullptr) return false;
-  write::restartStore(store, media.mediaType);
+  writing::restartStore(store, media.mediaType);
   if (!layBlankTracks(store, media, kFormatFill)) return false;
   Mounted m{};
   m.g = g;
@@ -207,25 +207,26 @@ bool formatN88Basic(store::SectorStore* store, const write::Media& media, const 
   return writeFats(store, m, sector);
 }
 
-write::Outcome addN88Basic(store::SectorStore* store, const write::NewFile& file, bool replace) {
+writing::Outcome addN88Basic(store::SectorStore* store, const writing::NewFile& file,
+                             bool replace) {
   std::uint8_t field[kNameSize + kExtensionSize];
-  if (!fieldOf(file.name, file.nameLength, field)) return outcome(write::Status::nameDoesNotFit);
-  write::StoredFile stored{};
+  if (!fieldOf(file.name, file.nameLength, field)) return outcome(writing::Status::nameDoesNotFit);
+  writing::StoredFile stored{};
   std::uint8_t attributes = 0;
-  if (const write::Status status = storedOf(file, &stored, &attributes);
-      status != write::Status::done) {
+  if (const writing::Status status = storedOf(file, &stored, &attributes);
+      status != writing::Status::done) {
     return outcome(status);
   }
   Mounted m;
-  if (!mount(*store, &m)) return outcome(write::Status::damaged);
+  if (!mount(*store, &m)) return outcome(writing::Status::damaged);
   const N88Geometry& g = *m.g;
   std::int32_t slot = slotNamed(m, field);
-  if (slot >= 0 && !replace) return outcome(write::Status::exists);
+  if (slot >= 0 && !replace) return outcome(writing::Status::exists);
 
   std::uint8_t fat[kN88SectorSize];
   std::memcpy(fat, m.fat, sizeof fat);
   if (slot >= 0) freeChain(m, slot, fat);
-  const std::uint64_t size = write::storedSize(stored);
+  const std::uint64_t size = writing::storedSize(stored);
   const std::uint64_t sectors = size == 0 ? 1 : (size + kN88SectorSize - 1) / kN88SectorSize;
   const auto spc = static_cast<std::uint64_t>(g.sectorsPerCluster);
   const std::uint64_t clusters = (sectors + spc - 1) / spc;
@@ -237,7 +238,7 @@ write::Outcome addN88Basic(store::SectorStore* store, const write::NewFile& file
   }
   const std::uint64_t clusterBytes = spc * kN88SectorSize;
   if (slot < 0 || clusters > static_cast<std::uint64_t>(free)) {
-    return {write::Status::noRoom, clusters * clusterBytes,
+    return {writing::Status::noRoom, clusters * clusterBytes,
             static_cast<std::uint64_t>(free) * clusterBytes};
   }
 
@@ -259,21 +260,21 @@ write::Outcome addN88Basic(store::SectorStore* store, const write::NewFile& file
   fat[chain[taken - 1]] = static_cast<std::uint8_t>(kLastCluster + lastUsed);
 
   // Every sector the change writes must be there before any is written.
-  if (!fatsPresent(*store, m)) return outcome(write::Status::damaged);
+  if (!fatsPresent(*store, m)) return outcome(writing::Status::damaged);
   for (std::int32_t i = 0; i < taken; ++i) {
     const std::int32_t used = i + 1 < taken ? g.sectorsPerCluster : lastUsed;
     for (std::int32_t s = 0; s < used; ++s) {
-      if (!present(*store, clusterSector(m, chain[i], s))) return outcome(write::Status::damaged);
+      if (!present(*store, clusterSector(m, chain[i], s))) return outcome(writing::Status::damaged);
     }
   }
-  write::StoredCursor cursor{};
+  writing::StoredCursor cursor{};
   std::uint8_t bytes[kN88SectorSize];
   for (std::int32_t i = 0; i < taken; ++i) {
     const std::int32_t used = i + 1 < taken ? g.sectorsPerCluster : lastUsed;
     for (std::int32_t s = 0; s < used; ++s) {
-      write::copyStored(stored, &cursor, bytes, kN88SectorSize);
-      if (!writeAt(store, clusterSector(m, chain[i], s), bytes))
-        return outcome(write::Status::damaged);
+      const std::uint8_t* sector = writing::nextStored(stored, &cursor, bytes, kN88SectorSize);
+      if (!writeAt(store, clusterSector(m, chain[i], s), sector))
+        return outcome(writing::Status::damaged);
     }
   }
   std::uint8_t* raw = m.directory + slot * kEntrySize;
@@ -282,31 +283,31 @@ write::Outcome addN88Basic(store::SectorStore* store, const write::NewFile& file
   raw[kFirstClusterOffset] = chain[0];
   std::memset(raw + kFirstClusterOffset + 1, 0x00, kEntrySize - kFirstClusterOffset - 1);
   if (!writeFats(store, m, fat) || !writeEntrySector(store, m, slot))
-    return outcome(write::Status::damaged);
-  return outcome(write::Status::done);
+    return outcome(writing::Status::damaged);
+  return outcome(writing::Status::done);
 }
 
-write::Outcome deleteN88Basic(store::SectorStore* store, const std::uint8_t* name, int length) {
+writing::Outcome deleteN88Basic(store::SectorStore* store, const std::uint8_t* name, int length) {
   std::uint8_t field[kNameSize + kExtensionSize];
-  if (!fieldOf(name, length, field)) return outcome(write::Status::notFound);
+  if (!fieldOf(name, length, field)) return outcome(writing::Status::notFound);
   Mounted m;
-  if (!mount(*store, &m)) return outcome(write::Status::damaged);
+  if (!mount(*store, &m)) return outcome(writing::Status::damaged);
   const std::int32_t slot = slotNamed(m, field);
-  if (slot < 0) return outcome(write::Status::notFound);
+  if (slot < 0) return outcome(writing::Status::notFound);
   std::uint8_t fat[kN88SectorSize];
   std::memcpy(fat, m.fat, sizeof fat);
   freeChain(m, slot, fat);
   m.directory[slot * kEntrySize] = kDeleted;
   if (!fatsPresent(*store, m) || !writeFats(store, m, fat) || !writeEntrySector(store, m, slot))
-    return outcome(write::Status::damaged);
-  return outcome(write::Status::done);
+    return outcome(writing::Status::damaged);
+  return outcome(writing::Status::done);
 }
 
-write::Status encodeN88BasicName(const char* utf8, std::uint8_t* out, int* length) {
+writing::Status encodeN88BasicName(const char* utf8, std::uint8_t* out, int* length) {
   return encodeJisName(utf8, kNameSize, kExtensionSize, out, length);
 }
 
-write::Status storedN88BasicFile(const write::NewFile& file, write::StoredFile* stored) {
+writing::Status storedN88BasicFile(const writing::NewFile& file, writing::StoredFile* stored) {
   std::uint8_t attributes = 0;
   return storedOf(file, stored, &attributes);
 }

@@ -10,7 +10,7 @@
 #include "volume_write.h"
 
 /// The media --media names: 2d, 1d, 2dd, 2hd.
-extern const write::Media kN88BasicMedia[];
+extern const writing::Media kN88BasicMedia[];
 extern const int kN88BasicMediaCount;
 
 /// Replaces the records of `store` (its name and protection kept) with a
@@ -18,7 +18,7 @@ extern const int kN88BasicMediaCount;
 /// the three FAT copies the system track's clusters 0xFE and every other
 /// 0xFF (the boot track is not reserved). `label` is not used. False when
 /// `media` is not one of kN88BasicMedia's geometries, or the store is full.
-bool formatN88Basic(store::SectorStore* store, const write::Media& media, const char* label);
+bool formatN88Basic(store::SectorStore* store, const writing::Media& media, const char* label);
 
 /// Adds `file` (its name as encodeN88BasicName gives it) to the volume of
 /// `store`, replacing a file of that name when `replace`. Its clusters are
@@ -28,15 +28,15 @@ bool formatN88Basic(store::SectorStore* store, const write::Media& media, const 
 /// program (0x80), ascii (0x00, stored with CR LF line ends and an end mark
 /// 0x1A). notAllowed for an execution address, a load address on another
 /// kind, or bytes that would run past 0xFFFF.
-write::Outcome addN88Basic(store::SectorStore* store, const write::NewFile& file, bool replace);
+writing::Outcome addN88Basic(store::SectorStore* store, const writing::NewFile& file, bool replace);
 
 /// The bytes addN88Basic stores `file` as: its header, its text's CR LF and
 /// end mark; notAllowed where addN88Basic refuses its kind or addresses.
-write::Status storedN88BasicFile(const write::NewFile& file, write::StoredFile* stored);
+writing::Status storedN88BasicFile(const writing::NewFile& file, writing::StoredFile* stored);
 
 /// Deletes the file `name` (`length` bytes, as encodeN88BasicName gives it):
 /// its entry's first byte 0x00, its clusters free.
-write::Outcome deleteN88Basic(store::SectorStore* store, const std::uint8_t* name, int length);
+writing::Outcome deleteN88Basic(store::SectorStore* store, const std::uint8_t* name, int length);
 
 /// A name as N88-BASIC stores it: 6.3, JIS X 0201 (see encodeJisName).
-write::Status encodeN88BasicName(const char* utf8, std::uint8_t* out, int* length);
+writing::Status encodeN88BasicName(const char* utf8, std::uint8_t* out, int* length);

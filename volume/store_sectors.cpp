@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-namespace write {
+namespace writing {
 
 bool readStoredSector(const store::SectorStore& store, std::int32_t track, store::RecordId id,
                       std::uint8_t* dest, std::int32_t size) {
@@ -30,4 +30,4 @@ void restartStore(store::SectorStore* store, std::uint8_t mediaType) {
   store::clearStore(store, name, mediaType, store->writeProtected);
 }
 
-}  // namespace write
+}  // namespace writing

@@ -7,7 +7,7 @@
 
 #include "sector_store.h"
 
-namespace write {
+namespace writing {
 
 /// Copies the bytes of the record of track `track` with ID `id` into `dest`
 /// (`size` bytes of room), zeros past the bytes it holds. False when there
@@ -24,4 +24,4 @@ bool storeHasOddTracks(const store::SectorStore& store);
 /// of media byte `mediaType`.
 void restartStore(store::SectorStore* store, std::uint8_t mediaType);
 
-}  // namespace write
+}  // namespace writing

@@ -1,6 +1,6 @@
 #include "stored_file.h"
 
-namespace write {
+namespace writing {
 
 namespace {
 
@@ -57,4 +57,16 @@ void copyStored(const StoredFile& file, StoredCursor* cursor, std::uint8_t* dest
   }
 }
 
-}  // namespace write
+const std::uint8_t* nextStored(const StoredFile& file, StoredCursor* cursor, std::uint8_t* room,
+                               std::uint32_t count) {
+  if (cursor->headAt >= file.headLength && !file.lineEnds && cursor->bodyAt <= file.bodySize &&
+      file.bodySize - cursor->bodyAt >= count) {
+    const std::uint8_t* at = file.body + cursor->bodyAt;
+    cursor->bodyAt += count;
+    return at;
+  }
+  copyStored(file, cursor, room, count);
+  return room;
+}
+
+}  // namespace writing

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-namespace write {
+namespace writing {
 
 constexpr int kMaxStoredHead = 5;
 constexpr int kMaxStoredTail = 5;
@@ -47,4 +47,12 @@ struct StoredCursor {
 void copyStored(const StoredFile& file, StoredCursor* cursor, std::uint8_t* dest,
                 std::uint32_t count);
 
-}  // namespace write
+/// The next `count` bytes of `file`, as copyStored gives them: where all of
+/// them are the body's own bytes as they are (none of the head or tail, no
+/// line end made among them), where they lie, so that a whole sector is
+/// stored from the file's bytes in place; otherwise copied into `room`, and
+/// `room`.
+const std::uint8_t* nextStored(const StoredFile& file, StoredCursor* cursor, std::uint8_t* room,
+                               std::uint32_t count);
+
+}  // namespace writing

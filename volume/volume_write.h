@@ -9,7 +9,7 @@
 
 #include "sector_store.h"
 
-namespace write {
+namespace writing {
 
 /// A media as --media names it, with the geometry a blank disk gets.
 struct Media {
@@ -57,4 +57,4 @@ struct Outcome {
   std::uint64_t free;    ///< noRoom: the bytes free on the volume
 };
 
-}  // namespace write
+}  // namespace writing

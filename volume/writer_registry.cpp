@@ -32,7 +32,7 @@ const WriterRow* writerOf(FileSystem system) {
   return nullptr;
 }
 
-const write::Media* mediaNamed(const WriterRow& row, const char* name) {
+const writing::Media* mediaNamed(const WriterRow& row, const char* name) {
   for (int k = 0; k < row.mediaCount; ++k) {
     if (sameAsciiName(name, row.medias[k].name)) return &row.medias[k];
   }

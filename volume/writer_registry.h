@@ -16,24 +16,24 @@ constexpr int kMaxStoredNameSize = 1024;
 
 struct WriterRow {
   FileSystem system;
-  const write::Media* medias;  ///< what --media takes for it
+  const writing::Media* medias;  ///< what --media takes for it
   int mediaCount;
   int defaultMedia;  ///< the media without --media, an index into `medias`
   /// Formats a blank disk of `media` into `store`, which holds no record yet
   /// (its name and media byte set): lays its tracks and writes its structures.
-  bool (*format)(store::SectorStore* store, const write::Media& media, const char* label);
+  bool (*format)(store::SectorStore* store, const writing::Media& media, const char* label);
   /// Puts a file on the volume; an existing name is replaced when `replace`.
-  write::Outcome (*add)(store::SectorStore* store, const write::NewFile& file, bool replace);
+  writing::Outcome (*add)(store::SectorStore* store, const writing::NewFile& file, bool replace);
   /// Removes the file of the stored name `name`.
-  write::Outcome (*remove)(store::SectorStore* store, const std::uint8_t* name, int length);
+  writing::Outcome (*remove)(store::SectorStore* store, const std::uint8_t* name, int length);
   /// Encodes a name given in UTF-8 into the volume's bytes (kMaxStoredNameSize
   /// of room), refusing one that does not fit or holds a character it cannot store.
-  write::Status (*encodeName)(const char* utf8, std::uint8_t* out, int* length);
+  writing::Status (*encodeName)(const char* utf8, std::uint8_t* out, int* length);
   /// Makes a folder of the stored name `name` with modification time
   /// `modified` (seconds since 1970, -1 for now); null where the volume has
   /// no folders (a FILE that is a folder is then refused).
-  write::Outcome (*addFolder)(store::SectorStore* store, const std::uint8_t* name, int length,
-                              std::int64_t modified);
+  writing::Outcome (*addFolder)(store::SectorStore* store, const std::uint8_t* name, int length,
+                                std::int64_t modified);
   /// How a message names the limit of its names: "8.3", "6.3", ...
   const char* nameLimit;
   /// Names and paths are UTF-8 as given (FAT's long names); else one byte
@@ -41,7 +41,7 @@ struct WriterRow {
   bool utf8Names;
   /// The bytes `file` is stored as (a head, CR LF line ends, a tail), as
   /// `add` writes them; null where a file is stored as it is.
-  write::Status (*storedForm)(const write::NewFile& file, write::StoredFile* stored);
+  writing::Status (*storedForm)(const writing::NewFile& file, writing::StoredFile* stored);
   /// The reader gives a file to the end of its last sector of this many
   /// bytes (zeros past its stored bytes, as `add` writes them, and one
   /// sector for a file of none); 0 where it gives the stored size exactly.
@@ -52,4 +52,4 @@ struct WriterRow {
 const WriterRow* writerOf(FileSystem system);
 
 /// The media of `row` that `name` names, in any case of its ASCII letters; null for none.
-const write::Media* mediaNamed(const WriterRow& row, const char* name);
+const writing::Media* mediaNamed(const WriterRow& row, const char* name);

@@ -20,26 +20,26 @@ FatWriting::~FatWriting() = default;
 Written FatWriting::add(const std::string& name, const Bytes& bytes) {
   std::uint8_t stored[kMaxFatPathSize];
   int length = 0;
-  const write::Status encoded = encodeFatName(name.c_str(), stored, &length);
-  if (encoded != write::Status::done) return static_cast<Written>(encoded);
-  const write::NewFile file{stored,
-                            length,
-                            bytes.data(),
-                            static_cast<std::uint32_t>(bytes.size()),
-                            write::FileKind::binary,
-                            false,
-                            0,
-                            false,
-                            0,
-                            1600000000};
+  const writing::Status encoded = encodeFatName(name.c_str(), stored, &length);
+  if (encoded != writing::Status::done) return static_cast<Written>(encoded);
+  const writing::NewFile file{stored,
+                              length,
+                              bytes.data(),
+                              static_cast<std::uint32_t>(bytes.size()),
+                              writing::FileKind::binary,
+                              false,
+                              0,
+                              false,
+                              0,
+                              1600000000};
   return static_cast<Written>(addFat(&store_->disk, file, true).status);
 }
 
 Written FatWriting::remove(const std::string& name) {
   std::uint8_t stored[kMaxFatPathSize];
   int length = 0;
-  const write::Status encoded = encodeFatName(name.c_str(), stored, &length);
-  if (encoded != write::Status::done) return static_cast<Written>(encoded);
+  const writing::Status encoded = encodeFatName(name.c_str(), stored, &length);
+  if (encoded != writing::Status::done) return static_cast<Written>(encoded);
   return static_cast<Written>(deleteFat(&store_->disk, stored, length).status);
 }
 

@@ -11,7 +11,7 @@
 
 namespace fixture {
 
-/// What a change did, as write::Status says it.
+/// What a change did, as writing::Status says it.
 enum class Written {
   done,
   noRoom,

@@ -10,18 +10,19 @@ namespace fixture {
 
 namespace {
 
-static_assert(static_cast<int>(Written::notAllowed) == static_cast<int>(write::Status::notAllowed),
-              "Written mirrors write::Status");
-static_assert(static_cast<int>(Kind::ascii) == static_cast<int>(write::FileKind::ascii),
-              "Kind mirrors write::FileKind");
+static_assert(static_cast<int>(Written::notAllowed) ==
+                  static_cast<int>(writing::Status::notAllowed),
+              "Written mirrors writing::Status");
+static_assert(static_cast<int>(Kind::ascii) == static_cast<int>(writing::FileKind::ascii),
+              "Kind mirrors writing::FileKind");
 
 struct Calls {
-  const write::Media* media;
+  const writing::Media* media;
   int count;
-  bool (*format)(store::SectorStore*, const write::Media&, const char*);
-  write::Outcome (*add)(store::SectorStore*, const write::NewFile&, bool);
-  write::Outcome (*remove)(store::SectorStore*, const std::uint8_t*, int);
-  write::Status (*encode)(const char*, std::uint8_t*, int*);
+  bool (*format)(store::SectorStore*, const writing::Media&, const char*);
+  writing::Outcome (*add)(store::SectorStore*, const writing::NewFile&, bool);
+  writing::Outcome (*remove)(store::SectorStore*, const std::uint8_t*, int);
+  writing::Status (*encode)(const char*, std::uint8_t*, int*);
 };
 
 Calls callsOf(FileSystem system) {
@@ -40,7 +41,7 @@ Calls callsOf(FileSystem system) {
   }
 }
 
-WriteOutcome outcomeOf(const write::Outcome& o) {
+WriteOutcome outcomeOf(const writing::Outcome& o) {
   return {static_cast<Written>(o.status), o.needed, o.free};
 }
 
@@ -50,26 +51,26 @@ std::vector<MediaShape> mediaOf(FileSystem system) {
   const Calls calls = callsOf(system);
   std::vector<MediaShape> media;
   for (int k = 0; k < calls.count; ++k) {
-    const write::Media& m = calls.media[k];
+    const writing::Media& m = calls.media[k];
     media.push_back({m.name, m.cylinders, m.heads, m.sectors, m.sectorBytes, m.mediaType});
   }
   return media;
 }
 
 bool formatDisk(FileSystem system, store::SectorStore* sectors, const MediaShape& media) {
-  const write::Media m{media.name.c_str(), media.cylinders,   media.heads,
-                       media.sectors,      media.sectorBytes, media.mediaType};
+  const writing::Media m{media.name.c_str(), media.cylinders,   media.heads,
+                         media.sectors,      media.sectorBytes, media.mediaType};
   return callsOf(system).format(sectors, m, nullptr);
 }
 
 WriteOutcome addFile(FileSystem system, store::SectorStore* sectors, const FileToWrite& file,
                      bool replace) {
-  write::NewFile f{};
+  writing::NewFile f{};
   f.name = reinterpret_cast<const std::uint8_t*>(file.name.data());
   f.nameLength = static_cast<std::int32_t>(file.name.size());
   f.bytes = file.bytes.data();
   f.size = static_cast<std::uint32_t>(file.bytes.size());
-  f.kind = static_cast<write::FileKind>(file.kind);
+  f.kind = static_cast<writing::FileKind>(file.kind);
   f.hasLoad = file.hasLoad;
   f.load = file.load;
   f.hasExec = file.hasExec;
@@ -86,8 +87,8 @@ WriteOutcome deleteFile(FileSystem system, store::SectorStore* sectors, const st
 Written encodeName(FileSystem system, const char* utf8, std::string* out) {
   std::uint8_t bytes[kMaxJisNameBytes];
   int length = 0;
-  const write::Status status = callsOf(system).encode(utf8, bytes, &length);
-  if (status == write::Status::done)
+  const writing::Status status = callsOf(system).encode(utf8, bytes, &length);
+  if (status == writing::Status::done)
     out->assign(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(length));
   return static_cast<Written>(status);
 }

@@ -15,17 +15,17 @@
 
 namespace fixture {
 
-/// write::Outcome (Written, fat_writing.h, is write::Status value for value).
+/// writing::Outcome (Written, fat_writing.h, is writing::Status value for value).
 struct WriteOutcome {
   Written status;
   std::uint64_t needed;
   std::uint64_t free;
 };
 
-/// write::FileKind, value for value.
+/// writing::FileKind, value for value.
 enum class Kind { binary, program, ascii };
 
-/// write::NewFile, its name already encoded.
+/// writing::NewFile, its name already encoded.
 struct FileToWrite {
   std::string name;
   Bytes bytes;
@@ -36,7 +36,7 @@ struct FileToWrite {
   std::uint16_t exec = 0;
 };
 
-/// write::Media.
+/// writing::Media.
 struct MediaShape {
   std::string name;
   int cylinders, heads, sectors, sectorBytes;
