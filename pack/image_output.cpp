@@ -51,17 +51,38 @@ void splitPath(const char* path, char* folder, std::size_t room, const char** na
 }  // namespace
 
 bool flushGathered(Gathered* g) {
-  const bool whole = writeAll(g->fd, g->buffer, g->used);
+  const bool whole = writePieces(g->fd, g->pieces, g->count);
+  g->count = 0;
   g->used = 0;
   return whole;
 }
 
 bool gather(void* context, const std::uint8_t* bytes, std::size_t size) {
   auto* g = static_cast<Gathered*>(context);
-  if (g->room - g->used < size && !flushGathered(g)) return false;
-  if (size >= g->room) return writeAll(g->fd, bytes, size);
-  std::memcpy(g->buffer + g->used, bytes, size);
-  g->used += size;
+  // (compared as addresses: `bytes` may be anywhere)
+  const auto at = reinterpret_cast<std::uintptr_t>(bytes);
+  const auto stable = reinterpret_cast<std::uintptr_t>(g->stable);
+  const bool inPlace =
+      at >= stable && at - stable <= g->stableSize && g->stableSize - (at - stable) >= size;
+  if (!inPlace && size > g->room) {
+    return flushGathered(g) && writeAll(g->fd, bytes, size);
+  }
+  if ((!inPlace && g->room - g->used < size) || g->count == kGatherPieces) {
+    if (!flushGathered(g)) return false;
+  }
+  const std::uint8_t* from = bytes;
+  if (!inPlace) {
+    std::memcpy(g->buffer + g->used, bytes, size);
+    from = g->buffer + g->used;
+    g->used += size;
+  }
+  // A piece that goes on where the last one ends joins it.
+  Piece* last = g->count > 0 ? &g->pieces[g->count - 1] : nullptr;
+  if (last != nullptr && last->bytes + last->size == from) {
+    last->size += size;
+  } else {
+    g->pieces[g->count++] = Piece{from, size};
+  }
   return true;
 }
 
@@ -124,7 +145,15 @@ bool writeImage(PackJob& job, Container container, const writing::Media& media,
   if (patches != nullptr) {
     whole = copyPatched(job, fd, patches, patchCount);
   } else {
-    Gathered gathered{fd, job.copy, 0, kGatherBytes};
+    static_assert(sizeof(Gathered) < 64 * 1024, "a gathering fits a stack");
+    Gathered gathered;
+    gathered.fd = fd;
+    gathered.stable = job.disk.data;
+    gathered.stableSize = sizeof job.disk.data;
+    gathered.buffer = job.copy;
+    gathered.used = 0;
+    gathered.room = kGatherBytes;
+    gathered.count = 0;
     const store::ByteSink sink{gather, &gathered};
     switch (container) {
       case Container::fdi:

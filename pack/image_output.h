@@ -8,15 +8,26 @@
 #include <cstdint>
 
 #include "container.h"
+#include "host/host.h"
 #include "pack_job.h"
 #include "volume_write.h"
 
-/// A file's bytes gathered into writes of a few pages: a composed image
-/// comes in pieces of a record's header and its data. A ByteSink's context.
+/// Pieces gathered into one writev each: a composed image comes in pieces
+/// of records' headers and data.
+constexpr int kGatherPieces = 1024;
+
+/// A file's bytes gathered into few writes: the pieces that lie in `stable`
+/// (the store's data, which stays as it is while the image is written) are
+/// written from where they are, the others copied into `buffer` first. A
+/// ByteSink's context.
 struct Gathered {
   int fd;
+  const std::uint8_t* stable;
+  std::size_t stableSize;
   std::uint8_t* buffer;
   std::size_t used, room;
+  Piece pieces[kGatherPieces];
+  int count;
 };
 
 /// The ByteSink function of a Gathered sink.
@@ -25,7 +36,7 @@ bool gather(void* context, const std::uint8_t* bytes, std::size_t size);
 /// Writes what `g` holds; false when it cannot.
 bool flushGathered(Gathered* g);
 
-/// Room for the gathered pieces: larger writes gain nothing.
+/// Room for the copied pieces.
 constexpr std::size_t kGatherBytes = 64 * 1024;
 
 /// A changed record: where its data lies in the old file, and its index in the store.

@@ -258,6 +258,17 @@ bool copyFileBytes(int from, std::uint64_t offset, std::uint64_t length, int fd,
 /// Writes all `size` bytes to `fd`; false when it cannot.
 bool writeAll(int fd, const std::uint8_t* data, std::size_t size);
 
+/// One run of bytes for writePieces.
+struct Piece {
+  const std::uint8_t* bytes;
+  std::size_t size;
+};
+
+/// Writes the `count` pieces to `fd` one after another, every byte: in as
+/// few calls as the system takes (writev), else a piece at a time. False
+/// when it cannot.
+bool writePieces(int fd, const Piece* pieces, int count);
+
 // Signals.
 
 /// From now on SIGINT, SIGTERM, SIGHUP and SIGQUIT (on Windows the console's

@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/uio.h>
 #include <unistd.h>
 #if defined(__linux__) && __has_include(<linux/openat2.h>)
 #include <linux/openat2.h>
@@ -13,6 +14,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -629,6 +631,36 @@ bool writeAll(int fd, const std::uint8_t* data, std::size_t size) {
     if (written <= 0) return false;
     data += written;
     size -= static_cast<std::size_t>(written);
+  }
+  return true;
+}
+
+bool writePieces(int fd, const Piece* pieces, int count) {
+#ifdef IOV_MAX
+  constexpr int kMostPieces = IOV_MAX < 1024 ? IOV_MAX : 1024;  // the most one writev takes
+#else
+  constexpr int kMostPieces = 16;
+#endif
+  iovec gathered[kMostPieces];
+  for (int at = 0; at < count;) {
+    int batch = 0;
+    for (; batch < kMostPieces && at < count; ++at) {
+      if (pieces[at].size == 0) continue;
+      gathered[batch].iov_base = const_cast<std::uint8_t*>(pieces[at].bytes);
+      gathered[batch++].iov_len = pieces[at].size;
+    }
+    // A short write leaves the rest of the batch: go on from where it stopped.
+    for (int first = 0; first < batch;) {
+      const ssize_t written = writev(fd, gathered + first, batch - first);
+      if (written < 0 && errno == EINTR) continue;
+      if (written <= 0) return false;
+      auto left = static_cast<std::size_t>(written);
+      while (first < batch && left >= gathered[first].iov_len) left -= gathered[first++].iov_len;
+      if (first < batch) {
+        gathered[first].iov_base = static_cast<std::uint8_t*>(gathered[first].iov_base) + left;
+        gathered[first].iov_len -= left;
+      }
+    }
   }
   return true;
 }

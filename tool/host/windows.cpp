@@ -272,6 +272,13 @@ bool writeAll(int fd, const std::uint8_t* data, std::size_t size) {
   return true;
 }
 
+bool writePieces(int fd, const Piece* pieces, int count) {
+  for (int k = 0; k < count; ++k) {
+    if (!writeAll(fd, pieces[k].bytes, pieces[k].size)) return false;
+  }
+  return true;
+}
+
 bool isTerminal(int fd) { return _isatty(fd) != 0; }
 
 int codePageToUtf8(const char* text, int length, char* out, int capacity) {
