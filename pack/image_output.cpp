@@ -11,23 +11,58 @@
 
 namespace {
 
-// Copies the old file into `fd`, the patches' bytes in place of theirs: the
-// spans between them copied file to file, each patch written from the store.
+// Copies the old file into `fd`, the patches' bytes in place of theirs.
+// Patches close together (a disk's changed sectors, with the records'
+// headers between them) are one region, from page boundary to page
+// boundary: its old bytes are read once, the patches laid over them and
+// the region written in one piece. The spans between regions are copied file
+// to file, whole pages only.
 bool copyPatched(PackJob& job, int fd, const RecordPatch* patches, std::int32_t count) {
+  constexpr std::uint64_t kPage = 4096;
   std::FILE* old = std::fopen(job.options.image, "rb");
   if (old == nullptr) return false;
   const int from = fileno(old);
-  std::uint64_t at = 0;
-  bool whole = true;
-  for (std::int32_t k = 0; whole && k < count; ++k) {
-    const store::StoredRecord& record = job.disk.records[patches[k].record];
-    whole = copyFileBytes(from, at, patches[k].offset - at, fd, job.copy, sizeof job.copy) &&
-            writeAll(fd, job.disk.data + record.data, record.length);
-    at = patches[k].offset + record.length;
-  }
   std::uintmax_t size = 0;
-  whole = whole && fileSize(job.options.image, false, &size) && size >= at &&
-          copyFileBytes(from, at, size - at, fd, job.copy, sizeof job.copy);
+  bool whole = fileSize(job.options.image, false, &size);
+  const auto lengthOf = [&job, patches](std::int32_t k) {
+    return std::uint64_t{job.disk.records[patches[k].record].length};
+  };
+  std::uint64_t at = 0;
+  for (std::int32_t k = 0; whole && k < count;) {
+    const std::uint64_t start = std::max(at, patches[k].offset / kPage * kPage);
+    std::uint64_t end = start;
+    std::int32_t last = k;
+    // The region grows by the next patch while that starts within a page of
+    // its end and the copy room holds it.
+    for (; last < count; ++last) {
+      const std::uint64_t patchEnd = patches[last].offset + lengthOf(last);
+      const std::uint64_t grown =
+          std::min<std::uint64_t>(size, (patchEnd + kPage - 1) / kPage * kPage);
+      if (last > k && (patches[last].offset > end + kPage || grown - start > sizeof job.copy)) {
+        // The region stops short of the patch it leaves to the next one.
+        end = std::min(end, patches[last].offset);
+        break;
+      }
+      if (patchEnd > size || grown - start > sizeof job.copy) {
+        whole = false;
+        break;
+      }
+      end = grown;
+    }
+    if (!whole) break;
+    const auto regionSize = static_cast<std::size_t>(end - start);
+    whole = copyFileBytes(from, at, start - at, fd, job.copy, sizeof job.copy) &&
+            readFileBytes(from, start, job.copy, regionSize);
+    for (std::int32_t p = k; whole && p < last; ++p) {
+      const store::StoredRecord& record = job.disk.records[patches[p].record];
+      std::memcpy(job.copy + (patches[p].offset - start), job.disk.data + record.data,
+                  record.length);
+    }
+    whole = whole && writeAll(fd, job.copy, regionSize);
+    at = end;
+    k = last;
+  }
+  whole = whole && size >= at && copyFileBytes(from, at, size - at, fd, job.copy, sizeof job.copy);
   std::fclose(old);
   return whole;
 }
@@ -86,8 +121,7 @@ bool gather(void* context, const std::uint8_t* bytes, std::size_t size) {
   return true;
 }
 
-std::int32_t changedRecords(PackJob& job, RecordPatch* patches) {
-  D88Image& reader = job.reader;
+std::int32_t changedRecords(PackJob& job, D88Image& reader, RecordPatch* patches) {
   const store::SectorStore& disk = job.disk;
   std::int32_t k = 0, count = 0;
   const auto base = static_cast<std::uint64_t>(reader.imageOffset());
@@ -105,10 +139,12 @@ std::int32_t changedRecords(PackJob& job, RecordPatch* patches) {
       const std::int32_t got = reader.readImageBytes(record.dataOffset, job.piece, stored.length);
       if (got != stored.length) return -1;
       if (std::memcmp(job.piece, disk.data + stored.data, stored.length) == 0) continue;
-      patches[count++] = RecordPatch{base + record.dataOffset, k};
+      if (patches != nullptr) patches[count] = RecordPatch{base + record.dataOffset, k};
+      ++count;
     }
   }
   if (k != disk.recordCount) return -1;
+  if (patches == nullptr) return count;
   std::sort(patches, patches + count,
             [](const RecordPatch& a, const RecordPatch& b) { return a.offset < b.offset; });
   // Records whose bytes the file shares are no disk a change can be written to.
@@ -118,6 +154,25 @@ std::int32_t changedRecords(PackJob& job, RecordPatch* patches) {
   }
   return count;
 }
+
+namespace {
+
+// Reads the new file `fd` back through the reader, as the old one was read:
+// every record of the changed disk holds the store's bytes, so no patch went
+// astray in the copy.
+bool writtenAsStored(PackJob& job, int fd) {
+  std::FILE* stream = readBackOutput(fd);
+  if (stream == nullptr) return false;
+  D88Image& check = job.check;
+  check.setContainer(job.options.container);
+  const bool same = check.adopt(stream) && check.selectImage(job.options.disk - 1) &&
+                    changedRecords(job, check, nullptr) == 0;
+  check.open(nullptr);
+  check.setContainer(Container::none);
+  return same;
+}
+
+}  // namespace
 
 bool writeImage(PackJob& job, Container container, const writing::Media& media,
                 const RecordPatch* patches, std::int32_t patchCount) {
@@ -142,8 +197,11 @@ bool writeImage(PackJob& job, Container container, const writing::Media& media,
     return false;
   }
   bool whole = false;
+  bool readBack = true;
   if (patches != nullptr) {
     whole = copyPatched(job, fd, patches, patchCount);
+    readBack = !whole || writtenAsStored(job, fd);
+    whole = whole && readBack;
   } else {
     static_assert(sizeof(Gathered) < 64 * 1024, "a gathering fits a stack");
     Gathered gathered;
@@ -174,6 +232,13 @@ bool writeImage(PackJob& job, Container container, const writing::Media& media,
   int error = 0;
   const bool named = endOutputFile(fd, whole, 0, -1, &error);
   closeFolder(folder);
+  if (!readBack) {
+    std::fprintf(
+        stderr,
+        translate(*job.messages, "d88pack: %s: disk %d did not read back whole; not written\n"),
+        image, job.options.disk);
+    return false;
+  }
   if (!whole || !named) {
     const int reason = whole ? error : writeError;
     std::fprintf(stderr, translate(*job.messages, "d88pack: %s: cannot be written%s%s%s\n"), image,

@@ -45,16 +45,18 @@ struct RecordPatch {
   std::int32_t record;
 };
 
-/// The records of the job's store whose bytes differ from the disk as the
-/// reader holds it (the disk loadStore took it from), by their offset in
-/// the file, into `patches` (store::kMaxRecords of room); their count, or
-/// -1 when the store's records no longer match the disk's (a record added,
-/// dropped or resized), which a change never does.
-std::int32_t changedRecords(PackJob& job, RecordPatch* patches);
+/// The records of the job's store whose bytes differ from the disk that
+/// `reader` holds current (the disk loadStore took it from, or the new file
+/// read back), by their offset in the file, into `patches` (store::kMaxRecords
+/// of room; null: only counted); their count, or -1 when the store's records
+/// no longer match the disk's (a record added, dropped or resized), which a
+/// change never does.
+std::int32_t changedRecords(PackJob& job, D88Image& reader, RecordPatch* patches);
 
 /// Writes the new image file over the job's IMAGE: with `patches` null the
 /// store composed as `container` (`media` its geometry, for FDI), else the
-/// old file with the `patchCount` patches. Reports a failure on standard
-/// error; false then, the old file whole and no temporary file left.
+/// old file with the `patchCount` patches, read back before it is named.
+/// Reports a failure on standard error; false then, the old file whole and
+/// no temporary file left.
 bool writeImage(PackJob& job, Container container, const writing::Media& media,
                 const RecordPatch* patches, std::int32_t patchCount);

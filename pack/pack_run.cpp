@@ -217,7 +217,7 @@ int change(PackJob& job) {
   }
   static_assert(sizeof(Patches) < 512 * 1024, "the patches fit a stack");
   Patches patches;
-  const std::int32_t count = changedRecords(job, patches.list);
+  const std::int32_t count = changedRecords(job, job.reader, patches.list);
   if (count < 0) {
     std::fprintf(stderr, translate(m, "d88pack: %s: disk %d: damaged; not written\n"), o.image,
                  o.disk);

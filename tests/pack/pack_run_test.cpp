@@ -339,6 +339,36 @@ TEST(PackFat, ChangesLeaveEveryOtherByte) {
       std::equal(after.begin() + 2 * diskBytes, after.end(), joined.begin() + 2 * diskBytes));
 }
 
+// A change that spans more of the disk than d88pack's copy room (1 MiB) is
+// written in several regions, each byte still where it was.
+TEST(PackFat, ALargeChangeLeavesEveryOtherByte) {
+  ScratchDir dir;
+  const fs::path one = dir / "one.d88";
+  const RunResult made = pack({"-c", "-F", "fat", one.string()}, dir.path());
+  ASSERT_EQ(made.status, 0) << made.err;
+  Bytes joined = fixture::readFile(one);
+  const std::size_t diskBytes = joined.size();
+  joined.insert(joined.end(), joined.begin(), joined.end());
+  const fs::path image = dir / "two.d88";
+  fixture::writeFile(image, joined);
+  const Bytes large = fixture::pattern(1300 * 1024, 5);
+  fixture::writeFile(dir / "LARGE.BIN", large);
+  const RunResult changed = pack({image.string(), (dir / "LARGE.BIN").string()}, dir.path());
+  ASSERT_EQ(changed.status, 0) << changed.err;
+  const Bytes after = fixture::readFile(image);
+  ASSERT_EQ(after.size(), joined.size());
+  EXPECT_TRUE(std::equal(after.begin() + diskBytes, after.end(), joined.begin() + diskBytes));
+  // Of disk 1, the records' headers and the sectors the file does not reach are as they were.
+  std::size_t differing = 0;
+  for (std::size_t k = 0; k < diskBytes; ++k) differing += after[k] != joined[k];
+  EXPECT_GE(differing, large.size() * 99 / 100);
+  EXPECT_LT(differing, large.size() + 32 * 512);
+  const RunResult read =
+      unpack({"-F", "fat", "-C", (dir / "out").string(), image.string()}, dir.path());
+  ASSERT_EQ(read.status, 0) << read.err;
+  EXPECT_EQ(fixture::readFile(dir / "out" / "LARGE.BIN"), large);
+}
+
 // The track records of a disk keep their order, IDs, density, deleted marks
 // and status through a change, and a disk's extra records stay as they were.
 TEST(PackFat, TrackRecordsKeepTheirMarks) {

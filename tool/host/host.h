@@ -255,6 +255,15 @@ bool endOutputFile(int fd, bool complete, std::uint64_t size, std::time_t when, 
 bool copyFileBytes(int from, std::uint64_t offset, std::uint64_t length, int fd,
                    std::uint8_t* buffer, std::size_t room);
 
+/// A binary stream that reads the output file `fd` (opened by openOutput,
+/// not yet ended) on a descriptor of its own, to read back what was written
+/// before the file takes its name; null when it cannot. The caller closes it.
+std::FILE* readBackOutput(int fd);
+
+/// Reads the `size` bytes of the open file `from` at its byte `offset` into
+/// `dest`; false when it cannot, or the file ends before them.
+bool readFileBytes(int from, std::uint64_t offset, std::uint8_t* dest, std::size_t size);
+
 /// Writes all `size` bytes to `fd`; false when it cannot.
 bool writeAll(int fd, const std::uint8_t* data, std::size_t size);
 

@@ -58,7 +58,8 @@ FileIdentity identityOf(int fd) {
 
 namespace {
 
-constexpr int kCreate = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+// Read too, so that a writer may read back what it wrote before the file is named.
+constexpr int kCreate = O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
 constexpr int kFolder = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 
 bool isImage(const struct stat& status, const FileIdentity& image) {
@@ -430,7 +431,7 @@ Opened openOutputAlone(Pending& p, FolderHandle folderHandle, const char* name, 
 #ifdef O_TMPFILE
   if (mayBeAnonymous) {
     beginStep(p);
-    *fd = openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, p.createdMode);
+    *fd = openat(folder, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, p.createdMode);
     endStep(p, *fd >= 0 ? kOpen : kIdle);
     if (*fd >= 0) {
       p.anonymous = true;
@@ -620,6 +621,26 @@ bool copyFileBytes(int from, std::uint64_t offset, std::uint64_t length, int fd,
     if (got <= 0 || !writeAll(fd, buffer, static_cast<std::size_t>(got))) return false;
     offset += static_cast<std::uint64_t>(got);
     length -= static_cast<std::uint64_t>(got);
+  }
+  return true;
+}
+
+std::FILE* readBackOutput(int fd) {
+  const int copy = dup(fd);
+  if (copy < 0) return nullptr;
+  std::FILE* stream = fdopen(copy, "rb");
+  if (stream == nullptr) close(copy);
+  return stream;
+}
+
+bool readFileBytes(int from, std::uint64_t offset, std::uint8_t* dest, std::size_t size) {
+  while (size > 0) {
+    const ssize_t got = pread(from, dest, size, static_cast<off_t>(offset));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    dest += got;
+    size -= static_cast<std::size_t>(got);
+    offset += static_cast<std::uint64_t>(got);
   }
   return true;
 }

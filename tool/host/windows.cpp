@@ -100,9 +100,9 @@ FolderHandle holdFolder(const wchar_t* path, bool mayBeLink) {
 int createAt(const wchar_t* path) {
   std::wcscpy(pendingPath, path);
   phase = kOpening;
-  const HANDLE file =
-      CreateFileW(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                  nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE file = CreateFileW(path, GENERIC_READ | GENERIC_WRITE,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   int fd = -1;
   if (file == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
@@ -110,7 +110,8 @@ int createAt(const wchar_t* path) {
             : error == ERROR_ACCESS_DENIED                              ? EACCES
                                                                         : ENOENT;
   } else {
-    fd = _open_osfhandle(reinterpret_cast<std::intptr_t>(file), _O_WRONLY | _O_BINARY);
+    // Read too, so that a writer may read back what it wrote before the file is named.
+    fd = _open_osfhandle(reinterpret_cast<std::intptr_t>(file), _O_RDWR | _O_BINARY);
     if (fd < 0) {
       CloseHandle(file);
       DeleteFileW(path);
@@ -257,6 +258,26 @@ bool copyFileBytes(int from, std::uint64_t offset, std::uint64_t length, int fd,
     const int got = _read(from, buffer, static_cast<unsigned>(piece));
     if (got <= 0 || !writeAll(fd, buffer, static_cast<std::size_t>(got))) return false;
     length -= static_cast<std::uint64_t>(got);
+  }
+  return true;
+}
+
+std::FILE* readBackOutput(int fd) {
+  const int copy = _dup(fd);
+  if (copy < 0) return nullptr;
+  std::FILE* stream = _fdopen(copy, "rb");
+  if (stream == nullptr) _close(copy);
+  return stream;
+}
+
+bool readFileBytes(int from, std::uint64_t offset, std::uint8_t* dest, std::size_t size) {
+  if (_lseeki64(from, static_cast<__int64>(offset), SEEK_SET) < 0) return false;
+  while (size > 0) {
+    const unsigned chunk = size < 0x40000000 ? static_cast<unsigned>(size) : 0x40000000u;
+    const int got = _read(from, dest, chunk);
+    if (got <= 0) return false;
+    dest += got;
+    size -= static_cast<std::size_t>(got);
   }
   return true;
 }
