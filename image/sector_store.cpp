@@ -108,6 +108,15 @@ bool loadStore(SectorStore* store, D88Image& reader) {
   return true;
 }
 
+std::int64_t placeInData(const SectorStore& store, std::uint32_t from, const std::uint8_t* bytes,
+                         std::size_t size) {
+  const auto at = reinterpret_cast<std::uintptr_t>(bytes);
+  const auto start = reinterpret_cast<std::uintptr_t>(store.data + from);
+  const auto end = reinterpret_cast<std::uintptr_t>(store.data + kDataBytes);
+  if (at < start || at > end || end - at < size) return -1;
+  return static_cast<std::int64_t>(from + (at - start));
+}
+
 StoreResult addRecord(SectorStore* store, std::int32_t track, RecordId id, RecordMarks marks,
                       const std::uint8_t* bytes, std::uint16_t length, std::uint8_t fillByte) {
   if (track < 0 || track >= d88::kTrackCount) return StoreResult::badTrack;
@@ -149,12 +158,9 @@ StoreResult writeSector(SectorStore* store, std::int32_t track, RecordId id,
   record.length = length;
   // Bytes of the lent room stay where they are: the record has no room of
   // its own then, so no later write lands there.
-  // (compared as addresses: `bytes` may be anywhere)
-  const auto from = reinterpret_cast<std::uintptr_t>(bytes);
-  const auto lent = reinterpret_cast<std::uintptr_t>(store->data + store->lentFrom);
-  const auto end = reinterpret_cast<std::uintptr_t>(store->data + kDataBytes);
-  if (from >= lent && from <= end && end - from >= length) {
-    record.data = static_cast<std::uint32_t>(store->lentFrom + (from - lent));
+  const std::int64_t lent = placeInData(*store, store->lentFrom, bytes, length);
+  if (lent >= 0) {
+    record.data = static_cast<std::uint32_t>(lent);
     record.room = 0;
     return StoreResult::done;
   }

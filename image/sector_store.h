@@ -75,6 +75,12 @@ void clearStore(SectorStore* store, const char* name, std::uint8_t mediaType, bo
 /// reaches it. The caller keeps the bytes as they are while the store is used.
 std::uint8_t* lendRoom(SectorStore* store, std::uint32_t bytes);
 
+/// Where the `size` bytes at `bytes` lie in the store's data, from `from` to
+/// its end (lentFrom: in the lent room); -1 when they do not lie all there.
+/// `bytes` may point anywhere: they are compared as addresses.
+std::int64_t placeInData(const SectorStore& store, std::uint32_t from, const std::uint8_t* bytes,
+                         std::size_t size);
+
 /// Fills `store` with the current image of `reader`: its name, media byte
 /// and protection, and every record its walks meet with the bytes the file
 /// holds of it. False, with the store as far as it got, when it is full.

@@ -94,11 +94,7 @@ bool flushGathered(Gathered* g) {
 
 bool gather(void* context, const std::uint8_t* bytes, std::size_t size) {
   auto* g = static_cast<Gathered*>(context);
-  // (compared as addresses: `bytes` may be anywhere)
-  const auto at = reinterpret_cast<std::uintptr_t>(bytes);
-  const auto stable = reinterpret_cast<std::uintptr_t>(g->stable);
-  const bool inPlace =
-      at >= stable && at - stable <= g->stableSize && g->stableSize - (at - stable) >= size;
+  const bool inPlace = store::placeInData(*g->store, 0, bytes, size) >= 0;
   if (!inPlace && size > g->room) {
     return flushGathered(g) && writeAll(g->fd, bytes, size);
   }
@@ -206,8 +202,7 @@ bool writeImage(PackJob& job, Container container, const writing::Media& media,
     static_assert(sizeof(Gathered) < 64 * 1024, "a gathering fits a stack");
     Gathered gathered;
     gathered.fd = fd;
-    gathered.stable = job.disk.data;
-    gathered.stableSize = sizeof job.disk.data;
+    gathered.store = &job.disk;
     gathered.buffer = job.copy;
     gathered.used = 0;
     gathered.room = kGatherBytes;

@@ -16,14 +16,13 @@
 /// of records' headers and data.
 constexpr int kGatherPieces = 1024;
 
-/// A file's bytes gathered into few writes: the pieces that lie in `stable`
-/// (the store's data, which stays as it is while the image is written) are
+/// A file's bytes gathered into few writes: the pieces that lie in the
+/// store's data (which stays as it is while the image is written) are
 /// written from where they are, the others copied into `buffer` first. A
 /// ByteSink's context.
 struct Gathered {
   int fd;
-  const std::uint8_t* stable;
-  std::size_t stableSize;
+  const store::SectorStore* store;
   std::uint8_t* buffer;
   std::size_t used, room;
   Piece pieces[kGatherPieces];
