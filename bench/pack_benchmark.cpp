@@ -97,19 +97,24 @@ int main(int argc, char** argv) {
   bench::writeBytes(folder / "B.BIN", bytes.data(), bytes.size());
   std::printf("\nadding one file of %zu bytes to disk 33 of the %.1f MiB D88 file\n\n",
               bytes.size(), static_cast<double>(workload.image.size()) / (1024.0 * 1024.0));
-  const std::string turn =
-      "cd " + quoted(folder) + " && if [ -e turn ]; then rm turn; f=A; else : > turn; f=B; fi && ";
+  // Each contender keeps a turn of its own, since the order of contenders changes
+  // from round to round; the copies take their turns only to pay the same shell.
+  const auto turn = [&folder](const char* name) {
+    return "cd " + quoted(folder) + " && if [ -e " + name + " ]; then rm " + name +
+           "; f=A; else : > " + name + "; f=B; fi && ";
+  };
   std::vector<bench::Contender> adding = {
       {"d88pack, one file",
-       {"sh", "-c", turn + D88PACK_EXE + " -d 33 " + quoted(image) + " $f.BIN=ADDED.BIN"},
+       {"sh", "-c", turn("turn") + D88PACK_EXE + " -d 33 " + quoted(image) + " $f.BIN=ADDED.BIN"},
        {}},
       {"cp of the file",
-       {"sh", "-c", turn + "cp " + quoted(image) + " " + quoted(out / "copy.d88")},
+       {"sh", "-c", turn("turn-copy") + "cp " + quoted(image) + " " + quoted(out / "copy.d88")},
        {}},
       // Replacing a file lets the system free the old one's pages and blocks,
       // which a copy into a new name never pays: this copy pays it too.
       {"cp of the file over a copy of it",
-       {"sh", "-c", turn + "cp " + quoted(image) + " " + quoted(folder / "replaced.d88")},
+       {"sh", "-c",
+        turn("turn-over") + "cp " + quoted(image) + " " + quoted(folder / "replaced.d88")},
        {}},
   };
   bench::writeBytes(folder / "replaced.d88", workload.image.data(), workload.image.size());

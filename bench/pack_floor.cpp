@@ -17,13 +17,14 @@ bool readWhole(const char* path, std::vector<char>* bytes, std::size_t* size) {
   const int fd = open(path, O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
   std::size_t used = 0;
-  for (ssize_t got; (got = read(fd, bytes->data() + used, bytes->size() - used)) > 0;) {
+  ssize_t got;
+  while ((got = read(fd, bytes->data() + used, bytes->size() - used)) > 0) {
     used += static_cast<std::size_t>(got);
     if (used == bytes->size()) bytes->resize(2 * bytes->size());
   }
   *size = used;
   close(fd);
-  return true;
+  return got == 0;  // a failed read fails the floor, as it fails d88pack
 }
 
 bool readSource(const std::filesystem::path& path, std::vector<char>* bytes) {

@@ -1,5 +1,5 @@
-// Fuzzes the FAT writer: the input is a sequence of adds, replaces, folders
-// and deletes on a blank disk of a media it chooses, with names from a table
+// Fuzzes the FAT writer: the input is a sequence of adds, replaces and
+// deletes on a blank disk of a media it chooses, with names from a table
 // of short, long, mixed-case and code page 932 ones. Each outcome must be
 // what a model of the files expects (exists, not found; no room leaves the
 // model as it was, the store put back), and at the end the disk, read
@@ -113,7 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::uint8_t* const lent = data[0] % 2 == 1 ? store::lendRoom(disk.get(), kLent) : nullptr;
   std::uint32_t lentUsed = 0;
   std::map<std::string, std::vector<std::uint8_t>> model;
-  std::map<std::string, bool> folders;  // made by a file's path or a folder add
+  std::map<std::string, bool> folders;  // made by the paths of the files added
   // At most 64 steps: each keeps a copy of the store to put back.
   for (std::size_t at = 1; at + 4 <= size && at < 1 + 4 * 64; at += 4) {
     const int op = data[at] % 4;

@@ -67,20 +67,22 @@ bool copyPatched(PackJob& job, int fd, const RecordPatch* patches, std::int32_t 
   return whole;
 }
 
-void splitPath(const char* path, char* folder, std::size_t room, const char** name) {
+// False (errno ENAMETOOLONG) when the folder part does not fit `room`: a cut
+// folder would put the image somewhere else.
+bool splitPath(const char* path, char* folder, std::size_t room, const char** name) {
   const char* last = path;
   for (const char* p = path; *p != '\0'; ++p) {
     if (*p == '/' || (kBackslashSeparates && *p == '\\')) last = p + 1;
   }
   *name = last;
   const auto length = static_cast<std::size_t>(last - path);
-  if (length == 0) {
-    folder[0] = '\0';
-    return;
+  if (length >= room) {
+    errno = ENAMETOOLONG;
+    return false;
   }
-  const std::size_t keep = length < room ? length : room - 1;
-  std::memcpy(folder, path, keep);
-  folder[keep] = '\0';
+  std::memcpy(folder, path, length);
+  folder[length] = '\0';
+  return true;
 }
 
 }  // namespace
@@ -175,8 +177,9 @@ bool writeImage(PackJob& job, Container container, const writing::Media& media,
   const char* image = job.options.image;
   char folderPath[4096];
   const char* name = nullptr;
-  splitPath(image, folderPath, sizeof folderPath, &name);
-  const FolderHandle folder = openDestination(folderPath, false, false);
+  const FolderHandle folder = splitPath(image, folderPath, sizeof folderPath, &name)
+                                  ? openDestination(folderPath, false, false)
+                                  : kNoFolder;
   if (folder == kNoFolder) {
     std::fprintf(stderr, translate(*job.messages, "d88pack: %s: cannot be written (%s)\n"), image,
                  std::strerror(errno));

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <initializer_list>
 
 #include "ascii_name.h"
@@ -109,8 +110,14 @@ bool mountLayout(PackJob& job, FileSystem* system) {
 int create(PackJob& job) {
   const PackOptions& o = job.options;
   const MessageSettings& m = *job.messages;
-  std::uintmax_t size = 0;
-  if (!o.force && (fileSize(o.image, false, &size) || isFolder(o.image))) {
+  // Whatever IMAGE names is there already: a link that leads nowhere, or a
+  // FIFO, too. A name that cannot be looked up is left to the write to report.
+  std::error_code error;
+  const std::filesystem::file_type there =
+      std::filesystem::symlink_status(std::filesystem::u8path(commandLineUtf8(o.image)), error)
+          .type();
+  if (!o.force && there != std::filesystem::file_type::not_found &&
+      there != std::filesystem::file_type::none) {
     std::fprintf(stderr, translate(m, "d88pack: %s: exists\n"), o.image);
     return 1;
   }

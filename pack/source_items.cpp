@@ -107,15 +107,17 @@ PackItem* newItem(Context& c) {
 }
 
 // Reads the file `path` into the job's content, or finds it a folder
-// (`*folder` set, nothing read): one open for both.
-bool readFile(Context& c, const char* path, PackItem* item, bool* folder) {
+// (`*folder` set, nothing read): one open for both. A path `inFolder` that is
+// neither is refused.
+bool readFile(Context& c, const char* path, bool inFolder, PackItem* item, bool* folder) {
   PackJob& job = *c.job;
   item->contentAt = job.contentUsed;
   // A listing to tokenize is read into the job's copy room first.
   std::uint8_t* into = job.options.text ? job.copy : job.content + job.contentUsed;
   const std::size_t room = job.options.text ? sizeof job.copy : kContentBytes - job.contentUsed;
-  const SourceRead got = readSource(path, c.utf8, into, room);
+  const SourceRead got = readSource(path, c.utf8, inFolder, into, room);
   if (!got.opened) return refuse(path, translate(*c.job->messages, "cannot be read"));
+  if (got.special) return refuse(path, translate(*c.job->messages, "neither a file nor a folder"));
   item->modified = got.timed ? static_cast<std::int64_t>(got.modified) : -1;
   *folder = got.folder;
   if (got.folder) return true;
@@ -172,7 +174,7 @@ bool addSource(Context& c, const char* source, const char* stored, int depth) {
   item->source = source;
   if (!encodeName(c, stored, item)) return false;
   bool folder = false;
-  if (!readFile(c, source, item, &folder)) return false;
+  if (!readFile(c, source, depth > 0, item, &folder)) return false;
   if (!folder) return true;
   if (c.writer->addFolder == nullptr) {
     char why[160];
@@ -224,16 +226,20 @@ bool gatherItems(PackJob& job, const WriterRow& writer, const char* layoutName) 
         layoutName);
     return false;
   }
-  if (std::FILE* image = std::fopen(job.options.image, "rb")) {
+  // Where IMAGE names nothing, no FILE is the image, and no FILE's path needs
+  // comparing. Only a file is opened for its identity: a FIFO would hold the open.
+  std::error_code error;
+  const std::filesystem::file_type imageKind =
+      std::filesystem::status(std::filesystem::u8path(commandLineUtf8(job.options.image)), error)
+          .type();
+  std::FILE* image = imageKind == std::filesystem::file_type::regular
+                         ? std::fopen(job.options.image, "rb")
+                         : nullptr;
+  if (image != nullptr) {
     c.image = identityOf(fileno(image));
     std::fclose(image);
   } else {
-    // The path the guard compares FILEs with: where it names nothing, no FILE
-    // is the image, and no FILE's path needs comparing.
-    std::error_code error;
-    c.imageAbsent =
-        std::filesystem::status(std::filesystem::u8path(commandLineUtf8(job.options.image)), error)
-            .type() == std::filesystem::file_type::not_found;
+    c.imageAbsent = imageKind == std::filesystem::file_type::not_found;
   }
   for (int k = 0; k < job.options.fileCount; ++k) {
     // On Windows the command line's UTF-8, which the code page may not hold.

@@ -157,8 +157,12 @@ bool readBack(PackJob& job, FileSystem system, const WriterRow& writer) {
     length += nameLength;
     PackItem* item = itemAt(job, path, length, utf8Names);
     if (entry.folder) {
+      if (item != nullptr && job.options.remove) {
+        sound = false;  // a folder removed is there
+        break;
+      }
       ends[entry.depth + 1] = length;
-      if (item != nullptr && !job.options.remove) item->seen = true;
+      if (item != nullptr) item->seen = true;
       if (entry.walkable && !enterFolder(job.check, job.volume, entry)) sound = false;
       continue;
     }

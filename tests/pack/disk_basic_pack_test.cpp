@@ -23,21 +23,20 @@ struct LayoutMedia {
   const char* layout;
   const char* media;
   std::size_t rawBytes;  // a headerless image's size
-  bool headerlessKnown;  // d88unpack takes a headerless file of that size for a disk
   bool wholeSectors;     // d88unpack gives a file to the end of its last sector
 };
 
 // The Disk BASICs' and flat layout's media that d88pack writes.
 // clang-format off
 const LayoutMedia kCases[] = {
-    {"n88basic", "2d",  40 * 2 * 16 * 256, true,  true},
-    {"n88basic", "1d",  40 * 1 * 16 * 256, true,  true},
-    {"n88basic", "2dd", 80 * 2 * 16 * 256, true,  true},
-    {"n88basic", "2hd", 77 * 2 * 26 * 256, true,  true},
-    {"hubasic",  "2d",  40 * 2 * 16 * 256, true,  false},
-    {"hubasic",  "2hd", 77 * 2 * 26 * 256, true,  false},
-    {"fbasic",   "2d",  40 * 2 * 16 * 256, true,  true},
-    {"flat",     "2dd", 80 * 2 * 9 * 512,  true,  false},
+    {"n88basic", "2d",  40 * 2 * 16 * 256, true},
+    {"n88basic", "1d",  40 * 1 * 16 * 256, true},
+    {"n88basic", "2dd", 80 * 2 * 16 * 256, true},
+    {"n88basic", "2hd", 77 * 2 * 26 * 256, true},
+    {"hubasic",  "2d",  40 * 2 * 16 * 256, false},
+    {"hubasic",  "2hd", 77 * 2 * 26 * 256, false},
+    {"fbasic",   "2d",  40 * 2 * 16 * 256, true},
+    {"flat",     "2dd", 80 * 2 * 9 * 512,  false},
 };
 // clang-format on
 
@@ -57,7 +56,6 @@ TEST(DiskBasicPack, BlankDisksInEveryContainerReadBack) {
   for (const LayoutMedia& c : kCases) {
     for (const char* extension : {".d88", ".fdi", ".img"}) {
       SCOPED_TRACE(std::string(c.layout) + " " + c.media + " " + extension);
-      if (std::string(extension) == ".img" && !c.headerlessKnown) continue;
       fixture::ScratchDir dir;
       const std::string image = std::string("blank") + extension;
       const RunResult made = fixture::runPack(
@@ -81,7 +79,6 @@ TEST(DiskBasicPack, FilesRoundTripThroughD88unpack) {
     const std::string layout = c.layout;
     for (const char* extension : {".d88", ".fdi", ".img"}) {
       SCOPED_TRACE(layout + " " + c.media + " " + extension);
-      if (std::string(extension) == ".img" && !c.headerlessKnown) continue;
       fixture::ScratchDir dir;
       const Bytes game = fixture::pattern(5000, 1), readme = fixture::pattern(300, 2), empty;
       fixture::writeFile(dir / "game.bin", game);

@@ -466,7 +466,7 @@ TEST(PackCommand, HelpVersionAndUsage) {
 
 // --text tokenizes a listing into the volume's dialect; a line that does not
 // tokenize is FILE:LINE: reason, and nothing is made. Layouts without BASIC
-// programs refuse it. The Disk BASIC cases run where this build writes them.
+// programs refuse it.
 TEST(PackText, ListingsTokenizeOrNameTheirLine) {
   ScratchDir dir;
   const std::string good = "10 PRINT \"HELLO\"\n20 END\n";
@@ -485,7 +485,6 @@ TEST(PackText, ListingsTokenizeOrNameTheirLine) {
     const fs::path image = dir / (std::string(layout) + ".d88");
     result = pack({"-c", "-F", layout, "--text", image.string(), (dir / "bad.txt").string()},
                   dir.path());
-    if (result.err.find("not written by this build yet") != std::string::npos) continue;
     EXPECT_EQ(result.status, 1);
     EXPECT_NE(result.err.find("bad.txt:2: line number out of order"), std::string::npos)
         << result.err;
@@ -585,6 +584,73 @@ TEST(PackFat, RefusalsLeaveTheImage) {
   }
   // No temporary file is left beside the image.
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 5);
+}
+
+// What IMAGE and a FILE folder may hold besides files: a name already taken
+// by a link or a FIFO is "exists"; a FIFO in a folder is refused, never
+// waited on; a folder path too long for the system is not cut to another.
+TEST(PackCommand, LinksFifosAndLongPaths) {
+  if (fixture::toolIsWindows()) GTEST_SKIP() << "POSIX links and FIFOs";
+  ScratchDir dir;
+  fixture::writeFile(dir / "OK.BIN", fixture::pattern(10, 1));
+  fs::create_symlink("nowhere.img", dir / "dangling.img");
+  ASSERT_EQ(mkfifo((dir / "fifo.img").c_str(), 0644), 0);
+  fs::create_directories(dir / "tree");
+  fixture::writeFile(dir / "tree" / "A.BIN", fixture::pattern(10, 2));
+  ASSERT_EQ(mkfifo((dir / "tree" / "pipe").c_str(), 0644), 0);
+  std::string deep;
+  while (deep.size() < 4100) deep += "./";
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"-c over a link that leads nowhere",
+       {"-c", "-F", "fat", "dangling.img", "OK.BIN"},
+       "dangling.img: exists"},
+      {"-c over a FIFO", {"-c", "-F", "fat", "fifo.img", "OK.BIN"}, "fifo.img: exists"},
+      {"a FIFO in a folder",
+       {"-c", "-F", "fat", "--media=720", "new.img", "tree"},
+       "tree/pipe: neither a file nor a folder"},
+      {"a folder path too long",
+       {"-c", "-F", "fat", "--media=720", deep + "new.img", "OK.BIN"},
+       "cannot be written"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const RunResult result = pack(c.args, dir.path());
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+    EXPECT_FALSE(fs::exists(dir / "new.img"));
+  }
+  EXPECT_TRUE(fs::is_symlink(dir / "dangling.img"));
+  EXPECT_FALSE(fs::exists(dir / "nowhere.img"));
+  EXPECT_TRUE(fs::is_fifo(dir / "fifo.img"));
+  // A FIFO named on the command line is read: the user chose it.
+  const fs::path image = dir / "piped.img";
+  const RunResult piped = fixture::runPack(
+      {"-c", "-F", "fat", "--media=720", image.string(), "/dev/stdin=IN.BIN"}, dir.path());
+  EXPECT_EQ(piped.status, 0) << piped.err;
+}
+
+// A folder emptied of its files is deleted, and the read-back finds it gone.
+TEST(PackFat, AnEmptiedFolderIsDeleted) {
+  ScratchDir dir;
+  const fs::path image = dir / "disk.img";
+  fixture::writeFile(dir / "IN.BIN", fixture::pattern(10, 2));
+  ASSERT_EQ(pack({"-c", "-F", "fat", "--media=720", image.string(), "IN.BIN=DIR/IN.BIN", "IN.BIN"},
+                 dir.path())
+                .status,
+            0);
+  RunResult changed = pack({"--delete", image.string(), "DIR/IN.BIN"}, dir.path());
+  ASSERT_EQ(changed.status, 0) << changed.err;
+  changed = pack({"--delete", image.string(), "DIR"}, dir.path());
+  ASSERT_EQ(changed.status, 0) << changed.err;
+  const RunResult listed = unpack({"-F", "fat", "-l", image.string()}, dir.path());
+  EXPECT_EQ(listed.status, 0) << listed.err;
+  EXPECT_EQ(listed.out.find("DIR"), std::string::npos) << listed.out;
+  EXPECT_NE(listed.out.find("IN.BIN"), std::string::npos) << listed.out;
 }
 
 // A volume that d88unpack calls damaged, and a container that is not written.

@@ -3,7 +3,6 @@
 // -F auto only where its directory is plausible, and -L as a listing. Each
 // through the real executable, with standard error a pipe and a terminal, in
 // the C locale and in UTF-8 ones.
-#include <clocale>
 #include <cstdlib>
 #include <map>
 #include <random>
@@ -15,6 +14,7 @@
 #include "fbasic_disk.h"
 #include "formatted_disk.h"
 #include "hu_disk.h"
+#include "locales.h"
 #include "mtools_volume.h"
 #include "n88_disk.h"
 #include "sample.h"
@@ -29,9 +29,7 @@ namespace fs = std::filesystem;
 
 // True when the locale `name` can be set; CI must have every one the tests name.
 bool haveLocale(const char* name) {
-  const std::string saved = std::setlocale(LC_ALL, nullptr);
-  const bool exists = std::setlocale(LC_ALL, name) != nullptr;
-  std::setlocale(LC_ALL, saved.c_str());
+  const bool exists = fixture::localeExists(name);
   if (!exists && std::getenv("CI") != nullptr)
     ADD_FAILURE() << name << " is needed: generate it with localedef";
   return exists;

@@ -91,8 +91,8 @@ TEST(FatWrite, CodePage932Characters) {
   }
 }
 
-// Random adds, replaces and deletes in a folder or two, each checked against
-// a model of the files: every file's bytes by its chain, and the free space.
+// Random adds, replaces and deletes in a folder or two, checked against a
+// model of the files: every file's bytes, read back by its chain.
 TEST(FatWrite, SequencesAgainstAModel) {
   std::mt19937 random(20270103);
   for (int round = 0; round < 20; ++round) {

@@ -58,21 +58,14 @@ bool fileSize(const char* path, bool utf8, std::uintmax_t* size);
 /// True when `path` names a folder, links followed.
 bool isFolder(const char* path);
 
-/// Opens the file `path` for binary reading (`utf8` as for fileSize); null
-/// when it cannot (errno tells why).
-std::FILE* openFileToRead(const char* path, bool utf8);
-
 /// True when `path` (`utf8` as for fileSize) names a folder, links followed.
 bool isFolderPath(const char* path, bool utf8);
-
-/// The modification time of `path` (`utf8` as for fileSize), links
-/// followed; false when it cannot be looked up.
-bool fileTime(const char* path, bool utf8, std::time_t* when);
 
 /// What readSource found at a path.
 struct SourceRead {
   bool opened;           ///< false: it cannot be opened (errno tells why)
   bool folder;           ///< a folder: nothing was read
+  bool special;          ///< in a folder, neither a file nor a folder: nothing was read
   bool failed;           ///< a read failed (errno tells why)
   bool more;             ///< the file holds more than the room given
   bool timed;            ///< `modified` is known
@@ -86,8 +79,11 @@ struct SourceRead {
 /// Opens `path` (`utf8` as for fileSize, links followed) and, unless it is a
 /// folder, reads it whole into `dest`, at most `room` bytes: one open and one
 /// status call for its kind, time and identity, for a packer that reads many
-/// files. The file is closed again in every case.
-SourceRead readSource(const char* path, bool utf8, std::uint8_t* dest, std::size_t room);
+/// files. The file is closed again in every case. A path found `inFolder` is
+/// read only if it is a file: a FIFO, a device or a socket there would block
+/// or never end, where one named on the command line is the user's choice.
+SourceRead readSource(const char* path, bool utf8, bool inFolder, std::uint8_t* dest,
+                      std::size_t room);
 
 /// Calls `each` with the name of every entry of the folder `path` but "."
 /// and "..", in the order the system gives them (on Windows in UTF-8 where

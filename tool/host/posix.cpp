@@ -722,20 +722,12 @@ bool isFolder(const char* path) {
   return stat(path, &status) == 0 && S_ISDIR(status.st_mode);
 }
 
-std::FILE* openFileToRead(const char* path, bool) { return std::fopen(path, "rb"); }
-
 bool isFolderPath(const char* path, bool) { return isFolder(path); }
 
-bool fileTime(const char* path, bool, std::time_t* when) {
-  struct stat status {};
-  if (stat(path, &status) != 0) return false;
-  *when = status.st_mtime;
-  return true;
-}
-
-SourceRead readSource(const char* path, bool, std::uint8_t* dest, std::size_t room) {
+SourceRead readSource(const char* path, bool, bool inFolder, std::uint8_t* dest, std::size_t room) {
   SourceRead got{};
-  const int fd = open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  // In a folder, a FIFO without a writer must not hold the open.
+  const int fd = open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | (inFolder ? O_NONBLOCK : 0));
   if (fd < 0) return got;
   got.opened = true;
   struct stat status {};
@@ -743,13 +735,14 @@ SourceRead readSource(const char* path, bool, std::uint8_t* dest, std::size_t ro
     got.failed = true;
   } else {
     got.folder = S_ISDIR(status.st_mode);
+    got.special = inFolder && !got.folder && !S_ISREG(status.st_mode);
     got.timed = true;
     got.modified = status.st_mtime;
     got.identified = S_ISREG(status.st_mode);
     got.device = static_cast<std::uint64_t>(status.st_dev);
     got.inode = static_cast<std::uint64_t>(status.st_ino);
   }
-  while (!got.folder && !got.failed) {
+  while (!got.folder && !got.special && !got.failed) {
     if (got.size == room) {
       std::uint8_t past = 0;
       const ssize_t extra = read(fd, &past, 1);

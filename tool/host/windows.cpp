@@ -376,23 +376,13 @@ bool isFolder(const char* path) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-std::FILE* openFileToRead(const char* path, bool utf8) {
-  return _wfopen(widePath(path, utf8), L"rb");
-}
-
 bool isFolderPath(const char* path, bool utf8) {
   const DWORD attributes = GetFileAttributesW(widePath(path, utf8));
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-bool fileTime(const char* path, bool utf8, std::time_t* when) {
-  struct _stat64 status {};
-  if (_wstat64(widePath(path, utf8), &status) != 0) return false;
-  *when = static_cast<std::time_t>(status.st_mtime);
-  return true;
-}
-
-SourceRead readSource(const char* path, bool utf8, std::uint8_t* dest, std::size_t room) {
+SourceRead readSource(const char* path, bool utf8, bool inFolder, std::uint8_t* dest,
+                      std::size_t room) {
   SourceRead got{};
   const wchar_t* wide = widePath(path, utf8);
   const DWORD attributes = GetFileAttributesW(wide);
@@ -410,7 +400,9 @@ SourceRead readSource(const char* path, bool utf8, std::uint8_t* dest, std::size
   struct _stat64 status {};
   got.timed = _fstat64(fd, &status) == 0;
   got.modified = static_cast<std::time_t>(status.st_mtime);
-  while (!got.failed) {
+  // A name in a folder such as NUL or CON opens a device there.
+  got.special = inFolder && got.timed && (status.st_mode & _S_IFREG) == 0;
+  while (!got.failed && !got.special) {
     if (got.size == room) {
       std::uint8_t past = 0;
       const int extra = _read(fd, &past, 1);
