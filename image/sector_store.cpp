@@ -154,24 +154,25 @@ StoreResult writeSector(SectorStore* store, std::int32_t track, RecordId id,
   const std::int32_t at = findIndex(*store, track, id);
   if (at < 0) return StoreResult::noSuchRecord;
   StoredRecord& record = store->records[at];
-  record.fill = false;
-  record.length = length;
   // Bytes of the lent room stay where they are: the record has no room of
   // its own then, so no later write lands there.
   const std::int64_t lent = placeInData(*store, store->lentFrom, bytes, length);
   if (lent >= 0) {
     record.data = static_cast<std::uint32_t>(lent);
     record.room = 0;
-    return StoreResult::done;
+  } else {
+    // In its own room where the bytes fit, else in new room; a store that is
+    // full leaves the record as it was.
+    if (record.room < length) {
+      std::uint32_t data = 0;
+      if (!reserve(store, length, &data)) return StoreResult::full;
+      record.data = data;
+      record.room = length;
+    }
+    std::memcpy(store->data + record.data, bytes, length);
   }
-  // In its own room where the bytes fit, else in new room.
-  if (record.room < length) {
-    std::uint32_t data = 0;
-    if (!reserve(store, length, &data)) return StoreResult::full;
-    record.data = data;
-    record.room = length;
-  }
-  std::memcpy(store->data + record.data, bytes, length);
+  record.fill = false;
+  record.length = length;
   return StoreResult::done;
 }
 

@@ -11,6 +11,7 @@
 #include "terminal_name.h"
 #include "text_append.h"
 #include "utf8_columns.h"
+#include "utf8_decode.h"
 
 namespace {
 
@@ -125,12 +126,13 @@ void printEntryLine(ListingSink& sink, const ListedEntry& entry) {
 
 namespace {
 
-// True when `text` is well-formed UTF-8 throughout.
+// True when `text` is well-formed UTF-8 throughout: no surrogate, overlong
+// form or code point past U+10FFFF, which a JSON reader would refuse.
 bool wellFormedUtf8(const char* text) {
-  for (const char* p = text; *p != '\0';) {
-    const Utf8Character c = utf8CharacterAt(p);
-    if ((c.value & 0x80000000u) != 0) return false;
-    p += c.length;
+  const char* const end = text + std::strlen(text);
+  std::uint32_t code = 0;
+  for (const char* p = text; p < end;) {
+    if (!nextUtf8(&p, end, &code)) return false;
   }
   return true;
 }

@@ -210,6 +210,13 @@ TEST(SectorStore, ChangesThatCannotBeMadeSaySo) {
   EXPECT_EQ(added, static_cast<std::int32_t>(store::kDataBytes / 0xFFFF));
   EXPECT_EQ(store::addRecord(&sectors, 2, {1, 0, 2, 7}, {0, 0, 0}, nullptr, 0xFFFF, 0),
             store::StoreResult::done);
+  // A write that finds no room leaves the record as it was: still a fill.
+  EXPECT_EQ(store::writeSector(&sectors, 2, {1, 0, 2, 7}, big.data(), 0xFFFF),
+            store::StoreResult::full);
+  const store::StoredRecord* fill = store::findStored(sectors, 2, {1, 0, 2, 7});
+  ASSERT_NE(fill, nullptr);
+  EXPECT_TRUE(fill->fill);
+  EXPECT_EQ(fill->length, 0xFFFF);
   while (sectors.recordCount < store::kMaxRecords) {
     ASSERT_EQ(store::addRecord(&sectors, 3, {1, 1, 1, 0}, {0, 0, 0}, nullptr, 0, 0),
               store::StoreResult::done);

@@ -274,6 +274,15 @@ TEST(ManyRun, NamesTheFileInEveryJsonObject) {
   EXPECT_EQ(odd.status, 0) << odd.err;
   EXPECT_NE(odd.out.find("\\u0083Q\\u0081[\\u0083\\u0080.d88\", \"disk\": 1"), std::string::npos)
       << odd.out;
+  // So does one that only looks like UTF-8: a surrogate's bytes.
+  const std::string surrogate =
+      "a\xED\xA0\x80"
+      "b.d88";
+  fixture::writeFile(c.dir / surrogate, fixture::sampleImage());
+  const RunResult near = c.run({"-m", "--json", "-l", "-d", "1", (c.dir / surrogate).string()});
+  EXPECT_EQ(near.status, 0) << near.err;
+  EXPECT_NE(near.out.find("a\\u00ed\\u00a0\\u0080b.d88\", \"disk\": 1"), std::string::npos)
+      << near.out;
   // A single file's objects stay as they were.
   const RunResult single = c.run({"--json", "-l", c.path("games/alpha.d88")});
   EXPECT_EQ(single.out.find("\"file\": "), std::string::npos);
