@@ -1,4 +1,5 @@
-// UTF-8 read one code point at a time: the names d88pack is given.
+// UTF-8 read one code point at a time, strictly: the names d88pack is given,
+// and the paths --many writes in JSON.
 #pragma once
 
 #include <cstdint>
