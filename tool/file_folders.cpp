@@ -50,7 +50,11 @@ const char* folderFor(FileFolders* folders, const char* path) {
   const std::string stem = dot != std::string::npos && dot > 0 ? whole.substr(0, dot) : whole;
   if (take(folders, stem) || take(folders, whole)) return folders->name.c_str();
   // A number ends every name after: none of them is a device's or ends in a dot.
-  for (unsigned long number = 2;; ++number) {
-    if (take(folders, stem + "-" + std::to_string(number))) return folders->name.c_str();
+  unsigned long& next = folders->nextNumber.emplace(keyOf(safeBytes(stem)), 2).first->second;
+  for (;; ++next) {
+    if (take(folders, stem + "-" + std::to_string(next))) {
+      ++next;
+      return folders->name.c_str();
+    }
   }
 }

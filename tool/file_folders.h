@@ -2,12 +2,16 @@
 // after the file, and never the same for two files of the run.
 #pragma once
 
+#include <map>
 #include <set>
 #include <string>
 
 /// The names given so far; on systems whose names ignore case, kept in lower case.
 struct FileFolders {
   std::set<std::string> taken;
+  /// Per stem (as `taken` keys it), the first number not yet tried: every one
+  /// below it is taken, so many files of one name are numbered in linear time.
+  std::map<std::string, unsigned long> nextNumber;
   std::string name;  ///< the last name given
 };
 
