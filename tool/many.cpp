@@ -217,20 +217,7 @@ void runAtOnce(Job* const* jobs, int jobCount, const Options& base, const Shown&
 // each NAME that no file of `tasks` matched; true when there was one.
 bool reportUnselected(Reporter& report, const Options& base, int most,
                       const std::vector<Task>& tasks) {
-  bool any = false;
-  const std::uint64_t present = most >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << most) - 1;
-  for (int list = 0; list < base.diskListCount; ++list) {
-    for (const char* p = base.diskLists[list]; *p != '\0';) {
-      const char* item = p;
-      std::uint64_t selected = 0;
-      if (!parseDiskItem(&p, &selected)) break;  // parsed once already: cannot happen
-      if ((selected & present) == 0) {
-        reportNotInFile(report, item, static_cast<int>(p - item));
-        any = true;
-      }
-      if (*p == ',') ++p;
-    }
-  }
+  bool any = reportDisksNotIn(report, base, most);
   for (int k = 0; k < base.nameOptionCount; ++k) {
     const char* pattern = base.nameOptions[k];
     bool found = false;

@@ -443,6 +443,24 @@ void readArchive(Job& job, const Extractor& run, ImagesRead* images, const char*
 }
 }  // namespace
 
+bool reportDisksNotIn(Reporter& report, const Options& options, int count) {
+  bool any = false;
+  const std::uint64_t present = count >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1;
+  for (int list = 0; list < options.diskListCount; ++list) {
+    for (const char* p = options.diskLists[list]; *p != '\0';) {
+      const char* item = p;
+      std::uint64_t selected = 0;
+      if (!parseDiskItem(&p, &selected)) break;  // parsed once already: cannot happen
+      if ((selected & present) == 0) {
+        reportNotInFile(report, item, static_cast<int>(p - item));
+        any = true;
+      }
+      if (*p == ',') ++p;
+    }
+  }
+  return any;
+}
+
 int runImageFile(Job& job) {
   Options& options = job.options;
   D88Image& diskImage = job.image;
@@ -547,19 +565,7 @@ int runImageFile(Job& job) {
   // Each number or range of -d that selects no image of the file, and each
   // NAME that matched nothing; --many tells them once for all its files.
   job.imageCount = count;
-  const std::uint64_t present = count >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1;
-  for (int list = 0; !job.acrossFiles && list < options.diskListCount; ++list) {
-    for (const char* p = options.diskLists[list]; *p != '\0';) {
-      const char* item = p;
-      std::uint64_t selected = 0;
-      if (!parseDiskItem(&p, &selected)) break;  // parsed once already: cannot happen
-      if ((selected & present) == 0) {
-        reportNotInFile(job.report, item, static_cast<int>(p - item));
-        allWritten = false;
-      }
-      if (*p == ',') ++p;
-    }
-  }
+  if (!job.acrossFiles && reportDisksNotIn(job.report, options, count)) allWritten = false;
   for (int k = names.matched; !job.acrossFiles && k < names.count; ++k) {
     const char* text = names.patterns[k];
     reportNotFound(job.report, options.utf8 ? commandLineUtf8(text) : text);

@@ -2,6 +2,8 @@
 #pragma once
 
 struct Job;
+struct Options;
+struct Reporter;
 
 /// Runs `job` as its options ask: opens the image, walks its selected images in file order, lists
 /// and extracts their entries, reports what failed on standard error, and returns the exit status:
@@ -9,3 +11,7 @@ struct Job;
 /// or folder could not be written, a NAME matched nothing, standard output failed, or the listing
 /// was cut at its bound (see listingBound).
 int runImageFile(Job& job);
+
+/// Reports each number or range of -d that selects none of the first `count`
+/// images; true when there was one.
+bool reportDisksNotIn(Reporter& report, const Options& options, int count);
