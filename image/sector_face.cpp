@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <initializer_list>
 
 #include "container_registry.h"
 #include "little_endian.h"
@@ -723,16 +724,16 @@ bool SectorFace::writtenPresent(const SectorFace& face, std::int32_t track) {
 
 bool SectorFace::writtenFind(SectorFace& face, std::int32_t track, std::int32_t c, std::int32_t h,
                              std::int32_t r, std::int32_t n, Place* place) {
-  if (track < 0 || track >= d88::kTrackCount) return false;
-  for (std::int32_t k = face.written_->trackStart[track]; k < face.written_->trackStart[track + 1];
-       ++k) {
-    const store::StoredRecord& record = face.written_->records[k];
-    if (record.id.c == c && record.id.h == h && record.id.r == r && record.id.n == n) {
-      *place = Place{record.data, record.length, record.fill, record.fillByte};
-      return true;
-    }
+  // A store's IDs are bytes: no wider value names one of its records.
+  for (const std::int32_t part : {c, h, r, n}) {
+    if (part < 0 || part > 0xFF) return false;
   }
-  return false;
+  const store::RecordId id{static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(h),
+                           static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(n)};
+  const store::StoredRecord* record = store::findStored(*face.written_, track, id);
+  if (record == nullptr) return false;
+  *place = Place{record->data, record->length, record->fill, record->fillByte};
+  return true;
 }
 
 std::int32_t SectorFace::writtenTrackIds(SectorFace& face, std::int32_t track, std::uint8_t* dest,
