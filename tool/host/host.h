@@ -254,6 +254,8 @@ bool copyFileBytes(int from, std::uint64_t offset, std::uint64_t length, int fd,
 /// A binary stream that reads the output file `fd` (opened by openOutput,
 /// not yet ended) on a descriptor of its own, to read back what was written
 /// before the file takes its name; null when it cannot. The caller closes it.
+/// The two descriptors share one file offset: nothing may be written to `fd`
+/// after the read-back begins.
 std::FILE* readBackOutput(int fd);
 
 /// Reads the `size` bytes of the open file `from` at its byte `offset` into
