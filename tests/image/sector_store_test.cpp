@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "composed_store.h"
 #include "d88_builder.h"
 #include "reader_file.h"
 
@@ -12,14 +13,8 @@ namespace {
 
 using fixture::Bytes;
 
-bool appendTo(void* context, const std::uint8_t* bytes, std::size_t size) {
-  static_cast<Bytes*>(context)->insert(static_cast<Bytes*>(context)->end(), bytes, bytes + size);
-  return true;
-}
-
 Bytes composed(const store::SectorStore& sectors) {
-  Bytes out;
-  EXPECT_TRUE(store::composeImage(sectors, store::ByteSink{appendTo, &out}));
+  const Bytes out = fixture::composeStore(sectors);
   EXPECT_EQ(out.size(), store::composedSize(sectors));
   return out;
 }

@@ -1,13 +1,9 @@
 // d88pack stopped at each step of writing the new image, made deterministic
 // by the test build's test points (tool/test_point.h): whatever the step,
 // SIGINT, SIGTERM and SIGHUP leave the old image whole and no temporary file.
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -16,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "d88_builder.h"
+#include "paused_run.h"
 #include "run_tool.h"
 #include "scratch.h"
 
@@ -30,47 +27,14 @@ namespace fs = std::filesystem;
 // and the steps it told.
 int runStoppedAt(const std::vector<std::string>& args, const fs::path& cwd, int stopAt, int signal,
                  std::vector<std::string>* steps) {
-  int toTest[2], toTool[2];
-  if (pipe(toTest) != 0 || pipe(toTool) != 0) return -1;
-  fcntl(toTest[0], F_SETFD, FD_CLOEXEC);
-  fcntl(toTool[1], F_SETFD, FD_CLOEXEC);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, toTest[1], 3);
-  posix_spawn_file_actions_adddup2(&actions, toTool[0], 4);
-  std::vector<std::string> words = {D88PACK_POINTS_EXE};
-  words.insert(words.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  std::string locale = "LC_ALL=C";
-  char* envp[] = {locale.data(), nullptr};
-  const fs::path here = fs::current_path();
-  fs::current_path(cwd);
-  pid_t pid = -1;
-  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp) != 0) pid = -1;
-  fs::current_path(here);
-  posix_spawn_file_actions_destroy(&actions);
-  close(toTest[1]);
-  close(toTool[0]);
-  std::FILE* told = fdopen(toTest[0], "r");
-  char line[4096];
-  for (int k = 0; pid > 0 && std::fgets(line, sizeof line, told) != nullptr; ++k) {
-    steps->push_back(std::string(line).substr(0, std::string(line).find(' ')));
-    if (k == stopAt) {
-      kill(pid, signal);
-      break;
-    }
-    (void)!write(toTool[1], "g", 1);
+  fixture::PausedRun paused(D88PACK_POINTS_EXE, args, cwd);
+  int k = 0;
+  for (std::string step, name; paused.next(&step, &name); ++k) {
+    steps->push_back(step);
+    if (k == stopAt) return paused.wait(signal);
+    paused.resume();
   }
-  close(toTool[1]);
-  int status = -1;
-  if (pid > 0) waitpid(pid, &status, 0);
-  std::fclose(told);
-  return status;
+  return paused.wait(0);
 }
 
 std::set<std::string> namesIn(const fs::path& folder) {

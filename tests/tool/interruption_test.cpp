@@ -4,7 +4,6 @@
 // and waits on descriptor 4 until the test lets it go on.
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -25,105 +24,16 @@
 #include "formatted_disk.h"
 #include "mtools_volume.h"
 #include "n88_disk.h"
+#include "paused_run.h"
 #include "raw_disk.h"
 #include "unpack_run.h"
-
-extern char** environ;
 
 namespace {
 
 using fixture::Bytes;
+using fixture::PausedRun;
 using fixture::ScratchDir;
 namespace fs = std::filesystem;
-
-// One run of the test build, held at each test point until resumed.
-class PausedRun {
- public:
-  /// `environment` adds NAME=VALUE settings, such as D88UNPACK_WITHOUT=O_TMPFILE.
-  PausedRun(const std::vector<std::string>& args, const fs::path& cwd,
-            const std::vector<std::string>& environment = {}) {
-    int toTest[2], toTool[2];
-    if (pipe(toTest) != 0 || pipe(toTool) != 0) return;
-    fcntl(toTest[0], F_SETFD, FD_CLOEXEC);
-    fcntl(toTool[1], F_SETFD, FD_CLOEXEC);
-    const std::string out = (cwd / ".." / "stdout.txt").string();
-    const std::string err = (cwd / ".." / "stderr.txt").string();
-    outPath_ = out;
-    errPath_ = err;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&actions, toTest[1], 3);
-    posix_spawn_file_actions_adddup2(&actions, toTool[0], 4);
-    std::vector<std::string> words = {D88UNPACK_POINTS_EXE};
-    words.insert(words.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& word : words) argv.push_back(word.data());
-    argv.push_back(nullptr);
-    // The run starts in `cwd`: posix_spawn has no folder of its own before glibc 2.29's _np call.
-    const fs::path here = fs::current_path();
-    fs::current_path(cwd);
-    std::vector<std::string> settings = {"LC_ALL=C"};
-    for (const std::string& setting : environment) {
-      if (!setting.empty()) settings.push_back(setting);
-    }
-    std::vector<char*> envp;
-    for (std::string& setting : settings) envp.push_back(setting.data());
-    envp.push_back(nullptr);
-    if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
-    fs::current_path(here);
-    posix_spawn_file_actions_destroy(&actions);
-    close(toTest[1]);
-    close(toTool[0]);
-    steps_ = fdopen(toTest[0], "r");
-    reply_ = toTool[1];
-  }
-  ~PausedRun() {
-    if (pid_ > 0) wait(SIGKILL);
-    if (steps_ != nullptr) std::fclose(steps_);
-    if (reply_ >= 0) close(reply_);
-  }
-
-  /// The next step the run stopped at ("open PATH", "write PATH", "close NAME",
-  /// "rename NAME"); false once it has ended.
-  bool next(std::string* step, std::string* name) {
-    char line[4096];
-    if (steps_ == nullptr || std::fgets(line, sizeof line, steps_) == nullptr) return false;
-    std::string text(line);
-    if (!text.empty() && text.back() == '\n') text.pop_back();
-    const std::size_t space = text.find(' ');
-    *step = text.substr(0, space);
-    *name = space == std::string::npos ? "" : text.substr(space + 1);
-    return true;
-  }
-  void resume() { (void)!write(reply_, "g", 1); }
-
-  /// Lets the run go on to its end; its wait status.
-  int finish() {
-    for (std::string step, name; next(&step, &name);) resume();
-    return wait(0);
-  }
-  /// Sends `signal` to the paused run; its wait status.
-  int wait(int signal) {
-    if (signal != 0) kill(pid_, signal);
-    int status = -1;
-    waitpid(pid_, &status, 0);
-    pid_ = -1;
-    return status;
-  }
-  std::string err() const {
-    const Bytes bytes = fixture::readFile(errPath_);
-    return std::string(bytes.begin(), bytes.end());
-  }
-
- private:
-  pid_t pid_ = -1;
-  std::FILE* steps_ = nullptr;
-  int reply_ = -1;
-  fs::path outPath_, errPath_;
-};
 
 const Bytes kFirst = fixture::pattern(3000, 1);
 const Bytes kSecond = fixture::pattern(5000, 2);
@@ -227,7 +137,7 @@ TEST(Interruption, NoFileStaysCutShort) {
           }
           std::vector<std::string> args = run.options;
           args.push_back("../image.d88");
-          PausedRun paused(args, dir / "out", {without});
+          PausedRun paused(D88UNPACK_POINTS_EXE, args, dir / "out", dir.path(), {without});
           // The file being written is the one of the last "open"; its steps
           // are counted from there.
           std::string current;
@@ -339,7 +249,7 @@ TEST(Race, AFolderSwappedForALinkSendsNothingOutside) {
           const fixture::RunResult first = fixture::runTool(args, dir.path());
           ASSERT_EQ(first.status, 0) << first.err;
         }
-        PausedRun paused(args, dir.path());
+        PausedRun paused(D88UNPACK_POINTS_EXE, args, dir.path(), dir.path());
         std::string current;
         bool swapped = false;
         for (std::string at, name; paused.next(&at, &name);) {
@@ -387,7 +297,7 @@ TEST(Interruption, SigkillLeavesAtMostOneTemporaryFile) {
       fixture::writeFile(dir / "image.d88", image);
       fs::create_directories(dir / "out");
       fixture::writeFile(dir / "out" / "SECOND", kOld);  // replaced; FIRST and THIRD are new
-      PausedRun paused({"../image.d88"}, dir / "out", {without});
+      PausedRun paused(D88UNPACK_POINTS_EXE, {"../image.d88"}, dir / "out", dir.path(), {without});
       std::string where;
       int step = 0;
       for (std::string at, name; paused.next(&at, &name) && step <= killAt; ++step) {
@@ -459,7 +369,7 @@ TEST(Steps, NoOutputIsEverWiderThanItsFinalMode) {
         oldModes[status.st_ino] = mode;
       }
       const mode_t before = umask(mask);
-      PausedRun paused({"../image.d88"}, dir / "out", {without});
+      PausedRun paused(D88UNPACK_POINTS_EXE, {"../image.d88"}, dir / "out", dir.path(), {without});
       umask(before);
       std::map<ino_t, std::vector<std::pair<std::string, mode_t>>> seen;
       for (std::string at, name; paused.next(&at, &name);) {
@@ -528,7 +438,7 @@ TEST(Race, ALinkPlantedAtAnyStepIsNeverMovedOntoAnotherName) {
     {
       ScratchDir dir;
       scene(dir);
-      PausedRun paused({"../image.d88"}, dir / "out", {without});
+      PausedRun paused(D88UNPACK_POINTS_EXE, {"../image.d88"}, dir / "out", dir.path(), {without});
       for (std::string at, name; paused.next(&at, &name); ++steps) paused.resume();
       paused.wait(0);
     }
@@ -536,7 +446,7 @@ TEST(Race, ALinkPlantedAtAnyStepIsNeverMovedOntoAnotherName) {
     for (int plantAt = 0; plantAt < steps; ++plantAt) {
       ScratchDir dir;
       scene(dir);
-      PausedRun paused({"../image.d88"}, dir / "out", {without});
+      PausedRun paused(D88UNPACK_POINTS_EXE, {"../image.d88"}, dir / "out", dir.path(), {without});
       std::set<std::string> planted;
       struct Moved {
         std::string name;

@@ -160,12 +160,7 @@ TEST(FBasicWrite, DamagedVolumesAreNotWritten) {
     disk.addFile({"FIRST", 0, false, 0, {0, 1}, 3, {}}, 1);
     disk.addFile({"SECOND", 2, false, 0, {3}, 8, {}}, 2);
     c.spoil(disk);
-    fixture::HeldStore held, before;
-    ASSERT_TRUE(fixture::loadImage(&held.sectors, fixture::build({disk.image()})));
-    before.sectors = held.sectors;
-    EXPECT_EQ(add(held, {"NEW", Bytes(10, 1)}).status, Written::damaged);
-    EXPECT_EQ(fixture::deleteFile(kFBasic, &held.sectors, "SECOND").status, Written::damaged);
-    EXPECT_EQ(fixture::changedRecords(before.sectors, held.sectors), 0);
+    fixture::expectDamagedNotWritten(kWriter, fixture::build({disk.image()}), "SECOND");
   }
 }
 

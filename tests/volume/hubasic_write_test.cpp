@@ -205,12 +205,7 @@ TEST(HuBasicWrite, DamagedVolumesAreNotWritten) {
     SCOPED_TRACE(c.what);
     FixtureDisk source(fixture::kHu2D);
     c.spoil(source.disk);
-    fixture::HeldStore held, before;
-    ASSERT_TRUE(fixture::loadImage(&held.sectors, fixture::build({source.disk.image()})));
-    before.sectors = held.sectors;
-    EXPECT_EQ(add(held, {"NEW", Bytes(10, 1)}).status, Written::damaged);
-    EXPECT_EQ(fixture::deleteFile(kHu, &held.sectors, "SECOND").status, Written::damaged);
-    EXPECT_EQ(fixture::changedRecords(before.sectors, held.sectors), 0);
+    fixture::expectDamagedNotWritten(kWriter, fixture::build({source.disk.image()}), "SECOND");
   }
 }
 

@@ -218,12 +218,7 @@ TEST(N88BasicWrite, DamagedVolumesAreNotWritten) {
     SCOPED_TRACE(c.what);
     FixtureDisk source;
     c.spoil(source.disk);
-    fixture::HeldStore held, before;
-    ASSERT_TRUE(fixture::loadImage(&held.sectors, fixture::build({source.disk.image()})));
-    before.sectors = held.sectors;
-    EXPECT_EQ(add(held, {"NEW", Bytes(10, 1)}).status, Written::damaged);
-    EXPECT_EQ(fixture::deleteFile(kN88, &held.sectors, "THIRD.DAT").status, Written::damaged);
-    EXPECT_EQ(fixture::changedRecords(before.sectors, held.sectors), 0);
+    fixture::expectDamagedNotWritten(kWriter, fixture::build({source.disk.image()}), "THIRD.DAT");
   }
 }
 

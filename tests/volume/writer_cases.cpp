@@ -182,4 +182,15 @@ void expectTextComesBack(const WriterUnderTest& w) {
   }
 }
 
+void expectDamagedNotWritten(const WriterUnderTest& w, const Bytes& image,
+                             const std::string& existing) {
+  HeldStore held, before;
+  ASSERT_TRUE(loadImage(&held.sectors, image));
+  before.sectors = held.sectors;
+  EXPECT_EQ(addFile(w.system, &held.sectors, {"NEW", Bytes(10, 1)}, false).status,
+            Written::damaged);
+  EXPECT_EQ(deleteFile(w.system, &held.sectors, existing).status, Written::damaged);
+  EXPECT_EQ(changedRecords(before.sectors, held.sectors), 0);
+}
+
 }  // namespace fixture

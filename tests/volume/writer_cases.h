@@ -42,5 +42,9 @@ void expectReplaceAndDelete(const WriterUnderTest& w);
 void expectRefusalsChangeNothing(const WriterUnderTest& w);
 /// An ASCII file (kind ascii) lists under --text as the text it was made of.
 void expectTextComesBack(const WriterUnderTest& w);
+/// On the damaged volume of `image`, adding a file and deleting `existing`
+/// are both refused as damaged, and no record changes.
+void expectDamagedNotWritten(const WriterUnderTest& w, const Bytes& image,
+                             const std::string& existing);
 
 }  // namespace fixture

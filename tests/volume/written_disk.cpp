@@ -10,23 +10,12 @@ namespace fixture {
 
 namespace {
 
-bool appendTo(void* context, const std::uint8_t* bytes, std::size_t size) {
-  static_cast<Bytes*>(context)->insert(static_cast<Bytes*>(context)->end(), bytes, bytes + size);
-  return true;
-}
-
 Bytes recordBytes(const store::SectorStore& s, const store::StoredRecord& r) {
   if (r.fill) return Bytes(r.length, r.fillByte);
   return Bytes(s.data + r.data, s.data + r.data + r.length);
 }
 
 }  // namespace
-
-Bytes composeStore(const store::SectorStore& sectors) {
-  Bytes out;
-  EXPECT_TRUE(store::composeImage(sectors, store::ByteSink{appendTo, &out}));
-  return out;
-}
 
 bool loadImage(store::SectorStore* sectors, const Bytes& image) {
   ReaderFile file(image);

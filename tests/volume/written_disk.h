@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "composed_store.h"
 #include "d88_builder.h"
 #include "sector_store.h"
 #include "volume.h"
@@ -18,9 +19,6 @@ struct HeldStore {
   std::unique_ptr<store::SectorStore> owned = std::make_unique<store::SectorStore>();
   store::SectorStore& sectors = *owned;
 };
-
-/// The D88 image the store composes.
-Bytes composeStore(const store::SectorStore& sectors);
 
 /// Loads the first disk of `image` into `sectors`; false when it cannot.
 bool loadImage(store::SectorStore* sectors, const Bytes& image);
