@@ -22,12 +22,13 @@ using fixture::Bytes;
 using fixture::ScratchDir;
 namespace fs = std::filesystem;
 
-// Runs d88pack_points in `cwd` until its step number `stopAt` (from 0), then
-// sends `signal`; with `stopAt` past its steps, lets it end. Its wait status,
-// and the steps it told.
-int runStoppedAt(const std::vector<std::string>& args, const fs::path& cwd, int stopAt, int signal,
+// Runs d88pack_points in `cwd` (with the setting `without`, if any) until its
+// step number `stopAt` (from 0), then sends `signal`; with `stopAt` past its
+// steps, lets it end. Its wait status, and the steps it told.
+int runStoppedAt(const std::vector<std::string>& args, const fs::path& cwd,
+                 const std::string& without, int stopAt, int signal,
                  std::vector<std::string>* steps) {
-  fixture::PausedRun paused(D88PACK_POINTS_EXE, args, cwd);
+  fixture::PausedRun paused(D88PACK_POINTS_EXE, args, cwd, {}, {without});
   int k = 0;
   for (std::string step, name; paused.next(&step, &name); ++k) {
     steps->push_back(step);
@@ -57,30 +58,32 @@ TEST(PackInterruption, EveryStepLeavesTheOldImage) {
   const Bytes before = fixture::readFile(image);
   const std::set<std::string> names = namesIn(dir.path());
   const std::vector<std::string> args = {image.string(), (dir / "B.BIN").string()};
-  std::vector<std::string> steps;
-  ASSERT_EQ(runStoppedAt(args, dir.path(), 1000, 0, &steps), 0);
-  // The new file is opened, written, closed, then renamed over the old one.
-  const std::vector<std::string> expected = {"open", "written", "close", "rename"};
-  EXPECT_EQ(steps, expected);
-  const Bytes after = fixture::readFile(image);
-  EXPECT_NE(after, before);
-  for (int stop = 0; stop < static_cast<int>(steps.size()); ++stop) {
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
-      SCOPED_TRACE("step " + steps[static_cast<std::size_t>(stop)] + ", signal " +
-                   std::to_string(signal));
-      fixture::writeFile(image, before);
-      std::vector<std::string> told;
-      const int status = runStoppedAt(args, dir.path(), stop, signal, &told);
-      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
-      EXPECT_EQ(fixture::readFile(image), before);
-      EXPECT_EQ(namesIn(dir.path()), names);
+  // An anonymous file, and where the system has none, a temporary name.
+  for (const std::string without : {"", "D88UNPACK_WITHOUT=O_TMPFILE"}) {
+    SCOPED_TRACE(without);
+    fixture::writeFile(image, before);
+    std::vector<std::string> steps;
+    ASSERT_EQ(runStoppedAt(args, dir.path(), without, 1000, 0, &steps), 0);
+    // The new file is opened, written, closed, then renamed over the old one.
+    const std::vector<std::string> expected = {"open", "written", "close", "rename"};
+    EXPECT_EQ(steps, expected);
+    const Bytes after = fixture::readFile(image);
+    EXPECT_NE(after, before);
+    EXPECT_EQ(namesIn(dir.path()), names);
+    for (int stop = 0; stop < static_cast<int>(steps.size()); ++stop) {
+      for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE("step " + steps[static_cast<std::size_t>(stop)] + ", signal " +
+                     std::to_string(signal));
+        fixture::writeFile(image, before);
+        std::vector<std::string> told;
+        const int status = runStoppedAt(args, dir.path(), without, stop, signal, &told);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+        EXPECT_EQ(fixture::readFile(image), before);
+        EXPECT_EQ(namesIn(dir.path()), names);
+      }
     }
   }
 }
-
-}  // namespace
-
-namespace {
 
 // Where the system cannot copy file to file, the old file's bytes are read
 // and written: the change is the same.
