@@ -1,6 +1,6 @@
-// The FAT writer (volume/fat_write.h) on a formatted 1.44 MB sector store, for
-// tests that include GoogleTest: its names kept behind these plain calls,
-// apart from the C library's write(), which a test's headers declare.
+// The FAT writer (volume/fat_write.h) on a formatted 1.44 MB sector store,
+// through the plain calls the tests make: names and paths as strings, bytes
+// as vectors.
 #pragma once
 
 #include <cstdint>

@@ -1,10 +1,8 @@
 #include "writer_calls.h"
 
-#include "fbasic_write.h"
-#include "flat_write.h"
-#include "hubasic_write.h"
-#include "jis_name.h"
-#include "n88basic_write.h"
+#include <cstdlib>
+
+#include "writer_registry.h"
 
 namespace fixture {
 
@@ -16,29 +14,12 @@ static_assert(static_cast<int>(Written::notAllowed) ==
 static_assert(static_cast<int>(Kind::ascii) == static_cast<int>(writing::FileKind::ascii),
               "Kind mirrors writing::FileKind");
 
-struct Calls {
-  const writing::Media* media;
-  int count;
-  bool (*format)(store::SectorStore*, const writing::Media&, const char*);
-  writing::Outcome (*add)(store::SectorStore*, const writing::NewFile&, bool);
-  writing::Outcome (*remove)(store::SectorStore*, const std::uint8_t*, int);
-  writing::Status (*encode)(const char*, std::uint8_t*, int*);
-};
-
-Calls callsOf(FileSystem system) {
-  switch (system) {
-    case FileSystem::n88basic:
-      return {kN88BasicMedia, kN88BasicMediaCount, formatN88Basic,
-              addN88Basic,    deleteN88Basic,      encodeN88BasicName};
-    case FileSystem::hubasic:
-      return {kHuBasicMedia, kHuBasicMediaCount, formatHuBasic,
-              addHuBasic,    deleteHuBasic,      encodeHuBasicName};
-    case FileSystem::fbasic:
-      return {kFBasicMedia, kFBasicMediaCount, formatFBasic,
-              addFBasic,    deleteFBasic,      encodeFBasicName};
-    default:
-      return {kFlatMedia, kFlatMediaCount, formatFlat, addFlat, deleteFlat, encodeFlatName};
-  }
+// The writer's row in the registry, as d88pack takes it; a test names only
+// systems this build writes.
+const WriterRow& rowOf(FileSystem system) {
+  const WriterRow* row = writerOf(system);
+  if (row == nullptr) std::abort();
+  return *row;
 }
 
 WriteOutcome outcomeOf(const writing::Outcome& o) {
@@ -48,10 +29,10 @@ WriteOutcome outcomeOf(const writing::Outcome& o) {
 }  // namespace
 
 std::vector<MediaShape> mediaOf(FileSystem system) {
-  const Calls calls = callsOf(system);
+  const WriterRow& row = rowOf(system);
   std::vector<MediaShape> media;
-  for (int k = 0; k < calls.count; ++k) {
-    const writing::Media& m = calls.media[k];
+  for (int k = 0; k < row.mediaCount; ++k) {
+    const writing::Media& m = row.medias[k];
     media.push_back({m.name, m.cylinders, m.heads, m.sectors, m.sectorBytes, m.mediaType});
   }
   return media;
@@ -60,7 +41,7 @@ std::vector<MediaShape> mediaOf(FileSystem system) {
 bool formatDisk(FileSystem system, store::SectorStore* sectors, const MediaShape& media) {
   const writing::Media m{media.name.c_str(), media.cylinders,   media.heads,
                          media.sectors,      media.sectorBytes, media.mediaType};
-  return callsOf(system).format(sectors, m, nullptr);
+  return rowOf(system).format(sectors, m, nullptr);
 }
 
 WriteOutcome addFile(FileSystem system, store::SectorStore* sectors, const FileToWrite& file,
@@ -76,18 +57,18 @@ WriteOutcome addFile(FileSystem system, store::SectorStore* sectors, const FileT
   f.hasExec = file.hasExec;
   f.exec = file.exec;
   f.modified = -1;
-  return outcomeOf(callsOf(system).add(sectors, f, replace));
+  return outcomeOf(rowOf(system).add(sectors, f, replace));
 }
 
 WriteOutcome deleteFile(FileSystem system, store::SectorStore* sectors, const std::string& name) {
-  return outcomeOf(callsOf(system).remove(
-      sectors, reinterpret_cast<const std::uint8_t*>(name.data()), static_cast<int>(name.size())));
+  return outcomeOf(rowOf(system).remove(sectors, reinterpret_cast<const std::uint8_t*>(name.data()),
+                                        static_cast<int>(name.size())));
 }
 
 Written encodeName(FileSystem system, const char* utf8, std::string* out) {
-  std::uint8_t bytes[kMaxJisNameBytes];
+  std::uint8_t bytes[kMaxStoredNameSize];
   int length = 0;
-  const writing::Status status = callsOf(system).encode(utf8, bytes, &length);
+  const writing::Status status = rowOf(system).encodeName(utf8, bytes, &length);
   if (status == writing::Status::done)
     out->assign(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(length));
   return static_cast<Written>(status);

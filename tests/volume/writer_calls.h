@@ -1,7 +1,6 @@
-// The writers' functions as the tests call them. GoogleTest's headers declare
-// POSIX's write(), a name the writers' namespace (volume_write.h) shares, so
-// that no test can include the writers' headers: these calls stand between,
-// in a file of their own that includes no test header.
+// The writers' functions as the tests call them: each system's row of the
+// writers' registry, as d88pack takes it, with names as strings and bytes as
+// vectors.
 #pragma once
 
 #include <cstdint>
@@ -43,7 +42,7 @@ struct MediaShape {
   std::uint8_t mediaType;
 };
 
-/// The media the writer of `system` (n88basic, hubasic, fbasic, flat) takes.
+/// The media the writer of `system` takes.
 std::vector<MediaShape> mediaOf(FileSystem system);
 
 bool formatDisk(FileSystem system, store::SectorStore* sectors, const MediaShape& media);
