@@ -46,6 +46,7 @@ constexpr int kMaxSector = 1024;
 constexpr int kMaxFatSize = 12 * 1024;      // a FAT of up to 12 sectors of 1024
 constexpr int kMaxFolderBytes = 64 * 1024;  // 2048 entries: no floppy's folder holds more
 constexpr int kMaxFolderSectors = kMaxFolderBytes / 128;
+constexpr std::int32_t kMaxClusters = 4084;  // FAT12's most
 constexpr std::uint32_t kEndOfChain = 0xFFF;
 constexpr std::uint8_t kDeleted = 0xE5;
 constexpr std::uint8_t kLongNameAttributes = 0x0F;
@@ -146,9 +147,11 @@ bool standardLayout(const store::SectorStore& s, const store::StoredRecord& firs
   return true;
 }
 
+bool clustersHeldOnce(const Work& w);
+
 // Reads the boot record (or the standard layout of a disk without one) and
 // both FATs into `w`; false for a volume that cannot be written: no layout,
-// or FAT copies that differ.
+// FAT copies that differ, or a cluster that two entries hold.
 bool load(store::SectorStore* s, Work* w) {
   w->store = s;
   Geometry& g = w->g;
@@ -194,7 +197,7 @@ bool load(store::SectorStore* s, Work* w) {
   g.dataStart = g.rootStart + g.rootSectors;
   if (g.totalSectors <= g.dataStart) return false;
   g.clusterCount = (g.totalSectors - g.dataStart) / spc;
-  if (g.clusterCount < 1 || g.clusterCount > 4084 ||
+  if (g.clusterCount < 1 || g.clusterCount > kMaxClusters ||
       (g.clusterCount + 2) * 3 / 2 + 1 > g.sectorsPerFat * bps) {
     return false;
   }
@@ -209,7 +212,7 @@ bool load(store::SectorStore* s, Work* w) {
       }
     }
   }
-  return true;
+  return clustersHeldOnce(*w);
 }
 
 std::uint32_t entryOf(const Work& w, std::uint32_t cluster) {
@@ -257,6 +260,59 @@ std::uint32_t nextFree(const Work& w, std::uint32_t from) {
     if (entryOf(w, c) == 0) return c;
   }
   return 0;
+}
+
+// True when no cluster is held twice: the whole chain of every entry of
+// every folder, files and folders alike, followed as the FAT links it, so
+// that freeing one entry's chain never frees another's. A folder is queued
+// when its chain is first held (one named twice shares its clusters and ends
+// the walk), so each is walked once and the walk is bounded by the clusters,
+// whatever the depth.
+bool clustersHeldOnce(const Work& w) {
+  bool held[kMaxClusters + 2] = {};
+  std::uint16_t folders[kMaxClusters + 1];  // the root (0), then each folder met
+  std::int32_t queued = 1;
+  folders[0] = 0;
+  const auto hold = [&w, &held](std::uint32_t first) {
+    for (std::uint32_t c = first; isData(w, c); c = entryOf(w, c)) {
+      if (held[c]) return false;
+      held[c] = true;
+    }
+    return true;
+  };
+  std::uint8_t sector[kMaxSector];
+  const std::int32_t perSector = w.g.bytesPerSector / kEntrySize;
+  for (std::int32_t walked = 0; walked < queued; ++walked) {
+    const std::uint32_t first = folders[walked];
+    std::uint32_t cluster = first;
+    std::int32_t at = first == 0 ? w.g.rootStart : clusterStart(w, first);
+    std::int32_t left = first == 0 ? w.g.rootSectors : w.g.sectorsPerCluster;
+    for (bool more = true; more;) {
+      if (left == 0) {
+        // Past the root's last sector, or the end of the folder's chain,
+        // which hold() walked already: no loop.
+        if (first == 0 || !isData(w, cluster = entryOf(w, cluster))) break;
+        at = clusterStart(w, cluster);
+        left = w.g.sectorsPerCluster;
+      }
+      if (!readSector(*w.store, w.g, at++, sector)) return false;
+      --left;
+      for (std::int32_t e = 0; e < perSector && more; ++e) {
+        const std::uint8_t* raw = sector + e * kEntrySize;
+        more = raw[0] != 0;
+        if (!more || raw[0] == kDeleted || raw[0] == '.' ||
+            (raw[11] & kLongNameAttributes) == kLongNameAttributes ||
+            (raw[11] & kLabelAttribute) != 0) {
+          continue;
+        }
+        const std::uint32_t start = d88::read16le(raw + 26);
+        if (!hold(start)) return false;
+        if ((raw[11] & kFolderAttribute) != 0 && isData(w, start))
+          folders[queued++] = static_cast<std::uint16_t>(start);
+      }
+    }
+  }
+  return true;
 }
 
 // Frees the chain from `first`; false when it breaks off or loops (nothing

@@ -152,7 +152,9 @@ writing::Outcome addFlat(store::SectorStore* store, const writing::NewFile& file
     if (start < 0 && static_cast<std::uint32_t>(end - at) >= length) start = at;
     at = nextFree(m, end, slot);
   }
-  if (start < 0 && length == 0) start = nextFree(m, kFirstData, slot);
+  // A file of no bytes holds no sector: on a full disk it takes the first
+  // data sector as its start, which the reader's check of an entry accepts.
+  if (start < 0 && length == 0) start = kFirstData;
   if (slot < 0 && m.entries < kEntries) slot = m.entries;
   const std::uint64_t needed = std::uint64_t{length} * kSectorSize;
   std::uint64_t free = static_cast<std::uint64_t>(longest) * kSectorSize;

@@ -54,6 +54,15 @@ Bytes FatWriting::sector(int sector) const {
   return Bytes(store_->disk.data + r->data, store_->disk.data + r->data + 512);
 }
 
+void FatWriting::setSector(int sector, const Bytes& bytes) {
+  const int track = sector / 18;
+  store::writeSector(
+      &store_->disk, track,
+      store::RecordId{static_cast<std::uint8_t>(track / 2), static_cast<std::uint8_t>(track % 2),
+                      static_cast<std::uint8_t>(sector % 18 + 1), 2},
+      bytes.data(), 512);
+}
+
 Bytes FatWriting::root() const {
   Bytes all;
   for (int k = 19; k < 33; ++k) {

@@ -39,6 +39,8 @@ class FatWriting {
   Bytes sector(int sector) const;
   /// The 14 sectors of the root directory.
   Bytes root() const;
+  /// Stores `bytes` (512 of them) as logical sector `sector`: a volume spoilt on purpose.
+  void setSector(int sector, const Bytes& bytes);
 
  private:
   struct Store;

@@ -91,6 +91,63 @@ TEST(FatWrite, CodePage932Characters) {
   }
 }
 
+// Points entry `entry` of `sector` at the first cluster of entry `fromEntry` of `from`.
+void pointAt(Bytes* sector, int entry, const Bytes& from, int fromEntry) {
+  (*sector)[entry * 32 + 26] = from[fromEntry * 32 + 26];
+  (*sector)[entry * 32 + 27] = from[fromEntry * 32 + 27];
+}
+
+// A volume where two entries hold the same cluster is damaged: freeing
+// one's chain would free the other's, so nothing is changed.
+TEST(FatWrite, EntriesSharingAClusterAreNotWritten) {
+  // The root's entries, one sector: A.BIN, B.BIN, DIR; DIR's: ".", "..", C.BIN.
+  constexpr int kRoot = 19;
+  const auto folderSector = [](const Bytes& root) { return 33 + (root[64 + 26] - 2); };
+  struct Case {
+    const char* what;
+    void (*spoil)(FatWriting& disk, int dirSector);
+  };
+  const Case cases[] = {
+      {"two files of the root at the same first cluster",
+       [](FatWriting& disk, int) {
+         Bytes root = disk.sector(kRoot);
+         pointAt(&root, 1, root, 0);
+         disk.setSector(kRoot, root);
+       }},
+      {"a file at a folder's cluster",
+       [](FatWriting& disk, int) {
+         Bytes root = disk.sector(kRoot);
+         pointAt(&root, 1, root, 2);
+         disk.setSector(kRoot, root);
+       }},
+      {"a file of a folder at a file of the root",
+       [](FatWriting& disk, int dirSector) {
+         Bytes dir = disk.sector(dirSector);
+         pointAt(&dir, 2, disk.sector(kRoot), 0);
+         disk.setSector(dirSector, dir);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FatWriting disk;
+    ASSERT_EQ(disk.add("A.BIN", fixture::pattern(3000, 1)), Written::done);
+    ASSERT_EQ(disk.add("B.BIN", fixture::pattern(1000, 2)), Written::done);
+    ASSERT_EQ(disk.add("DIR/C.BIN", fixture::pattern(2000, 3)), Written::done);
+    c.spoil(disk, folderSector(disk.sector(kRoot)));
+    const auto all = [&disk] {
+      std::vector<Bytes> sectors;
+      for (int k = 0; k < 2880; ++k) sectors.push_back(disk.sector(k));
+      return sectors;
+    };
+    const std::vector<Bytes> before = all();
+    EXPECT_EQ(disk.add("NEW.BIN", Bytes(10, 1)), Written::damaged);
+    EXPECT_EQ(disk.add("A.BIN", Bytes(10, 1)), Written::damaged);
+    EXPECT_EQ(disk.remove("A.BIN"), Written::damaged);
+    EXPECT_EQ(disk.remove("DIR/C.BIN"), Written::damaged);
+    EXPECT_TRUE(all() == before);
+  }
+}
+
 // Random adds, replaces and deletes in a folder or two, checked against a
 // model of the files: every file's bytes, read back by its chain.
 TEST(FatWrite, SequencesAgainstAModel) {

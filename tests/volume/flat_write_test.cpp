@@ -95,6 +95,28 @@ TEST(FlatWrite, TheDirectoryHoldsAHundredAndTwelveEntries) {
   EXPECT_EQ(read.files[0].bytes, Bytes(20, 2));
 }
 
+TEST(FlatWrite, AnEmptyFileOnAFullDiskKeepsTheVolumeFound) {
+  fixture::HeldStore held;
+  fixture::formatBlank(kWriter, fixture::mediaOf(kFlat)[0], &held);
+  // Eleven files of 128 sectors and one of 18 take every data sector.
+  for (int k = 0; k < 11; ++k) {
+    ASSERT_EQ(add(held, {"F" + std::to_string(k), fixture::pattern(0xFFFF, k)}).status,
+              Written::done)
+        << k;
+  }
+  ASSERT_EQ(add(held, {"REST", fixture::pattern(18 * 512, 11)}).status, Written::done);
+  ASSERT_EQ(add(held, {"MORE", Bytes(1, 1)}).status, Written::noRoom);
+  ASSERT_EQ(add(held, {"EMPTY", Bytes()}).status, Written::done);
+  const fixture::ReadVolume read =
+      fixture::readVolume(fixture::composeStore(held.sectors), FileSystem::automatic);
+  ASSERT_EQ(read.system, kFlat);
+  ASSERT_EQ(read.files.size(), 13u);
+  ASSERT_NE(read.find("EMPTY"), nullptr);
+  EXPECT_EQ(read.find("EMPTY")->bytes, Bytes());
+  EXPECT_EQ(read.find("F10")->bytes, fixture::pattern(0xFFFF, 10));
+  EXPECT_EQ(read.find("REST")->bytes, fixture::pattern(18 * 512, 11));
+}
+
 TEST(FlatWrite, FixtureDisksChangeOnlyTheSectorsTheyNeed) {
   // The layout's builder, and a raw image of the same disk laid out as D88.
   fixture::FormattedDisk disk;
