@@ -209,6 +209,7 @@ int change(PackJob& job) {
   const Where at{o.image, o.disk, row.title, writer};
   if (reader.imageDamaged() || !volumeSound(reader, job.volume, job.piece) ||
       !store::loadStore(&job.disk, reader) ||
+      (writer->clustersHeldOnce != nullptr && !writer->clustersHeldOnce(&job.disk)) ||
       (job.content = store::lendRoom(&job.disk, kContentBytes)) == nullptr) {
     std::fprintf(stderr, translate(m, "d88pack: %s: disk %d: damaged; not written\n"), o.image,
                  o.disk);

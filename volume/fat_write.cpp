@@ -147,11 +147,9 @@ bool standardLayout(const store::SectorStore& s, const store::StoredRecord& firs
   return true;
 }
 
-bool clustersHeldOnce(const Work& w);
-
 // Reads the boot record (or the standard layout of a disk without one) and
 // both FATs into `w`; false for a volume that cannot be written: no layout,
-// FAT copies that differ, or a cluster that two entries hold.
+// or FAT copies that differ.
 bool load(store::SectorStore* s, Work* w) {
   w->store = s;
   Geometry& g = w->g;
@@ -212,7 +210,7 @@ bool load(store::SectorStore* s, Work* w) {
       }
     }
   }
-  return clustersHeldOnce(*w);
+  return true;
 }
 
 std::uint32_t entryOf(const Work& w, std::uint32_t cluster) {
@@ -1003,6 +1001,11 @@ writing::Outcome addFatFolder(store::SectorStore* store, const std::uint8_t* nam
   if (entered != writing::Status::done) return outcome(entered);
   if (!storeFats(&w)) return outcome(writing::Status::damaged);
   return outcome(writing::Status::done);
+}
+
+bool fatClustersHeldOnce(store::SectorStore* store) {
+  Work w;
+  return load(store, &w) && clustersHeldOnce(w);
 }
 
 writing::Outcome deleteFat(store::SectorStore* store, const std::uint8_t* name, int length) {

@@ -49,6 +49,12 @@ writing::Outcome addFatFolder(store::SectorStore* store, const std::uint8_t* nam
 /// is none; notAllowed for a folder that holds entries.
 writing::Outcome deleteFat(store::SectorStore* store, const std::uint8_t* name, int length);
 
+/// True when the volume can be changed without losing a file: it loads as
+/// addFat and deleteFat load it, and no two of its files and folders share a
+/// cluster, so that freeing one's chain frees no other's. The writers trust
+/// a volume they made; d88pack asks this once of a disk that it is to change.
+bool fatClustersHeldOnce(store::SectorStore* store);
+
 /// Checks the path `utf8` (components between slashes) and writes it into
 /// `out` (kMaxFatPathSize bytes of room), its length in `*length`: each
 /// component a long name of at most 255 UTF-16 units, without a character

@@ -12,15 +12,15 @@ namespace {
 // The registry, one row per file system written.
 const WriterRow kWriters[] = {
     {FileSystem::fat, kFatMedias, kFatMediaCount, 8, formatFat, addFat, deleteFat, encodeFatName,
-     addFatFolder, "255 characters", true, nullptr, 0},
+     addFatFolder, "255 characters", true, nullptr, 0, fatClustersHeldOnce},
     {FileSystem::n88basic, kN88BasicMedia, kN88BasicMediaCount, 0, formatN88Basic, addN88Basic,
-     deleteN88Basic, encodeN88BasicName, nullptr, "6.3", false, storedN88BasicFile, 256},
+     deleteN88Basic, encodeN88BasicName, nullptr, "6.3", false, storedN88BasicFile, 256, nullptr},
     {FileSystem::hubasic, kHuBasicMedia, kHuBasicMediaCount, 0, formatHuBasic, addHuBasic,
-     deleteHuBasic, encodeHuBasicName, nullptr, "13.3", false, storedHuBasicFile, 0},
+     deleteHuBasic, encodeHuBasicName, nullptr, "13.3", false, storedHuBasicFile, 0, nullptr},
     {FileSystem::fbasic, kFBasicMedia, kFBasicMediaCount, 0, formatFBasic, addFBasic, deleteFBasic,
-     encodeFBasicName, nullptr, "8", false, storedFBasicFile, 256},
+     encodeFBasicName, nullptr, "8", false, storedFBasicFile, 256, nullptr},
     {FileSystem::flat, kFlatMedia, kFlatMediaCount, 0, formatFlat, addFlat, deleteFlat,
-     encodeFlatName, nullptr, "8.3", false, nullptr, 0},
+     encodeFlatName, nullptr, "8.3", false, nullptr, 0, nullptr},
 };
 
 }  // namespace

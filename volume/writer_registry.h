@@ -46,6 +46,11 @@ struct WriterRow {
   /// bytes (zeros past its stored bytes, as `add` writes them, and one
   /// sector for a file of none); 0 where it gives the stored size exactly.
   std::uint32_t readBackUnit;
+  /// True when no two of the volume's files or folders share a cluster, so
+  /// that freeing one's chain frees no other's; asked once of a disk that is
+  /// to be changed. Null where `add` and `remove` check it themselves, or
+  /// where files hold no chains (flat).
+  bool (*clustersHeldOnce)(store::SectorStore* store);
 };
 
 /// The row of `system`; null when this build writes no such volume.

@@ -680,6 +680,34 @@ TEST(PackFat, DamagedVolumesAndOtherContainersAreNotWritten) {
   EXPECT_EQ(result.status, 1);
   EXPECT_NE(result.err.find("disk 1: damaged; not written"), std::string::npos) << result.err;
   EXPECT_EQ(fixture::readFile(image), bytes);
+  // Two files at one first cluster: freeing one's chain would free the other's.
+  const fs::path shared = dir / "shared.img";
+  fixture::writeFile(dir / "B.BIN", fixture::pattern(1000, 2));
+  ASSERT_EQ(pack({"-c", "-F", "fat", "--media=720", shared.string(), (dir / "A.BIN").string(),
+                  (dir / "B.BIN").string()},
+                 dir.path())
+                .status,
+            0);
+  Bytes disk = fixture::readFile(shared);
+  const auto entryNamed = [&disk](const char* name) {
+    for (std::size_t at = 7 * 512; at < 14 * 512; at += 32) {  // the root's 7 sectors
+      if (std::memcmp(&disk[at], name, 11) == 0) return at;
+    }
+    return std::size_t{0};
+  };
+  const std::size_t a = entryNamed("A       BIN"), b = entryNamed("B       BIN");
+  ASSERT_TRUE(a != 0 && b != 0);
+  disk[b + 26] = disk[a + 26];
+  disk[b + 27] = disk[a + 27];
+  fixture::writeFile(shared, disk);
+  for (const std::vector<std::string>& change :
+       {std::vector<std::string>{"--delete", shared.string(), "B.BIN"},
+        std::vector<std::string>{shared.string(), (dir / "A.BIN").string() + "=C.BIN"}}) {
+    result = pack(change, dir.path());
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.err.find("disk 1: damaged; not written"), std::string::npos) << result.err;
+    EXPECT_EQ(fixture::readFile(shared), disk);
+  }
 
   Bytes nfd(0x120, 0);
   std::memcpy(nfd.data(), "T98FDDIMAGE.R0", 15);

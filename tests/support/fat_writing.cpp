@@ -63,6 +63,8 @@ void FatWriting::setSector(int sector, const Bytes& bytes) {
       bytes.data(), 512);
 }
 
+bool FatWriting::clustersHeldOnce() { return fatClustersHeldOnce(&store_->disk); }
+
 Bytes FatWriting::root() const {
   Bytes all;
   for (int k = 19; k < 33; ++k) {

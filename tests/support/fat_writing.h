@@ -41,6 +41,9 @@ class FatWriting {
   Bytes root() const;
   /// Stores `bytes` (512 of them) as logical sector `sector`: a volume spoilt on purpose.
   void setSector(int sector, const Bytes& bytes);
+  /// What the writer says of changing the disk: true when no two of its
+  /// files and folders share a cluster.
+  bool clustersHeldOnce();
 
  private:
   struct Store;
