@@ -9,6 +9,7 @@
 #include "little_endian.h"
 #include "logical_sectors.h"
 #include "long_name.h"
+#include "store_sectors.h"
 #include "utf8_decode.h"
 #include "volume_entry.h"
 
@@ -84,18 +85,12 @@ bool readSector(const store::SectorStore& s, const Geometry& g, std::int32_t sec
                 std::uint8_t* dest) {
   if (sector < 0 || sector >= g.map.count) return false;
   const SectorPlace place = placeSector(g.map, sector);
-  const store::StoredRecord* record = store::findStored(
+  return writing::readStoredSector(
       s, place.track,
       store::RecordId{static_cast<std::uint8_t>(place.c), static_cast<std::uint8_t>(place.h),
                       static_cast<std::uint8_t>(place.r),
-                      static_cast<std::uint8_t>(g.map.sizeCode)});
-  if (record == nullptr || record->length < g.bytesPerSector) return false;
-  if (record->fill) {
-    std::memset(dest, record->fillByte, static_cast<std::size_t>(g.bytesPerSector));
-  } else {
-    std::memcpy(dest, s.data + record->data, static_cast<std::size_t>(g.bytesPerSector));
-  }
-  return true;
+                      static_cast<std::uint8_t>(g.map.sizeCode)},
+      dest, g.bytesPerSector);
 }
 
 bool writeSector(store::SectorStore* s, const Geometry& g, std::int32_t sector,
@@ -108,15 +103,6 @@ bool writeSector(store::SectorStore* s, const Geometry& g, std::int32_t sector,
                              static_cast<std::uint8_t>(place.r),
                              static_cast<std::uint8_t>(g.map.sizeCode)},
              bytes, static_cast<std::uint16_t>(g.bytesPerSector)) == store::StoreResult::done;
-}
-
-// True when some record of the store lies on an odd track index: one side
-// then keeps cylinder C at track C.
-bool hasOddTrack(const store::SectorStore& s) {
-  for (std::int32_t k = 0; k < s.recordCount; ++k) {
-    if (s.records[k].track % 2 == 1) return true;
-  }
-  return false;
 }
 
 // A disk without a boot record, as the reader takes it: the standard layout
@@ -199,7 +185,8 @@ bool load(store::SectorStore* s, Work* w) {
       (g.clusterCount + 2) * 3 / 2 + 1 > g.sectorsPerFat * bps) {
     return false;
   }
-  g.map = LogicalSectors{spt, heads, heads == 1 && hasOddTrack(*s), sizeCode, g.totalSectors};
+  g.map = LogicalSectors{spt, heads, heads == 1 && writing::storeHasOddTracks(*s), sizeCode,
+                         g.totalSectors};
   std::uint8_t other[kMaxSector];
   for (std::int32_t k = 0; k < g.sectorsPerFat; ++k) {
     if (!readSector(*s, g, g.reserved + k, w->fat + k * bps)) return false;
